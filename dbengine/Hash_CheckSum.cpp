@@ -1,0 +1,63 @@
+#include "dbengine/Hash_CheckSum.h"
+
+#include <array>
+
+#include "platform/ByteCoding.h"
+
+namespace quillo {
+namespace {
+
+inline uint32_t Rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+const std::array<uint32_t, 256>& CrcTable() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void THash_XOR32::Init() { crc_ = 0; }
+
+void THash_XOR32::Calc(const void* data, int size) {
+  if (size <= 0 || data == nullptr) return;
+  auto b = static_cast<const uint8_t*>(data);
+  int i = 0;
+  if (size % 2 == 1) {
+    // The first two bytes form one extra word; a lone byte pairs with zero.
+    uint16_t first = size > 1 ? GetLE16(b) : b[0];
+    crc_ ^= first;
+    i = 1;
+  }
+  for (; i + 1 < size; i += 2) crc_ = Rol(crc_, 5) ^ GetLE16(b + i);
+}
+
+void THash_XOR32::Done() { PutLE32(digest_, crc_); }
+
+void THash_CRC32::Init() { crc_ = 0xFFFFFFFFu; }
+
+void THash_CRC32::Calc(const void* data, int size) {
+  if (size <= 0 || data == nullptr) return;
+  const auto& table = CrcTable();
+  auto b = static_cast<const uint8_t*>(data);
+  uint32_t c = crc_;
+  for (int i = 0; i < size; ++i) c = (c >> 8) ^ table[(c ^ b[i]) & 0xFF];
+  crc_ = c;
+}
+
+void THash_CRC32::Done() { PutLE32(digest_, ~crc_); }
+
+uint32_t CalcCRC32(const void* buffer, int size) {
+  uint8_t digest[4];
+  THash::CalcBuffer(&NewHash<THash_CRC32>, digest, buffer, size);
+  return GetLE32(digest);
+}
+
+}  // namespace quillo
