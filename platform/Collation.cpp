@@ -83,14 +83,25 @@ void SortKeyOf(const UCollator* coll, const UChar* text, int32_t len, std::strin
 }
 
 // Per-thread numbering of character classes by their single-character sort key.
+// A table over the Basic Multilingual Plane (every character GBK can hold)
+// makes the usual lookup one load.
 class CharClasses {
  public:
-  explicit CharClasses(bool caseInsensitive) : caseInsensitive_(caseInsensitive) {}
+  explicit CharClasses(bool caseInsensitive)
+      : caseInsensitive_(caseInsensitive), bmp_(0x10000, 0) {}
 
   uint32_t Of(char32_t ch) {
+    if (ch < 0x10000) [[likely]] {
+      uint32_t id = bmp_[ch];
+      if (id != 0) [[likely]] return id;
+    }
+    return Slow(ch);
+  }
+
+ private:
+  [[gnu::noinline]] uint32_t Slow(char32_t ch) {
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
     if (ch < 0x10000) {
-      if (bmp_.empty()) bmp_.assign(0x10000, 0);
       uint32_t& slot = bmp_[ch];
       if (slot == 0) slot = Compute(ch);
       return slot;
@@ -102,7 +113,6 @@ class CharClasses {
     return id;
   }
 
- private:
   uint32_t Compute(char32_t ch) {
     UChar units[2];
     int32_t len = 0;
@@ -115,7 +125,7 @@ class CharClasses {
   }
 
   bool caseInsensitive_;
-  std::vector<uint32_t> bmp_;  // 0 = not computed yet
+  std::vector<uint32_t> bmp_;  // 0 = not computed yet; surrogates always 0
   std::unordered_map<char32_t, uint32_t> astral_;
   std::unordered_map<std::string, uint32_t> ids_;
   std::string key_;
@@ -164,10 +174,47 @@ std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
   return key;
 }
 
-uint32_t CharCollationClass(char32_t Ch, bool CaseInsensitive) {
+namespace {
+
+CharClasses& ThreadCharClasses(bool caseInsensitive) {
   thread_local CharClasses sensitive(false);
   thread_local CharClasses insensitive(true);
-  return (CaseInsensitive ? insensitive : sensitive).Of(Ch);
+  return caseInsensitive ? insensitive : sensitive;
+}
+
+}  // namespace
+
+uint32_t CharCollationClass(char32_t Ch, bool CaseInsensitive) {
+  return ThreadCharClasses(CaseInsensitive).Of(Ch);
+}
+
+void Utf8CollationClasses(std::string_view Text, bool CaseInsensitive, std::vector<uint32_t>& Out) {
+  CharClasses& classes = ThreadCharClasses(CaseInsensitive);
+  Out.clear();
+  Out.reserve(Text.size());  // never fewer bytes than characters
+  const auto* s = reinterpret_cast<const uint8_t*>(Text.data());
+  const auto n = static_cast<int32_t>(Text.size());
+  for (int32_t i = 0; i < n;) {
+    // ASCII and the three-byte form of Han characters decode inline.
+    const uint8_t b = s[i];
+    if (b < 0x80) {
+      Out.push_back(classes.Of(b));
+      ++i;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(s[i + 1] & 0x3F) << 6) |
+                         char32_t(s[i + 2] & 0x3F);
+      if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+        Out.push_back(classes.Of(c));
+        i += 3;
+        continue;
+      }
+    }
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    Out.push_back(classes.Of(c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c)));
+  }
 }
 
 }  // namespace quillo

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillo {
 
@@ -38,5 +39,9 @@ std::string CollationSortKey(std::string_view Text, bool CaseInsensitive);
 // equal exactly when their classes are equal. Classes are numbered per thread,
 // so compare only classes obtained in the same thread.
 uint32_t CharCollationClass(char32_t Ch, bool CaseInsensitive);
+
+// The classes of the characters of a UTF-8 text, one per character, into Out
+// (replacing its content; ill-formed bytes count as U+FFFD).
+void Utf8CollationClasses(std::string_view Text, bool CaseInsensitive, std::vector<uint32_t>& Out);
 
 }  // namespace quillo
