@@ -23,6 +23,7 @@ TEST(Collation, ChineseOrderWithAndWithoutCase) {
       {"爸", "中", false, -1},
       {"中", "阿", true, 1},
       {"张三", "张四", false, -1},  // san < si
+      {"北京", "上海", false, -1},  // bei < shang
       {"李", "李", false, 0},
       // Digits, then Latin letters, then Han characters.
       {"9", "a", false, -1},
