@@ -64,6 +64,30 @@ void BM_CompareDBStringsPartial(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareDBStringsPartial);
 
+// For callers that cache keys: making a sort key, and comparing two made ones.
+void BM_CollationSortKey(benchmark::State& state) {
+  const auto& pairs = KeyPairs();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quillo::CollationSortKey(pairs[i++ % pairs.size()].first, true));
+  }
+}
+BENCHMARK(BM_CollationSortKey);
+
+void BM_SortKeyCompare(benchmark::State& state) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const auto& p : KeyPairs()) {
+    keys.emplace_back(quillo::CollationSortKey(p.first, true),
+                      quillo::CollationSortKey(p.second, true));
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& k = keys[i++ % keys.size()];
+    benchmark::DoNotOptimize(k.first.compare(k.second));
+  }
+}
+BENCHMARK(BM_SortKeyCompare);
+
 void BM_StdStringCompareFloor(benchmark::State& state) {
   const auto& pairs = KeyPairs();
   std::size_t i = 0;
