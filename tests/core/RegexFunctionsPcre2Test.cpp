@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/RegexFunctions.h"
 #include "core/RegexFunctionsEngine.h"
@@ -114,9 +115,10 @@ std::vector<std::string> OurLines(const Case& c) {
 TEST(RegexAgreesWithPcre2test, OffsetsGroupsAndCompileErrors) {
   if (std::system("command -v pcre2test >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pcre2test is not installed";
-  const std::string dir = testing::TempDir();
-  const std::string in = dir + "/regex_cases.in";
-  const std::string out = dir + "/regex_cases.out";
+  // Named per process: the plain and the sanitizer suites may run side by side.
+  const std::string base = testing::TempDir() + "/regex_cases_" + std::to_string(getpid());
+  const std::string in = base + ".in";
+  const std::string out = base + ".out";
   {
     std::ofstream f(in, std::ios::binary);
     for (const Case& c : kCases) {
@@ -146,6 +148,8 @@ TEST(RegexAgreesWithPcre2test, OffsetsGroupsAndCompileErrors) {
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     EXPECT_EQ(OurLines(kCases[i]), blocks[i]) << "pattern " << kCases[i].pattern;
   }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
 
   // The public function walks the same matches.
   TRegStrings all;
