@@ -312,6 +312,15 @@ TEST(RegexErrors, HostileInputNeverCrashes) {
   EXPECT_THROW(MatBool(std::string(40, 'a') + "b", "^(a+)+$", 0), ERegExError);
 }
 
+// A page long enough to overflow the JIT's stack is matched by the interpreter.
+TEST(RegexErrors, LongPagesBeyondTheJitStackStillMatch) {
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += "ab";
+  page += "c";
+  EXPECT_EQ(MatStr(page, "(a|b)*c", 0).size(), page.size());
+  EXPECT_EQ(RepStr(page, "<$1>", "(a|b)*c", 0), "<b>");
+}
+
 TEST(RegexCache, ManyPatternsKeepTheirResults) {
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 400; ++i) {
