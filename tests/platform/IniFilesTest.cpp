@@ -109,6 +109,26 @@ TEST_F(IniFileTest, NewKeysGoToTheEndOfTheirSectionAndNewSectionsToTheEnd) {
   EXPECT_EQ(ini.ReadInteger("wk2", "fkbox", 0), -1);
 }
 
+TEST_F(IniFileTest, HandEditedLineEndingsAndBlankLinesStayAsFound) {
+  struct Case { const char* before; const char* section; const char* key; const char* value; const char* after; };
+  const Case cases[] = {
+      // LF-only lines keep LF; a last line without an ending gains CRLF before the new line
+      {"[A]\nx=1\n[B]\r\ny=2", "B", "z", "3", "[A]\nx=1\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"[A]\nx=1\n[B]\r\ny=2", "a", "X", "5", "[A]\nx=5\n[B]\r\ny=2"},
+      // a new key goes before the blank lines that separate sections
+      {"[A]\r\nx=1\r\n\r\n[B]\r\n", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n"},
+      {"[A]\r\n\r\n", "A", "y", "2", "[A]\r\ny=2\r\n\r\n"},
+      // comments and lines without "=" are kept; keys before any section belong to none
+      {"k=0\r\n;note\r\n[A]\r\njunk\r\n", "A", "k", "1", "k=0\r\n;note\r\n[A]\r\njunk\r\nk=1\r\n"},
+      {"", "A", "k", "", "[A]\r\nk=\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path_, c.before);
+    TIniFile(path_.string()).WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ReadBytes(path_), c.after) << c.before;
+  }
+}
+
 TEST_F(IniFileTest, ListsSectionsKeysAndValues) {
   TIniFile ini(path_.string());
   EXPECT_EQ(ini.ReadSections(),
