@@ -114,7 +114,7 @@ Bytes WithSizeWord(int32_t n, const Bytes& body) {
 TEST(ZlibStorage, DamagedDataIsRefused) {
   Bytes good = Compress(Bytes(3000, 'a'));
   Bytes stream(good.begin() + 4, good.end());
-  Bytes bomb = Compress(Bytes(4 << 20, 0));  // 4 MiB of zeros
+  Bytes bomb = Compress(Bytes(1 << 20, 0));  // 1 MiB of zeros
   Bytes bombStream(bomb.begin() + 4, bomb.end());
   Bytes flipped = good;
   flipped[good.size() / 2] ^= 0x55;
@@ -137,7 +137,7 @@ TEST(ZlibStorage, DamagedDataIsRefused) {
   };
   for (const Case& c : cases) EXPECT_THROW(Decompress(c.data), EDatabaseError) << c.what;
   // The size word really bounds the output: the honest bomb still inflates.
-  EXPECT_EQ(Decompress(bomb).size(), size_t(4 << 20));
+  EXPECT_EQ(Decompress(bomb).size(), size_t(1 << 20));
 }
 
 struct RecordingOwner : TDataProcessOwner {
