@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FieldType.h"
+
 namespace quillo {
 
 namespace kelpdb {
