@@ -15,6 +15,7 @@ inline void ReadEverything(TKelpDBFileIO& io) {
   std::string text;
   io.GetComments(text, "");
   io.GetExtData(text);
+  TMemoryStream value;
   for (int t = 0; t < io.Directory().Count; ++t) {
     TKelpTableHeader h;
     io.ReadTableHeader(t, h);
@@ -34,7 +35,7 @@ inline void ReadEverything(TKelpDBFileIO& io) {
       for (const auto& f : h.Fields) {
         bool blob = IsBlobFieldType(f.FieldType);
         int32_t slot = FieldSlotSize(f);
-        io.ReadFieldData(text, itemPos, false, false, blob, slot, fieldOffset);
+        io.ReadFieldData(value, itemPos, false, false, blob, slot, fieldOffset);
         fieldOffset += slot;
       }
     }
@@ -43,7 +44,8 @@ inline void ReadEverything(TKelpDBFileIO& io) {
 
 // Opens bytes as a memory database and reads everything; database errors pass.
 inline void ExerciseDatabaseBytes(const std::string& bytes) {
-  TKelpMemoryStream stream(bytes);
+  TMemoryStream stream;
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
   std::string name = RegisterMemoryDBStream(&stream);
   struct Unregister {
     std::string name;

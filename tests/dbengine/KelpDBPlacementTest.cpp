@@ -17,7 +17,7 @@ using namespace kelpdb;
 
 // A memory database that unregisters itself.
 struct MemoryDB {
-  TKelpMemoryStream stream;
+  TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io{nullptr, mtMemory};
   MemoryDB() {
@@ -28,7 +28,7 @@ struct MemoryDB {
     io.Close();
     UnregisterMemoryDBStream(name);
   }
-  const std::string& Bytes() const { return stream.Bytes(); }
+  std::string Bytes() { return testing::BytesOf(stream); }
 };
 
 TEST(KelpDBPlacement, FirstAppendOfAutoIncOnlyTable) {
@@ -105,12 +105,12 @@ TEST(KelpDBPlacement, BlobAreasAndTheirReading) {
     EXPECT_EQ(d.Offset, at + 20);
     EXPECT_EQ(db.io.FileSize(), d.Offset + c.allocated);  // area written fresh is filled exactly
     EXPECT_GT(db.io.FileSize(), before);
-    std::string back;
+    TMemoryStream back;
     db.io.ReadBlobData(back, at, 0, true, false, false);
-    EXPECT_EQ(back, c.coded);
+    EXPECT_EQ(testing::BytesOf(back), c.coded);
     db.io.ReadFieldData(back, RecordTabItemPos(t.RecordTabChunks, t.Header.RecordCount - 1), false, false,
                         true, 0, 0);
-    EXPECT_EQ(back, c.coded);
+    EXPECT_EQ(testing::BytesOf(back), c.coded);
   }
 }
 
@@ -146,7 +146,8 @@ TEST(KelpDBPlacement, ModifiedBlobPlacement) {
 }
 
 TEST(KelpDBPlacement, SampleFileReadsBack) {
-  TKelpMemoryStream stream(testing::SampleDatabaseBytes());
+  TMemoryStream stream;
+  testing::LoadBytes(stream, testing::SampleDatabaseBytes());
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io(nullptr, mtMemory);
   io.Open(name, mtMemory, false);
@@ -163,12 +164,12 @@ TEST(KelpDBPlacement, SampleFileReadsBack) {
   EXPECT_EQ(items[2].Next, -1);
   TRecordTabItems records;
   io.LoadRecordTab(h, records, chunks);
-  std::string memo;
+  TMemoryStream memo;
   io.ReadFieldData(memo, chunks[0] + 4 + 5, false, false, true, 0, 4 + 11);
-  EXPECT_EQ(memo, std::string(100, 'b'));
-  std::string name2;
-  io.ReadFieldData(name2, chunks[0] + 4, false, false, false, 11, 4);
-  EXPECT_EQ(name2, std::string("alpha\0\0\0\0\0\0", 11));
+  EXPECT_EQ(testing::BytesOf(memo), std::string(100, 'b'));
+  TMemoryStream text;
+  io.ReadFieldData(text, chunks[0] + 4, false, false, false, 11, 4);
+  EXPECT_EQ(testing::BytesOf(text), std::string("alpha\0\0\0\0\0\0", 11));
   io.Close();
   UnregisterMemoryDBStream(name);
 }

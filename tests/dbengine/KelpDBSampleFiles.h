@@ -14,6 +14,16 @@
 
 namespace quillo::testing {
 
+inline std::string BytesOf(TMemoryStream& stream) {
+  return std::string(reinterpret_cast<const char*>(stream.Memory()), std::size_t(stream.Size()));
+}
+
+inline void LoadBytes(TMemoryStream& stream, const std::string& bytes) {
+  stream.Clear();
+  stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  stream.SetPosition(0);
+}
+
 // Appends one record of table tableNo holding autoInc, the text and one blob,
 // linking it last in every index's key-order chain.
 inline void AppendSample(TKelpDBFileIO& io, TKelpTablePlacement& t, int32_t autoInc, const std::string& text,
@@ -39,7 +49,7 @@ inline void AppendSample(TKelpDBFileIO& io, TKelpTablePlacement& t, int32_t auto
 // Table "T" (ID AutoInc, Name String 10, Memo) with three records, in a
 // memory stream.
 inline std::string SampleDatabaseBytes() {
-  TKelpMemoryStream stream;
+  TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   {
     TKelpDBFileIO io(nullptr, mtMemory);
@@ -54,7 +64,7 @@ inline std::string SampleDatabaseBytes() {
     io.Close();
   }
   UnregisterMemoryDBStream(name);
-  return stream.Bytes();
+  return BytesOf(stream);
 }
 
 }  // namespace quillo::testing
