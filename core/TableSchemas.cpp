@@ -37,16 +37,16 @@ TableSchema OrderHeads() {
                     Of("YSMS", ftBoolean),        Text("SPLBH", 16),
                 },
                 {
-                    {"BH", {"BH"}, sxPrimary},
-                    {"SJJDate_Index", {"SJJDate"}, sxDescending},
-                    {"SOrderDate_Index", {"SOrderDate"}, sxDescending},
+                    {"BH", {"BH"}, tiPrimary},
+                    {"SJJDate_Index", {"SJJDate"}, tiDescending},
+                    {"SOrderDate_Index", {"SOrderDate"}, tiDescending},
                 }};
   // The order list sorts by a column through the index named after its field.
   for (const char* field :
        {"SName", "SDW", "SMDD", "SAddress", "SPhone", "SMobile", "SCode", "SJS", "SWeight", "STJ",
         "SBJF", "SYF", "SOrderID", "SKDD", "SKDDH", "SJE", "DASOURCE", "WEBUSER", "KFNAME",
         "SSendType", "SFKDate", "SZT"}) {
-    t.indexes.push_back({std::string(field) + "_Index", {field, "BH"}, sxCaseInsensitive});
+    t.indexes.push_back({std::string(field) + "_Index", {field, "BH"}, tiCaseInsensitive});
   }
   t.indexes.push_back({"SPLBH_Index", {"SPLBH", "BH"}, 0});
   return t;
@@ -70,8 +70,8 @@ TableSchema OrderLines() {
               Of("MXHave", ftBoolean),
           },
           {
-              {"ID", {"ID"}, sxPrimary},
-              {"BH_index", {"BH"}, sxDescending},
+              {"ID", {"ID"}, tiPrimary},
+              {"BH_index", {"BH"}, tiDescending},
               {"XH_index", {"XH"}, 0},
           }};
 }
@@ -87,7 +87,7 @@ TableSchema Reports() {
               Of("isshow", ftBoolean),
               Text("bzname", 60),  // a courier name, as long as kdgs.KDGSName
           },
-          {{"ID", {"ID"}, sxPrimary}}};
+          {{"ID", {"ID"}, tiPrimary}}};
 }
 
 TableSchema SenderAddresses() {
@@ -118,7 +118,7 @@ TableSchema Couriers() {
               Text("KDGSHead", 32),
               Text("KDGSFoot", 32),
           },
-          {{"ID", {"ID"}, sxPrimary}}};
+          {{"ID", {"ID"}, tiPrimary}}};
 }
 
 TableSchema ShortNames() {
@@ -129,7 +129,7 @@ TableSchema ShortNames() {
               Text("SPJC", 100),
               Text("SPBM", 50),  // the same codes as fhd.SPBM
           },
-          {{"ID", {"ID"}, sxPrimary}}};
+          {{"ID", {"ID"}, tiPrimary}}};
 }
 
 TableSchema LoginAccounts() {
@@ -140,7 +140,7 @@ TableSchema LoginAccounts() {
               Text("PWD", 100),
               Text("LOGINWEB", 50),
           },
-          {{"ID", {"ID"}, sxPrimary}}};
+          {{"ID", {"ID"}, tiPrimary}}};
 }
 
 TableSchema Users() {
@@ -152,7 +152,7 @@ TableSchema Users() {
               Text("PWD", 20),
               Text("DELDDPWD", 20),
           },
-          {{"ID", {"ID"}, sxPrimary}}};
+          {{"ID", {"ID"}, tiPrimary}}};
 }
 
 TableSchema Machine() {
@@ -164,7 +164,7 @@ TableSchema Machine() {
               Of("ISLOGIN", ftBoolean),
               Of("ISDELDD", ftBoolean),
           },
-          {{"ID", {"ID"}, sxUnique}}};
+          {{"ID", {"ID"}, tiUnique}}};
 }
 
 TableSchema PlugIn() {
@@ -173,7 +173,7 @@ TableSchema PlugIn() {
               Of("ID", ftInteger),
               Text("PlusName", 250),  // scrambled text is several times the plain length
           },
-          {{"ID", {"ID"}, sxUnique}}};
+          {{"ID", {"ID"}, tiUnique}}};
 }
 
 TableSchema RuleSets() {
@@ -215,7 +215,7 @@ TableSchema CourierRules() {
               Text("JD", 100),
               Text("KDGS", 50),
           },
-          {{"ALLIndex", {"SHEN", "SHI", "QU", "JD", "KDGS"}, sxCaseInsensitive}}};
+          {{"ALLIndex", {"SHEN", "SHI", "QU", "JD", "KDGS"}, tiCaseInsensitive}}};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/KelpDBFormat.h"
 #include "platform/FieldType.h"
 
 namespace quillo {
@@ -16,18 +17,10 @@ struct FieldSchema {
   int size = 0;  // GBK bytes for text fields, 0 for every other type
 };
 
-// Index option bits as the file stores them.
-enum SchemaIndexOption : uint8_t {
-  sxPrimary = 1,
-  sxUnique = 2,
-  sxDescending = 4,
-  sxCaseInsensitive = 8,
-};
-
 struct IndexSchema {
   std::string name;
   std::vector<std::string> fields;
-  uint8_t options = 0;
+  TKDIndexOptions options = 0;
 };
 
 struct TableSchema {

@@ -77,7 +77,7 @@ TEST(TableSchemas, LayoutsFitTheEngineLimits) {
           // An AutoInc field always has its primary index of the same name.
           const IndexSchema* primary = t.FindIndex(f.name);
           ASSERT_NE(primary, nullptr);
-          EXPECT_EQ(primary->options & sxPrimary, sxPrimary);
+          EXPECT_EQ(primary->options & tiPrimary, tiPrimary);
           EXPECT_EQ(primary->fields, std::vector<std::string>{f.name});
         }
       }
