@@ -43,7 +43,8 @@ TEST(KelpDBPlacement, FirstAppendOfAutoIncOnlyTable) {
   const int64_t headerAt = 3821, chunkAt = headerAt + 6693;
   ASSERT_EQ(int64_t(db.Bytes().size()), chunkAt + 5124 + 4 + 8196);
   EXPECT_EQ(recordOffset, chunkAt + 5124);
-  const char* b = db.Bytes().data();
+  const std::string bytes = db.Bytes();
+  const char* b = bytes.data();
   EXPECT_EQ(GetLE32(b + chunkAt), 0u);                        // last chunk
   EXPECT_EQ(GetLE32(b + chunkAt + 4), uint32_t(recordOffset));  // item 0
   EXPECT_EQ(b[chunkAt + 8], 0);                               // live
@@ -71,7 +72,8 @@ TEST(KelpDBPlacement, RecordTabChunksChainEvery1024Records) {
     }
   }
   ASSERT_EQ(t.RecordTabChunks.size(), 2u);
-  EXPECT_EQ(GetLE32(db.Bytes().data() + t.RecordTabChunks[0]), uint32_t(t.RecordTabChunks[1]));
+  const std::string bytes = db.Bytes();
+  EXPECT_EQ(GetLE32(bytes.data() + t.RecordTabChunks[0]), uint32_t(t.RecordTabChunks[1]));
 
   TKelpTableHeader h;
   db.io.ReadTableHeader(0, h);
@@ -80,8 +82,8 @@ TEST(KelpDBPlacement, RecordTabChunksChainEvery1024Records) {
   db.io.LoadRecordTab(h, items, chunks);
   ASSERT_EQ(items.size(), 1025u);
   EXPECT_EQ(chunks, t.RecordTabChunks);
-  EXPECT_EQ(GetLE32(db.Bytes().data() + items[1024].Offset), 1024u);
-  EXPECT_EQ(GetLE32(db.Bytes().data() + items[1023].Offset), 1023u);
+  EXPECT_EQ(GetLE32(bytes.data() + items[1024].Offset), 1024u);
+  EXPECT_EQ(GetLE32(bytes.data() + items[1023].Offset), 1023u);
 
   db.io.MarkRecordDeleted(RecordTabItemPos(chunks, 1024));
   db.io.LoadRecordTab(h, items, chunks);
