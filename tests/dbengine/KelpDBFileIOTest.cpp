@@ -262,6 +262,9 @@ TEST(KelpDBFileIO, CommentsAndExtData) {
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, data.substr(0, 2048));
   ASSERT_TRUE(io.SetExtData("ab", 2));
+  EXPECT_FALSE(io.IsFlushed());
+  io.Flush();
+  EXPECT_TRUE(io.IsFlushed());
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, "ab" + std::string(2046, '\0'));
   std::string bytes = testing::ReadAll(file);
