@@ -140,6 +140,25 @@ TEST(ZlibStorage, DamagedDataIsRefused) {
   EXPECT_EQ(Decompress(bomb).size(), size_t(1 << 20));
 }
 
+TEST(ZlibStorage, RandomDamageNeverEscapesTheBuffers) {
+  // Under the sanitizers this shows that no damage reads or writes out of bounds.
+  Bytes text;
+  for (int i = 0; i < 400; ++i) text.push_back(static_cast<uint8_t>("waybill 13800138000 "[i % 20]));
+  const Bytes good = Compress(text);
+  Bytes noise = Pattern(3 * 500, 99);
+  for (int round = 0; round < 500; ++round) {
+    Bytes damaged = good;
+    std::size_t at = noise[3 * round] * damaged.size() / 256;
+    damaged[at] ^= static_cast<uint8_t>(noise[3 * round + 1] | 1);
+    if (noise[3 * round + 2] & 1) damaged.resize(noise[3 * round + 2] * damaged.size() / 256);
+    try {
+      Bytes out = Decompress(damaged);
+      EXPECT_LE(out.size(), text.size() + 4);
+    } catch (const EDatabaseError&) {
+    }
+  }
+}
+
 struct RecordingOwner : TDataProcessOwner {
   std::vector<int> compress, uncompress, encrypt, decrypt;
   void CompressProgress(int p) override { compress.push_back(p); }
