@@ -143,6 +143,14 @@ TEST(KelpDBPlacement, ModifiedBlobPlacement) {
   EXPECT_EQ(grown.Offset, moved.Offset);
   EXPECT_EQ(grown.AllocSize, 320);
   EXPECT_EQ(db.io.FileSize(), moved.Offset + 320);
+  // A damaged descriptor pointing into the prologue gets a fresh area.
+  const std::string prologue = db.Bytes().substr(0, 3821);
+  TBlobDescriptor damaged{100, 10, 640, {}};
+  end = db.io.FileSize();
+  auto fresh = PlaceModifiedBlob(db.io, damaged, std::string(20, 'f'));
+  EXPECT_EQ(fresh.Offset, end);
+  EXPECT_EQ(fresh.AllocSize, 64);
+  EXPECT_EQ(db.Bytes().substr(0, 3821), prologue);
   // The second record's blob is untouched by all of it.
   EXPECT_EQ(db.Bytes().substr(size_t(d2.Offset), 100), std::string(100, 'b'));
 }
