@@ -12,7 +12,7 @@ namespace {
 
 void CreateTables(TKelpDBFileIO& io, const DatabaseFileSchema& schema) {
   for (const TableSchema& table : schema.tables) {
-    std::vector<TKelpFieldSpec> fields;
+    std::vector<TKelpFieldDesc> fields;
     for (const FieldSchema& f : table.fields) fields.push_back({f.name, f.type, f.size, 0});
     if (!io.CreateTable(table.name, fields)) DatabaseError("Cannot create table " + table.name);
     for (const IndexSchema& index : table.indexes) {
