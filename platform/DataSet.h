@@ -62,8 +62,8 @@ using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 class TDataSet : public TComponent {
  public:
   explicit TDataSet(TComponent* owner = nullptr);
-  // A concrete dataset closes itself in its own destructor: the base can no
-  // longer reach the overridden operations here.
+  // A concrete dataset calls CloseForDestruction() in its own destructor: the
+  // base can no longer reach the overridden operations here.
   ~TDataSet() override;
 
   // Opening and closing.
@@ -238,6 +238,11 @@ class TDataSet : public TComponent {
   virtual void DoOnCalcFields() { Fire(OnCalcFields); }
 
   // Helpers for concrete datasets.
+  // Closes without the close events, for the destructor of a concrete dataset.
+  void CloseForDestruction() {
+    SetDestroying();
+    Close();
+  }
   TRecordBuffer ActiveBuffer() const { return activeBuffer_; }
   TRecordBuffer CalcBuffer() const { return calcBuffer_; }
   TRecordBuffer TempBuffer() const { return tempBuffer_; }

@@ -22,7 +22,7 @@ struct ArrayColumn {
 class TArrayDataSet : public TDataSet {
  public:
   explicit TArrayDataSet(std::vector<ArrayColumn> columns) : columns_(std::move(columns)) {}
-  ~TArrayDataSet() override { Close(); }
+  ~TArrayDataSet() override { CloseForDestruction(); }
 
   bool ReadOnlyData = false;
   // Makes the next InternalPost fail with this database error (once).

@@ -99,9 +99,9 @@ class DataSetContract : public ::testing::Test {
     return events_;
   }
 
+  std::vector<std::string> events_;
   Factory factory_;
   std::unique_ptr<TDataSet> ds_;
-  std::vector<std::string> events_;
 };
 
 TYPED_TEST_SUITE_P(DataSetContract);

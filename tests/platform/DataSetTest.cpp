@@ -278,7 +278,10 @@ TEST(DataSet, ObjectsMayGoAwayInAnyOrder) {
   link->SetDataSource(source.get());
   link->SetFieldNames("ID");
   EXPECT_TRUE(link->Active());
+  int closeEvents = 0;
+  ds->BeforeClose = ds->AfterClose = [&](TDataSet&) { ++closeEvents; };
   ds.reset();  // the source forgets the dataset; the link goes inactive
+  EXPECT_EQ(closeEvents, 0);  // a dataset going away sends no close events
   EXPECT_EQ(source->DataSet(), nullptr);
   EXPECT_FALSE(link->Active());
   EXPECT_TRUE(link->Fields().empty());
