@@ -8,9 +8,10 @@
 // Record buffers are blocks the concrete dataset allocates and lays out
 // itself. The base keeps one active buffer (the current record, or the new
 // record while inserting), a scratch buffer that records are read into
-// before they replace the active one, and a temporary buffer for searches.
-// GetRecord must leave a buffer untouched when it fails. After every record
-// read the base computes the calculated fields (OnCalcFields) into the buffer.
+// before they replace the active one (so a failed read leaves the current
+// record as it was), and a temporary buffer for searches and filter passes.
+// After every record read the base computes the calculated fields
+// (OnCalcFields) into the buffer.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -261,6 +262,12 @@ class TDataSet : public TComponent {
   void GetCalcFields(TRecordBuffer buffer);
   // Moves the concrete cursor back to the active record (after a read elsewhere).
   void UpdateCursorPos();
+  // Forgets the active record, e.g. after the storage was emptied; a
+  // data-set-change event or Resync tells the controls.
+  void ClearBuffers() {
+    recordValid_ = false;
+    bof_ = eof_ = true;
+  }
   void CheckCanModify();
   [[noreturn]] void Error(std::string_view message) const { DatabaseError(message, Name()); }
 
