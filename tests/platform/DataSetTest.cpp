@@ -5,6 +5,7 @@
 
 #include "platform/ArrayDataSet.h"
 #include "platform/DataSource.h"
+#include "platform/FieldDataLink.h"
 
 namespace quillo::testing {
 namespace {
@@ -287,6 +288,52 @@ TEST(DataSet, ObjectsMayGoAwayInAnyOrder) {
   EXPECT_TRUE(link->Fields().empty());
   source.reset();
   EXPECT_EQ(link->DataSource(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+TEST(DataSet, FieldLinkShowsItsFieldAndWritesTypedTextBeforePost) {
+  TArrayDataSet ds(IdName());
+  ds.Open();
+  AppendRow(ds, 1, "one");
+  AppendRow(ds, 2, "two");
+  TDataSource source;
+  source.SetDataSet(&ds);
+  TFieldDataLink link;
+  std::string shown;  // what the edit control displays
+  link.OnDataChange = [&] { shown = link.Field() ? link.Field()->AsString() : ""; };
+  link.OnUpdateData = [&] { link.Field()->SetAsString(shown); };
+  link.SetDataSource(&source);
+  link.SetFieldName("name");
+  EXPECT_EQ(link.Field(), &ds.FieldByName("NAME"));
+  EXPECT_EQ(shown, "two");
+  ds.First();
+  EXPECT_EQ(shown, "one");
+
+  EXPECT_TRUE(link.Edit());
+  shown = "typed";
+  link.Modified();
+  ds.Post();  // the control's text reaches the record before it is stored
+  EXPECT_EQ(ds.FieldByName("NAME").AsString(), "typed");
+  EXPECT_EQ(shown, "typed");
+
+  ds.Edit();
+  shown = "dropped";
+  link.Modified();
+  link.Reset();
+  EXPECT_EQ(shown, "typed");
+  ds.Cancel();
+
+  link.SetFieldName("MISSING");
+  EXPECT_EQ(link.Field(), nullptr);
+  EXPECT_FALSE(link.CanModify());
+  ds.Close();
+  EXPECT_FALSE(link.Active());
+  EXPECT_EQ(shown, "");
 }
 
 }  // namespace
