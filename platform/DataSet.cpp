@@ -36,6 +36,8 @@ void TDataSet::SetActive(bool value) {
       } catch (...) {
         // the first failure is the one to report
       }
+      // Default fields made by a failed open must not pass for persistent ones next time.
+      if (defaultFields_) DestroyFields();
       throw;
     }
     SetState(dsBrowse);
@@ -111,11 +113,12 @@ void TDataSet::UpdateCursorPos() {
 
 void TDataSet::Resync(TResyncMode mode) {
   CheckActive();
-  recordValid_ = false;
   if (mode & rmExact) {
+    // A failed exact read keeps the former record current.
     if (!FetchRecord(gmCurrent, true)) Error("Record not found or changed by another user");
-  } else if (!FetchRecord(gmCurrent) && !FetchRecord(gmNext)) {
-    FetchRecord(gmPrior);
+  } else {
+    recordValid_ = false;
+    if (!FetchRecord(gmCurrent) && !FetchRecord(gmNext)) FetchRecord(gmPrior);
   }
   bof_ = eof_ = !recordValid_;
   DataEvent(deDataSetChange);
