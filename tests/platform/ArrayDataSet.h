@@ -27,6 +27,8 @@ class TArrayDataSet : public TDataSet {
   bool ReadOnlyData = false;
   // Makes the next InternalPost fail with this database error (once).
   std::string FailNextPost;
+  // Makes InternalOpen fail with this database error after the fields are made.
+  std::string FailOpen;
 
   int StoredRows() const { return static_cast<int>(rows_.size()); }
 
@@ -180,6 +182,7 @@ class TArrayDataSet : public TDataSet {
     InternalInitFieldDefs();
     if (DefaultFields()) CreateFields();
     BindFields(true);
+    if (!FailOpen.empty()) DatabaseError(FailOpen, Name());
     offsets_.clear();
     dataSize_ = 0;
     for (const auto& c : columns_) {

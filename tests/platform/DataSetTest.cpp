@@ -114,6 +114,22 @@ TEST(DataSet, PersistentFieldsMustMatchTheStorage) {
   EXPECT_EQ(ds.FieldCount(), 1);  // only the persistent field, no default ones
 }
 
+TEST(DataSet, FailedOpenLeavesTheDataSetClosedAndWithoutDefaultFields) {
+  TArrayDataSet ds(IdName());
+  ds.SetName("Rows");
+  int afterOpen = 0;
+  ds.AfterOpen = [&](TDataSet&) { ++afterOpen; };
+  ds.FailOpen = "Table 'x' not found";
+  EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Rows: Table 'x' not found");
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(ds.FieldCount(), 0);
+  EXPECT_EQ(afterOpen, 0);
+  ds.FailOpen.clear();
+  ds.Open();
+  EXPECT_EQ(ds.FieldCount(), 2);
+  EXPECT_EQ(afterOpen, 1);
+}
+
 TEST(DataSet, PostErrorsCanBeRetriedAbortedOrPassedOn) {
   TArrayDataSet ds(IdName());
   ds.Open();
