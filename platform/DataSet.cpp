@@ -213,6 +213,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   DoBeforeScroll();
   if (append) InternalLast();
   else UpdateCursorPos();
+  insertOrigin_ = GetBookmark();
   InternalInsert();
   // The new record takes the active buffer; the record it replaces is read
   // again from the dataset when the insert ends.
@@ -348,6 +349,67 @@ void TDataSet::Refresh() {
   InternalRefresh();
   Resync(0);
   DoAfterRefresh();
+}
+
+// ---- reading rows for display ----
+
+TGetResult TDataSet::GetRecordAt(TRecordBuffer buffer, int recNo) {
+  InternalFirst();
+  TGetResult result = grEOF;
+  for (int i = 0; i < recNo; ++i) {
+    result = GetRecord(buffer, gmNext, false);
+    if (result != grOK) break;
+  }
+  return result;
+}
+
+void TDataSet::RestoreCursor() {
+  if (state_ == dsInsert) {
+    if (GetBookmarkFlag(activeBuffer_) == bfEOF) {
+      InternalLast();
+    } else if (!insertOrigin_.empty()) {
+      try {
+        InternalGotoBookmark(insertOrigin_.data());
+      } catch (const EDatabaseError&) {
+        InternalFirst();
+      }
+    } else {
+      InternalFirst();
+    }
+  } else if (recordValid_) {
+    UpdateCursorPos();
+  } else {
+    InternalFirst();
+  }
+}
+
+bool TDataSet::PeekRecord(int recNo, const std::function<void()>& visit) {
+  CheckActive();
+  if (recNo < 1) return false;
+  bool found = false;
+  std::exception_ptr error;
+  try {
+    found = GetRecordAt(tempBuffer_, recNo) == grOK;
+    if (found) {
+      GetCalcFields(tempBuffer_);
+      // Fields read the calculation buffer in the calculation state.
+      TDataSetState saved = SetTempState(dsCalcFields);
+      TRecordBuffer savedCalc = calcBuffer_;
+      calcBuffer_ = tempBuffer_;
+      try {
+        visit();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      calcBuffer_ = savedCalc;
+      RestoreState(saved);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  RestoreCursor();
+  if (error) std::rethrow_exception(error);
+  return found;
 }
 
 // ---- bookmarks ----

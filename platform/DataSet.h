@@ -109,6 +109,12 @@ class TDataSet : public TComponent {
   void GotoBookmark(const TBookmark& bookmark);
   virtual bool BookmarkValid(const TBookmark& bookmark);
 
+  // Shows the record at 1-based position recNo to visit() through the fields,
+  // without touching the current record, the state or any event: for grids
+  // that draw rows the dataset is not on. visit() only reads fields. Returns
+  // false (without calling visit) when there is no such record.
+  bool PeekRecord(int recNo, const std::function<void()>& visit);
+
   // While disabled no data event reaches the data sources; the last
   // EnableControls sends one data-set-change event.
   void DisableControls();
@@ -180,6 +186,10 @@ class TDataSet : public TComponent {
   virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
   virtual int GetRecordSize() { return 0; }
   virtual void InternalInitRecord(TRecordBuffer buffer) = 0;
+  // Reads the record at 1-based position recNo; the cursor may move (the base
+  // puts it back). The base walks from the first record; datasets that can
+  // position directly override it.
+  virtual TGetResult GetRecordAt(TRecordBuffer buffer, int recNo);
   virtual void ClearCalcFields(TRecordBuffer /*buffer*/) {}
 
   // Cursor.
@@ -285,6 +295,8 @@ class TDataSet : public TComponent {
   void FreeBuffers();
   void NotifyDataSources(TDataEvent event, intptr_t info);
   void CheckRequiredFields();
+  // Puts the concrete cursor back where the current record or a pending insert needs it.
+  void RestoreCursor();
 
   TDataSetState state_ = dsInactive;
   bool bof_ = true;
@@ -309,6 +321,7 @@ class TDataSet : public TComponent {
   TFields fields_;
   TFieldDefs fieldDefs_;
   std::vector<TDataSource*> dataSources_;
+  TBookmark insertOrigin_;  // the record that was current when Insert began
 };
 
 }  // namespace quillo

@@ -31,6 +31,7 @@ class TArrayDataSet : public TDataSet {
   std::string FailOpen;
 
   int StoredRows() const { return static_cast<int>(rows_.size()); }
+  int directReads = 0;  // records read by position
 
   int GetRecNo() override {
     UpdateCursorPos();
@@ -167,6 +168,12 @@ class TArrayDataSet : public TDataSet {
       DatabaseError("No records");
     }
     return result;
+  }
+
+  TGetResult GetRecordAt(TRecordBuffer buffer, int recNo) override {
+    ++directReads;
+    cursor_ = recNo - 1;
+    return GetRecord(buffer, gmCurrent, false);
   }
 
   void InternalInitRecord(TRecordBuffer buffer) override {

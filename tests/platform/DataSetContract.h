@@ -421,9 +421,62 @@ TYPED_TEST_P(DataSetContract, DisabledControlsHearNothingUntilEnabled) {
                                                 "browsing", "changed", "inactive"}));
 }
 
+TYPED_TEST_P(DataSetContract, PeekShowsOtherRecordsWithoutMovingOrEvents) {
+  TDataSet& d = this->ds();
+  this->Fill(5);
+  TDataSource source;
+  source.SetDataSet(&d);
+  RecordingLink link;
+  link.SetDataSource(&source);
+  this->GoTo(2);
+  auto& events = this->Record();
+  link.log.clear();
+  auto peekId = [&](int recNo) {
+    int id = -1;
+    bool found = d.PeekRecord(recNo, [&] { id = this->Id(); });
+    return found ? id : -1;
+  };
+
+  EXPECT_EQ(peekId(4), 4);
+  EXPECT_EQ(peekId(1), 1);
+  EXPECT_EQ(peekId(0), -1);
+  EXPECT_EQ(peekId(6), -1);
+  EXPECT_EQ(this->Id(), 2);
+  EXPECT_EQ(d.RecNo(), 2);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(link.log.empty());
+  d.Next();
+  EXPECT_EQ(this->Id(), 3);
+
+  // Peeking in the middle of an edit or insert leaves the pending record alone.
+  d.Edit();
+  d.FieldByName("NAME").SetAsString("edited");
+  EXPECT_EQ(peekId(5), 5);
+  EXPECT_EQ(d.FieldByName("NAME").AsString(), "edited");
+  d.Post();
+  EXPECT_EQ(this->Id(), 3);
+  std::string fifth;
+  d.PeekRecord(5, [&] { fifth = d.FieldByName("NAME").AsString(); });
+  EXPECT_EQ(fifth, "n5");
+
+  d.Insert();
+  EXPECT_EQ(peekId(1), 1);
+  d.Cancel();
+  EXPECT_EQ(this->Id(), 3);
+  d.Append();
+  d.FieldByName("ID").SetAsInteger(77);
+  EXPECT_EQ(peekId(2), 2);
+  d.Post();
+  EXPECT_EQ(this->Id(), 77);
+  EXPECT_EQ(d.RecordCount(), 6);
+  EXPECT_THROW(d.PeekRecord(1, [&] { d.FieldByName("NAME").SetAsString("no"); }), EDatabaseError);
+  EXPECT_EQ(d.State(), dsBrowse);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DataSetContract, EmptyDataSetSitsAtBothEnds, NavigatesForwardBackwardAndByDistance,
                             EditingAppendsChangesCancelsAndDeletes, MovingAwayPostsChangesAndCancelsUntouchedInserts,
                             EventsFireInOrder, AbortInBeforeEventsStopsTheOperationSilently,
-                            BookmarksReturnToTheirRecord, DisabledControlsHearNothingUntilEnabled);
+                            BookmarksReturnToTheirRecord, DisabledControlsHearNothingUntilEnabled,
+                            PeekShowsOtherRecordsWithoutMovingOrEvents);
 
 }  // namespace quillo::testing

@@ -76,6 +76,39 @@ TEST(DataSet, CalculatedFieldsFollowTheirRecord) {
   EXPECT_EQ(ds.FieldCount(), 5);  // persistent fields stay after closing
 }
 
+// Reads rows by position the slow way, through the base's walk from the first record.
+class WalkingDataSet : public TArrayDataSet {
+ public:
+  WalkingDataSet() : TArrayDataSet(IdName()) {}
+
+ protected:
+  TGetResult GetRecordAt(TRecordBuffer buffer, int recNo) override { return TDataSet::GetRecordAt(buffer, recNo); }
+};
+
+TEST(DataSet, PeekComputesCalculatedFieldsOfThePeekedRecord) {
+  WalkingDataSet ds;
+  ds.Fields().Add(std::make_unique<TIntegerField>("ID"));
+  TField& twice = ds.Fields().Add(std::make_unique<TIntegerField>("TWICE"));
+  twice.SetFieldKind(TFieldKind::fkCalculated);
+  ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("TWICE").SetAsInteger(d.FieldByName("ID").AsInteger() * 2); };
+  ds.Open();
+  for (int i = 1; i <= 4; ++i) {
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(i);
+    ds.Post();
+  }
+  ds.First();
+  int seen = 0;
+  EXPECT_TRUE(ds.PeekRecord(3, [&] { seen = twice.AsInteger(); }));
+  EXPECT_EQ(seen, 6);
+  EXPECT_EQ(twice.AsInteger(), 2);
+  EXPECT_FALSE(ds.PeekRecord(5, [&] { seen = -1; }));
+  EXPECT_EQ(seen, 6);
+  EXPECT_EQ(ds.directReads, 0);
+  ds.Next();
+  EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);  // the cursor came back
+}
+
 TEST(DataSet, PersistentFieldsMustMatchTheStorage) {
   struct Case {
     const char* name;
