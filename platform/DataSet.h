@@ -133,7 +133,13 @@ class TDataSet : public TComponent {
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 
-  // Searching. The base finds nothing; datasets that search override these.
+  // Searching. The base scans the records in order: Locate makes the first
+  // record whose key fields equal keyValues (one value, or an array with one
+  // element per field) current, with BeforeScroll and, when found,
+  // AfterScroll; Lookup returns resultFields of that record (an array for
+  // several names, Null when none) and leaves the current record alone.
+  // Texts compare whole or, with loPartialKey, as a prefix; loCaseInsensitive
+  // ignores the case of Latin letters. Datasets with indexes override these.
   virtual bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
   virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields);
   bool FindFirst() { return FindRecord(true, true); }
@@ -297,6 +303,10 @@ class TDataSet : public TComponent {
   void CheckRequiredFields();
   // Puts the concrete cursor back where the current record or a pending insert needs it.
   void RestoreCursor();
+  // Reads records from the first into the temporary buffer until one matches;
+  // the cursor is left on it. With a result, those fields' values of the match.
+  bool ScanForKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options,
+                  std::string_view resultFields, Variant* result);
 
   TDataSetState state_ = dsInactive;
   bool bof_ = true;

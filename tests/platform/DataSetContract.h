@@ -473,10 +473,53 @@ TYPED_TEST_P(DataSetContract, PeekShowsOtherRecordsWithoutMovingOrEvents) {
   EXPECT_EQ(d.State(), dsBrowse);
 }
 
+TYPED_TEST_P(DataSetContract, LocateAndLookupFindTheFirstMatch) {
+  TDataSet& d = this->ds();
+  this->Fill(4);
+  this->AppendRow(5, "N2");
+  this->GoTo(1);
+  auto& events = this->Record();
+  struct Case {
+    const char* fields;
+    Variant key;
+    TLocateOptions options;
+    int id;  // -1: not found
+  };
+  for (const Case& c : {Case{"ID", 3, 0, 3}, Case{"ID", 9, 0, -1}, Case{"NAME", "N2", 0, 5},
+                        Case{"NAME", "N2", loCaseInsensitive, 2}, Case{"NAME", "n", loPartialKey, 1},
+                        Case{"NAME", "n", 0, -1}, Case{"ID;NAME", VarArrayOf({4, "n4"}), 0, 4},
+                        Case{"ID;NAME", VarArrayOf({4, "n3"}), 0, -1}}) {
+    SCOPED_TRACE(std::string(c.fields) + " " + (c.key.IsArray() ? "[...]" : c.key.ToString()) + " " +
+                 std::to_string(c.options));
+    this->GoTo(1);
+    events.clear();
+    bool found = d.Locate(c.fields, c.key, c.options);
+    EXPECT_EQ(found, c.id >= 0);
+    EXPECT_EQ(this->Id(), found ? c.id : 1);  // not found: the current record stays
+    std::vector<std::string> expected{"BeforeScroll"};
+    if (found) expected.push_back("AfterScroll");
+    EXPECT_EQ(events, expected);
+  }
+
+  this->GoTo(2);
+  events.clear();
+  EXPECT_EQ(d.Lookup("ID", 4, "NAME"), Variant("n4"));
+  EXPECT_TRUE(d.Lookup("ID", 42, "NAME").IsNull());
+  Variant both = d.Lookup("NAME", "n3", "ID;NAME");
+  ASSERT_EQ(both.Items().size(), 2u);
+  EXPECT_EQ(both.Items()[0], Variant(3));
+  EXPECT_EQ(this->Id(), 2);
+  EXPECT_TRUE(events.empty());
+  EXPECT_THROW(d.Locate("NOPE", 1, 0), EDatabaseError);
+  EXPECT_EQ(d.State(), dsBrowse);
+  d.Next();
+  EXPECT_EQ(this->Id(), 3);  // the cursor is where the current record is
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DataSetContract, EmptyDataSetSitsAtBothEnds, NavigatesForwardBackwardAndByDistance,
                             EditingAppendsChangesCancelsAndDeletes, MovingAwayPostsChangesAndCancelsUntouchedInserts,
                             EventsFireInOrder, AbortInBeforeEventsStopsTheOperationSilently,
                             BookmarksReturnToTheirRecord, DisabledControlsHearNothingUntilEnabled,
-                            PeekShowsOtherRecordsWithoutMovingOrEvents);
+                            PeekShowsOtherRecordsWithoutMovingOrEvents, LocateAndLookupFindTheFirstMatch);
 
 }  // namespace quillo::testing
