@@ -1,0 +1,237 @@
+#include "dbengine/FilterDateLiterals.h"
+
+#include <cstdint>
+
+#include "dbengine/FilterDateTime.h"
+
+namespace quillo {
+namespace {
+
+using filterdates::EncodeDayNumber;
+using filterdates::EncodeTimeOfDay;
+using filterdates::MSecsPerDay;
+
+bool IsBlank(char C) { return static_cast<unsigned char>(C) < '!'; }
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+void SkipBlanks(std::string_view Text, size_t& Pos) {
+  while (Pos < Text.size() && IsBlank(Text[Pos])) ++Pos;
+}
+
+// A run of 1..MaxDigits digits after optional blanks.
+bool ScanNumber(std::string_view Text, size_t& Pos, int MaxDigits, int& Value, int& Digits) {
+  size_t P = Pos;
+  SkipBlanks(Text, P);
+  Value = 0;
+  Digits = 0;
+  while (P < Text.size() && IsDigit(Text[P])) {
+    if (++Digits > MaxDigits) return false;
+    Value = Value * 10 + (Text[P] - '0');
+    ++P;
+  }
+  if (Digits == 0) return false;
+  Pos = P;
+  return true;
+}
+
+bool ScanChar(std::string_view Text, size_t& Pos, char C) {
+  size_t P = Pos;
+  SkipBlanks(Text, P);
+  if (P >= Text.size() || Text[P] != C) return false;
+  Pos = P + 1;
+  return true;
+}
+
+// Years written with one or two digits fall within 50 years of the current one.
+int WindowYear(int Year, int Digits, int CurrentYear) {
+  if (Digits > 2) return Year;
+  const int Threshold = CurrentYear - 50;
+  Year += (Threshold / 100) * 100;
+  if (Year < Threshold) Year += 100;
+  return Year;
+}
+
+bool EqualsNoCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I) {
+    char X = A[I], Y = B[I];
+    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
+    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
+    if (X != Y) return false;
+  }
+  return true;
+}
+
+enum class TMark { None, AM, PM };
+
+// The AM/PM marks: the Chinese locale's texts and the English ones.
+TMark ScanMark(std::string_view Text, size_t& Pos) {
+  struct TMarkText {
+    std::string_view Text;
+    TMark Mark;
+  };
+  static constexpr TMarkText Marks[] = {
+      {"AM", TMark::AM}, {"PM", TMark::PM}, {"\xE4\xB8\x8A\xE5\x8D\x88", TMark::AM},
+      {"\xE4\xB8\x8B\xE5\x8D\x88", TMark::PM}};
+  size_t P = Pos;
+  SkipBlanks(Text, P);
+  for (const TMarkText& M : Marks) {
+    if (EqualsNoCase(Text.substr(P, M.Text.size()), M.Text)) {
+      Pos = P + M.Text.size();
+      return M.Mark;
+    }
+  }
+  return TMark::None;
+}
+
+bool AtEnd(std::string_view Text, size_t Pos) {
+  SkipBlanks(Text, Pos);
+  return Pos >= Text.size();
+}
+
+// "yyyy-mm-dd", or "mm-dd" in the current year.
+bool ParseDateYMD(std::string_view Text, size_t& Pos, int CurrentYear, int& DayNumber) {
+  size_t P = Pos;
+  int N1, N2, N3, D1, D2, D3;
+  if (!ScanNumber(Text, P, 4, N1, D1) || !ScanChar(Text, P, '-') || !ScanNumber(Text, P, 4, N2, D2))
+    return false;
+  int Year, Month, Day;
+  size_t Q = P;
+  if (ScanChar(Text, Q, '-') && ScanNumber(Text, Q, 4, N3, D3)) {
+    P = Q;
+    Year = WindowYear(N1, D1, CurrentYear);
+    Month = N2;
+    Day = N3;
+  } else {
+    Year = CurrentYear;
+    Month = N1;
+    Day = N2;
+  }
+  const int Number = EncodeDayNumber(Year, Month, Day);
+  if (Number == 0) return false;
+  DayNumber = Number;
+  Pos = P;
+  return true;
+}
+
+using TDateReader = bool (*)(std::string_view, size_t&, int, int&);
+
+bool ReadDateOnly(TDateReader Reader, std::string_view Text, int CurrentYear, int& DayNumber) {
+  size_t Pos = 0;
+  int Number;
+  if (!Reader(Text, Pos, CurrentYear, Number) || !AtEnd(Text, Pos)) return false;
+  DayNumber = Number;
+  return true;
+}
+
+bool ReadTimeOnly(std::string_view Text, int& MSecs) {
+  size_t Pos = 0;
+  int Value;
+  if (!ParseTimeText(Text, Pos, Value) || !AtEnd(Text, Pos)) return false;
+  MSecs = Value;
+  return true;
+}
+
+// A date followed by the end or by a time; otherwise a time alone.
+bool ReadDateTime(TDateReader Reader, std::string_view Text, int CurrentYear, double& Stamp) {
+  size_t Pos = 0;
+  int Day;
+  if (Reader(Text, Pos, CurrentYear, Day)) {
+    const double DayMs = static_cast<double>(Day) * static_cast<double>(MSecsPerDay);
+    if (AtEnd(Text, Pos)) {
+      Stamp = DayMs;
+      return true;
+    }
+    int Time;
+    if (ParseTimeText(Text, Pos, Time) && AtEnd(Text, Pos)) {
+      Stamp = DayMs + Time;
+      return true;
+    }
+  }
+  int Time;
+  if (!ReadTimeOnly(Text, Time)) return false;
+  Stamp = Time;
+  return true;
+}
+
+}  // namespace
+
+bool ParseDateMDY(std::string_view Text, size_t& Pos, int CurrentYear, int& DayNumber) {
+  size_t P = Pos;
+  int Month, Day, Year, Digits;
+  if (!ScanNumber(Text, P, 4, Month, Digits) || !ScanChar(Text, P, '/') ||
+      !ScanNumber(Text, P, 4, Day, Digits) || !ScanChar(Text, P, '/') ||
+      !ScanNumber(Text, P, 4, Year, Digits))
+    return false;
+  const int Number = EncodeDayNumber(WindowYear(Year, Digits, CurrentYear), Month, Day);
+  if (Number == 0) return false;
+  DayNumber = Number;
+  Pos = P;
+  return true;
+}
+
+bool ParseTimeText(std::string_view Text, size_t& Pos, int& MSecs) {
+  size_t P = Pos;
+  TMark Mark = ScanMark(Text, P);
+  int Hour, Minute = 0, Second = 0, MSec = 0, Digits;
+  if (!ScanNumber(Text, P, 9, Hour, Digits)) return false;
+  if (ScanChar(Text, P, ':')) {
+    if (!ScanNumber(Text, P, 9, Minute, Digits)) return false;
+    if (ScanChar(Text, P, ':')) {
+      if (!ScanNumber(Text, P, 9, Second, Digits)) return false;
+      if (ScanChar(Text, P, '.') && !ScanNumber(Text, P, 9, MSec, Digits)) return false;
+    }
+  }
+  if (Mark == TMark::None) Mark = ScanMark(Text, P);
+  if (Mark != TMark::None) {
+    if (Hour < 1 || Hour > 12) return false;
+    if (Hour == 12) Hour = 0;
+    if (Mark == TMark::PM) Hour += 12;
+  }
+  SkipBlanks(Text, P);
+  const int Value = EncodeTimeOfDay(Hour, Minute, Second, MSec);
+  if (Value < 0) return false;
+  MSecs = Value;
+  Pos = P;
+  return true;
+}
+
+bool TryParseDate(std::string_view Text, int CurrentYear, int& DayNumber) {
+  return ReadDateOnly(ParseDateMDY, Text, CurrentYear, DayNumber);
+}
+
+bool TryParseTime(std::string_view Text, int& MSecs) { return ReadTimeOnly(Text, MSecs); }
+
+bool TryParseDateTime(std::string_view Text, int CurrentYear, double& Stamp) {
+  return ReadDateTime(ParseDateMDY, Text, CurrentYear, Stamp);
+}
+
+bool TryLocaleTextToDate(std::string_view Text, int CurrentYear, int& DayNumber) {
+  return ReadDateOnly(ParseDateYMD, Text, CurrentYear, DayNumber);
+}
+
+bool TryLocaleTextToTime(std::string_view Text, int& MSecs) { return ReadTimeOnly(Text, MSecs); }
+
+bool TryLocaleTextToDateTime(std::string_view Text, int CurrentYear, double& Stamp) {
+  return ReadDateTime(ParseDateYMD, Text, CurrentYear, Stamp);
+}
+
+bool IsDateTimeLiteral(std::string_view Text, int CurrentYear) {
+  double Stamp;
+  return TryParseDateTime(Text, CurrentYear, Stamp) ||
+         TryLocaleTextToDateTime(Text, CurrentYear, Stamp);
+}
+
+std::string InvalidDateMessage(std::string_view Text) {
+  return "'" + std::string(Text) + "' is not a valid date";
+}
+
+std::string InvalidTimeMessage(std::string_view Text) {
+  return "'" + std::string(Text) + "' is not a valid time";
+}
+
+std::string InvalidDateTimeMessage(std::string_view Text) {
+  return "'" + std::string(Text) + "' is not a valid date and time";
+}
+
+}  // namespace quillo

@@ -1,0 +1,45 @@
+#pragma once
+// The filter of a dataset: parses a filter text once and then tests records
+// with it. The dataset supplies its fields through TFilterFieldResolver.
+//
+//   TFilterParser Parser(Resolver);
+//   Parser.Parse("SJJDate>='2012-05-01' AND SName LIKE '%x%'");
+//   for each record: make it the resolver's record; Parser.Evaluate(Options)
+//
+// Errors are EDatabaseError with the language's messages; after a failed
+// Parse nothing is parsed. Texts are UTF-8.
+#include <string_view>
+#include <vector>
+
+#include "dbengine/FilterDateTime.h"
+#include "dbengine/FilterExprParser.h"
+#include "dbengine/FilterFieldResolver.h"
+#include "platform/FilterOptions.h"
+
+namespace quillo {
+
+class TFilterParser : public TExprParserBase {
+ public:
+  // Clock: the local moment for GETDATE and the two-digit-year window; empty
+  // means the system clock.
+  explicit TFilterParser(TFilterFieldResolver& Resolver, filterdates::TFilterClock Clock = {});
+
+  void Parse(std::string_view FilterText);
+  // Whether the record under test passes the parsed filter.
+  bool Evaluate(TFilterOptions EvalOptions);
+
+  bool IsParsed() const { return Root != nullptr; }
+  // The field numbers the parsed filter reads, each once, in order of first use;
+  // a dataset needs to decode only these.
+  std::vector<int> UsedFieldNumbers() const;
+
+ protected:
+  TFilterField FieldByName(std::string_view Name) override;
+  double ParseMoment() override;
+
+ private:
+  TFilterFieldResolver& Resolver;
+  filterdates::TFilterClock Clock;
+};
+
+}  // namespace quillo
