@@ -19,7 +19,10 @@ constexpr double TimeTolerance = 1000;
 template <class T>
 T ReadStored(std::string_view Bytes) {
   T Value{};
-  std::memcpy(&Value, Bytes.data(), std::min(sizeof(T), Bytes.size()));
+  if (Bytes.size() >= sizeof(T))
+    std::memcpy(&Value, Bytes.data(), sizeof(T));
+  else
+    std::memcpy(&Value, Bytes.data(), Bytes.size());
   return Value;
 }
 
