@@ -2,9 +2,11 @@
 // Boolean flags, clause lines joined by CR LF) over 100 000 in-memory order
 // rows, through the filter parser and evaluator; beside it the same test as a
 // hand-written C++ predicate on the same rows with the same text primitives,
-// as the floor.
+// as the floor. Also an order-number list (an OR chain of 2 000 "BH=n") over
+// 300 000 detail lines beside a hand-written sorted lookup.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -135,5 +137,64 @@ void BM_HandWrittenPredicate(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Rows.size()));
 }
 BENCHMARK(BM_HandWrittenPredicate)->Unit(benchmark::kMillisecond);
+
+// Detail lines of the orders picked by a detail search: a 2 000-term order
+// number list "BH=n OR BH=n ..." over 300 000 lines.
+struct TDetailResolver : TFilterFieldResolver {
+  const int32_t* BH = nullptr;
+  TFilterField FilterFieldByName(std::string_view) override { return {"BH", ftInteger, 0, false}; }
+  std::string_view FilterFieldData(const TFilterField&) override {
+    return {reinterpret_cast<const char*>(BH), sizeof(int32_t)};
+  }
+};
+
+const std::vector<int32_t>& DetailOrderNumbers() {
+  static const std::vector<int32_t> Lines = [] {
+    std::mt19937 Random(11);
+    std::vector<int32_t> Result(300000);
+    for (int32_t& BH : Result) BH = std::uniform_int_distribution<int32_t>(1, 100000)(Random);
+    return Result;
+  }();
+  return Lines;
+}
+
+std::vector<int32_t> PickedOrders() {
+  std::vector<int32_t> Picked;
+  for (int32_t I = 0; I < 2000; ++I) Picked.push_back(I * 50 + 7);
+  return Picked;
+}
+
+void BM_OrderNumberList(benchmark::State& State) {
+  std::string Filter;
+  for (int32_t BH : PickedOrders()) Filter += (Filter.empty() ? "BH=" : " OR BH=") + std::to_string(BH);
+  TDetailResolver Resolver;
+  TFilterParser Parser(Resolver);
+  int64_t Kept = 0;
+  for (auto _ : State) {
+    Parser.Parse(Filter);
+    Kept = 0;
+    for (const int32_t& BH : DetailOrderNumbers()) {
+      Resolver.BH = &BH;
+      Kept += Parser.Evaluate({});
+    }
+    benchmark::DoNotOptimize(Kept);
+  }
+  State.counters["kept"] = static_cast<double>(Kept);
+}
+BENCHMARK(BM_OrderNumberList)->Unit(benchmark::kMillisecond);
+
+void BM_OrderNumberListHandWritten(benchmark::State& State) {
+  const std::vector<int32_t> Picked = PickedOrders();
+  int64_t Kept = 0;
+  for (auto _ : State) {
+    std::vector<int32_t> Sorted = Picked;
+    std::sort(Sorted.begin(), Sorted.end());
+    Kept = 0;
+    for (int32_t BH : DetailOrderNumbers()) Kept += std::binary_search(Sorted.begin(), Sorted.end(), BH);
+    benchmark::DoNotOptimize(Kept);
+  }
+  State.counters["kept"] = static_cast<double>(Kept);
+}
+BENCHMARK(BM_OrderNumberListHandWritten)->Unit(benchmark::kMillisecond);
 
 }  // namespace

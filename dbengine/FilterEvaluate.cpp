@@ -1,4 +1,5 @@
 // Evaluation of a filter tree for the record under test.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -152,6 +153,11 @@ void TExprNode::Compute(const TExprEvalContext& Context) {
         }
       return;
     case opOR:
+      if (KeyField) {
+        const int64_t Key = KeyField->Evaluate(Context).Int;
+        Value.Bool = std::binary_search(KeyValues.begin(), KeyValues.end(), Key);
+        return;
+      }
       Value.Bool = false;
       for (TExprNode* Operand : Args)
         if (Operand->Evaluate(Context).Bool) {

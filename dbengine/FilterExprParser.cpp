@@ -123,9 +123,36 @@ TExprNode* TExprParserBase::ParseOr() {
     for (const TExprNode* Operand : Result->Args)
       if (Operand->DataType != ftBoolean) TypeMismatch();
     SetDepthFromArgs(Result);
+    FindKeyTerms(Result);
   }
   --Nesting;
   return Result;
+}
+
+void TExprParserBase::FindKeyTerms(TExprNode* OrChain) {
+  auto IsIntegerField = [](const TExprNode* Node) {
+    return Node->Kind == TExprNodeKind::enField && IsNumericType(Node->DataType) &&
+           !IsFloatType(Node->DataType);
+  };
+  auto IsIntegerConstant = [](const TExprNode* Node) {
+    return Node->Kind == TExprNodeKind::enConst && Node->DataType == ftInteger;
+  };
+  TExprNode* Field = nullptr;
+  std::vector<int64_t> Values;
+  for (TExprNode* Term : OrChain->Args) {
+    if (Term->Kind != TExprNodeKind::enOperator || Term->Operator != opEQ) return;
+    TExprNode* TermField = Term->Left;
+    TExprNode* Constant = Term->Right;
+    if (!IsIntegerField(TermField)) std::swap(TermField, Constant);
+    if (!IsIntegerField(TermField) || !IsIntegerConstant(Constant)) return;
+    if (Field && Field->Field.FieldNo != TermField->Field.FieldNo) return;
+    Field = TermField;
+    Values.push_back(Constant->Value.Int);
+  }
+  std::sort(Values.begin(), Values.end());
+  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+  OrChain->KeyField = Field;
+  OrChain->KeyValues = std::move(Values);
 }
 
 TExprNode* TExprParserBase::ParseAnd() {

@@ -50,6 +50,7 @@ class TExprParserBase : public TSyntaxParserBase {
   TExprNode* NewOperator(TExprOperator Op, TFieldType Type, TExprNode* Left, TExprNode* Right);
 
   bool IsKeyword(std::string_view Word) const;
+  void FindKeyTerms(TExprNode* OrChain);
   // A text constant that is a date-time literal facing a date-time operand
   // becomes a Date, Time or DateTime constant.
   bool ConvertLiteralFacing(TExprNode* Literal, const TExprNode* Other);

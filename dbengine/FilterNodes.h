@@ -84,6 +84,11 @@ class TExprNode {
   int PartialLength = -1;
   // Height of the subtree; bounded so that evaluating it cannot exhaust the stack.
   int Depth = 1;
+  // An OR chain whose every operand is "integer field = integer constant" on
+  // one field: that field's node and the sorted constants, so a record is
+  // tested by one lookup instead of one comparison per term.
+  TExprNode* KeyField = nullptr;
+  std::vector<int64_t> KeyValues;
   // Storage of a text constant or of a text computed per record.
   std::string TextStore;
   TExprValue Value;

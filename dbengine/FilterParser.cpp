@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbengine/FilterTypeRules.h"
 #include "platform/DatabaseError.h"
 
 namespace quillo {
@@ -29,6 +30,26 @@ std::vector<int> TFilterParser::UsedFieldNumbers() const {
         std::find(Numbers.begin(), Numbers.end(), Node->Field.FieldNo) == Numbers.end())
       Numbers.push_back(Node->Field.FieldNo);
   return Numbers;
+}
+
+bool TFilterParser::KeyTerms(TFilterField& Field, std::vector<int64_t>& Values) const {
+  if (!Root) return false;
+  if (Root->KeyField) {
+    Field = Root->KeyField->Field;
+    Values = Root->KeyValues;
+    return true;
+  }
+  if (Root->Kind != TExprNodeKind::enOperator || Root->Operator != opEQ) return false;
+  const TExprNode* FieldNode = Root->Left;
+  const TExprNode* Constant = Root->Right;
+  if (FieldNode->Kind != TExprNodeKind::enField) std::swap(FieldNode, Constant);
+  if (FieldNode->Kind != TExprNodeKind::enField || !IsNumericType(FieldNode->DataType) ||
+      IsFloatType(FieldNode->DataType) || Constant->Kind != TExprNodeKind::enConst ||
+      Constant->DataType != ftInteger)
+    return false;
+  Field = FieldNode->Field;
+  Values = {Constant->Value.Int};
+  return true;
 }
 
 TFilterField TFilterParser::FieldByName(std::string_view Name) {

@@ -32,6 +32,10 @@ class TFilterParser : public TExprParserBase {
   // The field numbers the parsed filter reads, each once, in order of first use;
   // a dataset needs to decode only these.
   std::vector<int> UsedFieldNumbers() const;
+  // When the whole filter is "F = n" or an OR chain of such terms on one
+  // integer field F ("BH=1 OR BH=7 ..."): F and the distinct n in ascending
+  // order, so a dataset can answer it through an index on F. False otherwise.
+  bool KeyTerms(TFilterField& Field, std::vector<int64_t>& Values) const;
 
  protected:
   TFilterField FieldByName(std::string_view Name) override;

@@ -2,6 +2,7 @@
 // rows that a plain evaluator written here keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -97,11 +98,12 @@ class TGenerator {
   }
 
   TRandomFilter Filter(int Depth) {
-    const int Choice = Depth <= 0 ? Pick(8) : Pick(11);
+    const int Choice = Depth <= 0 ? Pick(9) : Pick(12);
     switch (Choice) {
-      case 8: return Not(Depth);
-      case 9:
-      case 10: return Chain(Depth, Choice == 9);
+      case 8: return KeyChain();
+      case 9: return Not(Depth);
+      case 10:
+      case 11: return Chain(Depth, Choice == 10);
       default: return Atom(Choice);
     }
   }
@@ -188,6 +190,20 @@ class TGenerator {
                 }};
       }
     }
+  }
+
+  // "ID = a OR b = ID OR ...", the form of order-number lists.
+  TRandomFilter KeyChain() {
+    std::vector<int> Keys(static_cast<size_t>(Between(1, 6)));
+    std::string Text;
+    for (size_t I = 0; I < Keys.size(); ++I) {
+      Keys[I] = Between(-5, 20);
+      const std::string Term = Pick(2) ? "ID = " + Number(Keys[I]) : Number(Keys[I]) + " = ID";
+      Text += (I ? " OR " : "") + Term;
+    }
+    return {"(" + Text + ")", [=](const TRow& R, const TOpts&) {
+              return std::find(Keys.begin(), Keys.end(), R.ID) != Keys.end();
+            }};
   }
 
   TRandomFilter Not(int Depth) {

@@ -344,17 +344,40 @@ TEST(FilterLanguage, ReportsTheFieldsItReads) {
   EXPECT_EQ(Parser.UsedFieldNumbers(), (std::vector<int>{2, 0, 8}));
 }
 
+TEST(FilterLanguage, OffersIntegerKeyTermsToTheDataset) {
+  auto Rows = OrderRecord();
+  TFilterParser Parser(Rows, FrozenNow);
+  TFilterField Field;
+  std::vector<int64_t> Values;
+  Parser.Parse("( BH=7 OR BH=-2 OR 7=BH )");
+  ASSERT_TRUE(Parser.KeyTerms(Field, Values));
+  EXPECT_EQ(Field.Name, "BH");
+  EXPECT_EQ(Values, (std::vector<int64_t>{-2, 7}));
+  Parser.Parse("ID=3");
+  ASSERT_TRUE(Parser.KeyTerms(Field, Values));
+  EXPECT_EQ(Field.Name, "ID");
+  EXPECT_EQ(Values, (std::vector<int64_t>{3}));
+  for (const char* Other : {"BH=1 OR ID=2", "BH=1 OR BH>2", "JE=2", "BH=1.5 OR BH=2", "BH=1 AND YDY", "BH=ID"}) {
+    SCOPED_TRACE(Other);
+    Parser.Parse(Other);
+    EXPECT_FALSE(Parser.KeyTerms(Field, Values));
+  }
+}
+
 TEST(FilterLanguage, LongChainsNeedNoDeepRecursion) {
   testing::TFilterTestRows Rows({{"BH", ftInteger}});
   for (int32_t Value : {99999, 100001, 1}) Rows.AddRow({Stored<int32_t>(Value)});
   std::string Chain = "BH=0";
   for (int I = 1; I < 100000; ++I) Chain += " OR BH=" + std::to_string(I);
   TFilterParser Parser(Rows, FrozenNow);
-  Parser.Parse(Chain);
-  const bool Expected[] = {true, false, true};
-  for (size_t I = 0; I < 3; ++I) {
-    Rows.SetRow(I);
-    EXPECT_EQ(Parser.Evaluate({}), Expected[I]);
+  // The plain key chain, and one with a last term that is no key equality.
+  for (const std::string& Filter : {Chain, Chain + " OR BH < -5"}) {
+    Parser.Parse(Filter);
+    const bool Expected[] = {true, false, true};
+    for (size_t I = 0; I < 3; ++I) {
+      Rows.SetRow(I);
+      EXPECT_EQ(Parser.Evaluate({}), Expected[I]);
+    }
   }
   std::string AndChain = "BH<>0";
   for (int I = 1; I < 100000; ++I) AndChain += " AND BH<>" + std::to_string(I);
