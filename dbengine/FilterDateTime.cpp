@@ -1,5 +1,6 @@
 #include "dbengine/FilterDateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -27,6 +28,12 @@ int64_t DaysFromCivil(int64_t Y, int64_t M, int64_t D) {
 // Day number of 1970-01-01 in the count where 0001-01-01 is day 1.
 constexpr int64_t UnixEpochDay = 719163;
 
+// Stored values can be anything; keep the calendar arithmetic far from overflow.
+constexpr int64_t DayLimit = 1000000000000LL;
+constexpr double StampLimit = 4e15;
+
+double ClampStamp(double Stamp) { return std::clamp(Stamp, -StampLimit, StampLimit); }
+
 }  // namespace
 
 int EncodeDayNumber(int Year, int Month, int Day) {
@@ -36,6 +43,7 @@ int EncodeDayNumber(int Year, int Month, int Day) {
 }
 
 TCivilDate DecodeDayNumber(int64_t DayNumber) {
+  DayNumber = std::clamp(DayNumber, -DayLimit, DayLimit);
   const int64_t Z = DayNumber - UnixEpochDay + 719468;
   const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
   const int64_t Doe = Z - Era * 146097;
@@ -56,12 +64,14 @@ int EncodeTimeOfDay(int Hour, int Minute, int Second, int MSec) {
 }
 
 int64_t StampDay(double Stamp) {
-  if (!std::isfinite(Stamp)) return 0;
+  if (std::isnan(Stamp)) return 0;
+  Stamp = ClampStamp(Stamp);
   return static_cast<int64_t>(std::floor(Stamp / static_cast<double>(MSecsPerDay)));
 }
 
 int64_t StampTimeOfDay(double Stamp) {
-  if (!std::isfinite(Stamp)) return 0;
+  if (std::isnan(Stamp)) return 0;
+  Stamp = ClampStamp(Stamp);
   const double Day = std::floor(Stamp / static_cast<double>(MSecsPerDay));
   return static_cast<int64_t>(Stamp - Day * static_cast<double>(MSecsPerDay));
 }

@@ -27,7 +27,8 @@ TCivilDate DecodeDayNumber(int64_t DayNumber);
 int EncodeTimeOfDay(int Hour, int Minute, int Second, int MSec);
 
 // Day and milliseconds of a date-time value (floor division, so a value before
-// day 0 still splits into a day and a time of day).
+// day 0 still splits into a day and a time of day). Values far outside the
+// calendar are clamped first, NaN counts as 0.
 int64_t StampDay(double Stamp);
 int64_t StampTimeOfDay(double Stamp);
 

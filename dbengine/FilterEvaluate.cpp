@@ -1,6 +1,7 @@
 // Evaluation of a filter tree for the record under test.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/FilterDateTime.h"
@@ -35,6 +36,19 @@ bool AnyByteSet(std::string_view Bytes) {
 
 int Sign(double D) { return D < 0 ? -1 : (D > 0 ? 1 : 0); }
 
+template <class T>
+int ThreeWay(T A, T B) {
+  return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+// A whole number of a double, NaN as 0 and saturated to the 64-bit range.
+int64_t TruncToInt64(double D) {
+  if (std::isnan(D)) return 0;
+  if (D >= 9.2e18) return INT64_MAX;
+  if (D <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(D);
+}
+
 // Integer arithmetic wraps like the stored types do instead of overflowing.
 int64_t Wrap(uint64_t Value) { return static_cast<int64_t>(Value); }
 
@@ -59,12 +73,10 @@ int CompareTimes(double Left, double Right) {
 }
 
 int CompareDateTimes(TFieldType LT, const TExprValue& L, TFieldType RT, const TExprValue& R) {
-  if (LT == ftDate && RT == ftDate) return Sign(static_cast<double>(L.Int - R.Int));
+  if (LT == ftDate && RT == ftDate) return ThreeWay(L.Int, R.Int);
   // A Date against a DateTime compares with the DateTime's day.
-  if (LT == ftDate && RT == ftDateTime)
-    return Sign(static_cast<double>(L.Int - filterdates::StampDay(R.Float)));
-  if (LT == ftDateTime && RT == ftDate)
-    return Sign(static_cast<double>(filterdates::StampDay(L.Float) - R.Int));
+  if (LT == ftDate && RT == ftDateTime) return ThreeWay(L.Int, filterdates::StampDay(R.Float));
+  if (LT == ftDateTime && RT == ftDate) return ThreeWay(filterdates::StampDay(L.Float), R.Int);
   // A Time against a Date or DateTime compares with the other's time of day.
   auto TimeOfDay = [](TFieldType T, const TExprValue& V) -> double {
     if (T == ftTime) return static_cast<double>(V.Int);
@@ -89,7 +101,7 @@ int CompareOperands(const TExprNode* LeftNode, const TExprValue& L, const TExprN
   }
   if (IsNumericType(LT)) {
     if (IsFloatType(LT) || IsFloatType(RT)) return Sign(AsDouble(LeftNode, L) - AsDouble(RightNode, R));
-    return L.Int < R.Int ? -1 : (L.Int > R.Int ? 1 : 0);
+    return ThreeWay(L.Int, R.Int);
   }
   if (LT == ftBoolean) return L.Bool == R.Bool ? 0 : (L.Bool ? 1 : -1);
   return CompareDateTimes(LT, L, RT, R);
@@ -208,7 +220,7 @@ void TExprNode::Compute(const TExprEvalContext& Context) {
     if (LT == ftDateTime)
       Value.Float = L.Float + Step * static_cast<double>(MSecsPerDay);
     else
-      Value.Int = Wrap(static_cast<uint64_t>(L.Int) + static_cast<uint64_t>(static_cast<int64_t>(Step)));
+      Value.Int = Wrap(static_cast<uint64_t>(L.Int) + static_cast<uint64_t>(TruncToInt64(Step)));
     return;
   }
   if (IsDateTimeType(LT) && IsDateTimeType(RT)) {

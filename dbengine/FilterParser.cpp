@@ -13,7 +13,7 @@ TFilterParser::TFilterParser(TFilterFieldResolver& Resolver, filterdates::TFilte
 void TFilterParser::Parse(std::string_view FilterText) { ParseText(FilterText); }
 
 bool TFilterParser::Evaluate(TFilterOptions EvalOptions) {
-  if (!Root) DatabaseError("Filter expression incorrectly terminated");
+  if (!Root) return true;  // nothing parsed: no filter
   Options = EvalOptions;
   TExprEvalContext Context;
   Context.Resolver = &Resolver;

@@ -25,7 +25,8 @@ class TFilterParser : public TExprParserBase {
   explicit TFilterParser(TFilterFieldResolver& Resolver, filterdates::TFilterClock Clock = {});
 
   void Parse(std::string_view FilterText);
-  // Whether the record under test passes the parsed filter.
+  // Whether the record under test passes the parsed filter (with nothing
+  // parsed, every record passes).
   bool Evaluate(TFilterOptions EvalOptions);
 
   bool IsParsed() const { return Root != nullptr; }

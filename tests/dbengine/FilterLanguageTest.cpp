@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 
 #include "dbengine/FilterParser.h"
 #include "FilterTestRows.h"
@@ -304,6 +306,30 @@ TEST(FilterLanguage, Functions) {
       {"SECOND(GETDATE()) = 30", true},
       {"YEAR(GETDATE()) = 2026", true},
   });
+}
+
+TEST(FilterLanguage, OutlandishStoredValuesEvaluateWithoutFault) {
+  testing::TFilterTestRows Rows({{"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime}, {"N", ftLargeint}, {"S", ftString}});
+  Rows.AddRow({Stored<int32_t>(INT32_MIN), Stored<int32_t>(INT32_MAX), Stored<double>(1e300),
+               Stored<int64_t>(INT64_MAX), std::string("no terminator")});
+  Rows.AddRow({Stored<int32_t>(INT32_MAX), Stored<int32_t>(-1), Stored<double>(std::nan("")),
+               Stored<int64_t>(INT64_MIN), std::string()});
+  Rows.AddRow({std::string(), std::string(1, '\1'), std::string(3, '\0'), std::string(), std::string(1, '\0')});
+  TFilterParser Parser(Rows, FrozenNow);
+  const char* Filters[] = {
+      "YEAR(D) > 0 OR MONTH(DT) > 0 OR DAY(D + N) > 0 OR HOUR(T) > 0 OR SECOND(DT) > 0",
+      "D + N > D + 1 OR D - N > 0 OR D + 1e300 = D OR DT + N > DT OR DT - DT > 0 OR T + N = T + 1",
+      "N * N > N + N OR N - N = 0 OR N / 0 > 1 OR D = DT OR T = DT OR T <> D",
+      "YEAR(DT + 1e300) = 1 OR DT - D > 1 OR SUBSTRING(S, 2147483647, 2147483647) = S",
+  };
+  for (const char* Filter : Filters) {
+    SCOPED_TRACE(Filter);
+    Parser.Parse(Filter);
+    for (size_t I = 0; I < Rows.RowCount(); ++I) {
+      Rows.SetRow(I);
+      Parser.Evaluate({});
+    }
+  }
 }
 
 TEST(FilterLanguage, TextConstantsAreNotCut) {
