@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dbengine/FilterTypeRules.h"
-#include "platform/DatabaseError.h"
 
 namespace quillo {
 
