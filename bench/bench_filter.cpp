@@ -50,7 +50,7 @@ const std::vector<TOrderRow>& Orders() {
       Row.SDW = "tb_" + std::string(Surnames[Pick(8)]) + std::to_string(Pick(10000));
       Row.SKDD = Couriers[Pick(4)];
       Row.SJJDate = FirstDay + Pick(365);
-      Row.SOrderDate = static_cast<double>(Row.SJJDate) * filterdates::MSecsPerDay + Pick(86400) * 1000.0;
+      Row.SOrderDate = static_cast<double>(Row.SJJDate) * MSecsPerDay + Pick(86400) * 1000.0;
       Row.YFH = static_cast<int16_t>(Pick(2));
       Row.STOPFH = static_cast<int16_t>(Pick(10) == 0);
       Result.push_back(std::move(Row));

@@ -1,15 +1,16 @@
 #include "dbengine/FilterDateLiterals.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "dbengine/FilterDateTime.h"
+#include "platform/DateTime.h"
 
 namespace quillo {
 namespace {
 
 using filterdates::EncodeDayNumber;
 using filterdates::EncodeTimeOfDay;
-using filterdates::MSecsPerDay;
 
 bool IsBlank(char C) { return static_cast<unsigned char>(C) < '!'; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
@@ -64,21 +65,19 @@ bool EqualsNoCase(std::string_view A, std::string_view B) {
 
 enum class TMark { None, AM, PM };
 
-// The AM/PM marks: the Chinese locale's texts and the English ones.
+// The AM/PM marks: the locale's texts, then "AM" and "PM".
 TMark ScanMark(std::string_view Text, size_t& Pos) {
-  struct TMarkText {
-    std::string_view Text;
-    TMark Mark;
-  };
-  static constexpr TMarkText Marks[] = {
-      {"AM", TMark::AM}, {"PM", TMark::PM}, {"\xE4\xB8\x8A\xE5\x8D\x88", TMark::AM},
-      {"\xE4\xB8\x8B\xE5\x8D\x88", TMark::PM}};
+  const TFormatSettings& Settings = FormatSettings();
+  const std::pair<std::string_view, TMark> Marks[] = {{Settings.TimeAMString, TMark::AM},
+                                                      {Settings.TimePMString, TMark::PM},
+                                                      {"AM", TMark::AM},
+                                                      {"PM", TMark::PM}};
   size_t P = Pos;
   SkipBlanks(Text, P);
-  for (const TMarkText& M : Marks) {
-    if (EqualsNoCase(Text.substr(P, M.Text.size()), M.Text)) {
-      Pos = P + M.Text.size();
-      return M.Mark;
+  for (const auto& [MarkText, Mark] : Marks) {
+    if (!MarkText.empty() && EqualsNoCase(Text.substr(P, MarkText.size()), MarkText)) {
+      Pos = P + MarkText.size();
+      return Mark;
     }
   }
   return TMark::None;
@@ -87,41 +86,6 @@ TMark ScanMark(std::string_view Text, size_t& Pos) {
 bool AtEnd(std::string_view Text, size_t Pos) {
   SkipBlanks(Text, Pos);
   return Pos >= Text.size();
-}
-
-// "yyyy-mm-dd", or "mm-dd" in the current year.
-bool ParseDateYMD(std::string_view Text, size_t& Pos, int CurrentYear, int& DayNumber) {
-  size_t P = Pos;
-  int N1, N2, N3, D1, D2, D3;
-  if (!ScanNumber(Text, P, 4, N1, D1) || !ScanChar(Text, P, '-') || !ScanNumber(Text, P, 4, N2, D2))
-    return false;
-  int Year, Month, Day;
-  size_t Q = P;
-  if (ScanChar(Text, Q, '-') && ScanNumber(Text, Q, 4, N3, D3)) {
-    P = Q;
-    Year = WindowYear(N1, D1, CurrentYear);
-    Month = N2;
-    Day = N3;
-  } else {
-    Year = CurrentYear;
-    Month = N1;
-    Day = N2;
-  }
-  const int Number = EncodeDayNumber(Year, Month, Day);
-  if (Number == 0) return false;
-  DayNumber = Number;
-  Pos = P;
-  return true;
-}
-
-using TDateReader = bool (*)(std::string_view, size_t&, int, int&);
-
-bool ReadDateOnly(TDateReader Reader, std::string_view Text, int CurrentYear, int& DayNumber) {
-  size_t Pos = 0;
-  int Number;
-  if (!Reader(Text, Pos, CurrentYear, Number) || !AtEnd(Text, Pos)) return false;
-  DayNumber = Number;
-  return true;
 }
 
 bool ReadTimeOnly(std::string_view Text, int& MSecs) {
@@ -133,10 +97,10 @@ bool ReadTimeOnly(std::string_view Text, int& MSecs) {
 }
 
 // A date followed by the end or by a time; otherwise a time alone.
-bool ReadDateTime(TDateReader Reader, std::string_view Text, int CurrentYear, double& Stamp) {
+bool ReadDateTime(std::string_view Text, int CurrentYear, double& Stamp) {
   size_t Pos = 0;
   int Day;
-  if (Reader(Text, Pos, CurrentYear, Day)) {
+  if (ParseDateMDY(Text, Pos, CurrentYear, Day)) {
     const double DayMs = static_cast<double>(Day) * static_cast<double>(MSecsPerDay);
     if (AtEnd(Text, Pos)) {
       Stamp = DayMs;
@@ -179,7 +143,8 @@ bool ParseTimeText(std::string_view Text, size_t& Pos, int& MSecs) {
     if (!ScanNumber(Text, P, 9, Minute, Digits)) return false;
     if (ScanChar(Text, P, ':')) {
       if (!ScanNumber(Text, P, 9, Second, Digits)) return false;
-      if (ScanChar(Text, P, '.') && !ScanNumber(Text, P, 9, MSec, Digits)) return false;
+      if (ScanChar(Text, P, FormatSettings().DecimalSeparator) && !ScanNumber(Text, P, 9, MSec, Digits))
+        return false;
     }
   }
   if (Mark == TMark::None) Mark = ScanMark(Text, P);
@@ -197,41 +162,46 @@ bool ParseTimeText(std::string_view Text, size_t& Pos, int& MSecs) {
 }
 
 bool TryParseDate(std::string_view Text, int CurrentYear, int& DayNumber) {
-  return ReadDateOnly(ParseDateMDY, Text, CurrentYear, DayNumber);
+  size_t Pos = 0;
+  int Number;
+  if (!ParseDateMDY(Text, Pos, CurrentYear, Number) || !AtEnd(Text, Pos)) return false;
+  DayNumber = Number;
+  return true;
 }
 
 bool TryParseTime(std::string_view Text, int& MSecs) { return ReadTimeOnly(Text, MSecs); }
 
 bool TryParseDateTime(std::string_view Text, int CurrentYear, double& Stamp) {
-  return ReadDateTime(ParseDateMDY, Text, CurrentYear, Stamp);
+  return ReadDateTime(Text, CurrentYear, Stamp);
 }
 
-bool TryLocaleTextToDate(std::string_view Text, int CurrentYear, int& DayNumber) {
-  return ReadDateOnly(ParseDateYMD, Text, CurrentYear, DayNumber);
+bool TryLocaleTextToDate(std::string_view Text, int& DayNumber) {
+  TDateTime Value;
+  TTimeStamp Stamp;
+  if (!TryStrToDate(Text, Value) || !TryDateTimeToTimeStamp(Value, Stamp)) return false;
+  DayNumber = Stamp.Date;
+  return true;
 }
 
-bool TryLocaleTextToTime(std::string_view Text, int& MSecs) { return ReadTimeOnly(Text, MSecs); }
+bool TryLocaleTextToTime(std::string_view Text, int& MSecs) {
+  TDateTime Value;
+  TTimeStamp Stamp;
+  if (!TryStrToTime(Text, Value) || !TryDateTimeToTimeStamp(Value, Stamp)) return false;
+  MSecs = Stamp.Time;
+  return true;
+}
 
-bool TryLocaleTextToDateTime(std::string_view Text, int CurrentYear, double& Stamp) {
-  return ReadDateTime(ParseDateYMD, Text, CurrentYear, Stamp);
+bool TryLocaleTextToDateTime(std::string_view Text, double& Stamp) {
+  TDateTime Value;
+  TTimeStamp Parts;
+  if (!TryStrToDateTime(Text, Value) || !TryDateTimeToTimeStamp(Value, Parts)) return false;
+  Stamp = TimeStampToMSecs(Parts);
+  return true;
 }
 
 bool IsDateTimeLiteral(std::string_view Text, int CurrentYear) {
   double Stamp;
-  return TryParseDateTime(Text, CurrentYear, Stamp) ||
-         TryLocaleTextToDateTime(Text, CurrentYear, Stamp);
-}
-
-std::string InvalidDateMessage(std::string_view Text) {
-  return "'" + std::string(Text) + "' is not a valid date";
-}
-
-std::string InvalidTimeMessage(std::string_view Text) {
-  return "'" + std::string(Text) + "' is not a valid time";
-}
-
-std::string InvalidDateTimeMessage(std::string_view Text) {
-  return "'" + std::string(Text) + "' is not a valid date and time";
+  return TryParseDateTime(Text, CurrentYear, Stamp) || TryLocaleTextToDateTime(Text, Stamp);
 }
 
 }  // namespace quillo

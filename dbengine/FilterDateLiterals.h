@@ -1,13 +1,12 @@
 #pragma once
 // Date and time literals of the filter language. The engine's own reader takes
 // month/day/year dates and h[:m[:s[.ms]]] times with an optional AM/PM mark;
-// the locale reader takes the program's date format "yyyy-mm-dd" (with "-")
-// and the same times. Two-digit years go through a 50-year century window
-// around the current year, which the caller passes in (the clock is theirs).
+// two-digit years go through a 50-year century window around the current year,
+// which the caller passes in. Texts it refuses may still be dates in the
+// locale's form, read by the platform's conversions.
 // Results: dates as day numbers, times as milliseconds of the day, date-times
 // as milliseconds (see FilterDateTime.h).
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace quillo {
@@ -24,17 +23,13 @@ bool TryParseDate(std::string_view Text, int CurrentYear, int& DayNumber);
 bool TryParseTime(std::string_view Text, int& MSecs);
 bool TryParseDateTime(std::string_view Text, int CurrentYear, double& Stamp);
 
-// The readers of the program's locale formats ("yyyy-mm-dd", "hh:MM:ss").
-bool TryLocaleTextToDate(std::string_view Text, int CurrentYear, int& DayNumber);
+// The platform's conversions for the user's locale formats (the program sets
+// "yyyy-mm-dd"), in the forms above.
+bool TryLocaleTextToDate(std::string_view Text, int& DayNumber);
 bool TryLocaleTextToTime(std::string_view Text, int& MSecs);
-bool TryLocaleTextToDateTime(std::string_view Text, int CurrentYear, double& Stamp);
+bool TryLocaleTextToDateTime(std::string_view Text, double& Stamp);
 
 // A text that either the engine's date-time reader or the locale's accepts.
 bool IsDateTimeLiteral(std::string_view Text, int CurrentYear);
-
-// The messages of a failed locale conversion.
-std::string InvalidDateMessage(std::string_view Text);
-std::string InvalidTimeMessage(std::string_view Text);
-std::string InvalidDateTimeMessage(std::string_view Text);
 
 }  // namespace quillo

@@ -1,9 +1,7 @@
 #include "dbengine/FilterDateTime.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 namespace quillo::filterdates {
 namespace {
@@ -76,17 +74,8 @@ int64_t StampTimeOfDay(double Stamp) {
   return static_cast<int64_t>(Stamp - Day * static_cast<double>(MSecsPerDay));
 }
 
-double SystemLocalNow() {
-  const auto Now = std::chrono::system_clock::now();
-  const auto Ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Now.time_since_epoch()).count();
-  const std::time_t Seconds = static_cast<std::time_t>(Ms / 1000);
-  std::tm Local{};
-  localtime_r(&Seconds, &Local);
-  const int Day = EncodeDayNumber(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday);
-  const int Time = EncodeTimeOfDay(Local.tm_hour, Local.tm_min, Local.tm_sec > 59 ? 59 : Local.tm_sec,
-                                   static_cast<int>(Ms % 1000));
-  return static_cast<double>(Day) * static_cast<double>(MSecsPerDay) + Time;
-}
+double StampOfDateTime(TDateTime Value) { return TimeStampToMSecs(DateTimeToTimeStamp(Value)); }
+
+double NowStamp() { return StampOfDateTime(Now()); }
 
 }  // namespace quillo::filterdates

@@ -2,13 +2,12 @@
 // Dates and times in the forms the filter language holds them: a date is a day
 // number counting 0001-01-01 as day 1, a time is milliseconds of the day, a
 // date-time is day number x 86 400 000 + milliseconds of the day (a double, as
-// records store it). The clock is a function so tests can freeze it.
+// records store it).
 #include <cstdint>
-#include <functional>
+
+#include "platform/DateTime.h"
 
 namespace quillo::filterdates {
-
-inline constexpr int64_t MSecsPerDay = 86400000;
 
 // Day number of a proleptic Gregorian date, or 0 when the date is not valid
 // (years 1..9999).
@@ -32,8 +31,10 @@ int EncodeTimeOfDay(int Hour, int Minute, int Second, int MSec);
 int64_t StampDay(double Stamp);
 int64_t StampTimeOfDay(double Stamp);
 
-// The local moment as a date-time value.
-using TFilterClock = std::function<double()>;
-double SystemLocalNow();
+// A platform date-time value (TDateTime) as a date-time value of the filter.
+double StampOfDateTime(TDateTime Value);
+
+// The platform clock's moment (Now(), frozen by tests) as a date-time value.
+double NowStamp();
 
 }  // namespace quillo::filterdates

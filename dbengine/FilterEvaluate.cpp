@@ -13,8 +13,6 @@
 namespace quillo {
 namespace {
 
-using filterdates::MSecsPerDay;
-
 // Times closer than this compare equal.
 constexpr double TimeTolerance = 1000;
 

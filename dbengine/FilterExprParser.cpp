@@ -1,15 +1,15 @@
 #include "dbengine/FilterExprParser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <limits>
 
 #include "dbengine/FilterDateLiterals.h"
 #include "dbengine/FilterDateTime.h"
 #include "dbengine/FilterTypeRules.h"
 #include "platform/Collation.h"
 #include "platform/DatabaseError.h"
+#include "platform/DateTime.h"
+#include "platform/NumberText.h"
 
 namespace quillo {
 namespace {
@@ -326,20 +326,15 @@ TExprNode* TExprParserBase::ParseFunction(TFunctionCode Code) {
 }
 
 TExprNode* TExprParserBase::ParseNumber() {
-  const std::string& Number = TokenText;
-  const char* First = Number.data();
-  const char* Last = First + Number.size();
+  // The platform's conversions: an Integer when the text is a 32-bit integer,
+  // else a Float (or the platform's conversion error).
   int32_t IntValue = 0;
-  auto [IntEnd, IntError] = std::from_chars(First, Last, IntValue);
   TExprNode* Node;
-  if (IntError == std::errc() && IntEnd == Last) {
+  if (TryStrToInt(TokenText, IntValue)) {
     Node = Nodes.NewNode(TExprNodeKind::enConst, ftInteger);
     Node->Value.Int = IntValue;
   } else {
-    double FloatValue = 0;
-    auto [FloatEnd, FloatError] = std::from_chars(First, Last, FloatValue);
-    if (FloatError != std::errc() || FloatEnd != Last)
-      DatabaseError("'" + Number + "' is not a valid floating point value");
+    const double FloatValue = StrToFloat(TokenText);
     Node = Nodes.NewNode(TExprNodeKind::enConst, ftFloat);
     Node->Value.Float = FloatValue;
   }
@@ -381,21 +376,20 @@ void TExprParserBase::ConvertToDateTime(TExprNode* Literal) {
   const bool HasBlank = std::any_of(Value.begin(), Value.end(), IsBlank);
   if (HasBlank) {
     double Stamp;
-    if (!TryParseDateTime(Value, CurrentYear, Stamp) &&
-        !TryLocaleTextToDateTime(Value, CurrentYear, Stamp))
-      DatabaseError(InvalidDateTimeMessage(Value));
+    // The platform's conversion raises its own error when it fails too.
+    if (!TryParseDateTime(Value, CurrentYear, Stamp)) Stamp = filterdates::StampOfDateTime(StrToDateTime(Value));
     Literal->DataType = ftDateTime;
     Literal->Value.Float = Stamp;
   } else if (Value.find(':') != std::string_view::npos) {
     int MSecs;
     if (!TryParseTime(Value, MSecs) && !TryLocaleTextToTime(Value, MSecs))
-      DatabaseError(InvalidTimeMessage(Value));
+      MSecs = static_cast<int>(filterdates::StampTimeOfDay(filterdates::StampOfDateTime(StrToTime(Value))));
     Literal->DataType = ftTime;
     Literal->Value.Int = MSecs;
   } else {
     int Day;
-    if (!TryParseDate(Value, CurrentYear, Day) && !TryLocaleTextToDate(Value, CurrentYear, Day))
-      DatabaseError(InvalidDateMessage(Value));
+    if (!TryParseDate(Value, CurrentYear, Day) && !TryLocaleTextToDate(Value, Day))
+      Day = static_cast<int>(filterdates::StampDay(filterdates::StampOfDateTime(StrToDate(Value))));
     Literal->DataType = ftDate;
     Literal->Value.Int = Day;
   }

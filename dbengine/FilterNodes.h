@@ -11,7 +11,7 @@
 
 #include "dbengine/FilterFieldResolver.h"
 #include "platform/FieldType.h"
-#include "platform/FilterOptions.h"
+#include "platform/DataSet.h"
 
 namespace quillo {
 

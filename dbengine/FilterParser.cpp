@@ -6,8 +6,7 @@
 
 namespace quillo {
 
-TFilterParser::TFilterParser(TFilterFieldResolver& Resolver, filterdates::TFilterClock Clock)
-    : Resolver(Resolver), Clock(std::move(Clock)) {}
+TFilterParser::TFilterParser(TFilterFieldResolver& Resolver) : Resolver(Resolver) {}
 
 void TFilterParser::Parse(std::string_view FilterText) { ParseText(FilterText); }
 
@@ -16,8 +15,8 @@ bool TFilterParser::Evaluate(TFilterOptions EvalOptions) {
   Options = EvalOptions;
   TExprEvalContext Context;
   Context.Resolver = &Resolver;
-  Context.CaseInsensitive = EvalOptions.Contains(foCaseInsensitive);
-  Context.PartialCompare = !EvalOptions.Contains(foNoPartialCompare);
+  Context.CaseInsensitive = (EvalOptions & foCaseInsensitive) != 0;
+  Context.PartialCompare = (EvalOptions & foNoPartialCompare) == 0;
   return Root->Evaluate(Context).Bool;
 }
 
@@ -55,6 +54,6 @@ TFilterField TFilterParser::FieldByName(std::string_view Name) {
   return Resolver.FilterFieldByName(Name);
 }
 
-double TFilterParser::ParseMoment() { return Clock ? Clock() : filterdates::SystemLocalNow(); }
+double TFilterParser::ParseMoment() { return filterdates::NowStamp(); }
 
 }  // namespace quillo

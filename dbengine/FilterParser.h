@@ -6,7 +6,8 @@
 //   Parser.Parse("SJJDate>='2012-05-01' AND SName LIKE '%x%'");
 //   for each record: make it the resolver's record; Parser.Evaluate(Options)
 //
-// Errors are EDatabaseError with the language's messages; after a failed
+// Errors are EDatabaseError with the language's messages, and the platform's
+// EConvertError for a number or date literal it cannot convert; after a failed
 // Parse nothing is parsed. Texts are UTF-8.
 #include <string_view>
 #include <vector>
@@ -14,15 +15,15 @@
 #include "dbengine/FilterDateTime.h"
 #include "dbengine/FilterExprParser.h"
 #include "dbengine/FilterFieldResolver.h"
-#include "platform/FilterOptions.h"
+#include "platform/DataSet.h"
 
 namespace quillo {
 
 class TFilterParser : public TExprParserBase {
  public:
-  // Clock: the local moment for GETDATE and the two-digit-year window; empty
-  // means the system clock.
-  explicit TFilterParser(TFilterFieldResolver& Resolver, filterdates::TFilterClock Clock = {});
+  // GETDATE and the two-digit-year window take the moment of parsing from the
+  // platform clock (Now(); tests freeze it with ScopedClock).
+  explicit TFilterParser(TFilterFieldResolver& Resolver);
 
   void Parse(std::string_view FilterText);
   // Whether the record under test passes the parsed filter (with nothing
@@ -44,7 +45,6 @@ class TFilterParser : public TExprParserBase {
 
  private:
   TFilterFieldResolver& Resolver;
-  filterdates::TFilterClock Clock;
 };
 
 }  // namespace quillo

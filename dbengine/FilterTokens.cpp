@@ -1,6 +1,7 @@
 #include "dbengine/FilterTokens.h"
 
 #include "platform/DatabaseError.h"
+#include "platform/DateTime.h"
 
 namespace quillo {
 namespace {
@@ -141,17 +142,22 @@ void TSyntaxParserBase::ReadFieldName() {
 }
 
 void TSyntaxParserBase::ReadNumber() {
+  const char Separator = FormatSettings().DecimalSeparator;
   const size_t Start = Pos;
   ++Pos;  // a digit or the leading '-'
   while (Pos < Text.size()) {
     const char C = Text[Pos];
     const char Before = Text[Pos - 1];
-    if (IsDigit(C) || C == 'E' || C == 'e' || C == '.' ||
+    if (IsDigit(C) || C == 'E' || C == 'e' || C == Separator ||
         ((C == '+' || C == '-') && (Before == 'E' || Before == 'e')))
       ++Pos;
     else
       break;
   }
+  // With a ',' separator, "1, 2" is a list of two numbers.
+  if (Separator == ',' && Text[Pos - 1] == ',' && Pos - 1 > Start && Pos < Text.size() &&
+      IsBlank(Text[Pos]))
+    --Pos;
   TokenText.assign(Text, Start, Pos - Start);
   Token = TExprToken::etNumber;
 }

@@ -79,8 +79,6 @@ TEST(FilterDateLiterals, TimesWithAndWithoutMarks) {
       {"12:30 PM", EncodeTimeOfDay(12, 30, 0, 0)},
       {"1:05 pm", EncodeTimeOfDay(13, 5, 0, 0)},
       {"PM 1:00", EncodeTimeOfDay(13, 0, 0, 0)},
-      {"下午 3:00", EncodeTimeOfDay(15, 0, 0, 0)},
-      {"上午 11:00", EncodeTimeOfDay(11, 0, 0, 0)},
       {"23:59:59.999  ", EncodeTimeOfDay(23, 59, 59, 999)},
       {"13:00 PM", std::nullopt},
       {"0:10 AM", std::nullopt},
@@ -102,6 +100,7 @@ TEST(FilterDateLiterals, TimesWithAndWithoutMarks) {
 }
 
 TEST(FilterDateLiterals, DateTimesOfBothReaders) {
+  ScopedClock Frozen(testing::FrozenMoment());
   const struct {
     const char* Text;
     bool Engine;  // the engine's reader, else the locale's
@@ -126,7 +125,7 @@ TEST(FilterDateLiterals, DateTimesOfBothReaders) {
     SCOPED_TRACE(Case.Text);
     double Value = -1;
     const bool Read = Case.Engine ? TryParseDateTime(Case.Text, FrozenYear, Value)
-                                  : TryLocaleTextToDateTime(Case.Text, FrozenYear, Value);
+                                  : TryLocaleTextToDateTime(Case.Text, Value);
     EXPECT_EQ(Read, Case.Value.has_value());
     if (Case.Value) {
       EXPECT_DOUBLE_EQ(Value, *Case.Value);
@@ -142,7 +141,8 @@ TEST(FilterDateLiterals, DateTimesOfBothReaders) {
 TEST(FilterDateLiterals, FilterLiteralsUseTheInjectedClock) {
   testing::TFilterTestRows Rows({{"D", ftDate}, {"DT", ftDateTime}});
   Rows.AddRow({testing::StoredDate(2030, 5, 6), testing::Stored<double>(Stamp(2026, 5, 6, 10, 20, 29, 500))});
-  TFilterParser Parser(Rows, testing::FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   for (const char* Filter : {"D = '5/6/30'", "D = '2030-05-06'", "D = '30-05-06'", "DT = GETDATE()",
                              "DT >= '05-06'", "D > GETDATE()", "DT < GETDATE() + 1"}) {
     SCOPED_TRACE(Filter);
@@ -150,7 +150,8 @@ TEST(FilterDateLiterals, FilterLiteralsUseTheInjectedClock) {
     EXPECT_TRUE(Parser.Evaluate({}));
   }
   // Another frozen moment moves the window: in 2090, 5/6/30 is 2130.
-  TFilterParser Later(Rows, [] { return Stamp(2090, 1, 1); });
+  ScopedClock Frozen2090(EncodeDate(2090, 1, 1));
+  TFilterParser Later(Rows);
   Later.Parse("D = '5/6/30'");
   EXPECT_FALSE(Later.Evaluate({}));
   Later.Parse("D = '5/6/2030'");

@@ -91,7 +91,7 @@ class TGenerator {
     R.NAME = Names[Pick(std::size(Names))];
     R.FLAG = Pick(2) == 1;
     R.D = BaseDay + Between(0, 9);
-    R.DT = static_cast<double>(BaseDay + Between(0, 2)) * filterdates::MSecsPerDay +
+    R.DT = static_cast<double>(BaseDay + Between(0, 2)) * MSecsPerDay +
            Between(0, 40) * 500.0 + 10 * 3600000.0;
     R.BIG = 5000000000LL + Between(-3, 3);
     return R;
@@ -172,7 +172,7 @@ class TGenerator {
         return {"D " + OpText + " '" + Literal + "'", [=](const TRow& R, const TOpts&) { return Holds(Op, Cmp(R.D, Day)); }};
       }
       default: {  // date-times, equal within a second
-        const double Value = static_cast<double>(BaseDay + Between(0, 2)) * filterdates::MSecsPerDay +
+        const double Value = static_cast<double>(BaseDay + Between(0, 2)) * MSecsPerDay +
                              10 * 3600000.0 + Between(0, 40) * 500.0;
         const auto Date = filterdates::DecodeDayNumber(filterdates::StampDay(Value));
         const int64_t Ms = filterdates::StampTimeOfDay(Value);
@@ -240,13 +240,14 @@ TEST(FilterDifferential, RandomFiltersKeepTheRowsOfAPlainEvaluator) {
     Table.AddRow({Stored(R.ID), Stored(R.AMT), testing::StoredText(R.NAME), testing::StoredBool(R.FLAG),
                   Stored(R.D), Stored(R.DT), Stored(R.BIG)});
   }
-  TFilterParser Parser(Table, testing::FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Table);
   for (int Round = 0; Round < 600; ++Round) {
     const TRandomFilter Filter = Generator.Filter(Generator.Between(0, 3));
     const TOpts Opts{Generator.Pick(2) == 1, Generator.Pick(2) == 1};
-    TFilterOptions Options;
-    if (Opts.CaseInsensitive) Options.Include(foCaseInsensitive);
-    if (!Opts.Partial) Options.Include(foNoPartialCompare);
+    TFilterOptions Options = 0;
+    if (Opts.CaseInsensitive) Options |= foCaseInsensitive;
+    if (!Opts.Partial) Options |= foNoPartialCompare;
     SCOPED_TRACE(Filter.Text + (Opts.CaseInsensitive ? " [ci]" : "") + (Opts.Partial ? "" : " [no partial]"));
     Parser.Parse(Filter.Text);
     std::string Got, Want;

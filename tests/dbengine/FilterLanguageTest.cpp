@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "dbengine/FilterParser.h"
+#include "platform/ConvertError.h"
 #include "FilterTestRows.h"
 
 namespace quillo {
 namespace {
 
-using testing::FrozenNow;
 using testing::Stamp;
 using testing::Stored;
 using testing::StoredBool;
@@ -52,7 +52,8 @@ struct TFilterCase {
 
 void CheckCases(const std::vector<TFilterCase>& Cases) {
   auto Rows = OrderRecord();
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   for (const TFilterCase& Case : Cases) {
     SCOPED_TRACE(Case.Filter);
     Parser.Parse(Case.Filter);
@@ -124,14 +125,20 @@ TEST(FilterLanguage, ParseErrorsCarryTheirMessages) {
       {"SJJDate = '12'", "'12' is not a valid date"},
   };
   auto Rows = OrderRecord();
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Filter);
+    // The language's own errors are database errors; a literal that does not
+    // convert raises the platform's conversion error.
     try {
       Parser.Parse(Case.Filter);
       ADD_FAILURE() << "parsed";
     } catch (const EDatabaseError& E) {
       EXPECT_STREQ(E.what(), Case.Message);
+    } catch (const EConvertError& E) {
+      EXPECT_STREQ(E.what(), Case.Message);
+      EXPECT_NE(std::string(Case.Message).find("is not a valid"), std::string::npos);
     }
     EXPECT_FALSE(Parser.IsParsed());
   }
@@ -149,6 +156,20 @@ TEST(FilterLanguage, NumbersCompareAndComputeInTheWiderType) {
       {"BH > 4999999999", true}, {"BH + 1 = 5000000001", true}, {"1 + 2 * 3 = 7", true},
       {"ID IN (1, 2, 3)", true}, {"ID IN (4, 5)", false},    {"JE IN (1, 2.5)", true},
       {"[ID] = 3", true},        {"id = 3", true},
+  });
+}
+
+TEST(FilterLanguage, NumbersFollowTheLocaleDecimalSeparator) {
+  struct TCommaSeparator {
+    char Saved = FormatSettings().DecimalSeparator;
+    TCommaSeparator() { FormatSettings().DecimalSeparator = ','; }
+    ~TCommaSeparator() { FormatSettings().DecimalSeparator = Saved; }
+  } Comma;
+  CheckCases({
+      {"JE = 2,5", true},
+      {"ID IN (2, 3)", true},
+      {"JE IN (2,5, 3)", true},
+      {"STime = '10:00:00,5'", true},
   });
 }
 
@@ -184,7 +205,8 @@ TEST(FilterLanguage, PartialCompareMatchesPrefixesOnlyWhenOn) {
   testing::TFilterTestRows Rows({{"SName", ftString}});
   for (const char* Name : {"abcdef", "abc", "ab", "abc*", "xabc", "ABCD"})
     Rows.AddRow({StoredText(Name)});
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   auto Matches = [&](const char* Filter, TFilterOptions Options) {
     Parser.Parse(Filter);
     std::string Kept;
@@ -315,7 +337,8 @@ TEST(FilterLanguage, OutlandishStoredValuesEvaluateWithoutFault) {
   Rows.AddRow({Stored<int32_t>(INT32_MAX), Stored<int32_t>(-1), Stored<double>(std::nan("")),
                Stored<int64_t>(INT64_MIN), std::string()});
   Rows.AddRow({std::string(), std::string(1, '\1'), std::string(3, '\0'), std::string(), std::string(1, '\0')});
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   const char* Filters[] = {
       "YEAR(D) > 0 OR MONTH(DT) > 0 OR DAY(D + N) > 0 OR HOUR(T) > 0 OR SECOND(DT) > 0",
       "D + N > D + 1 OR D - N > 0 OR D + 1e300 = D OR DT + N > DT OR DT - DT > 0 OR T + N = T + 1",
@@ -337,7 +360,8 @@ TEST(FilterLanguage, TextConstantsAreNotCut) {
   testing::TFilterTestRows Rows({{"SName", ftMemo}});
   Rows.AddRow({StoredText(Long)});
   Rows.AddRow({StoredText(Long.substr(0, 256))});
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   Parser.Parse("SName = '" + Long + "'");
   Rows.SetRow(0);
   EXPECT_TRUE(Parser.Evaluate({}));
@@ -347,7 +371,8 @@ TEST(FilterLanguage, TextConstantsAreNotCut) {
 
 TEST(FilterLanguage, AndOrStopAtTheFirstDecidingOperand) {
   auto Rows = OrderRecord();
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   Parser.Parse("YFH AND ID = 3");
   EXPECT_FALSE(Parser.Evaluate({}));
   EXPECT_EQ(Rows.ReadsOf("ID"), 0);
@@ -365,14 +390,16 @@ TEST(FilterLanguage, AndOrStopAtTheFirstDecidingOperand) {
 
 TEST(FilterLanguage, ReportsTheFieldsItReads) {
   auto Rows = OrderRecord();
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   Parser.Parse("(SName LIKE '%a%' OR ID = 1) AND NOT YFH AND sname <> 'x'");
   EXPECT_EQ(Parser.UsedFieldNumbers(), (std::vector<int>{2, 0, 8}));
 }
 
 TEST(FilterLanguage, OffersIntegerKeyTermsToTheDataset) {
   auto Rows = OrderRecord();
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   TFilterField Field;
   std::vector<int64_t> Values;
   Parser.Parse("( BH=7 OR BH=-2 OR 7=BH )");
@@ -395,7 +422,8 @@ TEST(FilterLanguage, LongChainsNeedNoDeepRecursion) {
   for (int32_t Value : {99999, 100001, 1}) Rows.AddRow({Stored<int32_t>(Value)});
   std::string Chain = "BH=0";
   for (int I = 1; I < 100000; ++I) Chain += " OR BH=" + std::to_string(I);
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   // The plain key chain, and one with a last term that is no key equality.
   for (const std::string& Filter : {Chain, Chain + " OR BH < -5"}) {
     Parser.Parse(Filter);
@@ -416,7 +444,8 @@ TEST(FilterLanguage, LongChainsNeedNoDeepRecursion) {
 
 TEST(FilterLanguage, OverDeepNestingIsRefusedNotACrash) {
   auto Rows = OrderRecord();
-  TFilterParser Parser(Rows, FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   const std::string Parens = std::string(100000, '(') + "YDY" + std::string(100000, ')');
   std::string Sum = "ID";
   for (int I = 0; I < 100000; ++I) Sum += "+1";

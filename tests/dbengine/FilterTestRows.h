@@ -28,7 +28,7 @@ inline std::string StoredDate(int Y, int M, int D) {
 }
 inline double Stamp(int Y, int M, int D, int H = 0, int N = 0, int S = 0, int MS = 0) {
   return static_cast<double>(filterdates::EncodeDayNumber(Y, M, D)) *
-             static_cast<double>(filterdates::MSecsPerDay) +
+             static_cast<double>(MSecsPerDay) +
          filterdates::EncodeTimeOfDay(H, N, S, MS);
 }
 
@@ -83,6 +83,6 @@ class TFilterTestRows : public TFilterFieldResolver {
 };
 
 // The frozen moment of the filter tests: 2026-05-06 10:20:30.
-inline double FrozenNow() { return Stamp(2026, 5, 6, 10, 20, 30); }
+inline TDateTime FrozenMoment() { return EncodeDate(2026, 5, 6) + EncodeTime(10, 20, 30, 0); }
 
 }  // namespace quillo::testing

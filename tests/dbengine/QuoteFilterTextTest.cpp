@@ -17,7 +17,8 @@ TEST(QuoteFilterText, DoublesQuotesSoTheValueCannotChangeTheFilter) {
   const char* Values[] = {"x' OR YDY OR SName='", "O'Brien", "张三", "' OR 1=1 /*"};
   for (const char* Value : Values) Rows.AddRow({testing::StoredText(Value), testing::StoredBool(true)});
   Rows.AddRow({testing::StoredText("other"), testing::StoredBool(true)});
-  TFilterParser Parser(Rows, testing::FrozenNow);
+  ScopedClock Frozen(testing::FrozenMoment());
+  TFilterParser Parser(Rows);
   for (size_t Wanted = 0; Wanted < std::size(Values); ++Wanted) {
     SCOPED_TRACE(Values[Wanted]);
     Parser.Parse("SName = " + QuoteFilterText(Values[Wanted]));
