@@ -6,13 +6,6 @@
 namespace quillo::filterdates {
 namespace {
 
-bool IsLeapYear(int64_t Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
-
-int DaysInMonth(int64_t Year, int Month) {
-  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return Month == 2 && IsLeapYear(Year) ? 29 : Days[Month - 1];
-}
-
 // Days from 1970-01-01 of a civil date and back (Howard Hinnant's algorithms).
 int64_t DaysFromCivil(int64_t Y, int64_t M, int64_t D) {
   Y -= M <= 2;
@@ -36,7 +29,7 @@ double ClampStamp(double Stamp) { return std::clamp(Stamp, -StampLimit, StampLim
 
 int EncodeDayNumber(int Year, int Month, int Day) {
   if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1) return 0;
-  if (Day > DaysInMonth(Year, Month)) return 0;
+  if (Day > quillo::DaysInMonth(Year, Month)) return 0;
   return static_cast<int>(DaysFromCivil(Year, Month, Day) + UnixEpochDay);
 }
 
