@@ -1,0 +1,8 @@
+#pragma once
+// The table database engine: file format, file access and helpers.
+#include "dbengine/KelpDBFileIO.h"
+#include "dbengine/KelpDBFormat.h"
+#include "dbengine/KelpDBHelpers.h"
+#include "dbengine/KelpDBPlacement.h"
+#include "dbengine/KelpDBSlots.h"
+#include "dbengine/KelpDBStream.h"
