@@ -69,7 +69,6 @@ class TFilterTestRows : public TFilterFieldResolver {
   }
 
  private:
-
   std::vector<TTestColumn> Columns;
   std::vector<std::vector<std::string>> Rows;
   std::vector<int> Reads;
