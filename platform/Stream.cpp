@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/DatabaseError.h"
-
 namespace quillo {
 
 int64_t TStream::Size() {
@@ -15,11 +13,11 @@ int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-  if (count > 0 && Read(buffer, count) != count) DatabaseError("Stream read error");
+  if (count > 0 && Read(buffer, count) != count) throw EStreamError("Stream read error");
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
-  if (count > 0 && Write(buffer, count) != count) DatabaseError("Stream write error");
+  if (count > 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
@@ -36,6 +34,15 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     count -= n;
   }
   return total;
+}
+
+std::string TStream::ReadAll() {
+  int64_t left = Size() - Position();
+  std::string out;
+  if (left <= 0) return out;
+  out.resize(static_cast<std::size_t>(left));
+  ReadBuffer(out.data(), left);
+  return out;
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
@@ -74,6 +81,16 @@ void TMemoryStream::SetSize(int64_t newSize) {
 void TMemoryStream::Clear() {
   data_.clear();
   pos_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+  Clear();
+  CopyFrom(source, 0);
+  pos_ = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& target) {
+  if (!data_.empty()) target.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
 }
 
 }  // namespace quillo

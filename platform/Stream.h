@@ -3,9 +3,19 @@
 // a size, reads that may come up short and the checked forms that raise.
 // TMemoryStream keeps its bytes in one growable block reachable by Memory().
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/DatabaseError.h"
+
 namespace quillo {
+
+// A short read or write; a database error, as the engine reports it.
+class EStreamError : public EDatabaseError {
+ public:
+  explicit EStreamError(const std::string& message) : EDatabaseError(message) {}
+};
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
@@ -32,6 +42,12 @@ class TStream {
   // Copies `count` bytes from source's position; count 0 copies all of
   // source from its start. Answers the bytes copied.
   int64_t CopyFrom(TStream& source, int64_t count);
+
+  // The rest of the stream from its position, and writing a byte string.
+  std::string ReadAll();
+  void WriteString(std::string_view bytes) {
+    WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
 };
 
 class TMemoryStream : public TStream {
@@ -44,6 +60,9 @@ class TMemoryStream : public TStream {
 
   // Empties the stream and puts the position to 0.
   void Clear();
+  // Replaces the content with all of source (position 0) / writes all of it.
+  void LoadFromStream(TStream& source);
+  void SaveToStream(TStream& target);
   uint8_t* Memory() { return data_.data(); }
   const uint8_t* Memory() const { return data_.data(); }
 
