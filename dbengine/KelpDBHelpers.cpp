@@ -104,7 +104,7 @@ namespace {
 
 struct MemoryRegistry {
   std::mutex mutex;
-  std::map<uint64_t, TKelpStream*> streams;
+  std::map<uint64_t, TStream*> streams;
   uint64_t next = 1;
 };
 
@@ -123,7 +123,7 @@ bool MemoryNameNumber(std::string_view name, uint64_t& number) {
 
 }  // namespace
 
-std::string RegisterMemoryDBStream(TKelpStream* stream) {
+std::string RegisterMemoryDBStream(TStream* stream) {
   auto& reg = Registry();
   std::lock_guard guard(reg.mutex);
   uint64_t id = reg.next++;
@@ -144,7 +144,7 @@ void UnregisterMemoryDBStream(std::string_view name) {
   reg.streams.erase(id);
 }
 
-TKelpStream* GetMemoryDBStream(std::string_view name) {
+TStream* GetMemoryDBStream(std::string_view name) {
   uint64_t id;
   if (!MemoryNameNumber(name, id)) return nullptr;
   auto& reg = Registry();

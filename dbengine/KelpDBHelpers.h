@@ -10,7 +10,7 @@
 
 namespace quillo {
 
-class TKelpStream;
+class TStream;
 
 // Bytes of a field's slot in a stored record (0 for blob types, whose slot is
 // a descriptor counted separately). Any other type raises "General error".
@@ -39,10 +39,10 @@ void RandomFill(void* buffer, std::size_t count, uint8_t low, uint8_t high);
 // Memory databases: the caller owns a stream and registers it; the returned
 // name (":" + hex digits) is what the database's FileName holds. The stream
 // must outlive its registration.
-std::string RegisterMemoryDBStream(TKelpStream* stream);
+std::string RegisterMemoryDBStream(TStream* stream);
 void UnregisterMemoryDBStream(std::string_view name);
 // The stream registered under name (hex digits compared without case), or
 // nullptr for a name that is not registered or not a memory name.
-TKelpStream* GetMemoryDBStream(std::string_view name);
+TStream* GetMemoryDBStream(std::string_view name);
 
 }  // namespace quillo

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "KelpDBSampleFiles.h"
 #include "KelpDBTestFiles.h"
 #include "dbengine/KelpDBFileIO.h"
 #include "dbengine/KelpDBHelpers.h"
@@ -136,7 +137,7 @@ TEST(KelpDBFileIO, CreateTableChecksInOrder) {
 }
 
 TEST(KelpDBFileIO, TooManyTables) {
-  TKelpMemoryStream stream;
+  TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io(nullptr, mtMemory);
   ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
@@ -171,11 +172,11 @@ TEST(KelpDBFileIO, AutoIncTableGetsItsPrimaryIndex) {
 TEST(KelpDBFileIO, FailedPrimaryIndexLeavesNoTable) {
   // A stream whose one chosen write fails: the table's header and directory
   // go in, the primary index's header write fails.
-  struct FailingStream : TKelpMemoryStream {
+  struct FailingStream : TMemoryStream {
     int writes = 0, failAt = -1;
-    void WriteAt(int64_t pos, const void* buffer, std::size_t count) override {
-      if (writes++ == failAt) DatabaseError("Stream write error");
-      TKelpMemoryStream::WriteAt(pos, buffer, count);
+    int64_t Write(const void* buffer, int64_t count) override {
+      if (writes++ == failAt) return 0;
+      return TMemoryStream::Write(buffer, count);
     }
   } stream;
   std::string name = RegisterMemoryDBStream(&stream);
@@ -279,14 +280,15 @@ TEST(KelpDBFileIO, PasswordOfPlainFileAlwaysFits) {
 }
 
 TEST(KelpDBFileIO, MemoryDatabases) {
-  TKelpMemoryStream stream, used("x");
+  TMemoryStream stream, used;
+  testing::LoadBytes(used, "x");
   std::string name = RegisterMemoryDBStream(&stream);
   std::string usedName = RegisterMemoryDBStream(&used);
   TKelpDBFileIO io(nullptr, mtMemory);
   EXPECT_FALSE(io.CreateDatabase(usedName, false, 0, "", false, "", "", false));
   EXPECT_FALSE(io.CreateDatabase(":FFFFFFFF", false, 0, "", false, "", "", false));
   ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
-  EXPECT_EQ(stream.GetSize(), 3821);
+  EXPECT_EQ(stream.Size(), 3821);
   EXPECT_EQ(ErrorOf([&] { io.Open("C:\\x", mtMemory, false); }), "Invalid database name 'C:\\x'");
   EXPECT_EQ(ErrorOf([&] { io.Open(":", mtMemory, false); }), "Cannot open file :");
   EXPECT_EQ(ErrorOf([&] { io.Open(usedName, mtMemory, false); }),
@@ -297,7 +299,7 @@ TEST(KelpDBFileIO, MemoryDatabases) {
   io.Lock();
   io.Unlock();
   io.Close();
-  EXPECT_EQ(stream.GetSize(), 3821 + 6693);  // the stream stays with its owner
+  EXPECT_EQ(stream.Size(), 3821 + 6693);  // the stream stays with its owner
   UnregisterMemoryDBStream(name);
   UnregisterMemoryDBStream(usedName);
 }
