@@ -181,7 +181,7 @@ void TDataSet::CheckActive() const {
 }
 
 void TDataSet::CheckInactive() const {
-  if (Active()) Error("Cannot perform this operation on an open dataset");
+  if (Active() && state_ != dsOpening) Error("Cannot perform this operation on an open dataset");
 }
 
 void TDataSet::CheckCanModify() {
