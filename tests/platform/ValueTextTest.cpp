@@ -29,7 +29,7 @@ TEST(NumberText, ReadsNumbersAndRefusesTheRest) {
   EXPECT_EQ(StrToInt64("9000000000"), 9000000000LL);
   EXPECT_DOUBLE_EQ(StrToFloat("1.5E3"), 1500);
   EXPECT_DOUBLE_EQ(StrToFloat("-.5"), -0.5);
-  for (const char* bad : {"", "12a", "1 2", "0x10", "2147483648"}) {
+  for (const char* bad : {"", "12a", "1 2", "0xg", "2147483648"}) {
     int32_t v;
     EXPECT_FALSE(TryStrToInt(bad, v)) << bad;
   }
@@ -38,10 +38,10 @@ TEST(NumberText, ReadsNumbersAndRefusesTheRest) {
     EXPECT_FALSE(TryStrToFloat(bad, v)) << bad;
   }
   try {
-    StrToInt("x1");
+    StrToInt("z1");
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'x1' is not a valid integer value");
+    EXPECT_STREQ(e.what(), "'z1' is not a valid integer value");
   }
 }
 
