@@ -1,0 +1,564 @@
+#include "platform/DataSet.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ConvertError.h"
+#include "platform/DataSource.h"
+#include "platform/SameText.h"
+#include "platform/Stream.h"
+
+namespace quillo {
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fields_(this) {}
+
+TDataSet::~TDataSet() {
+  SetDestroying();
+  // Data sources outlive nothing of ours: they forget this dataset.
+  std::vector<TDataSource*> sources = dataSources_;
+  for (TDataSource* s : sources) s->DataSetDestroyed();
+}
+
+// ---- opening and closing ----
+
+void TDataSet::SetActive(bool value) {
+  if (value == Active()) return;
+  if (value) {
+    DoBeforeOpen();
+    state_ = dsOpening;
+    try {
+      OpenCursor(false);
+      ActivateFirst();
+    } catch (...) {
+      state_ = dsInactive;
+      try {
+        CloseCursor();
+      } catch (...) {
+        // the first failure is the one to report
+      }
+      throw;
+    }
+    SetState(dsBrowse);
+    DoAfterOpen();
+    if (!IsEmpty()) DoAfterScroll();
+  } else {
+    if (!(ComponentState() & csDestroying)) DoBeforeClose();
+    SetState(dsInactive);
+    CloseCursor();
+    if (!(ComponentState() & csDestroying)) DoAfterClose();
+  }
+}
+
+void TDataSet::OpenCursor(bool /*infoQuery*/) {
+  defaultFields_ = fields_.Count() == 0;
+  InternalOpen();
+  internalOpenComplete_ = true;
+  AllocateBuffers();
+}
+
+void TDataSet::CloseCursor() {
+  FreeBuffers();
+  recordValid_ = false;
+  bof_ = eof_ = true;
+  modified_ = false;
+  if (internalOpenComplete_) {
+    internalOpenComplete_ = false;
+    InternalClose();
+  }
+}
+
+void TDataSet::AllocateBuffers() {
+  activeBuffer_ = AllocRecordBuffer();
+  scratchBuffer_ = AllocRecordBuffer();
+  tempBuffer_ = AllocRecordBuffer();
+}
+
+void TDataSet::FreeBuffers() {
+  for (TRecordBuffer* b : {&activeBuffer_, &scratchBuffer_, &tempBuffer_}) {
+    if (*b) FreeRecordBuffer(*b);
+    *b = nullptr;
+  }
+  calcBuffer_ = nullptr;
+}
+
+void TDataSet::ActivateFirst() {
+  recordValid_ = false;
+  bof_ = true;
+  eof_ = false;
+  InternalFirst();
+  if (!FetchRecord(gmNext)) eof_ = true;
+}
+
+// ---- reading records ----
+
+bool TDataSet::FetchRecord(TGetMode mode, bool doCheck) {
+  if (GetRecord(scratchBuffer_, mode, doCheck) != grOK) return false;
+  std::swap(activeBuffer_, scratchBuffer_);
+  recordValid_ = true;
+  GetCalcFields(activeBuffer_);
+  return true;
+}
+
+void TDataSet::UpdateCursorPos() {
+  if (!recordValid_ || !activeBuffer_) return;
+  switch (GetBookmarkFlag(activeBuffer_)) {
+    case bfCurrent: InternalSetToRecord(activeBuffer_); break;
+    case bfBOF: InternalFirst(); break;
+    case bfEOF: InternalLast(); break;
+    case bfInserted: break;
+  }
+}
+
+void TDataSet::Resync(TResyncMode mode) {
+  CheckActive();
+  recordValid_ = false;
+  if (mode & rmExact) {
+    if (!FetchRecord(gmCurrent, true)) Error("Record not found or changed by another user");
+  } else if (!FetchRecord(gmCurrent) && !FetchRecord(gmNext)) {
+    FetchRecord(gmPrior);
+  }
+  bof_ = eof_ = !recordValid_;
+  DataEvent(deDataSetChange);
+}
+
+// ---- navigation ----
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  ActivateFirst();
+  bof_ = true;
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  recordValid_ = false;
+  InternalLast();
+  FetchRecord(gmPrior);
+  eof_ = true;
+  bof_ = !recordValid_;
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int distance) {
+  CheckBrowseMode();
+  int moved = 0;
+  DoBeforeScroll();
+  if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+    bof_ = eof_ = false;
+    UpdateCursorPos();
+    while (distance > 0) {
+      if (!FetchRecord(gmNext)) {
+        eof_ = true;
+        break;
+      }
+      --distance;
+      ++moved;
+    }
+    while (distance < 0) {
+      if (!FetchRecord(gmPrior)) {
+        bof_ = true;
+        break;
+      }
+      ++distance;
+      --moved;
+    }
+    if (!recordValid_) bof_ = eof_ = true;
+    DataEvent(deDataSetScroll, moved);
+  }
+  DoAfterScroll();
+  return moved;
+}
+
+// ---- editing ----
+
+void TDataSet::CheckActive() const {
+  if (!Active()) Error("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckInactive() const {
+  if (Active() && state_ != dsOpening) Error("Cannot perform this operation on an open dataset");
+}
+
+void TDataSet::CheckCanModify() {
+  if (!CanModify()) Error("Cannot modify a read-only dataset");
+}
+
+void TDataSet::CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& onError) {
+  for (;;) {
+    try {
+      operation();
+      return;
+    } catch (EDatabaseError& e) {
+      if (!onError) throw;
+      TDataAction action = daFail;
+      onError(*this, e, action);
+      if (action == daFail) throw;
+      if (action == daAbort) Abort();
+    }
+  }
+}
+
+void TDataSet::BeginInsertAppend(bool append) {
+  CheckBrowseMode();
+  CheckCanModify();
+  DoBeforeInsert();
+  DoBeforeScroll();
+  if (append) InternalLast();
+  else UpdateCursorPos();
+  InternalInsert();
+  // The new record takes the active buffer; the record it replaces is read
+  // again from the dataset when the insert ends.
+  InternalInitRecord(scratchBuffer_);
+  ClearCalcFields(scratchBuffer_);
+  SetBookmarkFlag(scratchBuffer_, append ? bfEOF : bfInserted);
+  std::swap(activeBuffer_, scratchBuffer_);
+  recordValid_ = true;
+  bof_ = false;
+  eof_ = append;
+  SetState(dsInsert);
+  try {
+    DoOnNewRecord();
+  } catch (...) {
+    if (state_ == dsInsert) {
+      SetState(dsBrowse);
+      Resync(0);
+    }
+    throw;
+  }
+  modified_ = false;
+  if (state_ == dsInsert) GetCalcFields(activeBuffer_);
+  DataEvent(deDataSetChange);
+  DoAfterInsert();
+  DoAfterScroll();
+}
+
+void TDataSet::Edit() {
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  CheckActive();
+  if (IsEmpty()) {
+    Insert();
+    return;
+  }
+  CheckBrowseMode();
+  CheckCanModify();
+  DoBeforeEdit();
+  CheckOperation(
+      [this] {
+        UpdateCursorPos();
+        InternalEdit();
+      },
+      OnEditError);
+  GetCalcFields(activeBuffer_);
+  SetState(dsEdit);
+  DataEvent(deRecordChange);
+  DoAfterEdit();
+}
+
+void TDataSet::UpdateRecord() {
+  if (!(state_ == dsEdit || state_ == dsInsert || state_ == dsSetKey))
+    Error("Dataset not in edit or insert mode");
+  DataEvent(deUpdateRecord);
+}
+
+void TDataSet::Post() {
+  UpdateRecord();
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode);
+  DoBeforePost();
+  CheckOperation(
+      [this] {
+        if (state_ == dsEdit) UpdateCursorPos();
+        InternalPost();
+      },
+      OnPostError);
+  SetState(dsBrowse);
+  Resync(0);
+  DoAfterPost();
+}
+
+void TDataSet::InternalPost() { CheckRequiredFields(); }
+
+void TDataSet::CheckRequiredFields() {
+  for (const auto& f : fields_)
+    if (f->Required && !f->ReadOnly && f->FieldKind() == TFieldKind::fkData && f->IsNull())
+      DatabaseError("Field '" + f->DisplayName() + "' must have a value");
+}
+
+void TDataSet::Cancel() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode);
+  DoBeforeCancel();
+  if (state_ == dsEdit) UpdateCursorPos();
+  InternalCancel();
+  SetState(dsBrowse);
+  Resync(0);
+  DoAfterCancel();
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == dsInsert || state_ == dsSetKey) {
+    Cancel();
+    return;
+  }
+  if (IsEmpty()) Error("Cannot perform this operation on an empty dataset");
+  CheckCanModify();
+  DataEvent(deCheckBrowseMode);
+  DoBeforeDelete();
+  DoBeforeScroll();
+  CheckOperation(
+      [this] {
+        UpdateCursorPos();
+        InternalDelete();
+      },
+      OnDeleteError);
+  SetState(dsBrowse);
+  Resync(0);
+  DoAfterDelete();
+  DoAfterScroll();
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode);
+  switch (state_) {
+    case dsEdit:
+    case dsInsert:
+      UpdateRecord();
+      if (modified_) Post();
+      else Cancel();
+      break;
+    case dsSetKey: Post(); break;
+    default: break;
+  }
+}
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  DoBeforeRefresh();
+  UpdateCursorPos();
+  InternalRefresh();
+  Resync(0);
+  DoAfterRefresh();
+}
+
+// ---- bookmarks ----
+
+TBookmark TDataSet::GetBookmark() {
+  if (!Active() || !recordValid_ || bookmarkSize_ <= 0) return {};
+  if (state_ != dsBrowse && state_ != dsEdit && state_ != dsInsert) return {};
+  if (GetBookmarkFlag(activeBuffer_) != bfCurrent) return {};
+  TBookmark bookmark(static_cast<size_t>(bookmarkSize_));
+  GetBookmarkData(activeBuffer_, bookmark.data());
+  return bookmark;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+  if (bookmark.empty()) return;
+  CheckBrowseMode();
+  if (static_cast<int>(bookmark.size()) != bookmarkSize_) DatabaseError("Bookmark not found");
+  DoBeforeScroll();
+  InternalGotoBookmark(bookmark.data());
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& /*bookmark*/) { return false; }
+
+// ---- data events ----
+
+void TDataSet::DisableControls() {
+  if (disableCount_++ == 0) disableState_ = state_;
+}
+
+void TDataSet::EnableControls() {
+  if (disableCount_ == 0 || --disableCount_ > 0) return;
+  if (disableState_ != state_) NotifyDataSources(deUpdateState, 0);
+  if (Active()) NotifyDataSources(deDataSetChange, 0);
+}
+
+void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
+  if (tempStateDepth_ > 0) return;  // calculation, filter and key passes are silent
+  if (event == deFieldChange) {
+    auto* field = reinterpret_cast<TField*>(info);
+    if (field && field->FieldKind() == TFieldKind::fkData) {
+      modified_ = true;
+      if (autoCalcFields_ && (state_ == dsEdit || state_ == dsInsert)) GetCalcFields(activeBuffer_);
+    }
+    if (field && field->OnChange) field->OnChange(*field);
+  }
+  if (disableCount_ > 0) return;
+  NotifyDataSources(event, info);
+}
+
+void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
+  std::vector<TDataSource*> sources = dataSources_;
+  for (TDataSource* s : sources)
+    if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) s->DataEvent(event, info);
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState value) {
+  TDataSetState old = state_;
+  state_ = value;
+  ++tempStateDepth_;
+  return old;
+}
+
+void TDataSet::RestoreState(TDataSetState value) {
+  if (tempStateDepth_ > 0) --tempStateDepth_;
+  state_ = value;
+}
+
+void TDataSet::SetState(TDataSetState value) {
+  if (state_ == value) return;
+  state_ = value;
+  modified_ = false;
+  DataEvent(deUpdateState);
+}
+
+// ---- fields ----
+
+TField& TDataSet::FieldByName(std::string_view name) const {
+  TField* f = FindField(name);
+  if (!f) Error("Field '" + std::string(name) + "' not found");
+  return *f;
+}
+
+void TDataSet::GetFieldList(std::vector<TField*>& list, std::string_view fieldNames) const {
+  size_t pos = 0;
+  while (pos <= fieldNames.size()) {
+    size_t end = fieldNames.find(';', pos);
+    if (end == std::string_view::npos) end = fieldNames.size();
+    std::string_view name = fieldNames.substr(pos, end - pos);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty()) list.push_back(&FieldByName(name));
+    pos = end + 1;
+  }
+}
+
+void TDataSet::CreateFields() {
+  for (const TFieldDef& def : fieldDefs_) {
+    auto field = CreateField(def.DataType, def.Name, def.Size);
+    field->Required = def.Required;
+    fields_.Add(std::move(field));
+  }
+}
+
+void TDataSet::BindFields(bool binding) {
+  calcFieldsSize_ = 0;
+  for (const auto& f : fields_) {
+    if (!binding) {
+      f->fieldNo_ = 0;
+      continue;
+    }
+    if (f->FieldKind() == TFieldKind::fkData) {
+      int i = fieldDefs_.IndexOf(f->FieldName());
+      if (i < 0) Error("Field '" + f->FieldName() + "' not found");
+      const TFieldDef& def = fieldDefs_[i];
+      bool sameText = (def.DataType == ftString || def.DataType == ftFixedChar) &&
+                      (f->DataType() == ftString || f->DataType() == ftFixedChar);
+      if (def.DataType != f->DataType() && !sameText)
+        Error("Type mismatch for field '" + f->FieldName() + "', expecting: " + FieldTypeName(f->DataType()) +
+              " actual: " + FieldTypeName(def.DataType));
+      f->fieldNo_ = def.FieldNo;
+      f->offset_ = 0;
+    } else {
+      // The record layout keeps no blob in the calculated area.
+      if (f->IsBlob() || f->DataSize() < 0)
+        Error("Calculated field '" + f->FieldName() + "' cannot be of type " + FieldTypeName(f->DataType()));
+      f->fieldNo_ = 0;
+      f->offset_ = calcFieldsSize_;
+      calcFieldsSize_ += f->DataSize() + 1;
+    }
+  }
+}
+
+void TDataSet::GetCalcFields(TRecordBuffer buffer) {
+  if (calcFieldsSize_ <= 0 && !OnCalcFields) return;
+  TDataSetState saved = SetTempState(dsCalcFields);
+  TRecordBuffer savedCalc = calcBuffer_;
+  calcBuffer_ = buffer;
+  std::exception_ptr error;
+  try {
+    ClearCalcFields(buffer);
+    DoOnCalcFields();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  calcBuffer_ = savedCalc;
+  RestoreState(saved);
+  if (error) InternalHandleException(error);
+}
+
+void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool toNative) {
+  const TFieldType type = field->DataType();
+  if (type != ftDate && type != ftTime && type != ftDateTime) {
+    int n = field->DataSize();
+    if (n > 0) std::memcpy(dest, source, static_cast<size_t>(n));
+    return;
+  }
+  if (toNative) {
+    TDateTime value;
+    std::memcpy(&value, source, sizeof value);
+    TTimeStamp ts;
+    if (!TryDateTimeToTimeStamp(value, ts))
+      throw EConvertError("'" + std::to_string(value) + "' is not a valid date and time for field '" +
+                          field->DisplayName() + "'");
+    if (type == ftDate) {
+      std::memcpy(dest, &ts.Date, 4);
+    } else if (type == ftTime) {
+      std::memcpy(dest, &ts.Time, 4);
+    } else {
+      double ms = TimeStampToMSecs(ts);
+      std::memcpy(dest, &ms, 8);
+    }
+    return;
+  }
+  TTimeStamp ts;
+  bool ok = true;
+  if (type == ftDate) {
+    std::memcpy(&ts.Date, source, 4);
+    ts.Time = 0;
+  } else if (type == ftTime) {
+    std::memcpy(&ts.Time, source, 4);
+    ts.Date = DateDelta;
+  } else {
+    double ms;
+    std::memcpy(&ms, source, 8);
+    ok = TryMSecsToTimeStamp(ms, ts);
+  }
+  TDateTime value = 0;
+  if (!ok || !TryTimeStampToDateTime(ts, value)) value = 0;
+  std::memcpy(dest, &value, sizeof value);
+}
+
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* /*field*/, TBlobStreamMode /*mode*/) {
+  Error("General error");
+}
+
+// ---- searching and links ----
+
+bool TDataSet::Locate(std::string_view, const Variant&, TLocateOptions) { return false; }
+
+Variant TDataSet::Lookup(std::string_view, const Variant&, std::string_view) { return Variant::Null(); }
+
+bool TDataSet::FindRecord(bool, bool) { return false; }
+
+bool TDataSet::IsLinkedTo(TDataSource* source) const {
+  // A bounded walk: a broken chain of master sources must not hang the check.
+  for (int steps = 0; source && steps < 1000; ++steps) {
+    TDataSet* ds = source->DataSet();
+    if (!ds) return false;
+    if (ds == this) return true;
+    source = ds->DataSource();
+  }
+  return false;
+}
+
+}  // namespace quillo

@@ -1,0 +1,302 @@
+#pragma once
+// TDataSet: the dataset model's base. It owns the state machine (browse,
+// edit, insert and the temporary states), navigation, editing, bookmarks,
+// the Before/After events, calculated fields and the data events that reach
+// data sources. A concrete dataset owns the records and overrides the
+// protected Internal*/buffer operations below.
+//
+// Record buffers are blocks the concrete dataset allocates and lays out
+// itself. The base keeps one active buffer (the current record, or the new
+// record while inserting), a scratch buffer that records are read into
+// before they replace the active one, and a temporary buffer for searches.
+// GetRecord must leave a buffer untouched when it fails. After every record
+// read the base computes the calculated fields (OnCalcFields) into the buffer.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/DatabaseError.h"
+#include "platform/Fields.h"
+#include "platform/Variant.h"
+
+namespace quillo {
+
+class TDataSource;
+class TStream;
+
+enum TDataSetState {
+  dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter,
+  dsNewValue, dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+};
+
+enum TDataEvent {
+  deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
+  deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
+  deFocusControl
+};
+
+enum TGetMode { gmCurrent, gmNext, gmPrior };
+enum TGetResult { grOK, grBOF, grEOF, grError };
+enum TBookmarkFlag : uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
+enum TResyncModeFlag : unsigned { rmExact = 1, rmCenter = 2 };
+using TResyncMode = unsigned;
+enum TDataAction { daFail, daAbort, daRetry };
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+enum TFilterOption : unsigned { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = unsigned;
+
+using TRecordBuffer = uint8_t*;
+using TBookmark = std::vector<uint8_t>;
+
+class TDataSet;
+using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+using TDataSetErrorEvent = std::function<void(TDataSet&, EDatabaseError&, TDataAction&)>;
+using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
+
+class TDataSet : public TComponent {
+ public:
+  explicit TDataSet(TComponent* owner = nullptr);
+  // A concrete dataset closes itself in its own destructor: the base can no
+  // longer reach the overridden operations here.
+  ~TDataSet() override;
+
+  // Opening and closing.
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+  bool Active() const { return state_ != dsInactive; }
+  void SetActive(bool value);
+  TDataSetState State() const { return state_; }
+
+  // Navigation.
+  void First();
+  void Last();
+  void Next() { MoveBy(1); }
+  void Prior() { MoveBy(-1); }
+  int MoveBy(int distance);  // returns the distance moved
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool IsEmpty() const { return !recordValid_ && state_ != dsInsert; }
+  int RecNo() { return GetRecNo(); }
+  // Moves to the record with that 1-based number; the base does nothing.
+  virtual void SetRecNo(int /*value*/) {}
+  int RecordCount() { return GetRecordCount(); }
+
+  // Editing.
+  void Append() { BeginInsertAppend(true); }
+  void Insert() { BeginInsertAppend(false); }
+  void Edit();
+  virtual void Post();
+  void Cancel();
+  void Delete();
+  void CheckBrowseMode();  // posts a modified record, cancels an unmodified one
+  void UpdateRecord();     // lets the data links write their pending changes
+  void Refresh();
+  void Resync(TResyncMode mode);
+  bool Modified() const { return modified_; }
+  void CheckActive() const;    // "Name: Cannot perform this operation on a closed dataset"
+  void CheckInactive() const;  // "Name: Cannot perform this operation on an open dataset"
+  bool CanModify() { return GetCanModify(); }
+
+  // Bookmarks; an empty bookmark means "none".
+  TBookmark GetBookmark();
+  void GotoBookmark(const TBookmark& bookmark);
+  virtual bool BookmarkValid(const TBookmark& bookmark);
+
+  // While disabled no data event reaches the data sources; the last
+  // EnableControls sends one data-set-change event.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+
+  // Fields.
+  TFields& Fields() { return fields_; }
+  int FieldCount() const { return fields_.Count(); }
+  TFieldDefs& FieldDefs() { return fieldDefs_; }
+  TField* FindField(std::string_view name) const { return fields_.FindField(name); }
+  // "Name: Field 'x' not found" when missing.
+  TField& FieldByName(std::string_view name) const;
+  // Names separated by ";" (blanks around them ignored).
+  void GetFieldList(std::vector<TField*>& list, std::string_view fieldNames) const;
+  bool AutoCalcFields() const { return autoCalcFields_; }
+  void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
+
+  // Searching. The base finds nothing; datasets that search override these.
+  virtual bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
+  virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields);
+  bool FindFirst() { return FindRecord(true, true); }
+  bool FindLast() { return FindRecord(true, false); }
+  bool FindNext() { return FindRecord(false, true); }
+  bool FindPrior() { return FindRecord(false, false); }
+  virtual bool FindRecord(bool restart, bool goForward);
+
+  // Filtering: the base stores the properties; datasets that filter override.
+  const std::string& Filter() const { return filterText_; }
+  void SetFilter(std::string text) { SetFilterText(std::move(text)); }
+  virtual void SetFilterText(std::string text) { filterText_ = std::move(text); }
+  bool Filtered() const { return filtered_; }
+  virtual void SetFiltered(bool value) { filtered_ = value; }
+  TFilterOptions FilterOptions() const { return filterOptions_; }
+  virtual void SetFilterOptions(TFilterOptions options) { filterOptions_ = options; }
+
+  // The master source of a detail dataset (none in the base).
+  TDataSource* DataSource() const { return GetDataSource(); }
+  // True when source's dataset is this one or depends on it through master sources.
+  bool IsLinkedTo(TDataSource* source) const;
+
+  // Field data of the record the state selects (active, calculation, filter,
+  // key buffer). GetFieldData with nullptr tells whether there is a value.
+  virtual bool GetFieldData(TField* field, void* buffer) = 0;
+  virtual void SetFieldData(TField* field, const void* buffer) = 0;
+  // Between TDateTime and the native forms of Date, Time and DateTime fields.
+  // A native value that is no valid date reads as 0 (1899-12-30 00:00).
+  virtual void DataConvert(TField* field, const void* source, void* dest, bool toNative);
+  virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+
+  // Tells fields, data sources and their links of a change; info is a TField*
+  // for field and record changes and the distance for a scroll.
+  virtual void DataEvent(TDataEvent event, intptr_t info = 0);
+
+  // Events. Raising EAbort (Abort()) from a Before event stops the operation silently.
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+  TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+  TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+  TFilterRecordEvent OnFilterRecord;
+
+ protected:
+  // Record buffers and reading.
+  virtual TRecordBuffer AllocRecordBuffer() = 0;
+  virtual void FreeRecordBuffer(TRecordBuffer& buffer) = 0;
+  virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
+  virtual int GetRecordSize() { return 0; }
+  virtual void InternalInitRecord(TRecordBuffer buffer) = 0;
+  virtual void ClearCalcFields(TRecordBuffer /*buffer*/) {}
+
+  // Cursor.
+  virtual void InternalOpen() = 0;
+  virtual void InternalClose() = 0;
+  virtual bool IsCursorOpen() = 0;
+  virtual void InternalInitFieldDefs() {}
+  virtual void InternalFirst() = 0;
+  virtual void InternalLast() = 0;
+  virtual void InternalRefresh() {}
+  virtual void OpenCursor(bool infoQuery);
+  virtual void CloseCursor();
+
+  // Writing. The base InternalPost checks required fields.
+  virtual void InternalAddRecord(TRecordBuffer buffer, bool append) = 0;
+  virtual void InternalPost();
+  virtual void InternalDelete() = 0;
+  virtual void InternalEdit() {}
+  virtual void InternalInsert() {}
+  virtual void InternalCancel() {}
+  virtual void InternalHandleException(std::exception_ptr error) { std::rethrow_exception(error); }
+
+  // Bookmarks: BookmarkSize bytes kept in every record buffer.
+  virtual void InternalGotoBookmark(const uint8_t* bookmark) = 0;
+  virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
+  virtual void GetBookmarkData(TRecordBuffer buffer, uint8_t* data) = 0;
+  virtual void SetBookmarkData(TRecordBuffer buffer, const uint8_t* data) = 0;
+  virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) = 0;
+  virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) = 0;
+
+  // Properties backed by the concrete dataset.
+  virtual int GetRecordCount() { return -1; }
+  virtual int GetRecNo() { return -1; }
+  virtual bool GetCanModify() { return true; }
+  virtual TDataSource* GetDataSource() const { return nullptr; }
+
+  // Event calls.
+  virtual void DoBeforeOpen() { Fire(BeforeOpen); }
+  virtual void DoAfterOpen() { Fire(AfterOpen); }
+  virtual void DoBeforeClose() { Fire(BeforeClose); }
+  virtual void DoAfterClose() { Fire(AfterClose); }
+  virtual void DoBeforeInsert() { Fire(BeforeInsert); }
+  virtual void DoAfterInsert() { Fire(AfterInsert); }
+  virtual void DoBeforeEdit() { Fire(BeforeEdit); }
+  virtual void DoAfterEdit() { Fire(AfterEdit); }
+  virtual void DoBeforePost() { Fire(BeforePost); }
+  virtual void DoAfterPost() { Fire(AfterPost); }
+  virtual void DoBeforeCancel() { Fire(BeforeCancel); }
+  virtual void DoAfterCancel() { Fire(AfterCancel); }
+  virtual void DoBeforeDelete() { Fire(BeforeDelete); }
+  virtual void DoAfterDelete() { Fire(AfterDelete); }
+  virtual void DoBeforeScroll() { Fire(BeforeScroll); }
+  virtual void DoAfterScroll() { Fire(AfterScroll); }
+  virtual void DoBeforeRefresh() { Fire(BeforeRefresh); }
+  virtual void DoAfterRefresh() { Fire(AfterRefresh); }
+  virtual void DoOnNewRecord() { Fire(OnNewRecord); }
+  virtual void DoOnCalcFields() { Fire(OnCalcFields); }
+
+  // Helpers for concrete datasets.
+  TRecordBuffer ActiveBuffer() const { return activeBuffer_; }
+  TRecordBuffer CalcBuffer() const { return calcBuffer_; }
+  TRecordBuffer TempBuffer() const { return tempBuffer_; }
+  int BookmarkSize() const { return bookmarkSize_; }
+  void SetBookmarkSize(int size) { bookmarkSize_ = size; }
+  int CalcFieldsSize() const { return calcFieldsSize_; }
+  bool DefaultFields() const { return defaultFields_; }
+  void CreateFields();  // one default field per field definition
+  void BindFields(bool binding);  // field numbers and calculated-area offsets
+  void DestroyFields() { fields_.Clear(); }
+  // Temporary states (calculation, filter, key) send no events.
+  TDataSetState SetTempState(TDataSetState value);
+  void RestoreState(TDataSetState value);
+  void SetState(TDataSetState value);
+  void SetModified(bool value) { modified_ = value; }
+  void GetCalcFields(TRecordBuffer buffer);
+  // Moves the concrete cursor back to the active record (after a read elsewhere).
+  void UpdateCursorPos();
+  void CheckCanModify();
+  [[noreturn]] void Error(std::string_view message) const { DatabaseError(message, Name()); }
+
+ private:
+  friend class TDataSource;
+  void Fire(const TDataSetNotifyEvent& event) {
+    if (event) event(*this);
+  }
+  void BeginInsertAppend(bool append);
+  void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& onError);
+  // Reads a record into the scratch buffer and, when there is one, makes it the active record.
+  bool FetchRecord(TGetMode mode, bool doCheck = false);
+  void ActivateFirst();
+  void AllocateBuffers();
+  void FreeBuffers();
+  void NotifyDataSources(TDataEvent event, intptr_t info);
+  void CheckRequiredFields();
+
+  TDataSetState state_ = dsInactive;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool recordValid_ = false;  // the active buffer holds a record of the dataset
+  bool modified_ = false;
+  bool internalOpenComplete_ = false;
+  bool defaultFields_ = false;
+  bool autoCalcFields_ = true;
+  int disableCount_ = 0;
+  TDataSetState disableState_ = dsInactive;
+  int tempStateDepth_ = 0;
+  int bookmarkSize_ = 0;
+  int calcFieldsSize_ = 0;
+  TRecordBuffer activeBuffer_ = nullptr;
+  TRecordBuffer scratchBuffer_ = nullptr;
+  TRecordBuffer tempBuffer_ = nullptr;
+  TRecordBuffer calcBuffer_ = nullptr;
+  std::string filterText_;
+  bool filtered_ = false;
+  TFilterOptions filterOptions_ = 0;
+  TFields fields_;
+  TFieldDefs fieldDefs_;
+  std::vector<TDataSource*> dataSources_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,107 @@
+#include "platform/NumberText.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/ConvertError.h"
+#include "platform/DateTime.h"
+
+namespace quillo {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+bool TryStrToInt64(std::string_view text, int64_t& value) {
+  std::string_view s = TrimBlanks(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+int64_t StrToInt64(std::string_view text) {
+  int64_t v = 0;
+  if (!TryStrToInt64(text, v))
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return v;
+}
+
+bool TryStrToInt(std::string_view text, int32_t& value) {
+  int64_t v = 0;
+  if (!TryStrToInt64(text, v) || v < std::numeric_limits<int32_t>::min() ||
+      v > std::numeric_limits<int32_t>::max())
+    return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t StrToInt(std::string_view text) {
+  int32_t v = 0;
+  if (!TryStrToInt(text, v))
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return v;
+}
+
+std::string FloatToStr(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  std::string s(buf);
+  // "1.5e-05" -> "1.5E-5", "1e+20" -> "1E20"
+  auto e = s.find('e');
+  if (e != std::string::npos) {
+    std::string mant = s.substr(0, e);
+    std::string exp = s.substr(e + 1);
+    bool neg = !exp.empty() && exp[0] == '-';
+    if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) exp.erase(0, 1);
+    while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
+    s = mant + "E" + (neg ? "-" : "") + exp;
+  }
+  char sep = FormatSettings().DecimalSeparator;
+  if (sep != '.')
+    for (char& c : s)
+      if (c == '.') c = sep;
+  return s;
+}
+
+bool TryStrToFloat(std::string_view text, double& value) {
+  std::string_view s = TrimBlanks(text);
+  if (s.empty()) return false;
+  std::string t(s);
+  char sep = FormatSettings().DecimalSeparator;
+  for (char& c : t) {
+    if (c == sep) c = '.';
+    else if (c == '.' && sep != '.') return false;
+  }
+  if (t.front() == '+') t.erase(0, 1);
+  if (t.empty()) return false;
+  // Only plain decimal forms: no hex, no "inf"/"nan" words.
+  for (char c : t)
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
+          c == '-' || c == '+'))
+      return false;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return ec == std::errc() && end == t.data() + t.size();
+}
+
+double StrToFloat(std::string_view text) {
+  double v = 0;
+  if (!TryStrToFloat(text, v))
+    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  return v;
+}
+
+}  // namespace quillo
