@@ -23,6 +23,24 @@ constexpr int32_t kIndexItemsRel = 4181;
 constexpr int32_t kIndexTabOffsetRel = 66;
 
 enum SearchMode { kStopAtEqual = 0, kFirstEqual = 1, kLastEqual = 2 };
+// Byte strings through the file I/O's stream-based coding and readers.
+std::string StreamText(TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), std::size_t(s.Size()));
+}
+void CodeText(TKelpDBFileIO& io, bool encode, const std::string& source, std::string& dest, bool encrypt,
+              bool compress) {
+  TMemoryStream in, out;
+  in.WriteString(source);
+  if (encode) io.EncodeStream(in, out, encrypt, compress);
+  else io.DecodeStream(in, out, encrypt, compress);
+  dest = StreamText(out);
+}
+void ReadBlobText(TKelpDBFileIO& io, std::string& dest, int64_t pos, bool encrypt, bool compress) {
+  TMemoryStream out;
+  io.ReadBlobData(out, pos, 0, true, encrypt, compress);
+  dest = StreamText(out);
+}
+
 }  // namespace
 
 struct TKelpTableIO::PlainRecord {
@@ -273,8 +291,7 @@ TKelpTableIO::PlainRecord TKelpTableIO::PlainFromImage(const TKelpListItem& item
     const int32_t off = fieldOffsets_[f];
     if (IsBlobFieldType(fieldDefs_[f].FieldType)) {
       std::memcpy(rec.image.data() + off, raw.data() + off, kBlobDescriptorSize);
-      io_.ReadBlobData(rec.blobs[f], int64_t(item.RecordOffset) + off, 0, true, ShouldEncrypt(int(f)),
-                       ShouldCompress(int(f)));
+      ReadBlobText(io_, rec.blobs[f], int64_t(item.RecordOffset) + off, ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     } else {
       DecodeSlot(int(f), raw.data() + off, rec.image.data() + off);
     }
@@ -533,9 +550,11 @@ void TKelpTableIO::ReadFieldData(std::string& dest, int32_t recordNo, int fieldN
   if (recordNo < 0 || recordNo >= header_.RecordCount || fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size())
     DatabaseError("List index out of bounds");
   const bool blob = IsBlobFieldType(fieldDefs_[std::size_t(fieldNo)].FieldType);
-  io_.ReadFieldData(dest, RecordTabItemPos(recordTabChunks_, recordNo), ShouldCompress(fieldNo) && blob,
+  TMemoryStream out;
+  io_.ReadFieldData(out, RecordTabItemPos(recordTabChunks_, recordNo), ShouldCompress(fieldNo) && blob,
                     ShouldEncrypt(fieldNo), blob, slotSizes_[std::size_t(fieldNo)],
                     fieldOffsets_[std::size_t(fieldNo)]);
+  dest = StreamText(out);
 }
 
 // ---- writing helpers ----
@@ -583,14 +602,14 @@ void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::str
     io_.ReadBuffer(back.data(), offset, back.size());
     decoded.clear();
     try {
-      io_.DecodeStream(back, decoded, encrypt, compress);
+      CodeText(io_, false, back, decoded, encrypt, compress);
     } catch (const EDatabaseError&) {
       decoded.clear();  // counts as a mismatch
     }
     if (decoded.size() == plain.size() && CalcCRC32(decoded.data(), int(decoded.size())) == crc) return;
     if (attempt == kVerifyRetries) DatabaseError("Blob data verification failed");
     std::string again;
-    io_.EncodeStream(plain, again, encrypt, compress);
+    CodeText(io_, true, plain, again, encrypt, compress);
     if (again.size() != coded.size()) DatabaseError("Blob data verification failed");
     WriteBlobArea(io_, offset, again);
   }
@@ -631,7 +650,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   std::vector<std::string> coded(fieldCount);
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
-      io_.EncodeStream(rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      CodeText(io_, true, rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     else
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }
@@ -817,7 +836,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (!given[f]) continue;
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
-      io_.EncodeStream(rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      CodeText(io_, true, rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     else if (!(int(f) == autoIncFieldNo_ && autoFromStore))
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }

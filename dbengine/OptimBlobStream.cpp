@@ -18,8 +18,9 @@ void TOptimBlobStream::SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos,
 void TOptimBlobStream::LoadBlob() {
   if (descriptorPos_ == 0 || loaded_) return;
   if (!reader_) DatabaseError("General error");
-  std::string data;
-  reader_->ReadBlobData(data, descriptorPos_, 0, true, encrypt_, compress_);
+  TMemoryStream out;
+  reader_->ReadBlobData(out, descriptorPos_, 0, true, encrypt_, compress_);
+  const std::string data(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size()));
   const int64_t position = TMemoryStream::Seek(0, TSeekOrigin::soCurrent);
   TMemoryStream::SetSize(0);
   TMemoryStream::Seek(0, TSeekOrigin::soBeginning);
@@ -48,9 +49,9 @@ void TOptimBlobStream::SetSize(int64_t newSize) {
   TMemoryStream::SetSize(newSize);
 }
 
-const std::vector<uint8_t>& TOptimBlobStream::Bytes() {
+std::span<const uint8_t> TOptimBlobStream::Bytes() {
   LoadBlob();
-  return Memory();
+  return {Memory(), std::size_t(Size())};
 }
 
 }  // namespace quillo

@@ -5,6 +5,7 @@
 // resizing first counts the stream as loaded, so a blob that is replaced
 // before it was read is never fetched from the file.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/Stream.h"
@@ -31,7 +32,7 @@ class TOptimBlobStream : public TMemoryStream {
   void SetSize(int64_t newSize) override;
 
   // The content, loaded first when pending.
-  const std::vector<uint8_t>& Bytes();
+  std::span<const uint8_t> Bytes();
 
   int32_t DescriptorPos() const { return descriptorPos_; }
   bool Encrypt() const { return encrypt_; }
