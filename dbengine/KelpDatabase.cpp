@@ -141,7 +141,8 @@ void TKelpDatabase::SetConnected(bool value) {
     connectAfterLoading_ = true;
     return;
   }
-  if (value == Connected()) return;
+  // Datasets closing inside a change may ask for it again.
+  if (value == Connected() || changing_ > 0) return;
   ChangeGuard guard(changing_);
   if (value) {
     Fire(BeforeConnect);
