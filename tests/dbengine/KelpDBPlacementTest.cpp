@@ -43,7 +43,8 @@ TEST(KelpDBPlacement, FirstAppendOfAutoIncOnlyTable) {
   const int64_t headerAt = 3821, chunkAt = headerAt + 6693;
   ASSERT_EQ(int64_t(db.Bytes().size()), chunkAt + 5124 + 4 + 8196);
   EXPECT_EQ(recordOffset, chunkAt + 5124);
-  const char* b = db.Bytes().data();
+  const std::string bytes = db.Bytes();
+  const char* b = bytes.data();
   EXPECT_EQ(GetLE32(b + chunkAt), 0u);                        // last chunk
   EXPECT_EQ(GetLE32(b + chunkAt + 4), uint32_t(recordOffset));  // item 0
   EXPECT_EQ(b[chunkAt + 8], 0);                               // live

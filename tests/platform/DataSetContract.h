@@ -100,8 +100,9 @@ class DataSetContract : public ::testing::Test {
   }
 
   Factory factory_;
-  std::unique_ptr<TDataSet> ds_;
+  // Before ds_: a dataset closing in its destructor still logs its events.
   std::vector<std::string> events_;
+  std::unique_ptr<TDataSet> ds_;
 };
 
 TYPED_TEST_SUITE_P(DataSetContract);
