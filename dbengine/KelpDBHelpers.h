@@ -28,8 +28,7 @@ bool IsValidMemoryDBName(std::string_view name);
 bool IsHexChar(char ch);
 bool IsHexText(std::string_view text);
 
-// True when text is an optionally signed decimal (or "$"/"0x" hex) integer
-// that fits in 32 bits; leading blanks are skipped, trailing ones are not.
+// True when text converts to a 32-bit integer as StrToInt reads it.
 bool IsIntegerText(std::string_view text);
 
 // Sets each byte to low + a random number in 0..high-low, from a generator

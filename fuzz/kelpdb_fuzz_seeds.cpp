@@ -15,7 +15,7 @@ void Write(const std::string& dir, const std::string& name, const std::string& b
 
 std::string EmptyDatabase(bool withTables) {
   using namespace quillo;
-  TKelpMemoryStream stream;
+  TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   {
     TKelpDBFileIO io(nullptr, mtMemory);
@@ -29,7 +29,7 @@ std::string EmptyDatabase(bool withTables) {
     }
   }
   UnregisterMemoryDBStream(name);
-  return stream.Bytes();
+  return quillo::testing::BytesOf(stream);
 }
 
 }  // namespace
@@ -42,5 +42,6 @@ int main(int argc, char** argv) {
   Write(argv[1], "seed-empty.kdb", EmptyDatabase(false));
   Write(argv[1], "seed-tables.kdb", EmptyDatabase(true));
   Write(argv[1], "seed-records.kdb", quillo::testing::SampleDatabaseBytes());
+  Write(argv[1], "seed-coded.kdb", quillo::testing::SampleDatabaseBytes(true));
   return 0;
 }

@@ -77,10 +77,11 @@ TEST(KelpDBBadInput, DamagedFilesAreRefusedAsInvalid) {
 // Random byte changes and cuts of a valid file never crash, hang or read out
 // of bounds: the file reads or is refused with a database error.
 TEST(KelpDBBadInput, RandomDamageIsHandled) {
-  const std::string sample = testing::SampleDatabaseBytes();
+  const std::string samples[2] = {testing::SampleDatabaseBytes(), testing::SampleDatabaseBytes(true)};
+  ASSERT_EQ(ErrorOf([&] { testing::ExerciseDatabaseBytes(samples[1]); }), "");
   std::mt19937 gen(12345);
   for (int round = 0; round < 3000; ++round) {
-    std::string bytes = sample;
+    std::string bytes = samples[round % 2];
     // Damage mostly the structured part after the options block.
     std::uniform_int_distribution<size_t> where(round % 4 == 0 ? 0 : 2780, bytes.size() - 1);
     int flips = 1 + int(gen() % 8);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +114,33 @@ TEST(KelpDBCoding, BlobsAndSlotsRoundTrip) {
     io.DecodeStream(same, same, c.encrypt, c.compress);
     EXPECT_EQ(BytesOf(same), memo);
   }
+}
+
+TEST(KelpDBCoding, ProgressReachesTheDatabase) {
+  ScratchDir dir;
+  std::string file = Create(dir, true, true);
+  struct Recorder : TKelpDBFileIOHost {
+    std::vector<int> compress, uncompress, encrypt, decrypt;
+    void CompressProgress(int p) override { compress.push_back(p); }
+    void UncompressProgress(int p) override { uncompress.push_back(p); }
+    void EncryptProgress(int p) override { encrypt.push_back(p); }
+    void DecryptProgress(int p) override { decrypt.push_back(p); }
+  } host;
+  TKelpDBFileIO io(&host);
+  io.Open(file, mtDisk, false);
+  ASSERT_TRUE(io.CheckPassword("secret"));
+  TMemoryStream data, coded;
+  testing::LoadBytes(data, std::string(10000, 'p'));
+  io.EncodeStream(data, coded, true, true);
+  io.DecodeStream(coded, data, true, true);
+  EXPECT_EQ(testing::BytesOf(data), std::string(10000, 'p'));
+  for (auto* seen : {&host.encrypt, &host.decrypt}) {
+    ASSERT_FALSE(seen->empty());
+    EXPECT_EQ(seen->front(), 0);
+    EXPECT_NE(std::find(seen->begin(), seen->end(), 100), seen->end());
+  }
+  EXPECT_FALSE(host.compress.empty());
+  EXPECT_FALSE(host.uncompress.empty());
 }
 
 TEST(KelpDBCoding, ForgedCompressedSizeIsRefused) {

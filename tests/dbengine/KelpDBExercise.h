@@ -10,6 +10,7 @@
 namespace quillo::testing {
 
 inline void ReadEverything(TKelpDBFileIO& io) {
+  io.CheckPassword("");
   std::vector<std::string> names;
   io.GetTableNames(names);
   std::string text;
@@ -35,7 +36,9 @@ inline void ReadEverything(TKelpDBFileIO& io) {
       for (const auto& f : h.Fields) {
         bool blob = IsBlobFieldType(f.FieldType);
         int32_t slot = FieldSlotSize(f);
-        io.ReadFieldData(value, itemPos, false, false, blob, slot, fieldOffset);
+        bool coded = f.DataProcessing == 0;
+        io.ReadFieldData(value, itemPos, blob && coded && io.Options().CompressBlob,
+                         coded && io.Options().Encrypt, blob, slot, fieldOffset);
         fieldOffset += slot;
       }
     }

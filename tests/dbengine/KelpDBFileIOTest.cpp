@@ -9,6 +9,7 @@
 #include "KelpDBTestFiles.h"
 #include "dbengine/KelpDBFileIO.h"
 #include "dbengine/KelpDBHelpers.h"
+#include "dbengine/KelpDBPlacement.h"
 #include "platform/ByteCoding.h"
 
 namespace quillo {
@@ -17,8 +18,8 @@ namespace {
 using testing::ErrorOf;
 using testing::ScratchDir;
 
-std::vector<TKelpFieldSpec> IntFields(int count) {
-  std::vector<TKelpFieldSpec> fields;
+std::vector<TKelpFieldDesc> IntFields(int count) {
+  std::vector<TKelpFieldDesc> fields;
   for (int i = 0; i < count; ++i) fields.push_back({"F" + std::to_string(i), ftInteger, 0, 0});
   return fields;
 }
@@ -100,8 +101,8 @@ TEST(KelpDBFileIO, CreateTableChecksInOrder) {
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
   ASSERT_TRUE(io.CreateTable("Existing", IntFields(1)));
-  std::vector<TKelpFieldSpec> dupAutoInc = {{"A", ftAutoInc, 0, 0}, {"B", ftAutoInc, 0, 0}};
-  struct Case { std::string table; std::vector<TKelpFieldSpec> fields; std::string message; };
+  std::vector<TKelpFieldDesc> dupAutoInc = {{"A", ftAutoInc, 0, 0}, {"B", ftAutoInc, 0, 0}};
+  struct Case { std::string table; std::vector<TKelpFieldDesc> fields; std::string message; };
   std::vector<Case> cases = {
       {"", IntFields(1), "Invalid table name ''"},
       {"a\x01", IntFields(1), "Invalid table name 'a\x01'"},
@@ -213,6 +214,13 @@ TEST(KelpDBFileIO, CreateIndexChecks) {
   for (const auto& c : cases)
     EXPECT_EQ(ErrorOf([&] { io.CreateIndex(c.table, c.index, c.options, c.fields); }), c.message) << c.message;
 
+  // Indexes can only be made while the table is empty.
+  ASSERT_TRUE(io.CreateTable("Filled", {{"V", ftInteger, 0, 0}}));
+  auto filled = LoadTablePlacement(io, io.GetTableIndex("Filled"));
+  std::vector<uint8_t> image(4, 0);
+  AppendRecordPlacement(io, filled, image, {});
+  EXPECT_EQ(ErrorOf([&] { io.CreateIndex("Filled", "ByV", 0, {"V"}); }), "Fail to create index");
+
   for (int i = 2; i < 32; ++i) ASSERT_TRUE(io.CreateIndex("T", "I" + std::to_string(i), 0, {"B"}));
   EXPECT_EQ(ErrorOf([&] { io.CreateIndex("T", "Extra", 0, {"B"}); }), "Too many indexes");
   TKelpTableHeader h;
@@ -229,6 +237,7 @@ TEST(KelpDBFileIO, DeleteTableShiftsDirectoryOnly) {
   for (auto name : {"A", "B", "C"}) ASSERT_TRUE(io.CreateTable(name, IntFields(2)));
   auto size = io.FileSize();
   EXPECT_EQ(ErrorOf([&] { io.DeleteTable("D"); }), "Table 'D' not found");
+  EXPECT_EQ(ErrorOf([&] { io.DeleteTable(""); }), "Invalid table name ''");
   EXPECT_TRUE(io.DeleteTable("a"));
   std::vector<std::string> names;
   io.GetTableNames(names);
@@ -262,6 +271,9 @@ TEST(KelpDBFileIO, CommentsAndExtData) {
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, data.substr(0, 2048));
   ASSERT_TRUE(io.SetExtData("ab", 2));
+  EXPECT_FALSE(io.IsFlushed());
+  io.Flush();
+  EXPECT_TRUE(io.IsFlushed());
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, "ab" + std::string(2046, '\0'));
   std::string bytes = testing::ReadAll(file);

@@ -72,7 +72,8 @@ TEST(KelpDBPlacement, RecordTabChunksChainEvery1024Records) {
     }
   }
   ASSERT_EQ(t.RecordTabChunks.size(), 2u);
-  EXPECT_EQ(GetLE32(db.Bytes().data() + t.RecordTabChunks[0]), uint32_t(t.RecordTabChunks[1]));
+  const std::string bytes = db.Bytes();
+  EXPECT_EQ(GetLE32(bytes.data() + t.RecordTabChunks[0]), uint32_t(t.RecordTabChunks[1]));
 
   TKelpTableHeader h;
   db.io.ReadTableHeader(0, h);
@@ -81,8 +82,8 @@ TEST(KelpDBPlacement, RecordTabChunksChainEvery1024Records) {
   db.io.LoadRecordTab(h, items, chunks);
   ASSERT_EQ(items.size(), 1025u);
   EXPECT_EQ(chunks, t.RecordTabChunks);
-  EXPECT_EQ(GetLE32(db.Bytes().data() + items[1024].Offset), 1024u);
-  EXPECT_EQ(GetLE32(db.Bytes().data() + items[1023].Offset), 1023u);
+  EXPECT_EQ(GetLE32(bytes.data() + items[1024].Offset), 1024u);
+  EXPECT_EQ(GetLE32(bytes.data() + items[1023].Offset), 1023u);
 
   db.io.MarkRecordDeleted(RecordTabItemPos(chunks, 1024));
   db.io.LoadRecordTab(h, items, chunks);
@@ -142,6 +143,14 @@ TEST(KelpDBPlacement, ModifiedBlobPlacement) {
   EXPECT_EQ(grown.Offset, moved.Offset);
   EXPECT_EQ(grown.AllocSize, 320);
   EXPECT_EQ(db.io.FileSize(), moved.Offset + 320);
+  // A damaged descriptor pointing into the prologue gets a fresh area.
+  const std::string prologue = db.Bytes().substr(0, 3821);
+  TBlobDescriptor damaged{100, 10, 640, {}};
+  end = db.io.FileSize();
+  auto fresh = PlaceModifiedBlob(db.io, damaged, std::string(20, 'f'));
+  EXPECT_EQ(fresh.Offset, end);
+  EXPECT_EQ(fresh.AllocSize, 64);
+  EXPECT_EQ(db.Bytes().substr(0, 3821), prologue);
   // The second record's blob is untouched by all of it.
   EXPECT_EQ(db.Bytes().substr(size_t(d2.Offset), 100), std::string(100, 'b'));
 }

@@ -28,12 +28,18 @@ inline void LoadBytes(TMemoryStream& stream, const std::string& bytes) {
 // linking it last in every index's key-order chain.
 inline void AppendSample(TKelpDBFileIO& io, TKelpTablePlacement& t, int32_t autoInc, const std::string& text,
                          const std::string& blob) {
+  const bool encrypt = io.Options().Encrypt, compress = io.Options().CompressBlob;
   std::vector<uint8_t> image(size_t(RecordSizeOf(t.Header)), 0);
   PutLE32(image.data(), uint32_t(autoInc));
   std::memcpy(image.data() + 4, text.data(), std::min<size_t>(text.size(), 10));
+  io.EncodeBuffer(image.data(), image.data(), encrypt, 4);
+  io.EncodeBuffer(image.data() + 4, image.data() + 4, encrypt, 11);
+  TMemoryStream plain, coded;
+  if (!blob.empty()) plain.WriteBuffer(blob.data(), int64_t(blob.size()));
+  io.EncodeStream(plain, coded, encrypt, compress);
   t.Header.LastAutoInc = std::max(t.Header.LastAutoInc, autoInc);
   int32_t n = t.Header.RecordCount;
-  AppendRecordPlacement(io, t, image, {{4 + 11, blob}});
+  AppendRecordPlacement(io, t, image, {{4 + 11, BytesOf(coded)}});
   for (size_t i = 0; i < t.Header.Indexes.size(); ++i) {
     uint8_t item[8];
     PutLE32(item, uint32_t(n));
@@ -47,14 +53,16 @@ inline void AppendSample(TKelpDBFileIO& io, TKelpTablePlacement& t, int32_t auto
 }
 
 // Table "T" (ID AutoInc, Name String 10, Memo) with three records, in a
-// memory stream.
-inline std::string SampleDatabaseBytes() {
+// memory stream; optionally with compressed blobs and encrypted data under
+// the empty password.
+inline std::string SampleDatabaseBytes(bool coded = false) {
   TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   {
     TKelpDBFileIO io(nullptr, mtMemory);
-    io.CreateDatabase(name, false, 0, "ZLIB", false, "Blowfish", "", false);
+    io.CreateDatabase(name, coded, 0, "ZLIB", coded, "Blowfish", "", false);
     io.Open(name, mtMemory, false);
+    io.CheckPassword("");
     io.CreateTable("T", {{"ID", ftAutoInc, 0, 0}, {"Name", ftString, 10, 0}, {"Memo", ftMemo, 0, 0}});
     io.CreateIndex("T", "ByName", tiCaseInsensitive, {"Name"});
     auto t = LoadTablePlacement(io, 0);

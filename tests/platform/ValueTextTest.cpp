@@ -25,11 +25,12 @@ TEST(NumberText, ShortestFloatText) {
 
 TEST(NumberText, ReadsNumbersAndRefusesTheRest) {
   EXPECT_EQ(StrToInt(" 42"), 42);
+  EXPECT_THROW(StrToInt("42 "), EConvertError);
   EXPECT_EQ(StrToInt("-7"), -7);
   EXPECT_EQ(StrToInt64("9000000000"), 9000000000LL);
   EXPECT_DOUBLE_EQ(StrToFloat("1.5E3"), 1500);
   EXPECT_DOUBLE_EQ(StrToFloat("-.5"), -0.5);
-  for (const char* bad : {"", "12a", "1 2", "0xg", "2147483648"}) {
+  for (const char* bad : {"", "12a", "1 2", "0x1G", "2147483648"}) {
     int32_t v;
     EXPECT_FALSE(TryStrToInt(bad, v)) << bad;
   }
@@ -85,10 +86,12 @@ TEST(MemoryStream, ReadsWritesSeeksAndCopies) {
   EXPECT_THROW(s.ReadBuffer(buf, 3), EStreamError);  // only one byte is left
   s.Seek(-2, TSeekOrigin::soEnd);
   EXPECT_EQ(s.ReadAll(), "lo");
+  EXPECT_EQ(s.Seek(-1, TSeekOrigin::soBeginning), 0);  // never before the start
 
   s.Seek(2, TSeekOrigin::soEnd);  // writing past the end fills the gap with zeros
   s.WriteString("!");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size())), std::string("hello\0\0!", 8));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size())),
+            std::string("hello\0\0!", 8));
 
   TMemoryStream copy;
   copy.LoadFromStream(s);
