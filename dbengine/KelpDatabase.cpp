@@ -342,7 +342,7 @@ bool TKelpDatabase::CreateDatabase(const std::string& fileName, bool compressBlo
                                 password, crc32);
 }
 
-bool TKelpDatabase::CreateTable(const std::string& tableName, const std::vector<TKelpFieldSpec>& fields) {
+bool TKelpDatabase::CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields) {
   OpenIfClosed();
   CheckCanAccess();
   bool ok = fileIO_->CreateTable(tableName, fields);

@@ -70,7 +70,7 @@ class TKelpDatabase : public TComponent, public TKelpDBFileIOHost {
   bool CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
                       const std::string& compressAlgoName, bool encrypt, const std::string& encryptAlgoName,
                       const std::string& password, bool crc32);
-  bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldSpec>& fields);
+  bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields);
   bool CreateIndex(const std::string& tableName, const std::string& indexName, TKDIndexOptions options,
                    const std::vector<std::string>& fieldNames);
   bool SetComments(const std::string& text);

@@ -13,7 +13,7 @@ namespace quillo::testing {
 // a password is given). Each table: name, fields, then indexes.
 struct TableSpec {
   std::string name;
-  std::vector<TKelpFieldSpec> fields;
+  std::vector<TKelpFieldDesc> fields;
   struct Index {
     std::string name;
     TKDIndexOptions options;
