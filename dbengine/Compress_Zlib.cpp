@@ -27,7 +27,7 @@ class WholeStream {
   WholeStream(TStream& s, bool forceCopy) {
     auto* m = dynamic_cast<TMemoryStream*>(&s);
     if (m && !forceCopy) {
-      data_ = m->Memory().data();
+      data_ = m->Memory();
       size_ = m->Size();
     } else {
       s.SetPosition(0);

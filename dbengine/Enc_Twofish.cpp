@@ -102,8 +102,9 @@ uint32_t H(uint32_t x, const uint32_t* list, int k) {
 }  // namespace
 
 uint32_t TEnc_Twofish::G(uint32_t x) {
-  return SBox(0)[x & 0xFF] ^ SBox(1)[(x >> 8) & 0xFF] ^ SBox(2)[(x >> 16) & 0xFF] ^
-         SBox(3)[x >> 24];
+  const uint32_t* s = SBox(0);
+  return s[x & 0xFF] ^ s[256 + ((x >> 8) & 0xFF)] ^ s[512 + ((x >> 16) & 0xFF)] ^
+         s[768 + (x >> 24)];
 }
 
 void TEnc_Twofish::Init(const void* key, int keySize, const void* iVector) {

@@ -16,6 +16,10 @@ void Wipe(void* p, std::size_t n, uint8_t value = 0) {
 
 constexpr int kMaxBlock = 16;
 
+inline void XorBytes(const uint8_t* a, const uint8_t* b, int size, uint8_t* dest) {
+  for (int i = 0; i < size; ++i) dest[i] = a[i] ^ b[i];
+}
+
 }  // namespace
 
 TEncrypt::TEncrypt(const TEncryptContext& context)
@@ -108,9 +112,32 @@ void TEncrypt::CheckInitialized() const {
 
 void TEncrypt::EncodeBuffer(const void* source, void* dest, int size) {
   CheckInitialized();
-  const int bs = BlockSize();
   auto s = static_cast<const uint8_t*>(source);
   auto d = static_cast<uint8_t*>(dest);
+  // Fixed block sizes let the compiler inline the copies and XORs.
+  if (BlockSize() == 8)
+    EncodeWith<8>(s, d, size);
+  else if (BlockSize() == 16)
+    EncodeWith<16>(s, d, size);
+  else
+    EncodeWith<0>(s, d, size);
+}
+
+void TEncrypt::DecodeBuffer(const void* source, void* dest, int size) {
+  CheckInitialized();
+  auto s = static_cast<const uint8_t*>(source);
+  auto d = static_cast<uint8_t*>(dest);
+  if (BlockSize() == 8)
+    DecodeWith<8>(s, d, size);
+  else if (BlockSize() == 16)
+    DecodeWith<16>(s, d, size);
+  else
+    DecodeWith<0>(s, d, size);
+}
+
+template <int BS>
+void TEncrypt::EncodeWith(const uint8_t* s, uint8_t* d, int size) {
+  const int bs = BS ? BS : BlockSize();
   uint8_t* f = feedback_.get();
   uint8_t* k = scratch_.get();
   size = std::max(size, 0);
@@ -120,10 +147,10 @@ void TEncrypt::EncodeBuffer(const void* source, void* dest, int size) {
     case cmMode0:
     case cmCBC:
       for (; i < whole; i += bs) {
-        XORBuffers(s + i, f, bs, k);
+        XorBytes(s + i, f, bs, k);
         Encode(k);
         if (mode_ == cmMode0)
-          XORBuffers(f, k, bs, f);
+          XorBytes(f, k, bs, f);
         else
           std::memcpy(f, k, static_cast<std::size_t>(bs));
         std::memcpy(d + i, k, static_cast<std::size_t>(bs));
@@ -131,8 +158,8 @@ void TEncrypt::EncodeBuffer(const void* source, void* dest, int size) {
       if (i < size) {
         std::memcpy(k, f, static_cast<std::size_t>(bs));
         Encode(k);
-        XORBuffers(s + i, k, size - i, d + i);
-        if (mode_ == cmMode0) XORBuffers(f, k, bs, f);
+        XorBytes(s + i, k, size - i, d + i);
+        if (mode_ == cmMode0) XorBytes(f, k, bs, f);
       }
       break;
     case cmCFB8:
@@ -167,11 +194,9 @@ void TEncrypt::EncodeBuffer(const void* source, void* dest, int size) {
   Wipe(k, static_cast<std::size_t>(bs));
 }
 
-void TEncrypt::DecodeBuffer(const void* source, void* dest, int size) {
-  CheckInitialized();
-  const int bs = BlockSize();
-  auto s = static_cast<const uint8_t*>(source);
-  auto d = static_cast<uint8_t*>(dest);
+template <int BS>
+void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
+  const int bs = BS ? BS : BlockSize();
   uint8_t* f = feedback_.get();
   uint8_t* k = scratch_.get();
   uint8_t c[kMaxBlock];
@@ -185,17 +210,17 @@ void TEncrypt::DecodeBuffer(const void* source, void* dest, int size) {
         std::memcpy(c, s + i, static_cast<std::size_t>(bs));
         std::memcpy(k, c, static_cast<std::size_t>(bs));
         Decode(k);
-        XORBuffers(k, f, bs, d + i);
+        XorBytes(k, f, bs, d + i);
         if (mode_ == cmMode0)
-          XORBuffers(f, c, bs, f);
+          XorBytes(f, c, bs, f);
         else
           std::memcpy(f, c, static_cast<std::size_t>(bs));
       }
       if (i < size) {
         std::memcpy(k, f, static_cast<std::size_t>(bs));
         Encode(k);
-        XORBuffers(s + i, k, size - i, d + i);
-        if (mode_ == cmMode0) XORBuffers(f, k, bs, f);
+        XorBytes(s + i, k, size - i, d + i);
+        if (mode_ == cmMode0) XorBytes(f, k, bs, f);
       }
       break;
     case cmCFB8:

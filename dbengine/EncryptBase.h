@@ -113,6 +113,11 @@ class TEncrypt {
 
  private:
   void CheckInitialized() const;
+  // The modes for a block size known at compile time (0: BlockSize()).
+  template <int BS>
+  void EncodeWith(const uint8_t* s, uint8_t* d, int size);
+  template <int BS>
+  void DecodeWith(const uint8_t* s, uint8_t* d, int size);
 
   TEncryptContext context_;
   int mode_ = cmMode0;

@@ -45,18 +45,27 @@ constexpr int64_t kMaxInflateRatio = 1032;
 }  // namespace
 
 TKelpDBFileIO::TKelpDBFileIO(TKelpDBFileIOHost* database, TKelpDBMediumType mediumType, bool exclusive)
-    : database_(database), mediumType_(mediumType), exclusive_(exclusive) {
-  TKelpCodingProgress progress;
-  if (database_) {
-    progress.Compress = [this](int p) { database_->CompressProgress(p); };
-    progress.Uncompress = [this](int p) { database_->UncompressProgress(p); };
-    progress.Encrypt = [this](int p) { database_->EncryptProgress(p); };
-    progress.Decrypt = [this](int p) { database_->DecryptProgress(p); };
-  }
-  coder_ = std::make_unique<TKelpDBCoder>(std::move(progress));
-}
+    : database_(database), mediumType_(mediumType), exclusive_(exclusive) {}
 
 TKelpDBFileIO::~TKelpDBFileIO() { Close(); }
+
+void TKelpDBFileIO::CompressProgress(int percent) {
+  if (database_) database_->CompressProgress(percent);
+}
+void TKelpDBFileIO::UncompressProgress(int percent) {
+  if (database_) database_->UncompressProgress(percent);
+}
+void TKelpDBFileIO::EncryptProgress(int percent) {
+  if (database_) database_->EncryptProgress(percent);
+}
+void TKelpDBFileIO::DecryptProgress(int percent) {
+  if (database_) database_->DecryptProgress(percent);
+}
+
+void TKelpDBFileIO::ReadAt(int64_t pos, void* buffer, std::size_t count) {
+  stream_->SetPosition(pos);
+  stream_->ReadBuffer(buffer, int64_t(count));
+}
 
 void TKelpDBFileIO::InvalidFile() const {
   DatabaseError("Database file '" + fileName_ + "' is a invalid KelpDB");
@@ -69,7 +78,7 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
   fileName_ = fileName;
   uint8_t header[kFileHeaderSize] = {};
   std::size_t headerSize = 0;
-  TKelpStream* memory = nullptr;
+  TStream* memory = nullptr;
   struct stat st {};
   if (mediumType == mtDisk) {
     if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -83,8 +92,8 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
     if (!IsValidMemoryDBName(fileName)) DatabaseError("Invalid database name '" + fileName + "'");
     memory = GetMemoryDBStream(fileName);
     if (!memory) DatabaseError("Cannot open file " + fileName);
-    headerSize = std::size_t(std::min<int64_t>(memory->GetSize(), kFileHeaderSize));
-    memory->ReadAt(0, header, headerSize);
+    memory->SetPosition(0);
+    headerSize = std::size_t(std::max<int64_t>(0, memory->Read(header, kFileHeaderSize)));
   }
   if (!ValidSignature(header, headerSize)) InvalidFile();
   switch (CheckVersion(header)) {
@@ -103,7 +112,7 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
     stream_ = memory;
   }
   try {
-    if (stream_->GetSize() < kPrologueSize) InvalidFile();
+    if (stream_->Size() < kPrologueSize) InvalidFile();
     LoadOptions();
     LoadTableDirectory();
   } catch (...) {
@@ -130,8 +139,11 @@ void TKelpDBFileIO::LoadOptions() {
   options_ = DecodeOptions(block);
   if (options_.EncryptMode > 4) InvalidFile();
   // Selecting the algorithm already selected keeps it with its key.
-  if (options_.CompressBlob) coder_->SelectCompression(options_.CompressAlgoName);
-  if (options_.Encrypt) coder_->SelectCipher(options_.EncryptAlgoName, options_.EncryptMode);
+  if (options_.CompressBlob) compressMgr_.SetAlgoName(options_.CompressAlgoName);
+  if (options_.Encrypt) {
+    encryptMgr_.SetAlgoName(options_.EncryptAlgoName);
+    encryptMgr_.SetMode(options_.EncryptMode);
+  }
 }
 
 void TKelpDBFileIO::LoadTableDirectory() { ReadTableDirectory(directory_); }
@@ -141,7 +153,7 @@ bool TKelpDBFileIO::CheckPassword(const std::string& password) {
   if (!options_.Encrypt) return true;
   if (HashPassword(PasswordBytes(password)) != options_.PasswordHash) return false;
   std::lock_guard guard(lockSection_);
-  coder_->InitKey(PasswordBytes(password));
+  encryptMgr_.InitKey(PasswordBytes(password));
   return true;
 }
 
@@ -149,7 +161,7 @@ bool TKelpDBFileIO::CheckPassword(const std::string& password) {
 
 void TKelpDBFileIO::ReadBuffer(void* buffer, int64_t pos, std::size_t count) {
   if (!stream_) DatabaseError("General error");
-  stream_->ReadAt(pos, buffer, count);
+  ReadAt(pos, buffer, count);
 }
 
 void TKelpDBFileIO::CheckRoomFor(int64_t count) {
@@ -163,7 +175,8 @@ void TKelpDBFileIO::WriteBuffer(const void* buffer, int64_t pos, std::size_t cou
   if (pos < 0 || pos + int64_t(count) > kMaxFileSize)
     DatabaseError("Database file '" + fileName_ +
                   "' cannot grow beyond 2 GB; compact the database to reclaim the space of deleted data");
-  stream_->WriteAt(pos, buffer, count);
+  stream_->SetPosition(pos);
+  stream_->WriteBuffer(buffer, int64_t(count));
 }
 
 int32_t TKelpDBFileIO::AppendBuffer(const void* buffer, std::size_t count) {
@@ -174,7 +187,7 @@ int32_t TKelpDBFileIO::AppendBuffer(const void* buffer, std::size_t count) {
 
 int64_t TKelpDBFileIO::FileSize() const {
   if (!stream_) DatabaseError("General error");
-  return stream_->GetSize();
+  return stream_->Size();
 }
 
 void TKelpDBFileIO::ReadExtDataBlock(uint8_t* block) { ReadBuffer(block, kExtDataBlockOffset, kExtDataBlockSize); }
@@ -225,11 +238,11 @@ void TKelpDBFileIO::GetTableNames(std::vector<std::string>& list) {
   }
 }
 
-int TKelpDBFileIO::FindTable(const std::string& name) const {
+int TKelpDBFileIO::FindTable(const std::string& name) {
   std::string wanted = StoredName(name);
   for (int i = 0; i < directory_.Count; ++i) {
     uint8_t field[kNameFieldSize];
-    stream_->ReadAt(directory_.Offsets[i], field, kNameFieldSize);
+    ReadAt(directory_.Offsets[i], field, kNameFieldSize);
     if (SameName(NameFromFile(field), wanted)) return i;
   }
   return -1;
@@ -268,7 +281,7 @@ bool TKelpDBFileIO::GetComments(std::string& text, const std::string& password) 
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     if (options_.Encrypt)
-      KelpDecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
+      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
     text = GbkToUtf8(ReadFixedText(block.data(), kCommentsSize));
     return true;
   } catch (...) {
@@ -282,12 +295,12 @@ bool TKelpDBFileIO::SetComments(const std::string& text, const std::string& pass
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     if (options_.Encrypt)
-      KelpDecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
+      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
     std::string gbk = Utf8ToGbkLimited(text, kMaxCommentsLength);
     std::memcpy(block.data(), gbk.data(), gbk.size());
     block[gbk.size()] = 0;  // the bytes after the NUL keep their old content
     if (options_.Encrypt)
-      KelpEncryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
+      EncryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
     WriteExtDataBlock(block.data());
     return true;
   } catch (...) {
@@ -329,7 +342,7 @@ bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
                                    bool crc32) {
   auto header = EncodeFileHeader();
   std::vector<uint8_t> extBlock(kExtDataBlockSize, 0);
-  if (encrypt) KelpEncryptBuffer(extBlock.data(), kCommentsSize, encryptAlgoName, 0, PasswordBytes(password));
+  if (encrypt) EncryptBuffer(extBlock.data(), kCommentsSize, encryptAlgoName, 0, PasswordBytes(password));
   TKelpOptions options;
   RandomFill(options.Filler.data(), options.Filler.size(), 20, 122);
   options.CompressBlob = compressBlob ? 1 : 0;
@@ -344,19 +357,19 @@ bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
   auto directory = EncodeDirectory(TKelpDirectory{});
   try {
     std::unique_ptr<TKelpDBFileStream> disk;
-    TKelpStream* stream = nullptr;
+    TStream* stream = nullptr;
     if (mediumType_ == mtDisk) {
       // An exclusive open: a file another open still uses is not truncated.
       disk = std::make_unique<TKelpDBFileStream>(fileName, TFileAccess::Create, true);
       stream = disk.get();
     } else {
       stream = GetMemoryDBStream(fileName);
-      if (!stream || stream->GetSize() != 0) return false;
+      if (!stream || stream->Size() != 0 || stream->Position() != 0) return false;
     }
-    stream->WriteAt(0, header.data(), header.size());
-    stream->WriteAt(kExtDataBlockOffset, extBlock.data(), extBlock.size());
-    stream->WriteAt(kOptionsOffset, optionsBlock.data(), optionsBlock.size());
-    stream->WriteAt(kDirectoryOffset, directory.data(), directory.size());
+    stream->WriteBuffer(header.data(), int64_t(header.size()));
+    stream->WriteBuffer(extBlock.data(), int64_t(extBlock.size()));
+    stream->WriteBuffer(optionsBlock.data(), int64_t(optionsBlock.size()));
+    stream->WriteBuffer(directory.data(), int64_t(directory.size()));
     return true;
   } catch (...) {
     return false;
@@ -553,30 +566,31 @@ void TKelpDBFileIO::MarkRecordDeleted(int64_t itemPos) {
   WriteBuffer(item, itemPos, sizeof item);
 }
 
-void TKelpDBFileIO::ReadBlobData(std::string& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt,
+void TKelpDBFileIO::ReadBlobData(TStream& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt,
                                  bool compress) {
   const int64_t fileSize = FileSize();
-  std::string raw;
+  TMemoryStream raw;
+  int64_t dataPos = pos;
+  int64_t dataSize = size;
   if (isBlob) {
     uint8_t slot[kBlobDescriptorSize];
     if (pos < kPrologueSize || pos + kBlobDescriptorSize > fileSize) InvalidFile();
     ReadBuffer(slot, pos, sizeof slot);
     TBlobDescriptor d = DecodeBlobDescriptor(slot);
     if (d.StoredSize < 0 || d.StoredSize > d.AllocSize) InvalidFile();
-    if (d.StoredSize > 0) {
-      if (d.Offset < kPrologueSize || int64_t(d.Offset) + d.StoredSize > fileSize) InvalidFile();
-      raw.resize(std::size_t(d.StoredSize));
-      ReadBuffer(raw.data(), d.Offset, raw.size());
-    }
-  } else {
-    if (size < 0 || pos < kPrologueSize || pos + size > fileSize) InvalidFile();
-    raw.resize(std::size_t(size));
-    ReadBuffer(raw.data(), pos, raw.size());
+    if (d.StoredSize > 0 && (d.Offset < kPrologueSize || int64_t(d.Offset) + d.StoredSize > fileSize))
+      InvalidFile();
+    dataPos = d.Offset;
+    dataSize = d.StoredSize;
+  } else if (size < 0 || pos < kPrologueSize || pos + size > fileSize) {
+    InvalidFile();
   }
+  raw.SetSize(dataSize);
+  if (dataSize > 0) ReadBuffer(raw.Memory(), dataPos, std::size_t(dataSize));
   DecodeStream(raw, dest, encrypt, compress);
 }
 
-void TKelpDBFileIO::ReadFieldData(std::string& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
+void TKelpDBFileIO::ReadFieldData(TStream& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
                                   int32_t size, int32_t fieldOffset) {
   uint8_t item[kRecordTabItemSize];
   ReadBuffer(item, itemPos, sizeof item);
@@ -587,34 +601,72 @@ void TKelpDBFileIO::ReadFieldData(std::string& dest, int64_t itemPos, bool compr
 
 // ---- coding ----
 
-void TKelpDBFileIO::EncodeStream(const std::string& source, std::string& dest, bool encrypt, bool compress) {
-  std::lock_guard guard(lockSection_);
-  std::string data = compress ? coder_->Compress(source) : source;
-  if (encrypt) coder_->Encrypt(reinterpret_cast<uint8_t*>(data.data()), data.size());
-  dest = std::move(data);
+namespace {
+void CopyAll(TStream& source, TStream& dest) {
+  dest.SetSize(0);
+  dest.SetPosition(0);
+  if (source.Size() > 0) dest.CopyFrom(source, 0);
+  dest.SetPosition(0);
 }
+}  // namespace
 
-void TKelpDBFileIO::DecodeStream(const std::string& source, std::string& dest, bool encrypt, bool compress) {
+void TKelpDBFileIO::EncodeStream(TStream& source, TStream& dest, bool encrypt, bool compress) {
   std::lock_guard guard(lockSection_);
-  std::string data = source;
-  if (encrypt) coder_->Decrypt(reinterpret_cast<uint8_t*>(data.data()), data.size());
-  if (compress && data.size() >= 4) {
-    int32_t claimed = int32_t(GetLE32(data.data()));
-    if (claimed > 0 && int64_t(claimed) > (int64_t(data.size()) - 4) * kMaxInflateRatio + 1024) InvalidFile();
+  source.SetPosition(0);
+  TMemoryStream work;
+  if (compress)
+    compressMgr_.EncodeStream(&source, &work, -1);
+  else if (source.Size() > 0)
+    work.CopyFrom(source, 0);
+  if (encrypt) {
+    work.SetPosition(0);
+    encryptMgr_.EncodeStream(&work, &work, -1);
   }
-  dest = compress ? coder_->Decompress(data) : std::move(data);
+  work.SetPosition(0);
+  CopyAll(work, dest);
 }
 
-void TKelpDBFileIO::EncodeBuffer(const void* source, void* dest, bool encrypt, std::size_t size) {
+void TKelpDBFileIO::DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress) {
   std::lock_guard guard(lockSection_);
-  if (size && source != dest) std::memmove(dest, source, size);
-  if (encrypt) coder_->Encrypt(static_cast<uint8_t*>(dest), size);
+  source.SetPosition(0);
+  TMemoryStream work;
+  if (source.Size() > 0) work.CopyFrom(source, 0);
+  if (encrypt) {
+    work.SetPosition(0);
+    encryptMgr_.DecodeStream(&work, &work, -1);
+  }
+  if (compress && work.Size() >= 4) {
+    // A size word beyond what zlib can expand to is forged: refuse it
+    // before anything is allocated for it.
+    int32_t claimed = int32_t(GetLE32(work.Memory()));
+    if (claimed > 0 && int64_t(claimed) > (work.Size() - 4) * kMaxInflateRatio + 1024) InvalidFile();
+  }
+  if (compress) {
+    work.SetPosition(0);
+    TMemoryStream plain;
+    compressMgr_.DecodeStream(&work, &plain, -1);
+    plain.SetPosition(0);
+    CopyAll(plain, dest);
+  } else {
+    work.SetPosition(0);
+    CopyAll(work, dest);
+  }
 }
 
-void TKelpDBFileIO::DecodeBuffer(const void* source, void* dest, bool encrypt, std::size_t size) {
+void TKelpDBFileIO::EncodeBuffer(const void* source, void* dest, bool encrypt, int size) {
   std::lock_guard guard(lockSection_);
-  if (size && source != dest) std::memmove(dest, source, size);
-  if (encrypt) coder_->Decrypt(static_cast<uint8_t*>(dest), size);
+  if (encrypt)
+    encryptMgr_.EncodeBuffer(source, dest, size);
+  else if (size > 0 && source != dest)
+    std::memmove(dest, source, std::size_t(size));
+}
+
+void TKelpDBFileIO::DecodeBuffer(const void* source, void* dest, bool encrypt, int size) {
+  std::lock_guard guard(lockSection_);
+  if (encrypt)
+    encryptMgr_.DecodeBuffer(source, dest, size);
+  else if (size > 0 && source != dest)
+    std::memmove(dest, source, std::size_t(size));
 }
 
 // ---- locking and progress ----

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/KelpDBCoding.h"
+#include "dbengine/DataProcess.h"
 #include "dbengine/KelpDBFormat.h"
 #include "dbengine/KelpDBStream.h"
 
@@ -39,11 +39,11 @@ struct TKelpFieldSpec {
   uint8_t DataProcessing = 0;
 };
 
-class TKelpDBFileIO {
+class TKelpDBFileIO : public TDataProcessOwner {
  public:
   explicit TKelpDBFileIO(TKelpDBFileIOHost* database = nullptr, TKelpDBMediumType mediumType = mtDisk,
                          bool exclusive = false);
-  ~TKelpDBFileIO();
+  ~TKelpDBFileIO() override;
   TKelpDBFileIO(const TKelpDBFileIO&) = delete;
   TKelpDBFileIO& operator=(const TKelpDBFileIO&) = delete;
 
@@ -101,16 +101,19 @@ class TKelpDBFileIO {
   void LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,
                     TIndexTabItems& items);
   void MarkRecordDeleted(int64_t itemPos);
-  void ReadBlobData(std::string& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt,
-                    bool compress);
-  void ReadFieldData(std::string& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
+  // Blob: the descriptor at pos and the stored bytes it points to; otherwise
+  // size bytes at pos. Decoded into dest (emptied first, position 0 after).
+  void ReadBlobData(TStream& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt, bool compress);
+  void ReadFieldData(TStream& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
                      int32_t size, int32_t fieldOffset);
 
-  // Coding of field data, serialised by the lock section.
-  void EncodeStream(const std::string& source, std::string& dest, bool encrypt, bool compress);
-  void DecodeStream(const std::string& source, std::string& dest, bool encrypt, bool compress);
-  void EncodeBuffer(const void* source, void* dest, bool encrypt, std::size_t size);
-  void DecodeBuffer(const void* source, void* dest, bool encrypt, std::size_t size);
+  // Coding of field data, serialised by the lock section. Source is read from
+  // position 0; dest is emptied first unless it is source, and is at
+  // position 0 afterwards.
+  void EncodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
+  void DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
+  void EncodeBuffer(const void* source, void* dest, bool encrypt, int size);
+  void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
 
   // The one-byte lock at offset 1 between processes (disk files only).
   void Lock();
@@ -125,26 +128,36 @@ class TKelpDBFileIO {
   const TKelpOptions& Options() const { return options_; }
   const TKelpDirectory& Directory() const { return directory_; }
   TKelpDBFileIOHost* Database() const { return database_; }
+  TCompressMgr& CompressMgr() { return compressMgr_; }
+  TEncryptMgr& EncryptMgr() { return encryptMgr_; }
+
+  // Progress of the selected algorithms, passed on to the database.
+  void CompressProgress(int percent) override;
+  void UncompressProgress(int percent) override;
+  void EncryptProgress(int percent) override;
+  void DecryptProgress(int percent) override;
 
  private:
   [[noreturn]] void InvalidFile() const;
   void CheckFieldItems(const std::vector<TKelpFieldSpec>& fields);
   void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
-  int FindTable(const std::string& name) const;
+  int FindTable(const std::string& name);
   bool TryLockByte();
   void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
+  void ReadAt(int64_t pos, void* buffer, std::size_t count);
 
   TKelpDBFileIOHost* database_;
   TKelpDBMediumType mediumType_;
   bool exclusive_;
   std::string fileName_;
-  TKelpStream* stream_ = nullptr;
+  TStream* stream_ = nullptr;
   std::unique_ptr<TKelpDBFileStream> diskStream_;
   bool readOnly_ = false;
   bool lockHeld_ = false;
   TKelpOptions options_;
   TKelpDirectory directory_;
-  std::unique_ptr<TKelpDBCoder> coder_;
+  TCompressMgr compressMgr_{this};
+  TEncryptMgr encryptMgr_{this};
   std::recursive_mutex lockSection_;
 };
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/DatabaseError.h"
+#include "platform/IntegerText.h"
 
 namespace quillo {
 
@@ -67,29 +68,8 @@ bool IsValidMemoryDBName(std::string_view name) {
 }
 
 bool IsIntegerText(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);  // leading blanks are skipped
-  if (text.empty()) return false;
-  bool negative = false;
-  std::size_t i = 0;
-  if (text[0] == '-' || text[0] == '+') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= text.size()) return false;
-  uint64_t value = 0;
-  auto rest = text.substr(i);
-  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value, base);
-  if (ec != std::errc() || end != rest.data() + rest.size()) return false;
-  if (base == 16) return value <= 0xFFFFFFFFull;  // hex texts wrap into 32 bits
-  return negative ? value <= 0x80000000ull : value <= 0x7FFFFFFFull;
+  int32_t value;
+  return TryStrToInt(text, value);
 }
 
 void RandomFill(void* buffer, std::size_t count, uint8_t low, uint8_t high) {
@@ -104,7 +84,7 @@ namespace {
 
 struct MemoryRegistry {
   std::mutex mutex;
-  std::map<uint64_t, TKelpStream*> streams;
+  std::map<uint64_t, TStream*> streams;
   uint64_t next = 1;
 };
 
@@ -123,7 +103,7 @@ bool MemoryNameNumber(std::string_view name, uint64_t& number) {
 
 }  // namespace
 
-std::string RegisterMemoryDBStream(TKelpStream* stream) {
+std::string RegisterMemoryDBStream(TStream* stream) {
   auto& reg = Registry();
   std::lock_guard guard(reg.mutex);
   uint64_t id = reg.next++;
@@ -144,7 +124,7 @@ void UnregisterMemoryDBStream(std::string_view name) {
   reg.streams.erase(id);
 }
 
-TKelpStream* GetMemoryDBStream(std::string_view name) {
+TStream* GetMemoryDBStream(std::string_view name) {
   uint64_t id;
   if (!MemoryNameNumber(name, id)) return nullptr;
   auto& reg = Registry();

@@ -10,7 +10,7 @@
 
 namespace quillo {
 
-class TKelpStream;
+class TStream;
 
 // Bytes of a field's slot in a stored record (0 for blob types, whose slot is
 // a descriptor counted separately). Any other type raises "General error".
@@ -28,8 +28,7 @@ bool IsValidMemoryDBName(std::string_view name);
 bool IsHexChar(char ch);
 bool IsHexText(std::string_view text);
 
-// True when text is an optionally signed decimal (or "$"/"0x" hex) integer
-// that fits in 32 bits; leading blanks are skipped, trailing ones are not.
+// True when text converts to a 32-bit integer as StrToInt reads it.
 bool IsIntegerText(std::string_view text);
 
 // Sets each byte to low + a random number in 0..high-low, from a generator
@@ -39,10 +38,10 @@ void RandomFill(void* buffer, std::size_t count, uint8_t low, uint8_t high);
 // Memory databases: the caller owns a stream and registers it; the returned
 // name (":" + hex digits) is what the database's FileName holds. The stream
 // must outlive its registration.
-std::string RegisterMemoryDBStream(TKelpStream* stream);
+std::string RegisterMemoryDBStream(TStream* stream);
 void UnregisterMemoryDBStream(std::string_view name);
 // The stream registered under name (hex digits compared without case), or
 // nullptr for a name that is not registered or not a memory name.
-TKelpStream* GetMemoryDBStream(std::string_view name);
+TStream* GetMemoryDBStream(std::string_view name);
 
 }  // namespace quillo

@@ -118,15 +118,19 @@ int32_t AppendRecordPlacement(TKelpDBFileIO& io, TKelpTablePlacement& t, std::ve
 }
 
 TBlobDescriptor PlaceModifiedBlob(TKelpDBFileIO& io, const TBlobDescriptor& old, const std::string& coded) {
+  const int64_t fileSize = io.FileSize();
+  // Only an area that lies inside the file after the prologue is reused: a
+  // damaged descriptor never leads a write into other data's place.
+  const bool areaInFile = old.Offset >= kPrologueSize && old.AllocSize > 0 &&
+                          int64_t(old.Offset) + old.AllocSize <= fileSize;
   TBlobDescriptor d = old;
   d.StoredSize = int32_t(coded.size());
-  if (d.StoredSize < old.AllocSize) {
+  if (areaInFile && d.StoredSize < old.AllocSize) {
     WriteBlobArea(io, old.Offset, coded);
     return d;
   }
   d.AllocSize = BlobAllocatedSize(d.StoredSize);
-  const int64_t fileSize = io.FileSize();
-  bool endsFile = int64_t(old.Offset) + old.AllocSize == fileSize && old.Offset >= kPrologueSize;
+  const bool endsFile = areaInFile && int64_t(old.Offset) + old.AllocSize == fileSize;
   d.Offset = endsFile ? old.Offset : int32_t(fileSize);
   io.CheckRoomFor(int64_t(d.Offset) + d.AllocSize - fileSize);
   WriteBlobArea(io, d.Offset, coded);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,25 +13,7 @@
 
 namespace quillo {
 
-namespace {
-[[noreturn]] void ReadError() { DatabaseError("Stream read error"); }
-[[noreturn]] void WriteError() { DatabaseError("Stream write error"); }
-}  // namespace
-
-void TKelpMemoryStream::ReadAt(int64_t pos, void* buffer, std::size_t count) {
-  if (pos < 0 || static_cast<uint64_t>(pos) > data_.size() || count > data_.size() - pos)
-    ReadError();
-  if (count) std::memcpy(buffer, data_.data() + pos, count);
-}
-
-void TKelpMemoryStream::WriteAt(int64_t pos, const void* buffer, std::size_t count) {
-  if (pos < 0) WriteError();
-  if (static_cast<uint64_t>(pos) + count > data_.size()) data_.resize(pos + count, '\0');
-  if (count) std::memcpy(data_.data() + pos, buffer, count);
-}
-
-TKelpDBFileStream::TKelpDBFileStream(const std::string& fileName, TFileAccess access,
-                                     bool exclusive) {
+TKelpDBFileStream::TKelpDBFileStream(const std::string& fileName, TFileAccess access, bool exclusive) {
   int flags = O_CLOEXEC;
   switch (access) {
     case TFileAccess::ReadOnly: flags |= O_RDONLY; break;
@@ -39,21 +22,22 @@ TKelpDBFileStream::TKelpDBFileStream(const std::string& fileName, TFileAccess ac
   }
   fd_ = ::open(fileName.c_str(), flags, 0666);
   int err = errno;
-  // Sharing modes are modelled with whole-file flock locks, which are
-  // independent of the byte lock taken with fcntl.
+  // Sharing modes are whole-file flock locks; they do not interact with the
+  // byte lock taken through fcntl.
   if (fd_ >= 0 && ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    err = errno == EWOULDBLOCK ? EBUSY : errno;
+    err = errno;
     ::close(fd_);
     fd_ = -1;
   }
   if (fd_ < 0) {
-    std::string reason = err == EBUSY ? "The file is in use by another process." : std::strerror(err);
+    std::string reason = err == EWOULDBLOCK ? "The file is in use by another process." : std::strerror(err);
     DatabaseError("Cannot open file \"" + fileName + "\". " + reason);
   }
   if (access == TFileAccess::Create && ::ftruncate(fd_, 0) != 0) {
+    err = errno;
     ::close(fd_);
     fd_ = -1;
-    DatabaseError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+    DatabaseError("Cannot create file \"" + fileName + "\". " + std::strerror(err));
   }
 }
 
@@ -61,42 +45,48 @@ TKelpDBFileStream::~TKelpDBFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t TKelpDBFileStream::GetSize() const {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) ReadError();
-  return st.st_size;
-}
-
-void TKelpDBFileStream::ReadAt(int64_t pos, void* buffer, std::size_t count) {
-  if (pos < 0) ReadError();
+int64_t TKelpDBFileStream::Read(void* buffer, int64_t count) {
+  int64_t done = 0;
   auto* p = static_cast<char*>(buffer);
-  while (count > 0) {
-    ssize_t n = ::pread(fd_, p, count, pos);
+  while (done < count) {
+    ssize_t n = ::pread(fd_, p + done, std::size_t(count - done), pos_);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ReadError();
-    p += n;
-    pos += n;
-    count -= static_cast<std::size_t>(n);
+    if (n <= 0) break;
+    done += n;
+    pos_ += n;
   }
+  return done;
 }
 
-void TKelpDBFileStream::WriteAt(int64_t pos, const void* buffer, std::size_t count) {
-  if (pos < 0) WriteError();
+int64_t TKelpDBFileStream::Write(const void* buffer, int64_t count) {
   flushed_ = false;
+  int64_t done = 0;
   auto* p = static_cast<const char*>(buffer);
-  while (count > 0) {
-    ssize_t n = ::pwrite(fd_, p, count, pos);
+  while (done < count) {
+    ssize_t n = ::pwrite(fd_, p + done, std::size_t(count - done), pos_);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) WriteError();
-    p += n;
-    pos += n;
-    count -= static_cast<std::size_t>(n);
+    if (n <= 0) break;
+    done += n;
+    pos_ += n;
   }
+  return done;
 }
 
-void TKelpDBFileStream::Truncate() {
+int64_t TKelpDBFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : Size();
+  pos_ = std::max<int64_t>(0, base + offset);
+  return pos_;
+}
+
+void TKelpDBFileStream::SetSize(int64_t newSize) {
   flushed_ = false;
-  if (::ftruncate(fd_, 0) != 0) WriteError();
+  if (::ftruncate(fd_, std::max<int64_t>(0, newSize)) != 0) DatabaseError("Stream write error");
+}
+
+int64_t TKelpDBFileStream::Size() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) DatabaseError("Stream read error");
+  return st.st_size;
 }
 
 void TKelpDBFileStream::Flush() {

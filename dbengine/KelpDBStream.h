@@ -1,57 +1,32 @@
 #pragma once
-// Byte streams a database lives in: a disk file (TKelpDBFileStream) or a
-// caller-owned memory stream (TKelpMemoryStream). Access is positional; a read
-// that cannot be satisfied in full raises, so callers never see short data.
-#include <cstddef>
+// The database's disk file as a platform stream, with the flag that tells
+// whether everything written has been flushed to disk.
 #include <cstdint>
 #include <string>
 
+#include "platform/Stream.h"
+
 namespace quillo {
 
-class TKelpStream {
- public:
-  virtual ~TKelpStream() = default;
-  virtual int64_t GetSize() const = 0;
-  // Reads exactly count bytes at pos; raises "Stream read error" otherwise.
-  virtual void ReadAt(int64_t pos, void* buffer, std::size_t count) = 0;
-  // Writes count bytes at pos, growing the stream as needed.
-  virtual void WriteAt(int64_t pos, const void* buffer, std::size_t count) = 0;
-  virtual void Truncate() = 0;
-};
-
-class TKelpMemoryStream : public TKelpStream {
- public:
-  TKelpMemoryStream() = default;
-  explicit TKelpMemoryStream(std::string bytes) : data_(std::move(bytes)) {}
-  int64_t GetSize() const override { return static_cast<int64_t>(data_.size()); }
-  void ReadAt(int64_t pos, void* buffer, std::size_t count) override;
-  void WriteAt(int64_t pos, const void* buffer, std::size_t count) override;
-  void Truncate() override { data_.clear(); }
-  const std::string& Bytes() const { return data_; }
-  std::string& Bytes() { return data_; }
-
- private:
-  std::string data_;
-};
-
-// How a disk file is opened: read-only or read-write, and whether other opens
-// are refused while this one lasts ("deny all") or allowed ("deny none").
+// How a disk file is opened.
 enum class TFileAccess { ReadOnly, ReadWrite, Create };
 
-class TKelpDBFileStream : public TKelpStream {
+class TKelpDBFileStream : public TStream {
  public:
-  // Raises the platform's file-open error ("Cannot open file ...") on failure;
-  // an exclusive open fails while any other open of the file lasts and a
-  // shared one fails while an exclusive open lasts.
+  // Raises the platform's file-open error ("Cannot open file ...") on failure.
+  // Sharing: an exclusive open ("deny all") fails while any other open of the
+  // file lasts, and a shared one ("deny none") fails while an exclusive open
+  // lasts. Create makes the file or empties it.
   TKelpDBFileStream(const std::string& fileName, TFileAccess access, bool exclusive);
   ~TKelpDBFileStream() override;
   TKelpDBFileStream(const TKelpDBFileStream&) = delete;
   TKelpDBFileStream& operator=(const TKelpDBFileStream&) = delete;
 
-  int64_t GetSize() const override;
-  void ReadAt(int64_t pos, void* buffer, std::size_t count) override;
-  void WriteAt(int64_t pos, const void* buffer, std::size_t count) override;
-  void Truncate() override;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void SetSize(int64_t newSize) override;
+  int64_t Size() override;
 
   // True after creation and after Flush, false after every write.
   bool Flushed() const { return flushed_; }
@@ -60,6 +35,7 @@ class TKelpDBFileStream : public TKelpStream {
 
  private:
   int fd_ = -1;
+  int64_t pos_ = 0;
   bool flushed_ = true;
 };
 

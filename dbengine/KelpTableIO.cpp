@@ -27,6 +27,30 @@ constexpr int32_t kIndexTabOffsetRel = 66;
 
 enum SearchMode { kStopAtEqual = 0, kFirstEqual = 1, kLastEqual = 2 };
 
+std::string StreamBytes(TMemoryStream& m) {
+  return std::string(reinterpret_cast<const char*>(m.Memory()), std::size_t(m.Size()));
+}
+
+std::string EncodeBytes(TKelpDBFileIO& io, const std::string& plain, bool encrypt, bool compress) {
+  TMemoryStream source, dest;
+  source.WriteString(plain);
+  io.EncodeStream(source, dest, encrypt, compress);
+  return StreamBytes(dest);
+}
+
+std::string DecodeBytes(TKelpDBFileIO& io, const std::string& coded, bool encrypt, bool compress) {
+  TMemoryStream source, dest;
+  source.WriteString(coded);
+  io.DecodeStream(source, dest, encrypt, compress);
+  return StreamBytes(dest);
+}
+
+std::string ReadBlobBytes(TKelpDBFileIO& io, int64_t descriptorPos, bool encrypt, bool compress) {
+  TMemoryStream dest;
+  io.ReadBlobData(dest, descriptorPos, 0, true, encrypt, compress);
+  return StreamBytes(dest);
+}
+
 [[noreturn]] void InvalidFile(const TKelpDBFileIO& io) {
   DatabaseError("Database file '" + io.FileName() + "' is a invalid KelpDB");
 }
@@ -301,8 +325,7 @@ void TKelpTableIO::PutBufferValue(PlainRecord& rec, int fieldNo, const TFieldBuf
   if (IsBlobFieldType(def.FieldType)) {
     TOptimBlobStream* s = item.BlobStream();
     if (s) {
-      const auto& bytes = s->Bytes();
-      rec.blobs[std::size_t(fieldNo)].assign(bytes.begin(), bytes.end());
+      rec.blobs[std::size_t(fieldNo)] = std::string(s->Bytes());
     } else {
       rec.blobs[std::size_t(fieldNo)].clear();
     }
@@ -344,8 +367,7 @@ TKelpTableIO::PlainRecord TKelpTableIO::PlainFromImage(const TKelpListItem& item
     const int32_t off = fieldOffsets_[f];
     if (IsBlobFieldType(fieldDefs_[f].FieldType)) {
       std::memcpy(rec.image.data() + off, raw.data() + off, kBlobDescriptorSize);
-      io_.ReadBlobData(rec.blobs[f], int64_t(item.RecordOffset) + off, 0, true, ShouldEncrypt(int(f)),
-                       ShouldCompress(int(f)));
+      rec.blobs[f] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     } else {
       DecodeSlot(int(f), raw.data() + off, rec.image.data() + off);
     }
@@ -383,8 +405,8 @@ TKelpPlainValue BufferValue(const TFieldBuffers& buffers, int fieldNo) {
   if (item.IsBlob()) {
     TOptimBlobStream* s = item.BlobStream();
     if (!s) return {};
-    const auto& bytes = s->Bytes();
-    return {bytes.data(), bytes.size()};
+    std::string_view bytes = s->Bytes();
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   }
   if (!item.Buffer || item.FieldSize <= 0) return {};
   return {static_cast<const uint8_t*>(item.Buffer), std::size_t(item.FieldSize)};
@@ -563,11 +585,11 @@ void TKelpTableIO::ReadImage(int32_t recordOffset, std::vector<uint8_t>& raw) {
 }
 
 void TKelpTableIO::EncodeSlot(int fieldNo, const uint8_t* plain, uint8_t* coded) {
-  io_.EncodeBuffer(plain, coded, ShouldEncrypt(fieldNo), std::size_t(slotSizes_[std::size_t(fieldNo)]));
+  io_.EncodeBuffer(plain, coded, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
 void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain) {
-  io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), std::size_t(slotSizes_[std::size_t(fieldNo)]));
+  io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
 void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
@@ -599,7 +621,7 @@ void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list
   }
 }
 
-void TKelpTableIO::ReadFieldData(std::string& dest, int32_t recordNo, int fieldNo) {
+void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
   CheckLoaded();
   if (recordNo < 0 || recordNo >= header_.RecordCount || fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size())
     DatabaseError("List index out of bounds");
@@ -656,14 +678,13 @@ void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::str
     io_.ReadBuffer(back.data(), offset, back.size());
     decoded.clear();
     try {
-      io_.DecodeStream(back, decoded, encrypt, compress);
+      decoded = DecodeBytes(io_, back, encrypt, compress);
     } catch (const EDatabaseError&) {
       decoded.clear();  // counts as a mismatch
     }
     if (decoded.size() == plain.size() && CalcCRC32(decoded.data(), int(decoded.size())) == crc) return;
     if (attempt == kVerifyRetries) DatabaseError("Blob data verification failed");
-    std::string again;
-    io_.EncodeStream(plain, again, encrypt, compress);
+    std::string again = EncodeBytes(io_, plain, encrypt, compress);
     if (again.size() != coded.size()) DatabaseError("Blob data verification failed");
     WriteBlobArea(io_, offset, again);
   }
@@ -704,7 +725,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   std::vector<std::string> coded(fieldCount);
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
-      io_.EncodeStream(rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     else
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }
@@ -888,7 +909,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (!given[f]) continue;
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
-      io_.EncodeStream(rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     else if (!(int(f) == autoIncFieldNo_ && autoFromStore))
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }

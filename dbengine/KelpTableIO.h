@@ -23,6 +23,7 @@
 #include "dbengine/KelpDBFormat.h"
 #include "dbengine/KelpIndexList.h"
 #include "dbengine/KelpTableIOKeys.h"
+#include "platform/Stream.h"
 
 namespace quillo {
 
@@ -104,7 +105,7 @@ class TKelpTableIO {
   int32_t SearchInsertPos(const TFieldBuffers& buffers, int indexNo);
 
   // One field of a stored record, decoded (a blob's data for blob fields).
-  void ReadFieldData(std::string& dest, int32_t recordNo, int fieldNo);
+  void ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo);
 
   // Position conversions; -1 for a position outside its list or a record
   // that is not in the target list. Index -1 means list 0.

@@ -1,7 +1,5 @@
 #pragma once
-// The platform's conversion error: a text that is not a valid number, date or
-// time, or a date or time part out of range. Distinct from the database error
-// so callers can tell bad input from engine failures.
+// The platform's conversion error: text that should hold a number does not.
 #include <stdexcept>
 #include <string>
 
@@ -11,5 +9,10 @@ class EConvertError : public std::runtime_error {
  public:
   explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// "'abc' is not a valid integer value", the message of a failed integer read.
+[[noreturn]] inline void RaiseInvalidInteger(const std::string& text) {
+  throw EConvertError("'" + text + "' is not a valid integer value");
+}
 
 }  // namespace quillo

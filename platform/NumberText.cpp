@@ -22,37 +22,6 @@ std::string_view TrimBlanks(std::string_view s) {
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
-bool TryStrToInt64(std::string_view text, int64_t& value) {
-  std::string_view s = TrimBlanks(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
-int64_t StrToInt64(std::string_view text) {
-  int64_t v = 0;
-  if (!TryStrToInt64(text, v))
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-  return v;
-}
-
-bool TryStrToInt(std::string_view text, int32_t& value) {
-  int64_t v = 0;
-  if (!TryStrToInt64(text, v) || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max())
-    return false;
-  value = static_cast<int32_t>(v);
-  return true;
-}
-
-int32_t StrToInt(std::string_view text) {
-  int32_t v = 0;
-  if (!TryStrToInt(text, v))
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-  return v;
-}
-
 std::string FloatToStr(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";

@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/IntegerText.h"  // reading integers: StrToInt, TryStrToInt64, ...
+
 namespace quillo {
 
 std::string IntToStr(int64_t value);
-
-// Leading and trailing blanks are allowed; anything else raises EConvertError
-// "'<text>' is not a valid integer value".
-int64_t StrToInt64(std::string_view text);
-bool TryStrToInt64(std::string_view text, int64_t& value);
-int32_t StrToInt(std::string_view text);  // also refuses values outside 32 bits
-bool TryStrToInt(std::string_view text, int32_t& value);
 
 // 15 significant digits, no trailing zeros: 0.1 -> "0.1", 1e20 -> "1E20",
 // 0.00001 -> "1E-5"; the decimal separator of FormatSettings().

@@ -25,64 +25,68 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     source.SetPosition(0);
     count = source.Size();
   }
-  int64_t done = 0;
-  char chunk[8192];
-  while (done < count) {
-    int64_t n = std::min<int64_t>(count - done, sizeof chunk);
-    source.ReadBuffer(chunk, n);
-    WriteBuffer(chunk, n);
-    done += n;
+  const int64_t total = count;
+  std::vector<uint8_t> piece(static_cast<std::size_t>(std::min<int64_t>(count, 65536)));
+  while (count > 0) {
+    int64_t n = std::min<int64_t>(count, static_cast<int64_t>(piece.size()));
+    source.ReadBuffer(piece.data(), n);
+    WriteBuffer(piece.data(), n);
+    count -= n;
   }
-  return done;
+  return total;
 }
 
 std::string TStream::ReadAll() {
   int64_t left = Size() - Position();
   std::string out;
   if (left <= 0) return out;
-  out.resize(static_cast<size_t>(left));
+  out.resize(static_cast<std::size_t>(left));
   ReadBuffer(out.data(), left);
   return out;
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-  int64_t size = static_cast<int64_t>(data_.size());
-  if (count <= 0 || position_ >= size) return 0;
-  int64_t n = std::min(count, size - position_);
-  std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
-  position_ += n;
+  int64_t available = Size() - pos_;
+  if (count <= 0 || available <= 0) return 0;
+  int64_t n = std::min(count, available);
+  std::memcpy(buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+  pos_ += n;
   return n;
 }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  int64_t end = position_ + count;
-  if (end > static_cast<int64_t>(data_.size())) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-  position_ = end;
+  int64_t end = pos_ + count;
+  if (end > Size()) data_.resize(static_cast<std::size_t>(end));
+  std::memmove(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
+  pos_ = end;
   return count;
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                 : origin == TSeekOrigin::soCurrent ? position_
-                                                    : static_cast<int64_t>(data_.size());
-  int64_t target = base + offset;
-  if (target < 0) throw EStreamError("Stream seek error");
-  position_ = target;  // beyond the end is allowed; a later write fills the gap with zeros
-  return position_;
+                 : origin == TSeekOrigin::soCurrent ? pos_
+                                                    : Size();
+  // A position past the end is allowed (a later write fills the gap with
+  // zeros); one before the start is not.
+  pos_ = std::max<int64_t>(0, base + offset);
+  return pos_;
 }
 
 void TMemoryStream::SetSize(int64_t newSize) {
-  if (newSize < 0) throw EStreamError("Stream write error");
-  data_.resize(static_cast<size_t>(newSize));
-  if (position_ > newSize) position_ = newSize;
+  data_.resize(static_cast<std::size_t>(std::max<int64_t>(0, newSize)));
+  pos_ = std::min(pos_, Size());
+}
+
+void TMemoryStream::Clear() {
+  data_.clear();
+  pos_ = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream& source) {
-  SetSize(0);
+  Clear();
   CopyFrom(source, 0);
-  position_ = 0;
+  pos_ = 0;
 }
 
 void TMemoryStream::SaveToStream(TStream& target) {

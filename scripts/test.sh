@@ -9,3 +9,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build_dir"
 ctest --output-on-failure -j "$(nproc)"
+if [ "${1:-}" = "--sanitize" ]; then
+  bash "$root/scripts/fuzz.sh"
+fi

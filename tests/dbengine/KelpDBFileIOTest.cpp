@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "KelpDBSampleFiles.h"
 #include "KelpDBTestFiles.h"
 #include "dbengine/KelpDBFileIO.h"
 #include "dbengine/KelpDBHelpers.h"
+#include "dbengine/KelpDBPlacement.h"
 #include "platform/ByteCoding.h"
 
 namespace quillo {
@@ -136,7 +138,7 @@ TEST(KelpDBFileIO, CreateTableChecksInOrder) {
 }
 
 TEST(KelpDBFileIO, TooManyTables) {
-  TKelpMemoryStream stream;
+  TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io(nullptr, mtMemory);
   ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
@@ -171,11 +173,11 @@ TEST(KelpDBFileIO, AutoIncTableGetsItsPrimaryIndex) {
 TEST(KelpDBFileIO, FailedPrimaryIndexLeavesNoTable) {
   // A stream whose one chosen write fails: the table's header and directory
   // go in, the primary index's header write fails.
-  struct FailingStream : TKelpMemoryStream {
+  struct FailingStream : TMemoryStream {
     int writes = 0, failAt = -1;
-    void WriteAt(int64_t pos, const void* buffer, std::size_t count) override {
-      if (writes++ == failAt) DatabaseError("Stream write error");
-      TKelpMemoryStream::WriteAt(pos, buffer, count);
+    int64_t Write(const void* buffer, int64_t count) override {
+      if (writes++ == failAt) return 0;
+      return TMemoryStream::Write(buffer, count);
     }
   } stream;
   std::string name = RegisterMemoryDBStream(&stream);
@@ -212,6 +214,13 @@ TEST(KelpDBFileIO, CreateIndexChecks) {
   for (const auto& c : cases)
     EXPECT_EQ(ErrorOf([&] { io.CreateIndex(c.table, c.index, c.options, c.fields); }), c.message) << c.message;
 
+  // Indexes can only be made while the table is empty.
+  ASSERT_TRUE(io.CreateTable("Filled", {{"V", ftInteger, 0, 0}}));
+  auto filled = LoadTablePlacement(io, io.GetTableIndex("Filled"));
+  std::vector<uint8_t> image(4, 0);
+  AppendRecordPlacement(io, filled, image, {});
+  EXPECT_EQ(ErrorOf([&] { io.CreateIndex("Filled", "ByV", 0, {"V"}); }), "Fail to create index");
+
   for (int i = 2; i < 32; ++i) ASSERT_TRUE(io.CreateIndex("T", "I" + std::to_string(i), 0, {"B"}));
   EXPECT_EQ(ErrorOf([&] { io.CreateIndex("T", "Extra", 0, {"B"}); }), "Too many indexes");
   TKelpTableHeader h;
@@ -228,6 +237,7 @@ TEST(KelpDBFileIO, DeleteTableShiftsDirectoryOnly) {
   for (auto name : {"A", "B", "C"}) ASSERT_TRUE(io.CreateTable(name, IntFields(2)));
   auto size = io.FileSize();
   EXPECT_EQ(ErrorOf([&] { io.DeleteTable("D"); }), "Table 'D' not found");
+  EXPECT_EQ(ErrorOf([&] { io.DeleteTable(""); }), "Invalid table name ''");
   EXPECT_TRUE(io.DeleteTable("a"));
   std::vector<std::string> names;
   io.GetTableNames(names);
@@ -261,6 +271,9 @@ TEST(KelpDBFileIO, CommentsAndExtData) {
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, data.substr(0, 2048));
   ASSERT_TRUE(io.SetExtData("ab", 2));
+  EXPECT_FALSE(io.IsFlushed());
+  io.Flush();
+  EXPECT_TRUE(io.IsFlushed());
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, "ab" + std::string(2046, '\0'));
   std::string bytes = testing::ReadAll(file);
@@ -279,14 +292,15 @@ TEST(KelpDBFileIO, PasswordOfPlainFileAlwaysFits) {
 }
 
 TEST(KelpDBFileIO, MemoryDatabases) {
-  TKelpMemoryStream stream, used("x");
+  TMemoryStream stream, used;
+  testing::LoadBytes(used, "x");
   std::string name = RegisterMemoryDBStream(&stream);
   std::string usedName = RegisterMemoryDBStream(&used);
   TKelpDBFileIO io(nullptr, mtMemory);
   EXPECT_FALSE(io.CreateDatabase(usedName, false, 0, "", false, "", "", false));
   EXPECT_FALSE(io.CreateDatabase(":FFFFFFFF", false, 0, "", false, "", "", false));
   ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
-  EXPECT_EQ(stream.GetSize(), 3821);
+  EXPECT_EQ(stream.Size(), 3821);
   EXPECT_EQ(ErrorOf([&] { io.Open("C:\\x", mtMemory, false); }), "Invalid database name 'C:\\x'");
   EXPECT_EQ(ErrorOf([&] { io.Open(":", mtMemory, false); }), "Cannot open file :");
   EXPECT_EQ(ErrorOf([&] { io.Open(usedName, mtMemory, false); }),
@@ -297,7 +311,7 @@ TEST(KelpDBFileIO, MemoryDatabases) {
   io.Lock();
   io.Unlock();
   io.Close();
-  EXPECT_EQ(stream.GetSize(), 3821 + 6693);  // the stream stays with its owner
+  EXPECT_EQ(stream.Size(), 3821 + 6693);  // the stream stays with its owner
   UnregisterMemoryDBStream(name);
   UnregisterMemoryDBStream(usedName);
 }

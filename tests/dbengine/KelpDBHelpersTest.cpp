@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dbengine/KelpDBHelpers.h"
-#include "dbengine/KelpDBStream.h"
+#include "platform/Stream.h"
 #include "platform/DatabaseError.h"
 
 namespace quillo {
@@ -68,7 +68,7 @@ TEST(KelpDBHelpers, RandomFillStaysInRange) {
 }
 
 TEST(KelpDBHelpers, MemoryStreamRegistry) {
-  TKelpMemoryStream a, b;
+  TMemoryStream a, b;
   std::string nameA = RegisterMemoryDBStream(&a);
   std::string nameB = RegisterMemoryDBStream(&b);
   EXPECT_TRUE(IsValidMemoryDBName(nameA));

@@ -281,9 +281,8 @@ void RunModel(DbKind kind, unsigned seed, int steps) {
     fresh.SetTableName("T");
     fresh.Open();
     ExpectLists(fresh, m, where + " (reloaded)");
-    if (step % 10 == 0) ExpectValues(fresh, m, where);
+    if (step % 10 == 0 || step == steps - 1) ExpectValues(fresh, m, where);
   }
-  ExpectValues(a, m, "end");
 }
 
 TEST(KelpTableIOModel, PlainFile) { RunModel(DbKind{false}, 1234, 400); }

@@ -97,8 +97,7 @@ class Row {
   }
   std::string Blob(int f) const {
     auto& b = *blobs_[std::size_t(f)];
-    const auto& bytes = b.Bytes();
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(b.Bytes());
   }
   TOptimBlobStream& BlobStream(int f) { return *blobs_[std::size_t(f)]; }
 

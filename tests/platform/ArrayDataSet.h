@@ -113,8 +113,8 @@ class TArrayDataSet : public TDataSet {
    private:
     void Save() {
       if (mode_ == TBlobStreamMode::bmRead || !rec_) return;
-      const auto& m = Memory();
-      ds_.blobs_[rec_][static_cast<size_t>(field_->FieldNo() - 1)].assign(m.begin(), m.end());
+      const uint8_t* m = Memory();
+      ds_.blobs_[rec_][static_cast<size_t>(field_->FieldNo() - 1)].assign(m, m + Size());
       ds_.DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field_));
     }
     TArrayDataSet& ds_;

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/IniFiles.h"
+#include "platform/TextCodec.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "ini-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ / "QuilloSet.ini";
+    original_ = ReadBytes(fs::path(QUILLO_FIXTURES) / "WindowsSettings.ini");
+    WriteBytes(path_, original_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The fixture with one line replaced, in GBK.
+  std::string OriginalWith(const std::string& oldLine, const std::string& newLine) const {
+    std::string expected = original_;
+    std::string from = Utf8ToGbk(oldLine), to = Utf8ToGbk(newLine);
+    auto at = expected.find(from);
+    EXPECT_NE(at, std::string::npos) << oldLine;
+    return expected.replace(at, from.size(), to);
+  }
+
+  fs::path dir_, path_;
+  std::string original_;
+};
+
+TEST_F(IniFileTest, ReadsAWindowsWrittenFileAsThePlatformDoes) {
+  TIniFile ini(path_.string());
+  struct Case { const char* section; const char* key; const char* expected; };
+  const Case cases[] = {
+      {"PNCB", "CMarkEdit", "1"},          // first of two [PNCB] sections wins
+      {"pncb", "CGGMEMO", "0"},            // names without case, blanks around "=" trimmed
+      {"PCCB", "NoShowReport", "1"},       // first of duplicate keys wins
+      {"PCCB", "SHOWYDHWIN", "1"},
+      {"OTHER", "NJDW", "件"},             // GBK value comes back as UTF-8
+      {"OTHER", "KFA", "["},
+      {"OTHER", "NJFilte", "  包邮  "},     // outer quotes removed, inner blanks kept
+      {"SMS", "MB", "亲，您的宝贝已发出，快递单号：{单号}"},
+      {"ExtraTool", "Path", "C:\\Program Files\\Tool\\tool.exe"},
+      {"廬山快递", "LAST", "擺0001"},       // "]" and "[" as GBK trail bytes
+      {"PNCB", "Missing", "default"},
+      {"NoSuchSection", "CMarkEdit", "default"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+  }
+  EXPECT_TRUE(ini.ValueExists("pccb", "autotx"));
+  EXPECT_FALSE(ini.ValueExists("PCCB", "CMarkEdit"));
+  EXPECT_TRUE(ini.SectionExists("extratool"));
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansUseThePlatformsIntegerReading) {
+  TIniFile ini(path_.string());
+  EXPECT_EQ(ini.ReadInteger("OTHER", "XDigits", 7), 31);     // "0x1F"
+  EXPECT_EQ(ini.ReadInteger("PCCB", "AutoTX", 7), 7);        // not a number: default
+  EXPECT_EQ(ini.ReadInteger("PCCB", "Missing", -1), -1);
+  EXPECT_FALSE(ini.ReadBool("PNCB", "CGGMemo", true));
+  EXPECT_TRUE(ini.ReadBool("OTHER", "XDigits", false));      // any non-zero is true
+  EXPECT_TRUE(ini.ReadBool("PCCB", "AutoTX", true));         // not a number: default
+  EXPECT_FALSE(ini.ReadBool("PCCB", "AutoTX", false));
+}
+
+TEST_F(IniFileTest, ChangingOneKeyKeepsEveryOtherByte) {
+  TIniFile ini(path_.string());
+  ini.WriteString("pncb", "cggmemo", "1");
+  EXPECT_EQ(ReadBytes(path_), OriginalWith("cggmemo = 0 \r\n", "cggmemo=1\r\n"));
+
+  WriteBytes(path_, original_);
+  ini.WriteString("OTHER", "NJDW", "个");
+  EXPECT_EQ(ReadBytes(path_), OriginalWith("NJDW=件\r\n", "NJDW=个\r\n"));
+
+  // Writing the value already there leaves the file as it was.
+  WriteBytes(path_, original_);
+  ini.WriteString("OTHER", "KFA", "[");
+  EXPECT_EQ(ReadBytes(path_), original_);
+}
+
+TEST_F(IniFileTest, NewKeysGoToTheEndOfTheirSectionAndNewSectionsToTheEnd) {
+  TIniFile ini(path_.string());
+  ini.WriteBool("PCCB", "CLOSEAPP", true);
+  ini.WriteInteger("WK2", "FKBox", -1);
+  const std::string expected =
+      OriginalWith("AutoTX=abc\r\n", "AutoTX=abc\r\nCLOSEAPP=1\r\n") + "[WK2]\r\nFKBox=-1\r\n";
+  EXPECT_EQ(ReadBytes(path_), expected);
+  EXPECT_EQ(ini.ReadInteger("wk2", "fkbox", 0), -1);
+}
+
+TEST_F(IniFileTest, HandEditedLineEndingsAndBlankLinesStayAsFound) {
+  struct Case { const char* before; const char* section; const char* key; const char* value; const char* after; };
+  const Case cases[] = {
+      // LF-only lines keep LF; a last line without an ending gains CRLF before the new line
+      {"[A]\nx=1\n[B]\r\ny=2", "B", "z", "3", "[A]\nx=1\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"[A]\nx=1\n[B]\r\ny=2", "a", "X", "5", "[A]\nx=5\n[B]\r\ny=2"},
+      // a new key goes before the blank lines that separate sections
+      {"[A]\r\nx=1\r\n\r\n[B]\r\n", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n"},
+      {"[A]\r\n\r\n", "A", "y", "2", "[A]\r\ny=2\r\n\r\n"},
+      // comments and lines without "=" are kept; keys before any section belong to none
+      {"k=0\r\n;note\r\n[A]\r\njunk\r\n", "A", "k", "1", "k=0\r\n;note\r\n[A]\r\njunk\r\nk=1\r\n"},
+      {"", "A", "k", "", "[A]\r\nk=\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path_, c.before);
+    TIniFile(path_.string()).WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ReadBytes(path_), c.after) << c.before;
+  }
+}
+
+TEST_F(IniFileTest, ListsSectionsKeysAndValues) {
+  TIniFile ini(path_.string());
+  EXPECT_EQ(ini.ReadSections(),
+            (std::vector<std::string>{"PNCB", "pccb", "OTHER", "SMS", "ExtraTool", "廬山快递"}));
+  EXPECT_EQ(ini.ReadSection("PCCB"),
+            (std::vector<std::string>{"NoShowReport", "SHOWYDHWIN", "AutoTX"}));
+  EXPECT_EQ(ini.ReadSectionValues("pncb"),
+            (std::vector<std::string>{"CMarkEdit=1", "cggmemo=0", "JJDATE=1"}));
+  EXPECT_TRUE(ini.ReadSection("Nothing").empty());
+}
+
+TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
+  TIniFile ini(path_.string());
+  ini.DeleteKey("SMS", "MB");
+  EXPECT_EQ(ReadBytes(path_), OriginalWith("MB=亲，您的宝贝已发出，快递单号：{单号}\r\n", ""));
+  ini.EraseSection("pncb");  // both [PNCB] sections go
+  EXPECT_FALSE(ini.SectionExists("PNCB"));
+  EXPECT_EQ(ini.ReadString("PCCB", "NoShowReport", ""), "1");
+}
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedByTheFirstWrite) {
+  TIniFile ini((dir_ / "KDDHSET.ini").string());
+  EXPECT_EQ(ini.ReadString("EMS", "LAST", "none"), "none");
+  EXPECT_TRUE(ini.ReadBool("CHECK", "CB1", true));
+  ini.EraseSection("EMS");
+  EXPECT_FALSE(fs::exists(dir_ / "KDDHSET.ini"));
+  ini.WriteString("顺丰", "LAST", "123456789012");
+  EXPECT_EQ(ReadBytes(dir_ / "KDDHSET.ini"), Utf8ToGbk("[顺丰]\r\nLAST=123456789012\r\n"));
+}
+
+TEST_F(IniFileTest, TextThatCannotBeStoredIsRefusedAndTheFileKept) {
+  TIniFile ini(path_.string());
+  struct Case { const char* section; const char* key; const char* value; };
+  const Case cases[] = {
+      {"SMS", "MB", "笑\xF0\x9F\x98\x80"},  // an emoji has no GBK form
+      {"SMS", "MB", "line one\r\nEVIL=1"},
+      {"SMS", "A=B", "x"},
+      {"SMS", "[X]", "x"},
+      {"SMS", "", "x"},
+      {"S]X", "K", "x"},
+      {"S\nX", "K", "x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException) << c.key << c.value;
+  }
+  EXPECT_EQ(ReadBytes(path_), original_);
+}
+
+TEST_F(IniFileTest, ReplacesTheFileAtomicallyKeepingItsMode) {
+  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+  TIniFile ini(path_.string());
+  for (int i = 0; i < 5; ++i) ini.WriteInteger("PrintPC", "20260101", i);
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file may stay behind";
+}
+
+TEST_F(IniFileTest, WriteIntoAMissingFolderRaises) {
+  TIniFile ini((dir_ / "no-such-folder" / "QuilloSet.ini").string());
+  EXPECT_THROW(ini.WriteBool("PCCB", "CLOSEAPP", true), EIniFileException);
+  EXPECT_EQ(ini.ReadString("PCCB", "CLOSEAPP", "d"), "d");
+}
+
+}  // namespace
+}  // namespace quillo
