@@ -376,7 +376,7 @@ bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
   }
 }
 
-void TKelpDBFileIO::CheckFieldItems(const std::vector<TKelpFieldSpec>& fields) {
+void TKelpDBFileIO::CheckFieldItems(const std::vector<TKelpFieldDesc>& fields) {
   if (fields.size() > std::size_t(kMaxCreateFields)) DatabaseError("Too many fields");
   if (fields.empty()) DatabaseError("Field name expected");
   for (const auto& f : fields) {
@@ -391,11 +391,11 @@ void TKelpDBFileIO::CheckFieldItems(const std::vector<TKelpFieldSpec>& fields) {
     for (std::size_t j = i + 1; j < fields.size(); ++j)
       if (SameName(StoredName(fields[i].Name), StoredName(fields[j].Name)))
         DatabaseError("Duplicate field name '" + fields[i].Name + "'");
-  if (std::count_if(fields.begin(), fields.end(), [](const TKelpFieldSpec& f) { return f.FieldType == ftAutoInc; }) > 1)
+  if (std::count_if(fields.begin(), fields.end(), [](const TKelpFieldDesc& f) { return f.FieldType == ftAutoInc; }) > 1)
     DatabaseError("Duplicate AutoInc field");
 }
 
-bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<TKelpFieldSpec>& fields) {
+bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields) {
   if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
   {
     FileLockGuard lock(*this);
@@ -418,7 +418,7 @@ bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<
     WriteTableDirectory(directory);
   }
   auto autoInc = std::find_if(fields.begin(), fields.end(),
-                              [](const TKelpFieldSpec& f) { return f.FieldType == ftAutoInc; });
+                              [](const TKelpFieldDesc& f) { return f.FieldType == ftAutoInc; });
   if (autoInc == fields.end()) return true;
   // The index names the field as stored, so a long name still matches it.
   std::string fieldName = StoredName(autoInc->Name);

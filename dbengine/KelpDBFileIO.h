@@ -32,7 +32,7 @@ class TKelpDBFileIOHost {
 };
 
 // One field of a table to create.
-struct TKelpFieldSpec {
+struct TKelpFieldDesc {
   std::string Name;
   int FieldType = 0;
   int32_t Size = 0;
@@ -91,7 +91,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
   bool CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
                       const std::string& compressAlgoName, bool encrypt,
                       const std::string& encryptAlgoName, const std::string& password, bool crc32);
-  bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldSpec>& fields);
+  bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields);
   bool CreateIndex(const std::string& tableName, const std::string& indexName,
                    TKDIndexOptions options, const std::vector<std::string>& fieldNames);
   bool DeleteTable(const std::string& tableName);
@@ -139,7 +139,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
 
  private:
   [[noreturn]] void InvalidFile() const;
-  void CheckFieldItems(const std::vector<TKelpFieldSpec>& fields);
+  void CheckFieldItems(const std::vector<TKelpFieldDesc>& fields);
   void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
   int FindTable(const std::string& name);
   bool TryLockByte();

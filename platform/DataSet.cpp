@@ -1,6 +1,7 @@
 #include "platform/DataSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/ConvertError.h"
@@ -36,6 +37,8 @@ void TDataSet::SetActive(bool value) {
       } catch (...) {
         // the first failure is the one to report
       }
+      // Default fields made by a failed open must not pass for persistent ones next time.
+      if (defaultFields_) DestroyFields();
       throw;
     }
     SetState(dsBrowse);
@@ -111,11 +114,12 @@ void TDataSet::UpdateCursorPos() {
 
 void TDataSet::Resync(TResyncMode mode) {
   CheckActive();
-  recordValid_ = false;
   if (mode & rmExact) {
+    // A failed exact read keeps the former record current.
     if (!FetchRecord(gmCurrent, true)) Error("Record not found or changed by another user");
-  } else if (!FetchRecord(gmCurrent) && !FetchRecord(gmNext)) {
-    FetchRecord(gmPrior);
+  } else {
+    recordValid_ = false;
+    if (!FetchRecord(gmCurrent) && !FetchRecord(gmNext)) FetchRecord(gmPrior);
   }
   bof_ = eof_ = !recordValid_;
   DataEvent(deDataSetChange);
@@ -210,6 +214,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   DoBeforeScroll();
   if (append) InternalLast();
   else UpdateCursorPos();
+  insertOrigin_ = GetBookmark();
   InternalInsert();
   // The new record takes the active buffer; the record it replaces is read
   // again from the dataset when the insert ends.
@@ -345,6 +350,67 @@ void TDataSet::Refresh() {
   InternalRefresh();
   Resync(0);
   DoAfterRefresh();
+}
+
+// ---- reading rows for display ----
+
+TGetResult TDataSet::GetRecordAt(TRecordBuffer buffer, int recNo) {
+  InternalFirst();
+  TGetResult result = grEOF;
+  for (int i = 0; i < recNo; ++i) {
+    result = GetRecord(buffer, gmNext, false);
+    if (result != grOK) break;
+  }
+  return result;
+}
+
+void TDataSet::RestoreCursor() {
+  if (state_ == dsInsert) {
+    if (GetBookmarkFlag(activeBuffer_) == bfEOF) {
+      InternalLast();
+    } else if (!insertOrigin_.empty()) {
+      try {
+        InternalGotoBookmark(insertOrigin_.data());
+      } catch (const EDatabaseError&) {
+        InternalFirst();
+      }
+    } else {
+      InternalFirst();
+    }
+  } else if (recordValid_) {
+    UpdateCursorPos();
+  } else {
+    InternalFirst();
+  }
+}
+
+bool TDataSet::PeekRecord(int recNo, const std::function<void()>& visit) {
+  CheckActive();
+  if (recNo < 1) return false;
+  bool found = false;
+  std::exception_ptr error;
+  try {
+    found = GetRecordAt(tempBuffer_, recNo) == grOK;
+    if (found) {
+      GetCalcFields(tempBuffer_);
+      // Fields read the calculation buffer in the calculation state.
+      TDataSetState saved = SetTempState(dsCalcFields);
+      TRecordBuffer savedCalc = calcBuffer_;
+      calcBuffer_ = tempBuffer_;
+      try {
+        visit();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      calcBuffer_ = savedCalc;
+      RestoreState(saved);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  RestoreCursor();
+  if (error) std::rethrow_exception(error);
+  return found;
 }
 
 // ---- bookmarks ----
@@ -544,9 +610,118 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* /*field*/, TBlobStre
 
 // ---- searching and links ----
 
-bool TDataSet::Locate(std::string_view, const Variant&, TLocateOptions) { return false; }
+namespace {
 
-Variant TDataSet::Lookup(std::string_view, const Variant&, std::string_view) { return Variant::Null(); }
+bool FieldMatchesKey(TField& field, const Variant& key, TLocateOptions options) {
+  if (key.IsClear()) return field.IsNull();
+  if (field.IsNull()) return false;
+  switch (field.DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftMemo:
+    case ftFmtMemo: {
+      std::string text = field.AsString();
+      std::string wanted = key.ToString();
+      if (options & loPartialKey) {
+        if (text.size() < wanted.size()) return false;
+        text.resize(wanted.size());
+      }
+      return (options & loCaseInsensitive) ? SameText(text, wanted) : text == wanted;
+    }
+    case ftBoolean: return field.AsBoolean() == key.ToBool();
+    case ftDate:
+    case ftTime:
+    case ftDateTime: return std::fabs(field.AsDateTime() - key.ToDateTime()) < 0.5 / MSecsPerDay;
+    case ftFloat:
+    case ftCurrency: return field.AsFloat() == key.ToDouble();
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: return static_cast<double>(field.AsLargeInt()) == key.ToDouble();
+    default: return field.AsString() == key.ToString();
+  }
+}
+
+}  // namespace
+
+bool TDataSet::ScanForKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options,
+                          std::string_view resultFields, Variant* result) {
+  std::vector<TField*> keys;
+  GetFieldList(keys, keyFields);
+  std::vector<TField*> results;
+  if (result) GetFieldList(results, resultFields);
+  if (keys.empty()) return false;
+  auto keyFor = [&](size_t i) -> Variant {
+    if (keyValues.IsArray()) {
+      const auto& items = keyValues.Items();
+      return i < items.size() ? items[i] : Variant::Null();
+    }
+    return i == 0 ? keyValues : Variant::Null();
+  };
+  InternalFirst();
+  while (GetRecord(tempBuffer_, gmNext, false) == grOK) {
+    GetCalcFields(tempBuffer_);
+    // Fields read the calculation buffer in the calculation state.
+    TDataSetState saved = SetTempState(dsCalcFields);
+    TRecordBuffer savedCalc = calcBuffer_;
+    calcBuffer_ = tempBuffer_;
+    bool match = true;
+    std::exception_ptr error;
+    try {
+      for (size_t i = 0; i < keys.size() && match; ++i) match = FieldMatchesKey(*keys[i], keyFor(i), options);
+      if (match && result) {
+        if (results.size() == 1) {
+          *result = results[0]->Value();
+        } else {
+          std::vector<Variant> values;
+          for (TField* f : results) values.push_back(f->Value());
+          *result = VarArrayOf(std::move(values));
+        }
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    calcBuffer_ = savedCalc;
+    RestoreState(saved);
+    if (error) std::rethrow_exception(error);
+    if (match) return true;
+  }
+  return false;
+}
+
+bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  bool found = false;
+  try {
+    found = ScanForKey(keyFields, keyValues, options, {}, nullptr);
+  } catch (...) {
+    RestoreCursor();
+    throw;
+  }
+  if (!found) {
+    RestoreCursor();
+    return false;
+  }
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+  return true;
+}
+
+Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) {
+  CheckBrowseMode();
+  Variant result = Variant::Null();
+  try {
+    ScanForKey(keyFields, keyValues, 0, resultFields, &result);
+  } catch (...) {
+    RestoreCursor();
+    throw;
+  }
+  RestoreCursor();
+  return result;
+}
 
 bool TDataSet::FindRecord(bool, bool) { return false; }
 

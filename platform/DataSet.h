@@ -8,9 +8,10 @@
 // Record buffers are blocks the concrete dataset allocates and lays out
 // itself. The base keeps one active buffer (the current record, or the new
 // record while inserting), a scratch buffer that records are read into
-// before they replace the active one, and a temporary buffer for searches.
-// GetRecord must leave a buffer untouched when it fails. After every record
-// read the base computes the calculated fields (OnCalcFields) into the buffer.
+// before they replace the active one (so a failed read leaves the current
+// record as it was), and a temporary buffer for searches and filter passes.
+// After every record read the base computes the calculated fields
+// (OnCalcFields) into the buffer.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -62,8 +63,8 @@ using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 class TDataSet : public TComponent {
  public:
   explicit TDataSet(TComponent* owner = nullptr);
-  // A concrete dataset closes itself in its own destructor: the base can no
-  // longer reach the overridden operations here.
+  // A concrete dataset calls CloseForDestruction() in its own destructor: the
+  // base can no longer reach the overridden operations here.
   ~TDataSet() override;
 
   // Opening and closing.
@@ -108,6 +109,12 @@ class TDataSet : public TComponent {
   void GotoBookmark(const TBookmark& bookmark);
   virtual bool BookmarkValid(const TBookmark& bookmark);
 
+  // Shows the record at 1-based position recNo to visit() through the fields,
+  // without touching the current record, the state or any event: for grids
+  // that draw rows the dataset is not on. visit() only reads fields. Returns
+  // false (without calling visit) when there is no such record.
+  bool PeekRecord(int recNo, const std::function<void()>& visit);
+
   // While disabled no data event reaches the data sources; the last
   // EnableControls sends one data-set-change event.
   void DisableControls();
@@ -126,7 +133,13 @@ class TDataSet : public TComponent {
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 
-  // Searching. The base finds nothing; datasets that search override these.
+  // Searching. The base scans the records in order: Locate makes the first
+  // record whose key fields equal keyValues (one value, or an array with one
+  // element per field) current, with BeforeScroll and, when found,
+  // AfterScroll; Lookup returns resultFields of that record (an array for
+  // several names, Null when none) and leaves the current record alone.
+  // Texts compare whole or, with loPartialKey, as a prefix; loCaseInsensitive
+  // ignores the case of Latin letters. Datasets with indexes override these.
   virtual bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
   virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields);
   bool FindFirst() { return FindRecord(true, true); }
@@ -179,6 +192,10 @@ class TDataSet : public TComponent {
   virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
   virtual int GetRecordSize() { return 0; }
   virtual void InternalInitRecord(TRecordBuffer buffer) = 0;
+  // Reads the record at 1-based position recNo; the cursor may move (the base
+  // puts it back). The base walks from the first record; datasets that can
+  // position directly override it.
+  virtual TGetResult GetRecordAt(TRecordBuffer buffer, int recNo);
   virtual void ClearCalcFields(TRecordBuffer /*buffer*/) {}
 
   // Cursor.
@@ -238,6 +255,11 @@ class TDataSet : public TComponent {
   virtual void DoOnCalcFields() { Fire(OnCalcFields); }
 
   // Helpers for concrete datasets.
+  // Closes without the close events, for the destructor of a concrete dataset.
+  void CloseForDestruction() {
+    SetDestroying();
+    Close();
+  }
   TRecordBuffer ActiveBuffer() const { return activeBuffer_; }
   TRecordBuffer CalcBuffer() const { return calcBuffer_; }
   TRecordBuffer TempBuffer() const { return tempBuffer_; }
@@ -256,6 +278,12 @@ class TDataSet : public TComponent {
   void GetCalcFields(TRecordBuffer buffer);
   // Moves the concrete cursor back to the active record (after a read elsewhere).
   void UpdateCursorPos();
+  // Forgets the active record, e.g. after the storage was emptied; a
+  // data-set-change event or Resync tells the controls.
+  void ClearBuffers() {
+    recordValid_ = false;
+    bof_ = eof_ = true;
+  }
   void CheckCanModify();
   [[noreturn]] void Error(std::string_view message) const { DatabaseError(message, Name()); }
 
@@ -273,6 +301,12 @@ class TDataSet : public TComponent {
   void FreeBuffers();
   void NotifyDataSources(TDataEvent event, intptr_t info);
   void CheckRequiredFields();
+  // Puts the concrete cursor back where the current record or a pending insert needs it.
+  void RestoreCursor();
+  // Reads records from the first into the temporary buffer until one matches;
+  // the cursor is left on it. With a result, those fields' values of the match.
+  bool ScanForKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options,
+                  std::string_view resultFields, Variant* result);
 
   TDataSetState state_ = dsInactive;
   bool bof_ = true;
@@ -297,6 +331,7 @@ class TDataSet : public TComponent {
   TFields fields_;
   TFieldDefs fieldDefs_;
   std::vector<TDataSource*> dataSources_;
+  TBookmark insertOrigin_;  // the record that was current when Insert began
 };
 
 }  // namespace quillo

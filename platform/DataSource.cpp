@@ -21,7 +21,13 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
-  if (dataSet && dataSet->IsLinkedTo(this)) DatabaseError("Circular datalinks are not allowed", Name());
+  // A dataset whose master sources lead back to this source would feed itself.
+  TDataSet* d = dataSet;
+  for (int steps = 0; d && steps < 1000; ++steps) {
+    TDataSource* master = d->DataSource();
+    if (master == this) DatabaseError("Circular datalinks are not allowed", Name());
+    d = master ? master->DataSet() : nullptr;
+  }
   if (dataSet_) {
     auto& list = dataSet_->dataSources_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -84,9 +84,17 @@ void AppendFormatted(std::string& out, std::string_view fmt, TDateTime value, in
   DecodeTime(value, hour, min, sec, msec);
   bool afterHour = false;
   bool twelveHour = false;
-  // A 12-hour clock applies when the format holds an AM/PM marker anywhere.
-  for (size_t i = 0; i + 1 < fmt.size(); ++i)
-    if (EqualsNoCase(fmt.substr(i, 2), "am") || EqualsNoCase(fmt.substr(i, 3), "a/p")) twelveHour = true;
+  // A 12-hour clock applies when the format holds an AM/PM marker outside quoted text.
+  for (size_t k = 0; k < fmt.size(); ++k) {
+    if (fmt[k] == '"' || fmt[k] == '\'') {
+      size_t end = fmt.find(fmt[k], k + 1);
+      if (end == std::string_view::npos) break;
+      k = end;
+    } else if (EqualsNoCase(fmt.substr(k, 5), "am/pm") || EqualsNoCase(fmt.substr(k, 3), "a/p") ||
+               EqualsNoCase(fmt.substr(k, 4), "ampm")) {
+      twelveHour = true;
+    }
+  }
   size_t i = 0;
   auto run = [&](char letter) {
     size_t n = 0;

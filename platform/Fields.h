@@ -229,6 +229,8 @@ class TBlobField : public TField {
   Variant Value() const override;
   void SetValue(const Variant& value) override;
   void Clear() override { SetAsBytes({}); }
+  // Set by blob streams that write the field, for the dataset's own use.
+  bool Modified = false;
 };
 
 // Memo and FmtMemo hold GBK text; AsString gives it as UTF-8.

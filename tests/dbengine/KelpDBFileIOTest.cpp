@@ -18,8 +18,8 @@ namespace {
 using testing::ErrorOf;
 using testing::ScratchDir;
 
-std::vector<TKelpFieldSpec> IntFields(int count) {
-  std::vector<TKelpFieldSpec> fields;
+std::vector<TKelpFieldDesc> IntFields(int count) {
+  std::vector<TKelpFieldDesc> fields;
   for (int i = 0; i < count; ++i) fields.push_back({"F" + std::to_string(i), ftInteger, 0, 0});
   return fields;
 }
@@ -101,8 +101,8 @@ TEST(KelpDBFileIO, CreateTableChecksInOrder) {
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
   ASSERT_TRUE(io.CreateTable("Existing", IntFields(1)));
-  std::vector<TKelpFieldSpec> dupAutoInc = {{"A", ftAutoInc, 0, 0}, {"B", ftAutoInc, 0, 0}};
-  struct Case { std::string table; std::vector<TKelpFieldSpec> fields; std::string message; };
+  std::vector<TKelpFieldDesc> dupAutoInc = {{"A", ftAutoInc, 0, 0}, {"B", ftAutoInc, 0, 0}};
+  struct Case { std::string table; std::vector<TKelpFieldDesc> fields; std::string message; };
   std::vector<Case> cases = {
       {"", IntFields(1), "Invalid table name ''"},
       {"a\x01", IntFields(1), "Invalid table name 'a\x01'"},

@@ -22,13 +22,16 @@ struct ArrayColumn {
 class TArrayDataSet : public TDataSet {
  public:
   explicit TArrayDataSet(std::vector<ArrayColumn> columns) : columns_(std::move(columns)) {}
-  ~TArrayDataSet() override { Close(); }
+  ~TArrayDataSet() override { CloseForDestruction(); }
 
   bool ReadOnlyData = false;
   // Makes the next InternalPost fail with this database error (once).
   std::string FailNextPost;
+  // Makes InternalOpen fail with this database error after the fields are made.
+  std::string FailOpen;
 
   int StoredRows() const { return static_cast<int>(rows_.size()); }
+  int directReads = 0;  // records read by position
 
   int GetRecNo() override {
     UpdateCursorPos();
@@ -167,6 +170,12 @@ class TArrayDataSet : public TDataSet {
     return result;
   }
 
+  TGetResult GetRecordAt(TRecordBuffer buffer, int recNo) override {
+    ++directReads;
+    cursor_ = recNo - 1;
+    return GetRecord(buffer, gmCurrent, false);
+  }
+
   void InternalInitRecord(TRecordBuffer buffer) override {
     std::memset(buffer, 0, static_cast<size_t>(RecordSize()));
     blobs_[buffer].assign(columns_.size(), std::string());
@@ -180,6 +189,7 @@ class TArrayDataSet : public TDataSet {
     InternalInitFieldDefs();
     if (DefaultFields()) CreateFields();
     BindFields(true);
+    if (!FailOpen.empty()) DatabaseError(FailOpen, Name());
     offsets_.clear();
     dataSize_ = 0;
     for (const auto& c : columns_) {

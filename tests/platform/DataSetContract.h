@@ -99,9 +99,9 @@ class DataSetContract : public ::testing::Test {
     return events_;
   }
 
+  std::vector<std::string> events_;
   Factory factory_;
   std::unique_ptr<TDataSet> ds_;
-  std::vector<std::string> events_;
 };
 
 TYPED_TEST_SUITE_P(DataSetContract);
@@ -421,9 +421,105 @@ TYPED_TEST_P(DataSetContract, DisabledControlsHearNothingUntilEnabled) {
                                                 "browsing", "changed", "inactive"}));
 }
 
+TYPED_TEST_P(DataSetContract, PeekShowsOtherRecordsWithoutMovingOrEvents) {
+  TDataSet& d = this->ds();
+  this->Fill(5);
+  TDataSource source;
+  source.SetDataSet(&d);
+  RecordingLink link;
+  link.SetDataSource(&source);
+  this->GoTo(2);
+  auto& events = this->Record();
+  link.log.clear();
+  auto peekId = [&](int recNo) {
+    int id = -1;
+    bool found = d.PeekRecord(recNo, [&] { id = this->Id(); });
+    return found ? id : -1;
+  };
+
+  EXPECT_EQ(peekId(4), 4);
+  EXPECT_EQ(peekId(1), 1);
+  EXPECT_EQ(peekId(0), -1);
+  EXPECT_EQ(peekId(6), -1);
+  EXPECT_EQ(this->Id(), 2);
+  EXPECT_EQ(d.RecNo(), 2);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(link.log.empty());
+  d.Next();
+  EXPECT_EQ(this->Id(), 3);
+
+  // Peeking in the middle of an edit or insert leaves the pending record alone.
+  d.Edit();
+  d.FieldByName("NAME").SetAsString("edited");
+  EXPECT_EQ(peekId(5), 5);
+  EXPECT_EQ(d.FieldByName("NAME").AsString(), "edited");
+  d.Post();
+  EXPECT_EQ(this->Id(), 3);
+  std::string fifth;
+  d.PeekRecord(5, [&] { fifth = d.FieldByName("NAME").AsString(); });
+  EXPECT_EQ(fifth, "n5");
+
+  d.Insert();
+  EXPECT_EQ(peekId(1), 1);
+  d.Cancel();
+  EXPECT_EQ(this->Id(), 3);
+  d.Append();
+  d.FieldByName("ID").SetAsInteger(77);
+  EXPECT_EQ(peekId(2), 2);
+  d.Post();
+  EXPECT_EQ(this->Id(), 77);
+  EXPECT_EQ(d.RecordCount(), 6);
+  EXPECT_THROW(d.PeekRecord(1, [&] { d.FieldByName("NAME").SetAsString("no"); }), EDatabaseError);
+  EXPECT_EQ(d.State(), dsBrowse);
+}
+
+TYPED_TEST_P(DataSetContract, LocateAndLookupFindTheFirstMatch) {
+  TDataSet& d = this->ds();
+  this->Fill(4);
+  this->AppendRow(5, "N2");
+  this->GoTo(1);
+  auto& events = this->Record();
+  struct Case {
+    const char* fields;
+    Variant key;
+    TLocateOptions options;
+    int id;  // -1: not found
+  };
+  for (const Case& c : {Case{"ID", 3, 0, 3}, Case{"ID", 9, 0, -1}, Case{"NAME", "N2", 0, 5},
+                        Case{"NAME", "N2", loCaseInsensitive, 2}, Case{"NAME", "n", loPartialKey, 1},
+                        Case{"NAME", "n", 0, -1}, Case{"ID;NAME", VarArrayOf({4, "n4"}), 0, 4},
+                        Case{"ID;NAME", VarArrayOf({4, "n3"}), 0, -1}}) {
+    SCOPED_TRACE(std::string(c.fields) + " " + (c.key.IsArray() ? "[...]" : c.key.ToString()) + " " +
+                 std::to_string(c.options));
+    this->GoTo(1);
+    events.clear();
+    bool found = d.Locate(c.fields, c.key, c.options);
+    EXPECT_EQ(found, c.id >= 0);
+    EXPECT_EQ(this->Id(), found ? c.id : 1);  // not found: the current record stays
+    std::vector<std::string> expected{"BeforeScroll"};
+    if (found) expected.push_back("AfterScroll");
+    EXPECT_EQ(events, expected);
+  }
+
+  this->GoTo(2);
+  events.clear();
+  EXPECT_EQ(d.Lookup("ID", 4, "NAME"), Variant("n4"));
+  EXPECT_TRUE(d.Lookup("ID", 42, "NAME").IsNull());
+  Variant both = d.Lookup("NAME", "n3", "ID;NAME");
+  ASSERT_EQ(both.Items().size(), 2u);
+  EXPECT_EQ(both.Items()[0], Variant(3));
+  EXPECT_EQ(this->Id(), 2);
+  EXPECT_TRUE(events.empty());
+  EXPECT_THROW(d.Locate("NOPE", 1, 0), EDatabaseError);
+  EXPECT_EQ(d.State(), dsBrowse);
+  d.Next();
+  EXPECT_EQ(this->Id(), 3);  // the cursor is where the current record is
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DataSetContract, EmptyDataSetSitsAtBothEnds, NavigatesForwardBackwardAndByDistance,
                             EditingAppendsChangesCancelsAndDeletes, MovingAwayPostsChangesAndCancelsUntouchedInserts,
                             EventsFireInOrder, AbortInBeforeEventsStopsTheOperationSilently,
-                            BookmarksReturnToTheirRecord, DisabledControlsHearNothingUntilEnabled);
+                            BookmarksReturnToTheirRecord, DisabledControlsHearNothingUntilEnabled,
+                            PeekShowsOtherRecordsWithoutMovingOrEvents, LocateAndLookupFindTheFirstMatch);
 
 }  // namespace quillo::testing

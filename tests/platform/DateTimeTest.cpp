@@ -79,7 +79,7 @@ TEST(DateTime, FormatsWithTheProgramsLetters) {
                  Case{"yyyy-MM-dd HH:mm:ss.zzz", "2013-05-06 08:04:09.007"},
                  Case{"yyyy-mm-dd 23:59:59", "2013-05-06 23:59:59"}, Case{"hh:nn:ss", "08:04:09"},
                  Case{"yy/m/d", "13-5-6"}, Case{"d mmm yyyy, dddd", "6 May 2013, Monday"},
-                 Case{"h:nn am/pm", "8:04 am"}, Case{"'mm' \"dd\" mm", "mm dd 05"}, Case{"c", "2013-05-06 08:04:09"},
+                 Case{"h:nn am/pm", "8:04 am"}, Case{"'Sam' h", "Sam 8"}, Case{"hh ampm", "08 AM"}, Case{"'mm' \"dd\" mm", "mm dd 05"}, Case{"c", "2013-05-06 08:04:09"},
                  Case{"", ""}}) {
     EXPECT_EQ(FormatDateTime(c.format, v), c.text) << c.format;
   }
