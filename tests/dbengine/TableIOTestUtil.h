@@ -40,7 +40,7 @@ struct IndexSpec {
   std::vector<std::string> Fields;
 };
 
-inline void CreateTable(TKelpDBFileIO& io, const std::string& name, const std::vector<TKelpFieldSpec>& fields,
+inline void CreateTable(TKelpDBFileIO& io, const std::string& name, const std::vector<TKelpFieldDesc>& fields,
                         const std::vector<IndexSpec>& indexes) {
   ASSERT_TRUE(io.CreateTable(name, fields));
   for (const auto& x : indexes) ASSERT_TRUE(io.CreateIndex(name, x.Name, x.Options, x.Fields));
