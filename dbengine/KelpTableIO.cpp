@@ -797,22 +797,24 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       }
       chainChunks[i].push_back(indexChunks[i]);
     }
+    // Each chain: the new record's item first, then the link to it (a head
+    // goes with the header at the end).
     for (std::size_t i = 0; i < indexCount; ++i) {
-      int32_t next = -1;
+      int32_t next = -1, pred = -1;
       if (n == 0) {
         next = -1;
       } else if (positions[i] == 0) {
         next = h.Indexes[i].Head;
         h.Indexes[i].Head = n;
       } else {
-        int32_t p = lists_[i + 1][positions[i] - 1].RecordNo;
-        next = ReadNext(int(i), chainChunks[i], p);
-        WriteNext(int(i), chainChunks[i], p, n);
+        pred = lists_[i + 1][positions[i] - 1].RecordNo;
+        next = ReadNext(int(i), chainChunks[i], pred);
       }
       uint8_t item[kIndexTabItemSize];
       PutLE32(item, uint32_t(n));
       PutLE32(item + 4, uint32_t(next));
       io_.WriteBuffer(item, IndexTabItemPos(chainChunks[i], n), sizeof item);
+      if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
     }
     // Last, in one write: the heads, tab offsets and the record count that
     // makes the new record part of the table.
