@@ -21,7 +21,8 @@ uint8_t* TFieldBufferItem::DataBuf() {
   if (!IsBlob()) return static_cast<uint8_t*>(Buffer);
   TOptimBlobStream* s = BlobStream();
   if (!s) return nullptr;
-  return const_cast<uint8_t*>(s->Bytes().data());
+  s->LoadBlob();
+  return s->Memory();
 }
 
 void TFieldBufferItem::AllocBuffer(int size) {
@@ -113,8 +114,8 @@ std::string ValueText(const TFieldBufferItem& item) {
       if (item.IsBlob()) {
         TOptimBlobStream* s = item.BlobStream();
         if (!s) return "";
-        const auto& bytes = s->Bytes();
-        return TextUpToNul(bytes.data(), bytes.size());
+        std::string_view bytes = s->Bytes();
+        return TextUpToNul(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       }
       return "";
   }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "dbengine/Hash_CheckSum.h"
 #include "dbengine/KelpDBFileIO.h"
@@ -23,24 +26,57 @@ constexpr int32_t kIndexItemsRel = 4181;
 constexpr int32_t kIndexTabOffsetRel = 66;
 
 enum SearchMode { kStopAtEqual = 0, kFirstEqual = 1, kLastEqual = 2 };
-// Byte strings through the file I/O's stream-based coding and readers.
-std::string StreamText(TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), std::size_t(s.Size()));
-}
-void CodeText(TKelpDBFileIO& io, bool encode, const std::string& source, std::string& dest, bool encrypt,
-              bool compress) {
-  TMemoryStream in, out;
-  in.WriteString(source);
-  if (encode) io.EncodeStream(in, out, encrypt, compress);
-  else io.DecodeStream(in, out, encrypt, compress);
-  dest = StreamText(out);
-}
-void ReadBlobText(TKelpDBFileIO& io, std::string& dest, int64_t pos, bool encrypt, bool compress) {
-  TMemoryStream out;
-  io.ReadBlobData(out, pos, 0, true, encrypt, compress);
-  dest = StreamText(out);
+
+std::string StreamBytes(TMemoryStream& m) {
+  return std::string(reinterpret_cast<const char*>(m.Memory()), std::size_t(m.Size()));
 }
 
+std::string EncodeBytes(TKelpDBFileIO& io, const std::string& plain, bool encrypt, bool compress) {
+  TMemoryStream source, dest;
+  source.WriteString(plain);
+  io.EncodeStream(source, dest, encrypt, compress);
+  return StreamBytes(dest);
+}
+
+std::string DecodeBytes(TKelpDBFileIO& io, const std::string& coded, bool encrypt, bool compress) {
+  TMemoryStream source, dest;
+  source.WriteString(coded);
+  io.DecodeStream(source, dest, encrypt, compress);
+  return StreamBytes(dest);
+}
+
+std::string ReadBlobBytes(TKelpDBFileIO& io, int64_t descriptorPos, bool encrypt, bool compress) {
+  TMemoryStream dest;
+  io.ReadBlobData(dest, descriptorPos, 0, true, encrypt, compress);
+  return StreamBytes(dest);
+}
+
+[[noreturn]] void InvalidFile(const TKelpDBFileIO& io) {
+  DatabaseError("Database file '" + io.FileName() + "' is a invalid KelpDB");
+}
+
+// Change counters shared by the table I/O objects of this process, by file
+// and table.
+std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io, const std::string& table) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<std::atomic<uint64_t>>> counters;
+  std::string key = io.FileName();
+  if (io.MediumType() == mtDisk) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(key, ec);
+    if (!ec) key = canonical.string();
+  }
+  key += '\n';
+  for (char c : table) key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  std::lock_guard guard(mutex);
+  auto& slot = counters[key];
+  auto counter = slot.lock();
+  if (!counter) {
+    counter = std::make_shared<std::atomic<uint64_t>>(0);
+    slot = counter;
+  }
+  return counter;
+}
 }  // namespace
 
 struct TKelpTableIO::PlainRecord {
@@ -106,7 +142,11 @@ void TKelpTableIO::LoadLocked() {
   io_.LoadTableDirectory();
   tableNo_ = io_.GetTableIndex(tableName_);
   if (tableNo_ < 0) DatabaseError("Table '" + tableName_ + "' not found");
+  if (!generation_) generation_ = SharedGeneration(io_, tableName_);
+  seenGeneration_ = generation_->load();
   io_.ReadTableHeader(tableNo_, header_);
+  ReadRawHeader(headerRaw_);
+  dangling_.clear();
 
   fieldDefs_.clear();
   fieldOffsets_.clear();
@@ -144,67 +184,104 @@ void TKelpTableIO::LoadLocked() {
 // Reads every chunk of the index's tab and follows its chain from the head.
 // A link may pass through a record that is not counted yet (an append cut
 // short before the record count was written): such records are not taken,
-// but the chain is followed through them. A repeated record ends the chain.
+// the chain is followed through them, and the link is noted for repair. A
+// repeated record ends the chain.
 void TKelpTableIO::LoadIndexChain(int indexNo) {
   const auto& x = header_.Indexes[std::size_t(indexNo)];
   const int32_t count = header_.RecordCount;
   auto& chunks = indexTabChunks_[std::size_t(indexNo)];
   if (count == 0 || x.TabOffset == 0) {
-    if (count > 0) DatabaseError("Database file '" + io_.FileName() + "' is a invalid KelpDB");
+    if (count > 0) InvalidFile(io_);
     return;
   }
   const int32_t chunkCount = (count + kChunkItems - 1) / kChunkItems;
   const int64_t fileSize = io_.FileSize();
-  std::vector<int32_t> next(std::size_t(chunkCount) * kChunkItems, -1);
+  std::vector<int32_t> next;
   std::vector<uint8_t> chunk(kIndexTabChunkSize);
+  std::vector<int32_t> visited;
   int32_t offset = x.TabOffset;
-  for (int32_t c = 0; c < chunkCount; ++c) {
-    if (offset < kPrologueSize || int64_t(offset) + kIndexTabChunkSize > fileSize ||
-        std::find(chunks.begin(), chunks.end(), offset) != chunks.end())
-      DatabaseError("Database file '" + io_.FileName() + "' is a invalid KelpDB");
-    chunks.push_back(offset);
+  // The chunk after the counted ones is read too when one is linked: an
+  // interrupted append may have started it.
+  for (int32_t c = 0; c <= chunkCount; ++c) {
+    const bool valid = offset >= kPrologueSize && int64_t(offset) + kIndexTabChunkSize <= fileSize &&
+                       std::find(visited.begin(), visited.end(), offset) == visited.end();
+    if (c == chunkCount && (offset == 0 || !valid)) break;
+    if (!valid) InvalidFile(io_);
+    visited.push_back(offset);
+    if (c < chunkCount) chunks.push_back(offset);
     io_.ReadBuffer(chunk.data(), offset, chunk.size());
-    for (int32_t k = 0; k < kChunkItems; ++k)
-      next[std::size_t(c) * kChunkItems + std::size_t(k)] =
-          int32_t(GetLE32(chunk.data() + 4 + k * kIndexTabItemSize + 4));
+    for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + 4 + k * kIndexTabItemSize + 4)));
     offset = int32_t(GetLE32(chunk.data()));
   }
   std::vector<TKelpListItem> order;
-  order.reserve(lists_[0].Count());
+  order.reserve(std::size_t(lists_[0].Count()));
   std::vector<bool> seen(next.size(), false);
-  for (int32_t r = x.Head; r >= 0 && std::size_t(r) < next.size() && !seen[std::size_t(r)];
-       r = next[std::size_t(r)]) {
+  int32_t lastCounted = -1;
+  bool danglingNoted = false;
+  int32_t r = x.Head;
+  while (r >= 0 && std::size_t(r) < next.size() && !seen[std::size_t(r)]) {
     seen[std::size_t(r)] = true;
-    if (r < count && recordTab_[std::size_t(r)].Deleted == 0) order.push_back({recordTab_[std::size_t(r)].Offset, r});
+    if (r >= count) {
+      int32_t after = next[std::size_t(r)];
+      while (after >= count && std::size_t(after) < next.size() && !seen[std::size_t(after)]) {
+        seen[std::size_t(after)] = true;
+        after = next[std::size_t(after)];
+      }
+      if (after >= count) after = -1;
+      if (!danglingNoted) dangling_.push_back({indexNo, lastCounted, after});
+      danglingNoted = true;
+      r = after;
+      continue;
+    }
+    lastCounted = r;
+    if (recordTab_[std::size_t(r)].Deleted == 0) order.push_back({recordTab_[std::size_t(r)].Offset, r});
+    r = next[std::size_t(r)];
   }
   lists_[std::size_t(indexNo) + 1].Assign(order);
 }
 
-bool TKelpTableIO::HeaderMatches(const TKelpTableHeader& read) const {
-  const auto& h = header_;
-  if (read.FirstChunk != h.FirstChunk || read.RecordCount != h.RecordCount || read.LastAutoInc != h.LastAutoInc ||
-      read.Fields.size() != h.Fields.size() || read.Indexes.size() != h.Indexes.size())
-    return false;
-  for (std::size_t i = 0; i < h.Indexes.size(); ++i)
-    if (read.Indexes[i].TabOffset != h.Indexes[i].TabOffset || read.Indexes[i].Head != h.Indexes[i].Head)
-      return false;
-  return true;
+void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
+  raw.resize(kTableHeaderSize);
+  io_.ReadBuffer(raw.data(), HeaderOffset(), raw.size());
 }
 
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
 void TKelpTableIO::SyncWithFile() {
-  if (stale_) {
-    LoadLocked();
-    return;
+  bool reload = stale_ || generation_->load() != seenGeneration_;
+  if (!reload) {
+    io_.LoadTableDirectory();
+    int no = io_.GetTableIndex(tableName_);
+    if (no < 0) DatabaseError("Table '" + tableName_ + "' not found");
+    std::vector<uint8_t> raw;
+    if (no == tableNo_) ReadRawHeader(raw);
+    reload = no != tableNo_ || raw != headerRaw_;
   }
-  io_.LoadTableDirectory();
-  int no = io_.GetTableIndex(tableName_);
-  if (no < 0) DatabaseError("Table '" + tableName_ + "' not found");
-  TKelpTableHeader read;
-  if (no == tableNo_) io_.ReadTableHeader(no, read);
-  if (no != tableNo_ || !HeaderMatches(read)) LoadLocked();
+  if (reload) LoadLocked();
+  if (!dangling_.empty()) RepairDanglingLinks();
 }
+
+void TKelpTableIO::RepairDanglingLinks() {
+  TKelpTableHeader h = header_;
+  try {
+    for (const auto& d : dangling_) {
+      if (d.Pred >= 0)
+        WriteNext(d.IndexNo, indexTabChunks_[std::size_t(d.IndexNo)], d.Pred, d.NewNext);
+      else
+        h.Indexes[std::size_t(d.IndexNo)].Head = d.NewNext < 0 ? 0 : d.NewNext;
+    }
+    WriteHeader(h);
+  } catch (...) {
+    stale_ = true;
+    ++*generation_;  // the others load afresh too
+    throw;
+  }
+  header_ = std::move(h);
+  dangling_.clear();
+}
+
+// Every successful write moves the shared change counter on.
+void TKelpTableIO::WriteDone() { seenGeneration_ = ++*generation_; }
 
 // ---- definitions ----
 
@@ -248,8 +325,7 @@ void TKelpTableIO::PutBufferValue(PlainRecord& rec, int fieldNo, const TFieldBuf
   if (IsBlobFieldType(def.FieldType)) {
     TOptimBlobStream* s = item.BlobStream();
     if (s) {
-      const auto& bytes = s->Bytes();
-      rec.blobs[std::size_t(fieldNo)].assign(bytes.begin(), bytes.end());
+      rec.blobs[std::size_t(fieldNo)] = std::string(s->Bytes());
     } else {
       rec.blobs[std::size_t(fieldNo)].clear();
     }
@@ -291,7 +367,7 @@ TKelpTableIO::PlainRecord TKelpTableIO::PlainFromImage(const TKelpListItem& item
     const int32_t off = fieldOffsets_[f];
     if (IsBlobFieldType(fieldDefs_[f].FieldType)) {
       std::memcpy(rec.image.data() + off, raw.data() + off, kBlobDescriptorSize);
-      ReadBlobText(io_, rec.blobs[f], int64_t(item.RecordOffset) + off, ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      rec.blobs[f] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     } else {
       DecodeSlot(int(f), raw.data() + off, rec.image.data() + off);
     }
@@ -329,8 +405,8 @@ TKelpPlainValue BufferValue(const TFieldBuffers& buffers, int fieldNo) {
   if (item.IsBlob()) {
     TOptimBlobStream* s = item.BlobStream();
     if (!s) return {};
-    const auto& bytes = s->Bytes();
-    return {bytes.data(), bytes.size()};
+    std::string_view bytes = s->Bytes();
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   }
   if (!item.Buffer || item.FieldSize <= 0) return {};
   return {static_cast<const uint8_t*>(item.Buffer), std::size_t(item.FieldSize)};
@@ -509,11 +585,11 @@ void TKelpTableIO::ReadImage(int32_t recordOffset, std::vector<uint8_t>& raw) {
 }
 
 void TKelpTableIO::EncodeSlot(int fieldNo, const uint8_t* plain, uint8_t* coded) {
-  io_.EncodeBuffer(plain, coded, ShouldEncrypt(fieldNo), std::size_t(slotSizes_[std::size_t(fieldNo)]));
+  io_.EncodeBuffer(plain, coded, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
 void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain) {
-  io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), std::size_t(slotSizes_[std::size_t(fieldNo)]));
+  io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
 void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
@@ -545,16 +621,14 @@ void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list
   }
 }
 
-void TKelpTableIO::ReadFieldData(std::string& dest, int32_t recordNo, int fieldNo) {
+void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
   CheckLoaded();
   if (recordNo < 0 || recordNo >= header_.RecordCount || fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size())
     DatabaseError("List index out of bounds");
   const bool blob = IsBlobFieldType(fieldDefs_[std::size_t(fieldNo)].FieldType);
-  TMemoryStream out;
-  io_.ReadFieldData(out, RecordTabItemPos(recordTabChunks_, recordNo), ShouldCompress(fieldNo) && blob,
+  io_.ReadFieldData(dest, RecordTabItemPos(recordTabChunks_, recordNo), ShouldCompress(fieldNo) && blob,
                     ShouldEncrypt(fieldNo), blob, slotSizes_[std::size_t(fieldNo)],
                     fieldOffsets_[std::size_t(fieldNo)]);
-  dest = StreamText(out);
 }
 
 // ---- writing helpers ----
@@ -571,20 +645,22 @@ void TKelpTableIO::WriteNext(int, const TIntegerAry& chunks, int32_t recordNo, i
   io_.WriteBuffer(word, IndexTabItemPos(chunks, recordNo) + 4, 4);
 }
 
-void TKelpTableIO::WriteIndexWords(int indexNo, int32_t tabOffset, int32_t head) {
-  uint8_t words[8];
-  PutLE32(words, uint32_t(tabOffset));
-  PutLE32(words + 4, uint32_t(head));
-  io_.WriteBuffer(words, int64_t(HeaderOffset()) + kIndexItemsRel + indexNo * kIndexItemSize + kIndexTabOffsetRel,
-                  sizeof words);
-}
-
-void TKelpTableIO::WriteHeaderWords(int32_t firstChunk, int32_t recordCount, int32_t lastAutoInc) {
-  uint8_t words[12];
-  PutLE32(words, uint32_t(firstChunk));
-  PutLE32(words + 4, uint32_t(recordCount));
-  PutLE32(words + 8, uint32_t(lastAutoInc));
-  io_.WriteBuffer(words, int64_t(HeaderOffset()) + kHeaderChunkWordsRel, sizeof words);
+void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
+  std::vector<uint8_t> raw = headerRaw_;
+  PutLE32(raw.data() + kHeaderChunkWordsRel, uint32_t(h.FirstChunk));
+  PutLE32(raw.data() + kHeaderChunkWordsRel + 4, uint32_t(h.RecordCount));
+  PutLE32(raw.data() + kHeaderLastAutoIncRel, uint32_t(h.LastAutoInc));
+  for (std::size_t i = 0; i < h.Indexes.size(); ++i) {
+    uint8_t* words = raw.data() + kIndexItemsRel + i * kIndexItemSize + kIndexTabOffsetRel;
+    PutLE32(words, uint32_t(h.Indexes[i].TabOffset));
+    PutLE32(words + 4, uint32_t(h.Indexes[i].Head));
+  }
+  std::size_t first = 0, last = raw.size();
+  while (first < last && raw[first] == headerRaw_[first]) ++first;
+  while (last > first && raw[last - 1] == headerRaw_[last - 1]) --last;
+  if (first == last) return;
+  io_.WriteBuffer(raw.data() + first, int64_t(HeaderOffset()) + int64_t(first), last - first);
+  headerRaw_ = std::move(raw);
 }
 
 // Writes a blob area (data, then zero padding). With the CRC32 option the
@@ -602,14 +678,13 @@ void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::str
     io_.ReadBuffer(back.data(), offset, back.size());
     decoded.clear();
     try {
-      CodeText(io_, false, back, decoded, encrypt, compress);
+      decoded = DecodeBytes(io_, back, encrypt, compress);
     } catch (const EDatabaseError&) {
       decoded.clear();  // counts as a mismatch
     }
     if (decoded.size() == plain.size() && CalcCRC32(decoded.data(), int(decoded.size())) == crc) return;
     if (attempt == kVerifyRetries) DatabaseError("Blob data verification failed");
-    std::string again;
-    CodeText(io_, true, plain, again, encrypt, compress);
+    std::string again = EncodeBytes(io_, plain, encrypt, compress);
     if (again.size() != coded.size()) DatabaseError("Blob data verification failed");
     WriteBlobArea(io_, offset, again);
   }
@@ -650,7 +725,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   std::vector<std::string> coded(fieldCount);
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
-      CodeText(io_, true, rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     else
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }
@@ -686,7 +761,6 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   TIntegerAry recordChunks = recordTabChunks_;
   std::vector<TIntegerAry> chainChunks = indexTabChunks_;
   TKelpTableHeader h = header_;
-  std::vector<bool> indexWordsChanged(indexCount, false);
   try {
     if (newChunks) {
       std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
@@ -716,7 +790,6 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       if (n == 0) {
         chainChunks[i].clear();
         h.Indexes[i].TabOffset = indexChunks[i];
-        indexWordsChanged[i] = true;
       } else if (!chainChunks[i].empty()) {
         uint8_t word[4];
         PutLE32(word, uint32_t(indexChunks[i]));
@@ -724,32 +797,33 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       }
       chainChunks[i].push_back(indexChunks[i]);
     }
+    // Each chain: the new record's item first, then the link to it (a head
+    // goes with the header at the end).
     for (std::size_t i = 0; i < indexCount; ++i) {
-      int32_t next = -1;
+      int32_t next = -1, pred = -1;
       if (n == 0) {
         next = -1;
       } else if (positions[i] == 0) {
         next = h.Indexes[i].Head;
         h.Indexes[i].Head = n;
-        indexWordsChanged[i] = true;
       } else {
-        int32_t p = lists_[i + 1][positions[i] - 1].RecordNo;
-        next = ReadNext(int(i), chainChunks[i], p);
-        WriteNext(int(i), chainChunks[i], p, n);
+        pred = lists_[i + 1][positions[i] - 1].RecordNo;
+        next = ReadNext(int(i), chainChunks[i], pred);
       }
       uint8_t item[kIndexTabItemSize];
       PutLE32(item, uint32_t(n));
       PutLE32(item + 4, uint32_t(next));
       io_.WriteBuffer(item, IndexTabItemPos(chainChunks[i], n), sizeof item);
+      if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
     }
-    for (std::size_t i = 0; i < indexCount; ++i)
-      if (indexWordsChanged[i]) WriteIndexWords(int(i), h.Indexes[i].TabOffset, h.Indexes[i].Head);
-    // Last: the record count that makes the new record part of the table.
+    // Last, in one write: the heads, tab offsets and the record count that
+    // makes the new record part of the table.
     h.RecordCount = n + 1;
     h.LastAutoInc = lastAutoInc;
-    WriteHeaderWords(h.FirstChunk, h.RecordCount, h.LastAutoInc);
+    WriteHeader(h);
   } catch (...) {
     stale_ = true;
+    ++*generation_;  // the others load afresh too
     throw;
   }
 
@@ -765,6 +839,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     lists_[i + 1].Insert(positions[i], item);
     keys_[i].Put(n, keys[i]);
   }
+  WriteDone();
   if (autoIncFieldNo_ >= 0 && std::size_t(autoIncFieldNo_) < std::size_t(buffers.Count())) {
     auto& b = buffers.Items(autoIncFieldNo_);
     if (b.Active && b.Buffer && b.FieldSize >= 4) PutLE32(static_cast<uint8_t*>(b.Buffer), uint32_t(autoValue));
@@ -836,7 +911,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (!given[f]) continue;
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
-      CodeText(io_, true, rec.blobs[f], coded[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+      coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
     else if (!(int(f) == autoIncFieldNo_ && autoFromStore))
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }
@@ -890,13 +965,11 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       if (t == p) continue;
       const auto& list = lists_[i + 1];
       const auto& chunks = indexTabChunks_[i];
-      bool headChanged = false;
       const int32_t movedNext = ReadNext(int(i), chunks, n);
       if (p > 0) {
         WriteNext(int(i), chunks, list[p - 1].RecordNo, movedNext);
       } else {
         h.Indexes[i].Head = movedNext;
-        headChanged = true;
       }
       if (t > 0) {
         const int32_t q = list[t - 1].RecordNo;
@@ -905,22 +978,18 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       } else {
         WriteNext(int(i), chunks, n, h.Indexes[i].Head);
         h.Indexes[i].Head = n;
-        headChanged = true;
       }
-      if (headChanged) WriteIndexWords(int(i), h.Indexes[i].TabOffset, h.Indexes[i].Head);
     }
-    if (lastAutoInc != h.LastAutoInc) {
-      h.LastAutoInc = lastAutoInc;
-      uint8_t word[4];
-      PutLE32(word, uint32_t(lastAutoInc));
-      io_.WriteBuffer(word, int64_t(HeaderOffset()) + kHeaderLastAutoIncRel, 4);
-    }
+    h.LastAutoInc = lastAutoInc;
+    WriteHeader(h);
   } catch (...) {
     stale_ = true;
+    ++*generation_;  // the others load afresh too
     throw;
   }
 
   header_ = std::move(h);
+  WriteDone();
   for (std::size_t i = 0; i < indexCount; ++i) {
     if (before[i] != from[i]) {
       if (events) events->RecordMoved(int(i), from[i], before[i]);
@@ -947,8 +1016,10 @@ void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
     io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
   } catch (...) {
     stale_ = true;
+    ++*generation_;  // the others load afresh too
     throw;
   }
+  WriteDone();
   recordTab_[std::size_t(item.RecordNo)].Deleted = 1;
   for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
     int32_t p = lists_[i + 1].PosOfRecord(item.RecordNo);
@@ -969,14 +1040,15 @@ void TKelpTableIO::EmptyTable() {
   h.LastAutoInc = 0;
   for (auto& x : h.Indexes) x.TabOffset = 0, x.Head = 0;
   try {
-    for (std::size_t i = 0; i < h.Indexes.size(); ++i) WriteIndexWords(int(i), 0, 0);
-    WriteHeaderWords(0, 0, 0);
+    WriteHeader(h);
     io_.Flush();
   } catch (...) {
     stale_ = true;
+    ++*generation_;  // the others load afresh too
     throw;
   }
   header_ = std::move(h);
+  WriteDone();
   recordTab_.clear();
   recordTabChunks_.clear();
   for (auto& c : indexTabChunks_) c.clear();

@@ -9,7 +9,12 @@
 // goes to the file last. Before each write, under the file lock, the table
 // header is read again; when another writer changed it, the lists are loaded
 // afresh (LoadCount then grows, telling datasets to copy their lists again).
+// Table I/O objects of one process on the same file and table also share a
+// change counter, so they see each other's deletions and relinks, which leave
+// the header as it was.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "dbengine/KelpDBFormat.h"
 #include "dbengine/KelpIndexList.h"
 #include "dbengine/KelpTableIOKeys.h"
+#include "platform/Stream.h"
 
 namespace quillo {
 
@@ -99,7 +105,7 @@ class TKelpTableIO {
   int32_t SearchInsertPos(const TFieldBuffers& buffers, int indexNo);
 
   // One field of a stored record, decoded (a blob's data for blob fields).
-  void ReadFieldData(std::string& dest, int32_t recordNo, int fieldNo);
+  void ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo);
 
   // Position conversions; -1 for a position outside its list or a record
   // that is not in the target list. Index -1 means list 0.
@@ -116,7 +122,12 @@ class TKelpTableIO {
   void LoadLocked();
   void LoadIndexChain(int indexNo);
   void SyncWithFile();
-  bool HeaderMatches(const TKelpTableHeader& read) const;
+  void RepairDanglingLinks();
+  void ReadRawHeader(std::vector<uint8_t>& raw);
+  // Writes the header's changed words (chunk, count, AutoInc, index tab
+  // offsets and heads) in one write.
+  void WriteHeader(const TKelpTableHeader& h);
+  void WriteDone();
 
   // Values.
   PlainRecord PlainFromBuffers(const TFieldBuffers& buffers) const;
@@ -148,8 +159,6 @@ class TKelpTableIO {
   void WriteBlobVerified(int fieldNo, int32_t offset, const std::string& coded, const std::string& plain);
   int32_t ReadNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo);
   void WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next);
-  void WriteIndexWords(int indexNo, int32_t tabOffset, int32_t head);
-  void WriteHeaderWords(int32_t firstChunk, int32_t recordCount, int32_t lastAutoInc);
   int32_t HeaderOffset() const;
 
   TKelpDBFileIO& io_;
@@ -172,6 +181,18 @@ class TKelpTableIO {
   std::vector<TIntegerAry> indexTabChunks_;
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
+
+  std::vector<uint8_t> headerRaw_;  // the header's bytes as last read or written
+  // A link into a record that an interrupted append left uncounted: Pred's
+  // next (or the head, Pred -1) is set to NewNext before the next write.
+  struct DanglingLink {
+    int IndexNo;
+    int32_t Pred;
+    int32_t NewNext;
+  };
+  std::vector<DanglingLink> dangling_;
+  std::shared_ptr<std::atomic<uint64_t>> generation_;
+  uint64_t seenGeneration_ = 0;
 };
 
 }  // namespace quillo

@@ -1,7 +1,5 @@
 #include "dbengine/OptimBlobStream.h"
 
-#include <string>
-
 #include "dbengine/KelpDBFileIO.h"
 #include "platform/DatabaseError.h"
 
@@ -16,15 +14,20 @@ void TOptimBlobStream::SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos,
 }
 
 void TOptimBlobStream::LoadBlob() {
-  if (descriptorPos_ == 0 || loaded_) return;
+  if (descriptorPos_ == 0 || loaded_ || loading_) return;
   if (!reader_) DatabaseError("General error");
-  TMemoryStream out;
-  reader_->ReadBlobData(out, descriptorPos_, 0, true, encrypt_, compress_);
-  const std::string data(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size()));
+  // The memory stream's own calls come back through Size and Seek.
+  struct Loading {
+    bool& flag;
+    explicit Loading(bool& f) : flag(f) { flag = true; }
+    ~Loading() { flag = false; }
+  } loading(loading_);
+  TMemoryStream data;
+  reader_->ReadBlobData(data, descriptorPos_, 0, true, encrypt_, compress_);
   const int64_t position = TMemoryStream::Seek(0, TSeekOrigin::soCurrent);
   TMemoryStream::SetSize(0);
   TMemoryStream::Seek(0, TSeekOrigin::soBeginning);
-  if (!data.empty()) TMemoryStream::Write(data.data(), int64_t(data.size()));
+  if (data.Size() > 0) TMemoryStream::Write(data.Memory(), data.Size());
   TMemoryStream::Seek(position, TSeekOrigin::soBeginning);
   loaded_ = true;
 }
@@ -49,9 +52,19 @@ void TOptimBlobStream::SetSize(int64_t newSize) {
   TMemoryStream::SetSize(newSize);
 }
 
-std::span<const uint8_t> TOptimBlobStream::Bytes() {
+int64_t TOptimBlobStream::Size() {
   LoadBlob();
-  return {Memory(), std::size_t(Size())};
+  return TMemoryStream::Size();
+}
+
+void TOptimBlobStream::Clear() {
+  loaded_ = true;
+  TMemoryStream::Clear();
+}
+
+std::string_view TOptimBlobStream::Bytes() {
+  LoadBlob();
+  return std::string_view(reinterpret_cast<const char*>(Memory()), std::size_t(TMemoryStream::Size()));
 }
 
 }  // namespace quillo

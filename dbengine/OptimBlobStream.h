@@ -5,8 +5,7 @@
 // resizing first counts the stream as loaded, so a blob that is replaced
 // before it was read is never fetched from the file.
 #include <cstdint>
-#include <span>
-#include <vector>
+#include <string_view>
 
 #include "platform/Stream.h"
 
@@ -30,9 +29,12 @@ class TOptimBlobStream : public TMemoryStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Write(const void* buffer, int64_t count) override;
   void SetSize(int64_t newSize) override;
+  int64_t Size() override;
+  // Empties the stream; a pending blob is not loaded any more.
+  void Clear();
 
   // The content, loaded first when pending.
-  std::span<const uint8_t> Bytes();
+  std::string_view Bytes();
 
   int32_t DescriptorPos() const { return descriptorPos_; }
   bool Encrypt() const { return encrypt_; }
@@ -45,6 +47,7 @@ class TOptimBlobStream : public TMemoryStream {
   bool encrypt_ = false;
   bool compress_ = false;
   bool loaded_ = false;
+  bool loading_ = false;
 };
 
 }  // namespace quillo
