@@ -301,36 +301,17 @@ void TKelpTable::AppendRecordData(TRecordBuffer buffer) {
 
 void TKelpTable::ModifyRecordData(TRecordBuffer buffer) {
   const int32_t phys = CursorPhysicalPos();
-  // The record as stored now: fields not changed since Edit keep what is
-  // stored, so an old copy held here cannot undo another dataset's change.
+  // Only fields changed since Edit are given; the table I/O keeps the stored
+  // value of every other field, read under the file lock, so an old copy
+  // held here cannot undo another dataset's change.
   const auto& defs = tableIO_->FieldDefs();
-  TFieldBuffers stored;
-  std::vector<std::vector<uint8_t>> slots(defs.size());
-  std::vector<std::unique_ptr<TOptimBlobStream>> blobs(defs.size());
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    if (IsBlobFieldType(defs[i].FieldType)) {
-      blobs[i] = std::make_unique<TOptimBlobStream>();
-      stored.AddBlob(blobs[i].get(), defs[i].FieldType);
-    } else {
-      int size = GetFieldDataSize(defs[i].FieldType, defs[i].Size);
-      slots[i].assign(std::size_t(size), 0);
-      stored.Add(slots[i].data(), defs[i].FieldType, size);
-    }
-  }
-  tableIO_->ReadRecord(stored, recordList_, cursor_);
-
   TFieldBuffers values;
   for (std::size_t i = 0; i < defs.size(); ++i) {
     TField* f = i < tableFields_.size() ? tableFields_[i] : nullptr;
     int offset = f ? FieldOffset(f->FieldNo()) : -1;
-    if (offset >= 0 && FieldWasChanged(f->FieldNo())) {
-      if (f->IsBlob()) values.AddBlob(BlobSlot(buffer, f), defs[i].FieldType);
-      else values.Add(buffer + offset, defs[i].FieldType, f->DataSize());
-    } else if (blobs[i]) {
-      values.AddBlob(blobs[i].get(), defs[i].FieldType);
-    } else {
-      values.Add(slots[i].data(), defs[i].FieldType, int(slots[i].size()));
-    }
+    if (offset < 0 || !FieldWasChanged(f->FieldNo())) values.Add(nullptr, defs[i].FieldType, 0).Active = false;
+    else if (f->IsBlob()) values.AddBlob(BlobSlot(buffer, f), defs[i].FieldType);
+    else values.Add(buffer + offset, defs[i].FieldType, f->DataSize());
   }
   posting_ = &values;
   try {
@@ -380,10 +361,12 @@ void TKelpTable::RecordMoved(int indexNo, int32_t fromPos, int32_t toPos) {
     return;
   }
   // A narrowed or stale list: take the record out and put it where its new key goes.
-  if (recordNo < 0 || !posting_) return;
+  if (recordNo < 0) return;
+  TFieldBuffers values;  // every key field, changed or not
+  RecordToFieldBuffers(ActiveBuffer(), values);
   TKelpListItem item = recordList_[cursor_];
   recordList_.Delete(cursor_);
-  int32_t at = std::clamp(FindInsertPosition(*posting_), 0, recordList_.Count());
+  int32_t at = std::clamp(FindInsertPosition(values), 0, recordList_.Count());
   recordList_.Insert(at, item);
   cursor_ = at;
 }
