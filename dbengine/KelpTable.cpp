@@ -152,6 +152,15 @@ void TKelpTable::InitCurrentIndex() {
   }
   currentIndex_ = index;
   recordList_ = tableIO_->IndexList(currentIndex_ + 1);
+  listLoadCount_ = tableIO_->LoadCount();
+}
+
+void TKelpTable::SyncListAfterReload(int32_t recordNo) {
+  if (tableIO_->LoadCount() == listLoadCount_) return;
+  InitCurrentIndex();
+  if (rangeActive_) ApplyRange();
+  if (Filtered()) ActivateFilters();
+  Reposition(recordNo);
 }
 
 void TKelpTable::DoAfterOpen() {
@@ -291,12 +300,14 @@ void TKelpTable::AppendRecordData(TRecordBuffer buffer) {
   RecordToFieldBuffers(buffer, values);
   posting_ = &values;
   try {
+    lastAppended_ = -1;
     tableIO_->AppendRecord(values, false, this);
   } catch (...) {
     posting_ = nullptr;
     throw;
   }
   posting_ = nullptr;
+  SyncListAfterReload(lastAppended_);
 }
 
 void TKelpTable::ModifyRecordData(TRecordBuffer buffer) {
@@ -321,12 +332,14 @@ void TKelpTable::ModifyRecordData(TRecordBuffer buffer) {
     throw;
   }
   posting_ = nullptr;
+  SyncListAfterReload(CursorRecordNo());
 }
 
 void TKelpTable::DeleteRecordData() {
   const int32_t phys = CursorPhysicalPos();
   tableIO_->DeleteRecord(phys, false);
   recordList_.Delete(cursor_);
+  SyncListAfterReload(CursorRecordNo());
 }
 
 int32_t TKelpTable::FindInsertPosition(const TFieldBuffers& values) {
@@ -338,6 +351,7 @@ int32_t TKelpTable::FindInsertPosition(const TFieldBuffers& values) {
 }
 
 void TKelpTable::RecordAppended(int indexNo, int32_t pos, const TKelpListItem& item) {
+  lastAppended_ = item.RecordNo;
   if (indexNo != currentIndex_) return;
   if (indexNo < 0) {
     recordList_.Add(item);

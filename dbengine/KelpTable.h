@@ -112,6 +112,9 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // After a refresh or index switch: back to the record with that number, if still listed.
   void Reposition(int32_t recordNo);
   int32_t CursorRecordNo() const;
+  // After a write in which the table I/O loaded its lists afresh (another
+  // writer had changed the table): copy the list again, on that record.
+  void SyncListAfterReload(int32_t recordNo);
 
   std::string tableName_;
   std::string indexName_;
@@ -124,6 +127,8 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   std::unique_ptr<TMasterDataLink> masterLink_;
   std::vector<TField*> tableFields_;
   const TFieldBuffers* posting_ = nullptr;  // the values being written
+  int listLoadCount_ = 0;     // the table I/O's load count when the list was copied
+  int32_t lastAppended_ = -1;  // record number of the last appended record
 };
 
 }  // namespace quillo

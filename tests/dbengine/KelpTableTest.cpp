@@ -165,6 +165,22 @@ TEST_F(KelpTableTest, OtherDatasetsSeeChangesAfterRefresh) {
   EXPECT_EQ(b->FieldByName("NAME").AsString(), "a");
 }
 
+TEST_F(KelpTableTest, AWriteAfterAnotherConnectionsWriteShowsBothRecords) {
+  // Two connections to one file: each has its own table I/O, as another
+  // process would.
+  TKelpDatabase other;
+  other.SetDatabaseName("Other");
+  other.SetFileName(file);
+  auto a = MakeTable("Other", "People", "A");
+  a->Open();
+  auto b = People("B");
+  ASSERT_NE(a->Database(), b->Database());
+  AddPerson(*a, 1, "from a");
+  AddPerson(*b, 2, "from b");
+  EXPECT_EQ(b->FieldByName("ID").AsInteger(), 2);
+  EXPECT_EQ(Ids(*b), (std::vector<int>{1, 2}));
+}
+
 TEST_F(KelpTableTest, WritesToARecordDeletedElsewhereFailAndWriteNothing) {
   auto a = People("A");
   AddPerson(*a, 1, "one");
