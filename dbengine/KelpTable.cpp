@@ -16,9 +16,8 @@ TKelpTable::TKelpTable(TComponent* owner)
     : TKDEDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>(this)) {}
 
 TKelpTable::~TKelpTable() {
-  SetDestroying();
   try {
-    Close();
+    CloseForDestruction();
   } catch (...) {
     // a destructor must not raise
   }
@@ -221,6 +220,12 @@ TGetResult TKelpTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doChe
   return result;
 }
 
+TGetResult TKelpTable::GetRecordAt(TRecordBuffer buffer, int recNo) {
+  if (recNo < 1 || recNo > recordList_.Count()) return grEOF;
+  cursor_ = recNo - 1;
+  return GetRecord(buffer, gmCurrent, false);
+}
+
 void TKelpTable::ReadRecordData(TRecordBuffer buffer, int pos) {
   if (pos < 0 || pos >= recordList_.Count()) return;
   TFieldBuffers buffers;
@@ -402,7 +407,8 @@ void TKelpTable::EmptyTable() {
   tableIO_->EmptyTable();
   recordList_.Clear();
   cursor_ = -1;
-  Resync(0);
+  ClearBuffers();
+  DataEvent(deDataSetChange);
 }
 
 }  // namespace quillo

@@ -71,6 +71,7 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void InternalInitFieldDefs() override;
   bool IsCursorOpen() override { return tableIO_ != nullptr; }
   TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  TGetResult GetRecordAt(TRecordBuffer buffer, int recNo) override;
   int GetRecordCount() override { return tableIO_ ? int(recordList_.Count()) : 0; }
   bool GetCanModify() override;
   TDataSource* GetDataSource() const override;

@@ -143,6 +143,34 @@ TEST_F(KelpTableTest, NewRecordsUnderAnIndexGoAfterEqualKeysAndBecomeCurrent) {
   EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2, 3, 4}));
 }
 
+TEST_F(KelpTableTest, NarrowedListPlacesNewAndMovedRecordsByKey) {
+  // While Filtered is on, new and moved records are placed by a key search
+  // in the dataset's own list (no filter parser is attached here).
+  auto t = People();
+  t->SetIndexName("ByName");
+  t->SetFiltered(true);
+  for (auto [id, name] : {std::pair{1, "m"}, {2, "c"}, {3, "x"}, {4, "m"}}) AddPerson(*t, id, name);
+  EXPECT_EQ(t->FieldByName("ID").AsInteger(), 4);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{2, 1, 4, 3}));
+  t->First();
+  t->Edit();
+  t->FieldByName("NAME").SetAsString("n");
+  t->Post();
+  EXPECT_EQ(t->FieldByName("ID").AsInteger(), 2);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 4, 2, 3}));
+}
+
+TEST_F(KelpTableTest, PeekRecordReadsARowWithoutMoving) {
+  auto t = People();
+  for (int i = 1; i <= 3; ++i) AddPerson(*t, i, "p" + std::to_string(i));
+  t->First();
+  std::string seen;
+  EXPECT_TRUE(t->PeekRecord(3, [&] { seen = t->FieldByName("NAME").AsString(); }));
+  EXPECT_EQ(seen, "p3");
+  EXPECT_EQ(t->RecNo(), 1);
+  EXPECT_FALSE(t->PeekRecord(4, [] {}));
+}
+
 TEST_F(KelpTableTest, DeletingTheLastRecordMovesToTheNewLast) {
   auto t = People();
   for (int i = 1; i <= 3; ++i) AddPerson(*t, i, "p");
