@@ -1,6 +1,7 @@
 #pragma once
 // The table database engine: file format, file access, table I/O, datasets,
 // databases and sessions.
+#include "dbengine/FieldBuffers.h"
 #include "dbengine/KDBDataSet.h"
 #include "dbengine/KelpBlobStream.h"
 #include "dbengine/KelpDBFileIO.h"
@@ -13,3 +14,5 @@
 #include "dbengine/KelpDatabase.h"
 #include "dbengine/KelpSession.h"
 #include "dbengine/KelpTable.h"
+#include "dbengine/KelpTableIO.h"
+#include "dbengine/OptimBlobStream.h"
