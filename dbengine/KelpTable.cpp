@@ -6,6 +6,7 @@
 #include "dbengine/FieldBuffers.h"
 #include "dbengine/KelpDBHelpers.h"
 #include "dbengine/KelpDatabase.h"
+#include "dbengine/KelpTableFilter.h"
 #include "dbengine/OptimBlobStream.h"
 #include "platform/DataSource.h"
 #include "platform/SameText.h"
@@ -160,23 +161,19 @@ void TKelpTable::InitCurrentIndex() {
 
 void TKelpTable::SyncListAfterReload(int32_t recordNo) {
   if (tableIO_->LoadCount() == listLoadCount_) return;
-  InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
-  if (Filtered()) ActivateFilters();
+  ReloadVisibleList();
   Reposition(recordNo);
 }
 
 void TKelpTable::DoAfterOpen() {
   ApplyRange();
-  if (Filtered()) ActivateFilters();
+  if (Filtered()) FilterAtOpen();
   TKDEDataSet::DoAfterOpen();
 }
 
 void TKelpTable::InternalRefresh() {
   int32_t recordNo = CursorRecordNo();
-  InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
-  if (Filtered()) ActivateFilters();
+  ReloadVisibleList();
   Reposition(recordNo);
 }
 
@@ -222,56 +219,6 @@ TGetResult TKelpTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doChe
     DatabaseError("No records");
   }
   return result;
-}
-
-// ---- filters ----
-
-void TKelpTable::SetFiltered(bool value) {
-  if (value == Filtered()) return;
-  if (!Active()) {
-    TKDEDataSet::SetFiltered(value);
-    return;
-  }
-  CheckBrowseMode();
-  TKDEDataSet::SetFiltered(value);
-  if (value) ActivateFilters();
-  else DeactivateFilters();
-  First();
-}
-
-void TKelpTable::ActivateFilters() {
-  if (!RecordFilter && !OnFilterRecord) return;
-  TRecordBuffer buffer = TempBuffer();
-  if (!buffer) return;
-  TKelpIndexList kept;
-  filterBuffer_ = buffer;
-  TDataSetState saved = SetTempState(dsFilter);
-  try {
-    for (int32_t pos = 0; pos < recordList_.Count(); ++pos) {
-      ReadRecordData(buffer, pos);
-      GetCalcFields(buffer);
-      bool accept = !RecordFilter || RecordFilter(*this);
-      if (accept && OnFilterRecord) OnFilterRecord(*this, accept);
-      if (accept) kept.Add(recordList_[pos]);
-    }
-  } catch (...) {
-    RestoreState(saved);
-    filterBuffer_ = nullptr;
-    throw;
-  }
-  RestoreState(saved);
-  filterBuffer_ = nullptr;
-  int32_t recordNo = CursorRecordNo();
-  recordList_ = std::move(kept);
-  Reposition(recordNo);
-}
-
-void TKelpTable::DeactivateFilters() {
-  int32_t recordNo = CursorRecordNo();
-  InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
-  canModify_ = true;
-  Reposition(recordNo);
 }
 
 TGetResult TKelpTable::GetRecordAt(TRecordBuffer buffer, int recNo) {

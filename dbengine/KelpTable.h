@@ -16,6 +16,7 @@
 namespace quillo {
 
 class TFieldBuffers;
+class TKelpTableFilter;
 class TMasterDataLink;
 
 // An index of the table as the dataset presents it.
@@ -47,8 +48,14 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void SetMasterSource(TDataSource* source);
   std::string MasterFields() const;
   void SetMasterFields(const std::string& names);
+  // Filter, FilterOptions and Filtered; a change that fails leaves the
+  // records shown before (KelpTableFilter.cpp).
+  void SetFilterText(std::string text) override;
+  void SetFilterOptions(TFilterOptions options) override;
   void SetFiltered(bool value) override;
   TOnProgressEvent OnFilterProgress;
+  // FindFirst/FindNext/FindPrior/FindLast: the record test whether Filtered is on or not.
+  bool FindRecord(bool restart, bool goForward) override;
 
   // Deletes every record of the table (and flushes the file).
   void EmptyTable();
@@ -104,6 +111,16 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   int rangeFieldCount_ = 0;
 
  private:
+  friend class TKelpTableFilter;
+  // Filter text and options together; see SetFilterText.
+  void ChangeFilter(std::string text, TFilterOptions options);
+  // Copies the list afresh and narrows it by range and filter; when the
+  // filter pass fails the list shown before stays.
+  void ReloadVisibleList();
+  // The filter pass after opening; when it fails no record is shown.
+  void FilterAtOpen();
+  TKelpTableFilter& FilterState();
+
   // Table I/O callbacks while this dataset writes.
   void RecordAppended(int indexNo, int32_t pos, const TKelpListItem& item) override;
   void RecordMoved(int indexNo, int32_t fromPos, int32_t toPos) override;
@@ -141,6 +158,7 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   const TFieldBuffers* posting_ = nullptr;  // the values being written
   int listLoadCount_ = 0;     // the table I/O's load count when the list was copied
   int32_t lastAppended_ = -1;  // record number of the last appended record
+  std::unique_ptr<TKelpTableFilter> filter_;
 };
 
 }  // namespace quillo
