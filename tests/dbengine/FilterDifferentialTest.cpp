@@ -1,5 +1,6 @@
 // Random filters over random rows: the parser and evaluator keep exactly the
-// rows that a plain evaluator written here keeps.
+// rows that a plain evaluator written here keeps, over a resolver and over a
+// table in a database file (where key chains on ID go through its index).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "dbengine/FilterParser.h"
 #include "FilterTestRows.h"
+#include "KelpTableTestFiles.h"
 #include "platform/Collation.h"
 #include "platform/LikeMatch.h"
 
@@ -96,6 +98,9 @@ class TGenerator {
     R.BIG = 5000000000LL + Between(-3, 3);
     return R;
   }
+
+  // "ID = a OR b = ID OR ...", the form of order-number lists.
+  TRandomFilter KeyChainFilter() { return KeyChain(); }
 
   TRandomFilter Filter(int Depth) {
     const int Choice = Depth <= 0 ? Pick(9) : Pick(12);
@@ -257,6 +262,75 @@ TEST(FilterDifferential, RandomFiltersKeepTheRowsOfAPlainEvaluator) {
       Want += Filter.Holds(Rows[I], Opts) ? '1' : '0';
     }
     ASSERT_EQ(Got, Want);
+  }
+}
+
+// The same rows stored in a table ordered by a descending index on ID (equal
+// IDs in the order they were added). Each filter keeps the rows the plain
+// evaluator keeps, in the table's order, whether the table answers through
+// the index or reads every record (an accept-all handler forces the scan).
+TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
+  TGenerator Generator(20122);
+  testing::ScratchDir Dir;
+  const std::string File = testing::CreateDatabaseWith(
+      Dir, {{"rows",
+             {{"N", ftAutoInc, 0, 0}, {"ID", ftInteger, 0, 0}, {"AMT", ftFloat, 0, 0}, {"NAME", ftString, 20, 0},
+              {"FLAG", ftBoolean, 0, 0}, {"D", ftDate, 0, 0}, {"DT", ftDateTime, 0, 0}, {"BIG", ftLargeint, 0, 0}},
+             {{"ByID", tiDescending, {"ID"}}}}});
+  auto Indexed = testing::MakeTable(File, "rows", "Indexed");
+  auto Scanned = testing::MakeTable(File, "rows", "Scanned");
+  Indexed->SetIndexName("ByID");
+  Scanned->SetIndexName("ByID");
+  Indexed->Open();
+  std::vector<TRow> Rows;
+  for (int I = 0; I < 80; ++I) {
+    Rows.push_back(Generator.Row());
+    const TRow& R = Rows.back();
+    const int16_t Flag = R.FLAG ? 1 : 0;
+    Indexed->Append();
+    Indexed->FieldByName("ID").SetData(&R.ID);
+    Indexed->FieldByName("AMT").SetData(&R.AMT);
+    Indexed->FieldByName("NAME").SetAsString(R.NAME);
+    Indexed->FieldByName("FLAG").SetData(&Flag);
+    Indexed->FieldByName("D").SetData(&R.D);
+    Indexed->FieldByName("DT").SetData(&R.DT);
+    Indexed->FieldByName("BIG").SetData(&R.BIG);
+    Indexed->Post();
+  }
+  Indexed->Close();
+  Indexed->Open();
+  std::vector<int> Order;  // row numbers in the table's order
+  for (Indexed->First(); !Indexed->Eof(); Indexed->Next()) Order.push_back(Indexed->FieldByName("N").AsInteger() - 1);
+  ASSERT_EQ(Order.size(), Rows.size());
+  Scanned->OnFilterRecord = [](TDataSet&, bool&) {};
+  Scanned->Open();
+  Indexed->SetFiltered(true);
+  Scanned->SetFiltered(true);
+
+  ScopedClock Frozen(testing::FrozenMoment());
+  auto Shown = [](TKelpTable& Table) {
+    std::vector<int> Numbers;
+    for (Table.First(); !Table.Eof(); Table.Next()) Numbers.push_back(Table.FieldByName("N").AsInteger() - 1);
+    return Numbers;
+  };
+  for (int Round = 0; Round < 200; ++Round) {
+    // Every third filter is a bare key chain, the form the index answers.
+    const TRandomFilter Filter =
+        Round % 3 == 0 ? Generator.KeyChainFilter() : Generator.Filter(Generator.Between(0, 2));
+    const TOpts Opts{Generator.Pick(2) == 1, Generator.Pick(2) == 1};
+    TFilterOptions Options = 0;
+    if (Opts.CaseInsensitive) Options |= foCaseInsensitive;
+    if (!Opts.Partial) Options |= foNoPartialCompare;
+    SCOPED_TRACE(Filter.Text + (Opts.CaseInsensitive ? " [ci]" : "") + (Opts.Partial ? "" : " [no partial]"));
+    std::vector<int> Want;
+    for (int Row : Order)
+      if (Filter.Holds(Rows[size_t(Row)], Opts)) Want.push_back(Row);
+    for (TKelpTable* Table : {Indexed.get(), Scanned.get()}) {
+      Table->SetFilter("");
+      Table->SetFilterOptions(Options);
+      Table->SetFilter(Filter.Text);
+      ASSERT_EQ(Shown(*Table), Want) << Table->Name();
+    }
   }
 }
 
