@@ -1,6 +1,8 @@
 // Appends, modifications, deletions and key order of the table I/O, checked
 // in the stored file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TableIOTestUtil.h"
 #include "dbengine/Hash_CheckSum.h"
@@ -453,6 +455,50 @@ TEST(KelpTableIO, InterruptedWritesLeaveTheTableAsItWas) {
     EXPECT_EQ(back.Blob(2), "new");
     EXPECT_EQ(back.Get<int32_t>(0), 5);
   }
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// Another process appends between two appends of ours: our next append
+// reloads first, so no record number or AutoInc value is used twice and the
+// other process's record stays in every chain.
+TEST(KelpTableIO, AppendsOfAnotherProcessAreNotOverwritten) {
+  TableFixture t({{"ID", ftAutoInc, 0, 0}, {"S", ftString, 10, 0}}, {{"ByS", 0, {"S"}}});
+  auto append = [](TKelpTableIO& table, const std::string& s) {
+    Row row(table);
+    row.SetText(1, s);
+    table.AppendRecord(row.Buffers(), false);
+    return row.Get<int32_t>(0);
+  };
+  EXPECT_EQ(append(*t.table, "m"), 1);
+  pid_t child = fork();
+  if (child == 0) {
+    int status = 1;
+    try {
+      auto io = OpenDatabase(t.file);
+      TKelpTableIO other(*io);
+      other.SetTableName("T");
+      other.Open();
+      status = append(other, "a") == 2 ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(append(*t.table, "z"), 3);
+  EXPECT_EQ(RecordNos(t.table->IndexList(2)), (std::vector<int32_t>{1, 0, 2}));
+  std::unique_ptr<TKelpDBFileIO> io2;
+  auto again = t.Reloaded(io2);
+  EXPECT_EQ(RecordNos(again->IndexList(1)), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(RecordNos(again->IndexList(2)), (std::vector<int32_t>{1, 0, 2}));
+  EXPECT_EQ(again->Header().LastAutoInc, 3);
 }
 
 }  // namespace
