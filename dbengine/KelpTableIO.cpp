@@ -437,8 +437,8 @@ std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item)
     PlainRecord rec;
     rec.image.assign(std::size_t(recordSize_), 0);
     rec.blobs.resize(fieldDefs_.size());
-    if (item.RecordOffset < kPrologueSize || int64_t(item.RecordOffset) + recordSize_ > io_.FileSize())
-      InvalidFile(io_);
+    // A slot outside the file fails as a short read.
+    if (item.RecordOffset < kPrologueSize) InvalidFile(io_);
     std::vector<uint8_t> raw;
     for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) {
       const int32_t off = fieldOffsets_[std::size_t(f)];

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
+
 #include "TableIOTestUtil.h"
 #include "dbengine/Hash_CheckSum.h"
 #include "platform/ByteCoding.h"
@@ -499,6 +501,64 @@ TEST(KelpTableIO, AppendsOfAnotherProcessAreNotOverwritten) {
   EXPECT_EQ(RecordNos(again->IndexList(1)), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(RecordNos(again->IndexList(2)), (std::vector<int32_t>{1, 0, 2}));
   EXPECT_EQ(again->Header().LastAutoInc, 3);
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// Damaged files: loading the table, reading every record and appending raise
+// the database error at worst; nothing reads or writes out of bounds (the
+// sanitizer run checks that).
+TEST(KelpTableIO, DamagedFilesFailCleanly) {
+  ScratchDir dir;
+  std::string file = CreateDatabase(dir.File("good.kdb"), DbKind{true});
+  {
+    auto io = OpenDatabase(file);
+    CreateTable(*io, "T", {{"ID", ftAutoInc, 0, 0}, {"S", ftString, 12, 0}, {"M", ftMemo, 0, 0}},
+                {{"ByS", tiCaseInsensitive, {"S"}}, {"Down", tiDescending, {"S", "ID"}}});
+    TKelpTableIO table(*io);
+    table.SetTableName("T");
+    table.Open();
+    for (int i = 0; i < 40; ++i) {
+      Row row(table);
+      row.SetText(1, "名字" + std::to_string(i % 9));
+      row.SetBlob(2, std::string(std::size_t(i * 7), char('a' + i % 26)));
+      table.AppendRecord(row.Buffers(), false);
+    }
+  }
+  const std::string good = ReadAll(file);
+  const std::string damagedFile = dir.File("bad.kdb");
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes = good;
+    for (int k = 0; k < 1 + int(rng() % 6); ++k) {
+      // Mostly the table's own structures past the prologue.
+      std::size_t at = kelpdb::kPrologueSize + rng() % (bytes.size() - kelpdb::kPrologueSize);
+      bytes[at] = char(rng() % 4 == 0 ? 0xFF : rng());
+    }
+    WriteAll(damagedFile, bytes);
+    try {
+      auto io = OpenDatabase(damagedFile);
+      TKelpTableIO table(*io);
+      table.SetTableName("T");
+      table.Open();
+      for (int list = 0; list < table.ListCount(); ++list) {
+        const auto& l = table.IndexList(list);
+        for (int32_t pos = 0; pos < l.Count(); ++pos) {
+          Row row(table);
+          table.ReadRecord(row.Buffers(), l, pos);
+          row.Blob(2);
+        }
+      }
+      Row row(table);
+      row.SetText(1, "新");
+      table.AppendRecord(row.Buffers(), false);
+    } catch (const EDatabaseError&) {
+    }
+  }
 }
 
 }  // namespace
