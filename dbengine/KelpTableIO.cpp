@@ -128,6 +128,7 @@ void TKelpTableIO::Unload() {
   recordTab_.clear();
   recordTabChunks_.clear();
   indexTabChunks_.clear();
+  nextLinks_.clear();
   loaded_ = false;
   stale_ = false;
 }
@@ -169,6 +170,7 @@ void TKelpTableIO::LoadLocked() {
   lists_.assign(indexCount + 1, TKelpIndexList());
   keys_.assign(indexCount, TKelpKeyCache());
   indexTabChunks_.assign(indexCount, TIntegerAry());
+  nextLinks_.assign(indexCount, std::vector<int32_t>());
   std::vector<TKelpListItem> physical;
   physical.reserve(recordTab_.size());
   for (std::size_t n = 0; n < recordTab_.size(); ++n)
@@ -238,6 +240,8 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     r = next[std::size_t(r)];
   }
   lists_[std::size_t(indexNo) + 1].Assign(order);
+  next.resize(std::size_t(count));
+  nextLinks_[std::size_t(indexNo)] = std::move(next);
 }
 
 void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
@@ -429,9 +433,23 @@ std::string TKelpTableIO::CodedKeyFromBuffers(int indexNo, const TFieldBuffers& 
 std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item) {
   auto& cache = keys_[std::size_t(indexNo)];
   if (!cache.Has(item.RecordNo)) {
+    // Only the key fields' slots are read and decoded.
+    PlainRecord rec;
+    rec.image.assign(std::size_t(recordSize_), 0);
+    rec.blobs.resize(fieldDefs_.size());
+    // A slot outside the file fails as a short read.
+    if (item.RecordOffset < kPrologueSize) InvalidFile(io_);
     std::vector<uint8_t> raw;
-    ReadImage(item.RecordOffset, raw);
-    PlainRecord rec = PlainFromImage(item, raw, KeyFieldsOf(indexNo));
+    for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) {
+      const int32_t off = fieldOffsets_[std::size_t(f)];
+      if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
+        rec.blobs[std::size_t(f)] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(f), ShouldCompress(f));
+        continue;
+      }
+      raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
+      io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + off, raw.size());
+      DecodeSlot(f, raw.data(), rec.image.data() + off);
+    }
     cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
   }
   return cache.Get(item.RecordNo);
@@ -633,16 +651,28 @@ void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
 
 // ---- writing helpers ----
 
-int32_t TKelpTableIO::ReadNext(int, const TIntegerAry& chunks, int32_t recordNo) {
+// Chain links are kept in memory as loaded and written, so relinking reads
+// nothing from the file.
+int32_t TKelpTableIO::ReadNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo) {
+  const auto& links = nextLinks_[std::size_t(indexNo)];
+  if (recordNo >= 0 && std::size_t(recordNo) < links.size()) return links[std::size_t(recordNo)];
   uint8_t word[4];
   io_.ReadBuffer(word, IndexTabItemPos(chunks, recordNo) + 4, 4);
   return int32_t(GetLE32(word));
 }
 
-void TKelpTableIO::WriteNext(int, const TIntegerAry& chunks, int32_t recordNo, int32_t next) {
+void TKelpTableIO::WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next) {
   uint8_t word[4];
   PutLE32(word, uint32_t(next));
   io_.WriteBuffer(word, IndexTabItemPos(chunks, recordNo) + 4, 4);
+  RememberNext(indexNo, recordNo, next);
+}
+
+void TKelpTableIO::RememberNext(int indexNo, int32_t recordNo, int32_t next) {
+  auto& links = nextLinks_[std::size_t(indexNo)];
+  if (recordNo < 0) return;
+  if (std::size_t(recordNo) >= links.size()) links.resize(std::size_t(recordNo) + 1, -1);
+  links[std::size_t(recordNo)] = next;
 }
 
 void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
@@ -814,6 +844,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       PutLE32(item, uint32_t(n));
       PutLE32(item + 4, uint32_t(next));
       io_.WriteBuffer(item, IndexTabItemPos(chainChunks[i], n), sizeof item);
+      RememberNext(int(i), n, next);
       if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
     }
     // Last, in one write: the heads, tab offsets and the record count that
@@ -878,6 +909,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
       std::memcpy(rec.image.data() + fieldOffsets_[f], raw.data() + fieldOffsets_[f], kBlobDescriptorSize);
 
+  const PlainRecord stored = rec;
   int32_t lastAutoInc = header_.LastAutoInc;
   bool autoFromStore = false;
   int32_t autoValue = 0;
@@ -901,8 +933,22 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     PutBufferValue(rec, int(f), b);
   }
 
+  // A key whose fields kept their stored bytes is the cached one.
   std::vector<std::string> keys(indexCount);
-  for (std::size_t i = 0; i < indexCount; ++i) keys[i] = CodedKey(int(i), rec, 0);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    bool same = keys_[i].Has(n);
+    for (int32_t f : indexDefs_[i].FieldNos) {
+      if (!same) break;
+      if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
+        same = !given[std::size_t(f)];
+      } else {
+        const int32_t off = fieldOffsets_[std::size_t(f)];
+        same = std::memcmp(rec.image.data() + off, stored.image.data() + off,
+                           std::size_t(slotSizes_[std::size_t(f)])) == 0;
+      }
+    }
+    keys[i] = same ? std::string(keys_[i].Get(n)) : CodedKey(int(i), rec, 0);
+  }
   CheckUnique(keys, rec, n);
 
   // Code every given value into a copy of the stored image.
@@ -1052,6 +1098,7 @@ void TKelpTableIO::EmptyTable() {
   recordTab_.clear();
   recordTabChunks_.clear();
   for (auto& c : indexTabChunks_) c.clear();
+  for (auto& l : nextLinks_) l.clear();
   for (auto& l : lists_) l.Clear();
   for (auto& k : keys_) k.Clear();
 }
