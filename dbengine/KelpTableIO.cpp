@@ -894,7 +894,17 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   ReadImage(item.RecordOffset, raw);
   // Which fields the buffers give; the others keep their stored values.
   std::vector<bool> given(fieldCount, false);
-  for (int f = 0; f < std::min(buffers.Count(), int(fieldCount)); ++f) given[std::size_t(f)] = buffers.Items(f).Active;
+  for (int f = 0; f < std::min(buffers.Count(), int(fieldCount)); ++f) {
+    const auto& b = buffers.Items(f);
+    given[std::size_t(f)] = b.Active;
+    // A blob stream that still holds this record's stored blob, untouched,
+    // would be coded to the very bytes already in its area: it keeps them.
+    const TOptimBlobStream* s = b.Active ? b.BlobStream() : nullptr;
+    if (s && !s->Modified() && s->Reader() == &io_ &&
+        s->DescriptorPos() == item.RecordOffset + fieldOffsets_[std::size_t(f)] &&
+        s->Encrypt() == ShouldEncrypt(f) && s->Compress() == ShouldCompress(f))
+      given[std::size_t(f)] = false;
+  }
   std::vector<bool> decodeWanted(fieldCount, false);
   for (std::size_t f = 0; f < fieldCount; ++f)
     decodeWanted[f] = !IsBlobFieldType(fieldDefs_[f].FieldType) || !given[f];

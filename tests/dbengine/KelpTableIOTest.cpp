@@ -276,17 +276,27 @@ TEST(KelpTableIO, ModifyWritesBlobsThatWereNeverRead) {
   Row row(*t.table);
   row.SetBlob(1, "keep me");
   t.table->AppendRecord(row.Buffers(), false);
+  row.SetBlob(1, "second");
+  t.table->AppendRecord(row.Buffers(), false);
   Row edit(*t.table);
   t.table->ReadRecord(edit.Buffers(), t.table->IndexList(0), 0);
   EXPECT_FALSE(edit.BlobStream(1).Loaded());
   edit.Set<int32_t>(0, 4);
+  const TBlobDescriptor before = t.Descriptor(0, 1);
   t.table->ModifyRecord(edit.Buffers(), 0, false);
+  // The untouched blob keeps its area and bytes.
+  EXPECT_EQ(t.Descriptor(0, 1).Offset, before.Offset);
+  EXPECT_EQ(t.Descriptor(0, 1).StoredSize, before.StoredSize);
+  // The same values given to another record carry the blob over.
+  t.table->ModifyRecord(edit.Buffers(), 1, false);
   std::unique_ptr<TKelpDBFileIO> io2;
   auto again = t.Reloaded(io2);
-  Row back(*again);
-  again->ReadRecord(back.Buffers(), again->IndexList(0), 0);
-  EXPECT_EQ(back.Blob(1), "keep me");
-  EXPECT_EQ(back.Get<int32_t>(0), 4);
+  for (int32_t pos : {0, 1}) {
+    Row back(*again);
+    again->ReadRecord(back.Buffers(), again->IndexList(0), pos);
+    EXPECT_EQ(back.Blob(1), "keep me") << pos;
+    EXPECT_EQ(back.Get<int32_t>(0), 4);
+  }
 }
 
 TEST(KelpTableIO, SearchesStopAsDescribed) {
