@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/IntegerText.h"  // reading integers: StrToInt, TryStrToInt64, ...
+#include "platform/IntegerText.h"  // StrToInt and its family
 
 namespace quillo {
 

@@ -25,11 +25,12 @@ TEST(NumberText, ShortestFloatText) {
 
 TEST(NumberText, ReadsNumbersAndRefusesTheRest) {
   EXPECT_EQ(StrToInt(" 42"), 42);
+  EXPECT_THROW(StrToInt("42 "), EConvertError);
   EXPECT_EQ(StrToInt("-7"), -7);
   EXPECT_EQ(StrToInt64("9000000000"), 9000000000LL);
   EXPECT_DOUBLE_EQ(StrToFloat("1.5E3"), 1500);
   EXPECT_DOUBLE_EQ(StrToFloat("-.5"), -0.5);
-  for (const char* bad : {"", "12a", "1 2", "0xG", "2147483648"}) {
+  for (const char* bad : {"", "12a", "1 2", "0x1G", "2147483648"}) {
     int32_t v;
     EXPECT_FALSE(TryStrToInt(bad, v)) << bad;
   }
@@ -38,10 +39,10 @@ TEST(NumberText, ReadsNumbersAndRefusesTheRest) {
     EXPECT_FALSE(TryStrToFloat(bad, v)) << bad;
   }
   try {
-    StrToInt("1x");
+    StrToInt("z1");
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'1x' is not a valid integer value");
+    EXPECT_STREQ(e.what(), "'z1' is not a valid integer value");
   }
 }
 
@@ -85,7 +86,7 @@ TEST(MemoryStream, ReadsWritesSeeksAndCopies) {
   EXPECT_THROW(s.ReadBuffer(buf, 3), EStreamError);  // only one byte is left
   s.Seek(-2, TSeekOrigin::soEnd);
   EXPECT_EQ(s.ReadAll(), "lo");
-  EXPECT_EQ(s.Seek(-1, TSeekOrigin::soBeginning), 0);  // before the start stays at the start
+  EXPECT_EQ(s.Seek(-1, TSeekOrigin::soBeginning), 0);  // never before the start
 
   s.Seek(2, TSeekOrigin::soEnd);  // writing past the end fills the gap with zeros
   s.WriteString("!");

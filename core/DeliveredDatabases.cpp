@@ -1,0 +1,56 @@
+#include "core/DeliveredDatabases.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/DatabasePassword.h"
+#include "dbengine/KelpDBFileIO.h"
+#include "platform/DatabaseError.h"
+
+namespace quillo {
+namespace {
+
+void CreateTables(TKelpDBFileIO& io, const DatabaseFileSchema& schema) {
+  for (const TableSchema& table : schema.tables) {
+    std::vector<TKelpFieldDesc> fields;
+    for (const FieldSchema& f : table.fields) fields.push_back({f.name, f.type, f.size, 0});
+    if (!io.CreateTable(table.name, fields)) DatabaseError("Cannot create table " + table.name);
+    for (const IndexSchema& index : table.indexes) {
+      // The primary index of an AutoInc field comes with the table.
+      const FieldSchema* only = index.fields.size() == 1 ? table.FindField(index.fields[0]) : nullptr;
+      if ((index.options & tiPrimary) && only && only->type == ftAutoInc) continue;
+      if (!io.CreateIndex(table.name, index.name, index.options, index.fields)) {
+        DatabaseError("Cannot create index " + index.name + " on " + table.name);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string& path) {
+  const std::string temp = path + ".new";
+  std::filesystem::remove(temp);
+  {
+    TKelpDBFileIO io;
+    if (!io.CreateDatabase(temp, /*compressBlob=*/true, /*compressLevel=*/1, "ZLIB",
+                           /*encrypt=*/true, "Blowfish", FixedDatabasePassword(),
+                           /*crc32=*/true)) {
+      DatabaseError("Cannot create database " + temp);
+    }
+    io.Open(temp, mtDisk, /*exclusive=*/true);
+    CreateTables(io, schema);
+    io.Flush();
+    io.Close();
+  }
+  std::filesystem::rename(temp, path);
+}
+
+void WriteDeliveredDatabases(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  for (const DatabaseFileSchema& schema : DeliveredDatabaseFiles()) {
+    WriteDeliveredDatabase(schema, (std::filesystem::path(folder) / schema.fileName).string());
+  }
+}
+
+}  // namespace quillo

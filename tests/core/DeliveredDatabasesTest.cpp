@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/DatabasePassword.h"
+#include "core/DeliveredDatabases.h"
+#include "dbengine/Hash_SHA.h"
+#include "dbengine/KelpDBFileIO.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeliveredDatabases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("quillo-delivered-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    WriteDeliveredDatabases(folder_.string());
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Bytes(const std::string& name) {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path folder_;
+};
+
+// Little readers written from the file layout, independent of the engine's own.
+int32_t Int32At(const std::string& b, std::size_t pos) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b.at(pos + i));
+  return static_cast<int32_t>(v);
+}
+std::string TextAt(const std::string& b, std::size_t pos, std::size_t width) {
+  std::string s = b.substr(pos, width);
+  return s.substr(0, s.find('\0'));
+}
+
+TEST_F(DeliveredDatabases, LayoutMatchesTheSchemaByteForByte) {
+  for (const DatabaseFileSchema& schema : DeliveredDatabaseFiles()) {
+    SCOPED_TRACE(schema.fileName);
+    const std::string b = Bytes(schema.fileName);
+    ASSERT_GT(b.size(), 3821u);
+    EXPECT_EQ(TextAt(b, 0, 7), "KelpDB");
+    EXPECT_EQ(TextAt(b, 7, 5), "2.0");
+    // Options: compressed blobs with zlib, Blowfish encryption, the password's hash.
+    EXPECT_EQ(b[2317], 1);
+    EXPECT_EQ(TextAt(b, 2319, 33), "ZLIB");
+    EXPECT_EQ(b[2352], 1);
+    EXPECT_EQ(b[2353], 0);
+    EXPECT_EQ(TextAt(b, 2354, 33), "Blowfish");
+    EXPECT_EQ(TextAt(b, 2644, 129), HashPassword(FixedDatabasePassword()));
+
+    ASSERT_EQ(Int32At(b, 2789), static_cast<int32_t>(schema.tables.size()));
+    for (std::size_t t = 0; t < schema.tables.size(); ++t) {
+      const TableSchema& table = schema.tables[t];
+      SCOPED_TRACE(table.name);
+      const std::size_t h = static_cast<std::size_t>(Int32At(b, 2797 + 4 * t));
+      ASSERT_LE(h + 6693, b.size());
+      EXPECT_EQ(TextAt(b, h, 33), table.name);
+      EXPECT_EQ(Int32At(b, h + 37), 0);  // no records
+      ASSERT_EQ(Int32At(b, h + 45), static_cast<int32_t>(table.fields.size()));
+      for (std::size_t f = 0; f < table.fields.size(); ++f) {
+        const std::size_t item = h + 49 + 43 * f;
+        EXPECT_EQ(TextAt(b, item, 33), table.fields[f].name);
+        EXPECT_EQ(static_cast<uint8_t>(b[item + 33]), table.fields[f].type);
+        EXPECT_EQ(Int32At(b, item + 34), table.fields[f].size);
+        EXPECT_EQ(b[item + 38], 0) << "field data is coded as the options say";
+      }
+      ASSERT_EQ(Int32At(b, h + 4177), static_cast<int32_t>(table.indexes.size()));
+      for (std::size_t i = 0; i < table.indexes.size(); ++i) {
+        const std::size_t item = h + 4181 + 78 * i;
+        const IndexSchema* expected = table.FindIndex(TextAt(b, item, 33));
+        ASSERT_NE(expected, nullptr) << TextAt(b, item, 33);
+        EXPECT_EQ(static_cast<uint8_t>(b[item + 33]), expected->options);
+        for (std::size_t k = 0; k < 8; ++k) {
+          const int32_t fieldNo = Int32At(b, item + 34 + 4 * k);
+          if (k < expected->fields.size()) {
+            ASSERT_GE(fieldNo, 0);
+            EXPECT_EQ(table.fields.at(static_cast<std::size_t>(fieldNo)).name, expected->fields[k]);
+          } else {
+            EXPECT_EQ(fieldNo, -1);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DeliveredDatabases, OpenWithThePasswordAndFindEveryTableAndIndex) {
+  for (const DatabaseFileSchema& schema : DeliveredDatabaseFiles()) {
+    TKelpDBFileIO io;
+    io.Open((folder_ / schema.fileName).string(), mtDisk, false);
+    EXPECT_TRUE(io.CheckPassword(FixedDatabasePassword()));
+    EXPECT_FALSE(io.CheckPassword("wrong"));
+    for (const TableSchema& table : schema.tables) {
+      ASSERT_TRUE(io.TableExists(table.name)) << table.name;
+      TKelpTableHeader header;
+      io.ReadTableHeader(io.GetTableIndex(table.name), header);
+      for (const IndexSchema& index : table.indexes) {
+        EXPECT_TRUE(TKelpDBFileIO::IndexExists(header, index.name)) << table.name << " " << index.name;
+      }
+    }
+    io.Close();
+  }
+}
+
+TEST_F(DeliveredDatabases, SameLayoutEveryTimeApartFromTheRandomFiller) {
+  const std::string first = Bytes("regulation.tdb");
+  WriteDeliveredDatabases(folder_.string());
+  const std::string second = Bytes("regulation.tdb");
+  ASSERT_EQ(first.size(), second.size());
+  // The filler is 256 bytes at offset 2388; everything else is equal.
+  EXPECT_EQ(first.substr(0, 2388), second.substr(0, 2388));
+  EXPECT_EQ(first.substr(2388 + 256), second.substr(2388 + 256));
+  EXPECT_FALSE(fs::exists(folder_ / "regulation.tdb.new"));
+}
+
+}  // namespace
+}  // namespace quillo
