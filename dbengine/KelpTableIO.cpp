@@ -38,6 +38,7 @@ std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io,
   key += '\n';
   for (char c : table) key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
   std::lock_guard guard(mutex);
+  std::erase_if(counters, [](const auto& entry) { return entry.second.expired(); });
   auto& slot = counters[key];
   auto counter = slot.lock();
   if (!counter) {

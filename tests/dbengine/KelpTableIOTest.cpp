@@ -174,6 +174,9 @@ TEST(KelpTableIO, BlobAreasGrowAtTheEndAndShrinkInPlace) {
     Row back(*t.table);
     t.table->ReadRecord(back.Buffers(), t.table->IndexList(0), c.pos);
     EXPECT_EQ(back.Blob(1), std::string(std::size_t(c.size), 'z'));
+    TMemoryStream field;
+    t.table->ReadFieldData(field, c.pos, 1);  // by record number, straight from the file
+    EXPECT_EQ(field.ReadAll(), std::string(std::size_t(c.size), 'z'));
   }
 }
 
