@@ -174,6 +174,9 @@ TEST(KelpTableIO, BlobAreasGrowAtTheEndAndShrinkInPlace) {
     Row back(*t.table);
     t.table->ReadRecord(back.Buffers(), t.table->IndexList(0), c.pos);
     EXPECT_EQ(back.Blob(1), std::string(std::size_t(c.size), 'z'));
+    TMemoryStream field;
+    t.table->ReadFieldData(field, c.pos, 1);  // by record number, straight from the file
+    EXPECT_EQ(field.ReadAll(), std::string(std::size_t(c.size), 'z'));
   }
 }
 
@@ -276,17 +279,27 @@ TEST(KelpTableIO, ModifyWritesBlobsThatWereNeverRead) {
   Row row(*t.table);
   row.SetBlob(1, "keep me");
   t.table->AppendRecord(row.Buffers(), false);
+  row.SetBlob(1, "second");
+  t.table->AppendRecord(row.Buffers(), false);
   Row edit(*t.table);
   t.table->ReadRecord(edit.Buffers(), t.table->IndexList(0), 0);
   EXPECT_FALSE(edit.BlobStream(1).Loaded());
   edit.Set<int32_t>(0, 4);
+  const TBlobDescriptor before = t.Descriptor(0, 1);
   t.table->ModifyRecord(edit.Buffers(), 0, false);
+  // The untouched blob keeps its area and bytes.
+  EXPECT_EQ(t.Descriptor(0, 1).Offset, before.Offset);
+  EXPECT_EQ(t.Descriptor(0, 1).StoredSize, before.StoredSize);
+  // The same values given to another record carry the blob over.
+  t.table->ModifyRecord(edit.Buffers(), 1, false);
   std::unique_ptr<TKelpDBFileIO> io2;
   auto again = t.Reloaded(io2);
-  Row back(*again);
-  again->ReadRecord(back.Buffers(), again->IndexList(0), 0);
-  EXPECT_EQ(back.Blob(1), "keep me");
-  EXPECT_EQ(back.Get<int32_t>(0), 4);
+  for (int32_t pos : {0, 1}) {
+    Row back(*again);
+    again->ReadRecord(back.Buffers(), again->IndexList(0), pos);
+    EXPECT_EQ(back.Blob(1), "keep me") << pos;
+    EXPECT_EQ(back.Get<int32_t>(0), 4);
+  }
 }
 
 TEST(KelpTableIO, SearchesStopAsDescribed) {
