@@ -199,14 +199,24 @@ TKelpIndexList TKelpTableFilter::Pass() {
   if (!scan.buffer) return list;
   TKelpIndexList kept;
   if (KeyTermsPass(kept)) return kept;
-  std::unique_ptr<TFieldBuffers> used;
-  if (!NeedsWholeRecord()) used = UsedFieldBuffers(table_, table_.tableFields_, UsedFields(), buffer_);
   const int32_t count = list.Count();
-  for (int32_t pos = 0; pos < count; ++pos) {
-    ReadForTest(pos, used.get());
+  auto test = [&](int32_t pos) {
     if (Accepts()) kept.Add(list[pos]);
     if (table_.OnFilterProgress) table_.OnFilterProgress(table_, int(int64_t(pos) * 100 / count));
+  };
+  if (NeedsWholeRecord()) {
+    for (int32_t pos = 0; pos < count; ++pos) {
+      ReadForTest(pos, nullptr);
+      test(pos);
+    }
+    return kept;
   }
+  // Only the text decides: its fields alone, read in runs.
+  auto used = UsedFieldBuffers(table_, table_.tableFields_, UsedFields(), buffer_);
+  table_.tableIO_->ReadRecords(*used, list, 0, count, [&](int32_t pos) {
+    table_.cursor_ = pos;
+    test(pos);
+  });
   return kept;
 }
 

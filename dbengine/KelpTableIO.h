@@ -14,6 +14,7 @@
 // the header as it was.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,12 @@ class TKelpTableIO {
   int GetPrimaryIndex() const;
 
   void ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos);
+  // Reads the records at positions from .. from + count - 1 of the list in
+  // turn into buffers, as ReadRecord does, calling visit(pos) after each.
+  // Records are fetched in chunks under one file lock, neighbours in the
+  // file with one read; visit runs with the lock released (KelpTableIOBatch.cpp).
+  void ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t from, int32_t count,
+                   const std::function<void(int32_t pos)>& visit);
   void AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEvents* events = nullptr);
   void ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events = nullptr);
   void DeleteRecord(int32_t physPos, bool flush);
