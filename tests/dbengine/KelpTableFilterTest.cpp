@@ -52,7 +52,7 @@ const Good kGoods[] = {
 class KelpTableFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file = CreateDatabaseWith(dir, {GoodsTable()});
+    file = CreateDatabaseWith(dir, {GoodsTable()}, "test.kdb", password);
     auto t = Goods();
     for (const Good& g : kGoods) {
       t->Append();
@@ -70,6 +70,7 @@ class KelpTableFilterTest : public ::testing::Test {
 
   std::unique_ptr<TKelpTable> Goods(const std::string& index = "") {
     auto t = MakeTable(file, "goods", "Goods");
+    if (!password.empty()) t->SetPassword(password);
     t->SetIndexName(index);
     t->Open();
     return t;
@@ -80,11 +81,29 @@ class KelpTableFilterTest : public ::testing::Test {
     return ids;
   }
 
+  void CheckFilterTexts();
+
   ScratchDir dir;
   std::string file;
+  std::string password;
 };
 
-TEST_F(KelpTableFilterTest, FilterTextsKeepTheRecordsTheyHoldFor) {
+// The same records in an encrypted file.
+class EncryptedKelpTableFilterTest : public KelpTableFilterTest {
+ protected:
+  void SetUp() override {
+    password = "pw";
+    KelpTableFilterTest::SetUp();
+  }
+};
+
+TEST_F(KelpTableFilterTest, FilterTextsKeepTheRecordsTheyHoldFor) { CheckFilterTexts(); }
+TEST_F(EncryptedKelpTableFilterTest, FilterTextsKeepTheRecordsTheyHoldFor) {
+  ASSERT_EQ(ReadAll(file).find("XSFY"), std::string::npos);
+  CheckFilterTexts();
+}
+
+void KelpTableFilterTest::CheckFilterTexts() {
   ScopedClock clock(EncodeDate(2026, 5, 6));
   struct Case {
     const char* text;
