@@ -231,6 +231,15 @@ void BM_OrdersOneBH_Kelp(benchmark::State& state) {
 }
 BENCHMARK(BM_OrdersOneBH_Kelp)->Unit(benchmark::kMillisecond);
 
+// The same open without a filter: what the table costs before any filter work.
+void BM_OrdersOpenUnfiltered_Kelp(benchmark::State& state) {
+  const Data& d = TheData();
+  int rows = 0;
+  for (auto _ : state) rows = d.Open("fhm", "")->RecordCount();
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_OrdersOpenUnfiltered_Kelp)->Unit(benchmark::kMillisecond);
+
 void BM_OrdersOneBH_SQLite(benchmark::State& state) {
   const Data& d = TheData();
   int64_t rows = 0;
