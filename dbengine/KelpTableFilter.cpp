@@ -200,22 +200,21 @@ TKelpIndexList TKelpTableFilter::Pass() {
   TKelpIndexList kept;
   if (KeyTermsPass(kept)) return kept;
   const int32_t count = list.Count();
-  auto test = [&](int32_t pos) {
+  // Only the text decides: its fields alone are decoded. Otherwise the whole
+  // record and its calculated fields, for the handlers to look at.
+  const bool whole = NeedsWholeRecord();
+  std::unique_ptr<TFieldBuffers> buffers;
+  if (whole) {
+    buffers = std::make_unique<TFieldBuffers>();
+    table_.RecordToFieldBuffers(buffer_, *buffers);
+  } else {
+    buffers = UsedFieldBuffers(table_, table_.tableFields_, UsedFields(), buffer_);
+  }
+  table_.tableIO_->ReadRecords(*buffers, list, 0, count, [&](int32_t pos) {
+    table_.cursor_ = pos;
+    if (whole) table_.GetCalcFields(buffer_);
     if (Accepts()) kept.Add(list[pos]);
     if (table_.OnFilterProgress) table_.OnFilterProgress(table_, int(int64_t(pos) * 100 / count));
-  };
-  if (NeedsWholeRecord()) {
-    for (int32_t pos = 0; pos < count; ++pos) {
-      ReadForTest(pos, nullptr);
-      test(pos);
-    }
-    return kept;
-  }
-  // Only the text decides: its fields alone, read in runs.
-  auto used = UsedFieldBuffers(table_, table_.tableFields_, UsedFields(), buffer_);
-  table_.tableIO_->ReadRecords(*used, list, 0, count, [&](int32_t pos) {
-    table_.cursor_ = pos;
-    test(pos);
   });
   return kept;
 }
