@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/FilterParser.h"
 #include "dbengine/KelpDB.h"
 #include "platform/DateTime.h"
 
@@ -255,6 +256,27 @@ void BM_LinesOrChain_Kelp(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_LinesOrChain_Kelp)->Unit(benchmark::kMillisecond);
+
+void BM_LinesOpenUnfiltered_Kelp(benchmark::State& state) {
+  const Data& d = TheData();
+  int rows = 0;
+  for (auto _ : state) rows = d.Open("fhd", "BH_index")->RecordCount();
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_LinesOpenUnfiltered_Kelp)->Unit(benchmark::kMillisecond);
+
+// Parsing the order-number list alone.
+void BM_LinesOrChainParse(benchmark::State& state) {
+  const Data& d = TheData();
+  auto t = d.Open("fhd", "BH_index");
+  struct Fields : TFilterFieldResolver {
+    TFilterField FilterFieldByName(std::string_view) override { return {"BH", ftInteger, 1, false}; }
+    std::string_view FilterFieldData(const TFilterField&) override { return {}; }
+  } fields;
+  TFilterParser parser(fields);
+  for (auto _ : state) parser.Parse(d.chainFilter);
+}
+BENCHMARK(BM_LinesOrChainParse)->Unit(benchmark::kMillisecond);
 
 void BM_LinesOrChainReadingEveryRecord_Kelp(benchmark::State& state) {
   const Data& d = TheData();

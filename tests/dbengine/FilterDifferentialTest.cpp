@@ -265,10 +265,11 @@ TEST(FilterDifferential, RandomFiltersKeepTheRowsOfAPlainEvaluator) {
   }
 }
 
-// The same rows stored in a table ordered by a descending index on ID (equal
-// IDs in the order they were added). Each filter keeps the rows the plain
-// evaluator keeps, in the table's order, whether the table answers through
-// the index or reads every record (an accept-all handler forces the scan).
+// The same rows stored in a table, with a record of another table between
+// each two. Each filter keeps the rows the plain evaluator keeps, in the
+// dataset's order: one dataset ordered by a descending index on ID (key
+// chains answered through it, other filters reading only their fields), one
+// in physical order with an accept-all handler (every record read whole).
 TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
   TGenerator Generator(20122);
   testing::ScratchDir Dir;
@@ -276,12 +277,14 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
       Dir, {{"rows",
              {{"N", ftAutoInc, 0, 0}, {"ID", ftInteger, 0, 0}, {"AMT", ftFloat, 0, 0}, {"NAME", ftString, 20, 0},
               {"FLAG", ftBoolean, 0, 0}, {"D", ftDate, 0, 0}, {"DT", ftDateTime, 0, 0}, {"BIG", ftLargeint, 0, 0}},
-             {{"ByID", tiDescending, {"ID"}}}}});
+             {{"ByID", tiDescending, {"ID"}}}},
+            {"other", {{"X", ftInteger, 0, 0}}, {}}});
   auto Indexed = testing::MakeTable(File, "rows", "Indexed");
   auto Scanned = testing::MakeTable(File, "rows", "Scanned");
   Indexed->SetIndexName("ByID");
-  Scanned->SetIndexName("ByID");
+  auto Other = testing::MakeTable(File, "other", "Other");
   Indexed->Open();
+  Other->Open();
   std::vector<TRow> Rows;
   for (int I = 0; I < 80; ++I) {
     Rows.push_back(Generator.Row());
@@ -296,12 +299,18 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
     Indexed->FieldByName("DT").SetData(&R.DT);
     Indexed->FieldByName("BIG").SetData(&R.BIG);
     Indexed->Post();
+    Other->Append();
+    Other->FieldByName("X").SetAsInteger(I);
+    Other->Post();
   }
   Indexed->Close();
   Indexed->Open();
-  std::vector<int> Order;  // row numbers in the table's order
-  for (Indexed->First(); !Indexed->Eof(); Indexed->Next()) Order.push_back(Indexed->FieldByName("N").AsInteger() - 1);
-  ASSERT_EQ(Order.size(), Rows.size());
+  std::vector<int> IndexOrder;  // row numbers in the order of ByID
+  for (Indexed->First(); !Indexed->Eof(); Indexed->Next())
+    IndexOrder.push_back(Indexed->FieldByName("N").AsInteger() - 1);
+  ASSERT_EQ(IndexOrder.size(), Rows.size());
+  std::vector<int> PhysicalOrder(Rows.size());
+  for (size_t I = 0; I < Rows.size(); ++I) PhysicalOrder[I] = int(I);
   Scanned->OnFilterRecord = [](TDataSet&, bool&) {};
   Scanned->Open();
   Indexed->SetFiltered(true);
@@ -322,10 +331,10 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
     if (Opts.CaseInsensitive) Options |= foCaseInsensitive;
     if (!Opts.Partial) Options |= foNoPartialCompare;
     SCOPED_TRACE(Filter.Text + (Opts.CaseInsensitive ? " [ci]" : "") + (Opts.Partial ? "" : " [no partial]"));
-    std::vector<int> Want;
-    for (int Row : Order)
-      if (Filter.Holds(Rows[size_t(Row)], Opts)) Want.push_back(Row);
     for (TKelpTable* Table : {Indexed.get(), Scanned.get()}) {
+      std::vector<int> Want;
+      for (int Row : Table == Indexed.get() ? IndexOrder : PhysicalOrder)
+        if (Filter.Holds(Rows[size_t(Row)], Opts)) Want.push_back(Row);
       Table->SetFilter("");
       Table->SetFilterOptions(Options);
       Table->SetFilter(Filter.Text);
