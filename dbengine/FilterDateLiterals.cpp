@@ -5,6 +5,7 @@
 
 #include "dbengine/FilterDateTime.h"
 #include "platform/DateTime.h"
+#include "platform/SameText.h"
 
 namespace quillo {
 namespace {
@@ -52,16 +53,6 @@ int WindowYear(int Year, int Digits, int CurrentYear) {
   return Year;
 }
 
-bool EqualsNoCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
-    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
-    if (X != Y) return false;
-  }
-  return true;
-}
 
 enum class TMark { None, AM, PM };
 
@@ -75,7 +66,7 @@ TMark ScanMark(std::string_view Text, size_t& Pos) {
   size_t P = Pos;
   SkipBlanks(Text, P);
   for (const auto& [MarkText, Mark] : Marks) {
-    if (!MarkText.empty() && EqualsNoCase(Text.substr(P, MarkText.size()), MarkText)) {
+    if (!MarkText.empty() && SameText(Text.substr(P, MarkText.size()), MarkText)) {
       Pos = P + MarkText.size();
       return Mark;
     }

@@ -10,6 +10,7 @@
 #include "platform/DatabaseError.h"
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
+#include "platform/SameText.h"
 
 namespace quillo {
 namespace {
@@ -20,16 +21,6 @@ namespace {
 constexpr int MaxParenthesisNesting = 256;
 constexpr int MaxTreeDepth = 2048;
 
-bool EqualsNoCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
-    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
-    if (X != Y) return false;
-  }
-  return true;
-}
 
 [[noreturn]] void TypeMismatch() { DatabaseError("Type mismatch in expression"); }
 [[noreturn]] void TooComplex() { DatabaseError("Filter expression too complex"); }
@@ -76,7 +67,7 @@ TFunctionCode TExprParserBase::FunctionCode(std::string_view Name) {
       {"HOUR", fcHOUR},           {"MINUTE", fcMINUTE}, {"SECOND", fcSECOND},
       {"GETDATE", fcGETDATE}};
   for (const TFunctionName& F : Functions)
-    if (EqualsNoCase(Name, F.Name)) return F.Code;
+    if (SameText(Name, F.Name)) return F.Code;
   return fcNone;
 }
 
@@ -105,7 +96,7 @@ void TExprParserBase::CheckEnd() {
 }
 
 bool TExprParserBase::IsKeyword(std::string_view Word) const {
-  return Token == TExprToken::etSymbol && EqualsNoCase(TokenText, Word);
+  return Token == TExprToken::etSymbol && SameText(TokenText, Word);
 }
 
 TExprNode* TExprParserBase::ParseOr() {

@@ -2,6 +2,7 @@
 
 #include "platform/DatabaseError.h"
 #include "platform/DateTime.h"
+#include "platform/SameText.h"
 
 namespace quillo {
 namespace {
@@ -15,16 +16,6 @@ bool IsSymbolChar(char C) {
   return IsSymbolStart(C) || IsDigit(C) || C == '.' || C == '[' || C == ']';
 }
 
-bool EqualsNoCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
-    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
-    if (X != Y) return false;
-  }
-  return true;
-}
 
 [[noreturn]] void InvalidCharacter(std::string_view Character) {
   DatabaseError("Invalid filter expression character: '" + std::string(Character) + "'");
@@ -166,9 +157,9 @@ void TSyntaxParserBase::ReadSymbol() {
   const size_t Start = Pos;
   while (Pos < Text.size() && IsSymbolChar(Text[Pos])) ++Pos;
   TokenText.assign(Text, Start, Pos - Start);
-  if (EqualsNoCase(TokenText, "LIKE"))
+  if (SameText(TokenText, "LIKE"))
     Token = TExprToken::etLIKE;
-  else if (EqualsNoCase(TokenText, "IN"))
+  else if (SameText(TokenText, "IN"))
     Token = TExprToken::etIN;
   else
     Token = TExprToken::etSymbol;

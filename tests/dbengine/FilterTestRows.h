@@ -11,6 +11,7 @@
 #include "dbengine/FilterDateTime.h"
 #include "dbengine/FilterFieldResolver.h"
 #include "platform/DatabaseError.h"
+#include "platform/SameText.h"
 
 namespace quillo::testing {
 
@@ -54,7 +55,7 @@ class TFilterTestRows : public TFilterFieldResolver {
 
   TFilterField FilterFieldByName(std::string_view Name) override {
     for (size_t I = 0; I < Columns.size(); ++I) {
-      if (EqualsNoCase(Columns[I].Name, Name)) {
+      if (SameText(Columns[I].Name, Name)) {
         const TFieldType T = Columns[I].Type;
         return {Columns[I].Name, T, static_cast<int>(I), T >= ftBlob && T <= ftTypedBinary};
       }
@@ -68,14 +69,6 @@ class TFilterTestRows : public TFilterFieldResolver {
   }
 
  private:
-  static bool EqualsNoCase(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I)
-      if (std::toupper(static_cast<unsigned char>(A[I])) != std::toupper(static_cast<unsigned char>(B[I])))
-        return false;
-    return true;
-  }
-
   std::vector<TTestColumn> Columns;
   std::vector<std::vector<std::string>> Rows;
   std::vector<int> Reads;
