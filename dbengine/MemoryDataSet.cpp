@@ -1,10 +1,12 @@
 #include "dbengine/MemoryDataSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
 #include "dbengine/MemorySortKey.h"
+#include "platform/Collation.h"
 #include "platform/Stream.h"
 #include "platform/TextCodec.h"
 
@@ -492,6 +494,78 @@ void TMemoryDataSet::SetIndexFieldNames(std::string names) {
   SortView(view_);
   cursor_ = current ? ViewIndexOf(current) : -1;
   Resync(0);
+}
+
+// ---- searching ----
+
+int TMemoryDataSet::SeekKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
+  if (options != 0 || !Indexed()) return -2;
+  std::vector<TField*> keys;
+  GetFieldList(keys, keyFields);
+  if (keys.empty() || keys.size() > indexFields_.size()) return -2;
+  std::vector<Variant> values;
+  if (keyValues.IsArray()) values = keyValues.Items();
+  else values.push_back(keyValues);
+  values.resize(keys.size(), Variant::Null());
+  // The key bytes every record with equal values starts its sort key with.
+  std::string prefix;
+  try {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      TField* f = keys[i];
+      if (f != indexFields_[i]) return -2;
+      const Variant& v = values[i];
+      if (v.IsClear()) {
+        prefix.push_back('\0');
+      } else if (f->DataType() == ftString) {
+        prefix.push_back('\1');
+        prefix += CollationSortKey(v.ToString(), false);
+        prefix.push_back('\0');
+      } else if (f->DataType() == ftSmallint || f->DataType() == ftInteger || f->DataType() == ftWord ||
+                 f->DataType() == ftAutoInc || f->DataType() == ftLargeint) {
+        const double d = v.ToDouble();
+        if (!(std::fabs(d) < 9007199254740992.0) || d != std::trunc(d)) return -2;
+        const auto n = static_cast<int64_t>(d);
+        AppendSortKey(prefix, ftLargeint, true, {reinterpret_cast<const char*>(&n), sizeof n}, {});
+      } else {
+        return -2;
+      }
+    }
+  } catch (const std::exception&) {
+    return -2;  // a key the scan would judge (and refuse) itself
+  }
+  auto it = std::lower_bound(view_.begin(), view_.end(), prefix,
+                             [](const Record* r, const std::string& key) { return r->sortKey < key; });
+  // Equal sort keys may still hold different texts: each candidate is checked.
+  for (; it != view_.end() && (*it)->sortKey.compare(0, prefix.size(), prefix) == 0; ++it) {
+    const Record& r = **it;
+    bool match = true;
+    for (size_t i = 0; i < keys.size() && match; ++i) {
+      const auto def = static_cast<size_t>(keys[i]->FieldNo() - 1);
+      const uint8_t* slot = r.data.data() + offsets_[def];
+      if (values[i].IsClear()) {
+        match = r.data[def] == 0;
+      } else if (!r.data[def]) {
+        match = false;
+      } else if (keys[i]->DataType() == ftString) {
+        std::string_view gbk(reinterpret_cast<const char*>(slot), static_cast<size_t>(keys[i]->DataSize()));
+        match = GbkToUtf8(gbk.substr(0, gbk.find('\0'))) == values[i].ToString();
+      }  // integers: equal sort keys are equal values
+    }
+    if (match) return static_cast<int>(it - view_.begin());
+  }
+  return -1;
+}
+
+bool TMemoryDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
+  CheckBrowseMode();
+  const int at = SeekKey(keyFields, keyValues, options);
+  if (at == -2) return TDataSet::Locate(keyFields, keyValues, options);
+  DoBeforeScroll();
+  if (at < 0) return false;
+  cursor_ = at;
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+  return true;
 }
 
 // ---- filter ----

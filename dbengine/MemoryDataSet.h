@@ -63,6 +63,10 @@ class TMemoryDataSet : public TDataSet {
   void SetFilterOptions(TFilterOptions options) override;
   void SetFiltered(bool value) override;
 
+  // As every dataset's Locate. An exact, case-sensitive search whose fields
+  // lead IndexFieldNames (texts and integers) is answered from the index.
+  bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) override;
+
   // The next (or prior) record from the current one, or from the first (the
   // last) with restart, that passes OnFilterRecord and the filter text,
   // whether Filtered is on or not. Becomes current when found.
@@ -151,6 +155,9 @@ class TMemoryDataSet : public TDataSet {
   void ApplyFilter(bool filtered);
   void ChangeFilter(std::string text, TFilterOptions options);
   int ViewIndexOf(uint32_t id) const;
+  // The view position of the first record with these key values through the
+  // index: -1 when there is none, -2 when the index cannot answer.
+  int SeekKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
   uint32_t CurrentId();
 
   std::vector<std::unique_ptr<Record>> records_;  // in the order without index

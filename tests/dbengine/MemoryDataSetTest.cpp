@@ -357,3 +357,60 @@ TEST(MemoryDataSetFields, PersistentCalculatedAndMemoFields) {
 
 }  // namespace
 }  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// Locate through the index must find what a walk over the shown records finds.
+TEST(MemoryDataSetLocate, IndexedLocateFindsTheFirstShownMatch) {
+  TMemoryDataSet ds;
+  ds.FieldDefs().Add("ID", ftInteger);
+  ds.FieldDefs().Add("NAME", ftString, 10);
+  ds.FieldDefs().Add("N", ftSmallint);
+  ds.CreateDataSet();
+  const std::vector<std::string> names = {"a", "A", "ab", "北", "北京", "Ab", ""};
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  for (int id = 1; id <= 300; ++id) {
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(id);
+    if (next(8) != 0) ds.FieldByName("NAME").SetAsString(names[next(names.size())]);
+    if (next(8) != 0) ds.FieldByName("N").SetAsInteger(static_cast<int>(next(5)) - 2);
+    ds.Post();
+  }
+  ds.SetIndexFieldNames("NAME;N;ID");
+  ds.SetFilter("ID > 20");
+  ds.SetFiltered(true);
+
+  struct Row {
+    int id;
+    Variant name, n;
+  };
+  std::vector<Row> rows;
+  for (ds.First(); !ds.Eof(); ds.Next())
+    rows.push_back({ds.FieldByName("ID").AsInteger(), ds.FieldByName("NAME").Value(), ds.FieldByName("N").Value()});
+  auto same = [](const Variant& a, const Variant& b) { return a.IsClear() ? b.IsClear() : !b.IsClear() && a == b; };
+
+  std::vector<Variant> keyNames{Variant::Null(), "x", "9"};
+  for (const auto& n : names) keyNames.emplace_back(n);
+  for (const Variant& name : keyNames) {
+    for (const Variant& n : {Variant::Null(), Variant(-2), Variant(0), Variant(2), Variant(7)}) {
+      SCOPED_TRACE(name.ToString() + " / " + n.ToString());
+      int expectOne = -1, expectTwo = -1;
+      for (const Row& r : rows) {
+        if (expectOne < 0 && same(name, r.name)) expectOne = r.id;
+        if (expectTwo < 0 && same(name, r.name) && same(n, r.n)) expectTwo = r.id;
+      }
+      ds.First();
+      EXPECT_EQ(ds.Locate("NAME", name, 0) ? ds.FieldByName("ID").AsInteger() : -1, expectOne);
+      ds.First();
+      EXPECT_EQ(ds.Locate("NAME;N", VarArrayOf({name, n}), 0) ? ds.FieldByName("ID").AsInteger() : -1, expectTwo);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillo::testing
