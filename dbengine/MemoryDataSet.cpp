@@ -44,7 +44,20 @@ class TMemoryDataSet::Resolver : public TFilterFieldResolver {
       return Keep(f, GbkToUtf8(bytes));
     }
     if (!record->data[def]) return {};
-    return Native(f, reinterpret_cast<const char*>(record->data.data() + ds_.offsets_[def]), slot);
+    const char* native = reinterpret_cast<const char*>(record->data.data() + ds_.offsets_[def]);
+    if (f.DataType() != ftString && f.DataType() != ftFixedChar) return {native, slot};
+    // Filters run again and again over the same records: each text is
+    // converted once.
+    if (record->textReady.size() <= def) {
+      record->textReady.resize(ds_.layout_.size());
+      record->texts.resize(ds_.layout_.size());
+    }
+    if (!record->textReady[def]) {
+      std::string_view gbk(native, slot);
+      record->texts[def] = GbkToUtf8(gbk.substr(0, gbk.find('\0')));
+      record->textReady[def] = 1;
+    }
+    return record->texts[def];
   }
 
  private:
@@ -238,6 +251,8 @@ void TMemoryDataSet::CopyToBuffer(const Record& record, TRecordBuffer buffer) {
 void TMemoryDataSet::CopyToRecord(TRecordBuffer buffer, Record& record) {
   record.data.assign(buffer, buffer + dataSize_);
   record.blobs = BlobsOf(buffer);
+  record.texts.clear();
+  record.textReady.clear();
   record.sortKey = Indexed() ? SortKeyOf(record) : std::string();
 }
 
@@ -319,7 +334,8 @@ void TMemoryDataSet::InternalPost() {
     Record* current = view_.at(static_cast<size_t>(cursor_));
     // The new values are judged before anything changes, so a failing
     // filter handler leaves the record as it was.
-    Record changed{current->id, {}, {}, {}};
+    Record changed;
+    changed.id = current->id;
     CopyToRecord(ActiveBuffer(), changed);
     const bool shown = !FilterActive() || Accepts(changed, filter_);
     *current = std::move(changed);
@@ -614,7 +630,7 @@ std::vector<TMemoryDataSet::Record*> TMemoryDataSet::BuildView(bool filtered, co
   const bool test = filtered && (filter.parser || OnFilterRecord);
   for (const auto& r : records_)
     if (!test || Accepts(*r, filter)) view.push_back(r.get());
-  SortView(view);
+  if (Indexed()) SortView(view);  // else already in the order of records_
   return view;
 }
 

@@ -116,6 +116,9 @@ class TMemoryDataSet : public TDataSet {
     std::vector<uint8_t> data;  // value flags, then the fields' native slots
     std::vector<std::string> blobs;
     std::string sortKey;        // the index fields as bytes in sort order
+    // UTF-8 forms of the text fields, made when a filter first reads them.
+    mutable std::vector<std::string> texts;
+    mutable std::vector<uint8_t> textReady;
   };
   class BlobStream;
   class Resolver;
