@@ -1,84 +1,11 @@
 #include "dbengine/MemoryDataSet.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <unordered_map>
 
-#include "dbengine/MemorySortKey.h"
-#include "platform/Collation.h"
 #include "platform/Stream.h"
-#include "platform/TextCodec.h"
 
 namespace quillo {
-
-// Hands the filter the fields of the record under test: data fields straight
-// from the stored record, calculated fields from the buffer they were
-// computed into.
-class TMemoryDataSet::Resolver : public TFilterFieldResolver {
- public:
-  explicit Resolver(TMemoryDataSet& owner) : ds_(owner) {}
-
-  const Record* record = nullptr;
-  TRecordBuffer buffer = nullptr;
-
-  TFilterField FilterFieldByName(std::string_view name) override {
-    TField& f = ds_.FieldByName(name);
-    return {f.FieldName(), f.DataType(), f.Index(), f.IsBlob()};
-  }
-
-  std::string_view FilterFieldData(const TFilterField& field) override {
-    TField& f = ds_.Fields()[field.FieldNo];
-    const auto slot = static_cast<size_t>(std::max(0, f.DataSize()));
-    if (f.Calculated()) {
-      if (!buffer) return {};
-      const uint8_t* p = buffer + ds_.dataSize_ + f.Offset();
-      if (!p[0]) return {};
-      return Native(f, reinterpret_cast<const char*>(p + 1), slot);
-    }
-    const auto def = static_cast<size_t>(f.FieldNo() - 1);
-    const int blob = ds_.blobIndex_[def];
-    if (blob >= 0) {
-      const std::string& bytes = record->blobs[static_cast<size_t>(blob)];
-      if (f.DataType() != ftMemo && f.DataType() != ftFmtMemo) return bytes;
-      return Keep(f, GbkToUtf8(bytes));
-    }
-    if (!record->data[def]) return {};
-    const char* native = reinterpret_cast<const char*>(record->data.data() + ds_.offsets_[def]);
-    if (f.DataType() != ftString && f.DataType() != ftFixedChar) return {native, slot};
-    // Filters run again and again over the same records: each text is
-    // converted once.
-    if (record->textReady.size() <= def) {
-      record->textReady.resize(ds_.layout_.size());
-      record->texts.resize(ds_.layout_.size());
-    }
-    if (!record->textReady[def]) {
-      std::string_view gbk(native, slot);
-      record->texts[def] = GbkToUtf8(gbk.substr(0, gbk.find('\0')));
-      record->textReady[def] = 1;
-    }
-    return record->texts[def];
-  }
-
- private:
-  // Texts are GBK inside the record and UTF-8 for the filter.
-  std::string_view Native(TField& f, const char* p, size_t size) {
-    if (f.DataType() != ftString && f.DataType() != ftFixedChar) return {p, size};
-    std::string_view gbk(p, size);
-    return Keep(f, GbkToUtf8(gbk.substr(0, gbk.find('\0'))));
-  }
-
-  // The text stays valid until the next record: one slot per field.
-  std::string_view Keep(TField& f, std::string text) {
-    const auto i = static_cast<size_t>(f.Index());
-    if (texts_.size() <= i) texts_.resize(i + 1);
-    texts_[i] = std::move(text);
-    return texts_[i];
-  }
-
-  TMemoryDataSet& ds_;
-  std::vector<std::string> texts_;
-};
 
 // Blob fields read and write through streams; writes go to the record buffer.
 class TMemoryDataSet::BlobStream : public TMemoryStream {
@@ -109,8 +36,7 @@ class TMemoryDataSet::BlobStream : public TMemoryStream {
   TBlobStreamMode mode_;
 };
 
-TMemoryDataSet::TMemoryDataSet(TComponent* owner)
-    : TDataSet(owner), resolver_(std::make_unique<Resolver>(*this)) {}
+TMemoryDataSet::TMemoryDataSet(TComponent* owner) : TDataSet(owner), resolver_(*this) {}
 
 TMemoryDataSet::~TMemoryDataSet() { CloseForDestruction(); }
 
@@ -152,11 +78,7 @@ void TMemoryDataSet::InternalOpen() {
   if (DefaultFields()) CreateFields();
   BindFields(true);
   LayOut();
-  std::vector<TField*> index;
-  GetFieldList(index, indexFieldNames_);
-  for (TField* f : index)
-    if (f->Calculated() || !CanSortOn(f->DataType())) Error("Cannot sort on field '" + f->FieldName() + "'");
-  indexFields_ = std::move(index);
+  indexFields_ = IndexFieldsOf(indexFieldNames_);
   for (auto& r : records_) r->sortKey = Indexed() ? SortKeyOf(*r) : std::string();
   SetBookmarkSize(4);
   cursor_ = -1;
@@ -349,9 +271,9 @@ void TMemoryDataSet::InternalPost() {
 // A new record goes before the cursor's record, or last when appended.
 void TMemoryDataSet::StoreNew(TRecordBuffer buffer, bool append) {
   auto record = std::make_unique<Record>();
+  record->id = ++lastId_;
   CopyToRecord(buffer, *record);
   const bool shown = !FilterActive() || Accepts(*record, filter_);
-  record->id = ++lastId_;
   auto stored = records_.end();
   int unsortedAt = static_cast<int>(view_.size());
   if (!append && cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) {
@@ -448,255 +370,6 @@ uint32_t TMemoryDataSet::CurrentId() {
   uint32_t id = 0;
   if (mark.size() == 4) std::memcpy(&id, mark.data(), 4);
   return id;
-}
-
-// ---- order ----
-
-std::string TMemoryDataSet::SortKeyOf(const Record& record) const {
-  std::string key;
-  for (const TField* f : indexFields_) {
-    const auto def = static_cast<size_t>(f->FieldNo() - 1);
-    const int blob = blobIndex_[def];
-    if (blob >= 0) {
-      const std::string& text = record.blobs[static_cast<size_t>(blob)];
-      AppendSortKey(key, f->DataType(), !text.empty(), {}, text);
-    } else {
-      std::string_view native(reinterpret_cast<const char*>(record.data.data() + offsets_[def]),
-                              static_cast<size_t>(f->DataSize()));
-      AppendSortKey(key, f->DataType(), record.data[def] != 0, native, {});
-    }
-  }
-  return key;
-}
-
-bool TMemoryDataSet::Before(const Record* a, const Record* b) const {
-  const int c = a->sortKey.compare(b->sortKey);
-  return c < 0 || (c == 0 && a->id < b->id);
-}
-
-void TMemoryDataSet::SortView(std::vector<Record*>& view) const {
-  if (Indexed()) {
-    std::sort(view.begin(), view.end(), [this](const Record* a, const Record* b) { return Before(a, b); });
-    return;
-  }
-  std::unordered_map<const Record*, size_t> place;
-  place.reserve(records_.size());
-  for (size_t i = 0; i < records_.size(); ++i) place[records_[i].get()] = i;
-  std::sort(view.begin(), view.end(), [&](const Record* a, const Record* b) { return place[a] < place[b]; });
-}
-
-void TMemoryDataSet::SetIndexFieldNames(std::string names) {
-  if (!Active()) {
-    indexFieldNames_ = std::move(names);
-    return;
-  }
-  CheckBrowseMode();
-  std::vector<TField*> index;
-  GetFieldList(index, names);
-  for (TField* f : index)
-    if (f->Calculated() || !CanSortOn(f->DataType())) Error("Cannot sort on field '" + f->FieldName() + "'");
-  std::vector<std::string> keys;
-  keys.reserve(records_.size());
-  std::swap(indexFields_, index);
-  try {
-    for (const auto& r : records_) keys.push_back(Indexed() ? SortKeyOf(*r) : std::string());
-  } catch (...) {
-    std::swap(indexFields_, index);
-    throw;
-  }
-  for (size_t i = 0; i < records_.size(); ++i) records_[i]->sortKey = std::move(keys[i]);
-  indexFieldNames_ = std::move(names);
-  const uint32_t current = CurrentId();
-  SortView(view_);
-  cursor_ = current ? ViewIndexOf(current) : -1;
-  Resync(0);
-}
-
-// ---- searching ----
-
-int TMemoryDataSet::SeekKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
-  if (options != 0 || !Indexed()) return -2;
-  std::vector<TField*> keys;
-  GetFieldList(keys, keyFields);
-  if (keys.empty() || keys.size() > indexFields_.size()) return -2;
-  std::vector<Variant> values;
-  if (keyValues.IsArray()) values = keyValues.Items();
-  else values.push_back(keyValues);
-  values.resize(keys.size(), Variant::Null());
-  // The key bytes every record with equal values starts its sort key with.
-  std::string prefix;
-  try {
-    for (size_t i = 0; i < keys.size(); ++i) {
-      TField* f = keys[i];
-      if (f != indexFields_[i]) return -2;
-      const Variant& v = values[i];
-      if (v.IsClear()) {
-        prefix.push_back('\0');
-      } else if (f->DataType() == ftString) {
-        prefix.push_back('\1');
-        prefix += CollationSortKey(v.ToString(), false);
-        prefix.push_back('\0');
-      } else if (f->DataType() == ftSmallint || f->DataType() == ftInteger || f->DataType() == ftWord ||
-                 f->DataType() == ftAutoInc || f->DataType() == ftLargeint) {
-        const double d = v.ToDouble();
-        if (!(std::fabs(d) < 9007199254740992.0) || d != std::trunc(d)) return -2;
-        const auto n = static_cast<int64_t>(d);
-        AppendSortKey(prefix, ftLargeint, true, {reinterpret_cast<const char*>(&n), sizeof n}, {});
-      } else {
-        return -2;
-      }
-    }
-  } catch (const std::exception&) {
-    return -2;  // a key the scan would judge (and refuse) itself
-  }
-  auto it = std::lower_bound(view_.begin(), view_.end(), prefix,
-                             [](const Record* r, const std::string& key) { return r->sortKey < key; });
-  // Equal sort keys may still hold different texts: each candidate is checked.
-  for (; it != view_.end() && (*it)->sortKey.compare(0, prefix.size(), prefix) == 0; ++it) {
-    const Record& r = **it;
-    bool match = true;
-    for (size_t i = 0; i < keys.size() && match; ++i) {
-      const auto def = static_cast<size_t>(keys[i]->FieldNo() - 1);
-      const uint8_t* slot = r.data.data() + offsets_[def];
-      if (values[i].IsClear()) {
-        match = r.data[def] == 0;
-      } else if (!r.data[def]) {
-        match = false;
-      } else if (keys[i]->DataType() == ftString) {
-        std::string_view gbk(reinterpret_cast<const char*>(slot), static_cast<size_t>(keys[i]->DataSize()));
-        match = GbkToUtf8(gbk.substr(0, gbk.find('\0'))) == values[i].ToString();
-      }  // integers: equal sort keys are equal values
-    }
-    if (match) return static_cast<int>(it - view_.begin());
-  }
-  return -1;
-}
-
-bool TMemoryDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
-  CheckBrowseMode();
-  const int at = SeekKey(keyFields, keyValues, options);
-  if (at == -2) return TDataSet::Locate(keyFields, keyValues, options);
-  DoBeforeScroll();
-  if (at < 0) return false;
-  cursor_ = at;
-  Resync(rmExact | rmCenter);
-  DoAfterScroll();
-  return true;
-}
-
-// ---- filter ----
-
-bool TMemoryDataSet::FilterActive() const { return Filtered() && (!Filter().empty() || OnFilterRecord); }
-
-TMemoryDataSet::PreparedFilter TMemoryDataSet::Prepare(const std::string& text) {
-  PreparedFilter prepared;
-  if (text.empty()) return prepared;
-  prepared.parser = std::make_unique<TFilterParser>(*resolver_);
-  prepared.parser->Parse(text);
-  for (int n : prepared.parser->UsedFieldNumbers())
-    if (Fields()[n].Calculated()) prepared.readsCalculated = true;
-  return prepared;
-}
-
-bool TMemoryDataSet::Accepts(const Record& record, const PreparedFilter& filter) {
-  TRecordBuffer buffer = TempBuffer();
-  const bool needBuffer = (OnFilterRecord || filter.readsCalculated) && buffer;
-  if (needBuffer) {
-    CopyToBuffer(record, buffer);
-    GetCalcFields(buffer);
-  }
-  bool accept = true;
-  if (OnFilterRecord && buffer) {
-    TDataSetState saved = SetTempState(dsFilter);
-    try {
-      OnFilterRecord(*this, accept);
-    } catch (...) {
-      RestoreState(saved);
-      throw;
-    }
-    RestoreState(saved);
-  }
-  if (accept && filter.parser) {
-    resolver_->record = &record;
-    resolver_->buffer = needBuffer ? buffer : nullptr;
-    accept = filter.parser->Evaluate(FilterOptions());
-  }
-  return accept;
-}
-
-std::vector<TMemoryDataSet::Record*> TMemoryDataSet::BuildView(bool filtered, const PreparedFilter& filter) {
-  std::vector<Record*> view;
-  view.reserve(records_.size());
-  const bool test = filtered && (filter.parser || OnFilterRecord);
-  for (const auto& r : records_)
-    if (!test || Accepts(*r, filter)) view.push_back(r.get());
-  if (Indexed()) SortView(view);  // else already in the order of records_
-  return view;
-}
-
-void TMemoryDataSet::ApplyFilter(bool filtered) {
-  const uint32_t current = CurrentId();
-  PreparedFilter prepared;
-  if (filtered) prepared = Prepare(Filter());
-  view_ = BuildView(filtered, prepared);
-  filter_ = std::move(prepared);
-  cursor_ = current ? ViewIndexOf(current) : -1;
-}
-
-void TMemoryDataSet::SetFilterText(std::string text) { ChangeFilter(std::move(text), FilterOptions()); }
-
-void TMemoryDataSet::SetFilterOptions(TFilterOptions options) { ChangeFilter(Filter(), options); }
-
-// A text that does not parse changes nothing; a text or options that fail
-// while filtering leave the old text and the records shown before.
-void TMemoryDataSet::ChangeFilter(std::string text, TFilterOptions options) {
-  std::string oldText = Filter();
-  if (Active()) {
-    CheckBrowseMode();
-    if (!text.empty()) Prepare(text);
-  }
-  const bool changed = text != oldText || options != FilterOptions();
-  TDataSet::SetFilterText(std::move(text));
-  TDataSet::SetFilterOptions(options);
-  if (!changed || !Active() || !Filtered()) return;
-  try {
-    ApplyFilter(true);
-  } catch (...) {
-    TDataSet::SetFilterText(std::move(oldText));
-    throw;
-  }
-  First();
-}
-
-void TMemoryDataSet::SetFiltered(bool value) {
-  if (!Active()) {
-    TDataSet::SetFiltered(value);
-    return;
-  }
-  CheckBrowseMode();
-  ApplyFilter(value);
-  TDataSet::SetFiltered(value);
-  First();
-}
-
-bool TMemoryDataSet::FindRecord(bool restart, bool goForward) {
-  CheckBrowseMode();
-  DoBeforeScroll();
-  PreparedFilter test = Prepare(Filter());
-  UpdateCursorPos();
-  const int n = static_cast<int>(view_.size());
-  int i = restart ? (goForward ? 0 : n - 1) : (IsEmpty() ? n : cursor_ + (goForward ? 1 : -1));
-  const int step = goForward ? 1 : -1;
-  for (; i >= 0 && i < n; i += step) {
-    if (Accepts(*view_[static_cast<size_t>(i)], test)) {
-      cursor_ = i;
-      Resync(rmExact | rmCenter);
-      DoAfterScroll();
-      return true;
-    }
-  }
-  UpdateCursorPos();
-  return false;
 }
 
 }  // namespace quillo

@@ -121,7 +121,23 @@ class TMemoryDataSet : public TDataSet {
     mutable std::vector<uint8_t> textReady;
   };
   class BlobStream;
-  class Resolver;
+  // Hands the filter the fields of the record under test: data fields
+  // straight from the stored record, calculated fields from the buffer they
+  // were computed into.
+  class Resolver : public TFilterFieldResolver {
+   public:
+    explicit Resolver(TMemoryDataSet& owner) : ds_(owner) {}
+    const Record* record = nullptr;
+    TRecordBuffer buffer = nullptr;
+    TFilterField FilterFieldByName(std::string_view name) override;
+    std::string_view FilterFieldData(const TFilterField& field) override;
+
+   private:
+    std::string_view Native(TField& f, const char* p, size_t size);
+    std::string_view Keep(TField& f, std::string text);
+    TMemoryDataSet& ds_;
+    std::vector<std::string> texts_;
+  };
 
   int RecordSize() const { return dataSize_ + CalcFieldsSize() + 5; }
   int BookmarkOffset() const { return dataSize_ + CalcFieldsSize(); }
@@ -144,6 +160,8 @@ class TMemoryDataSet : public TDataSet {
     bool readsCalculated = false;           // the text reads calculated fields
   };
   bool Indexed() const { return !indexFields_.empty(); }
+  // The fields of an IndexFieldNames text; raises for unknown or unsortable ones.
+  std::vector<TField*> IndexFieldsOf(std::string_view names) const;
   std::string SortKeyOf(const Record& record) const;
   bool Before(const Record* a, const Record* b) const;
   void SortView(std::vector<Record*>& view) const;
@@ -178,7 +196,7 @@ class TMemoryDataSet : public TDataSet {
   std::string indexFieldNames_;
   std::vector<TField*> indexFields_;
 
-  std::unique_ptr<Resolver> resolver_;
+  Resolver resolver_;
   PreparedFilter filter_;  // the filter the view was built with
 };
 

@@ -195,6 +195,23 @@ TEST_F(MemoryDataSetTest, FilterErrorsChangeNothing) {
   EXPECT_EQ(ds.Filter(), "MXHave");
   ds.OnFilterRecord = nullptr;
   EXPECT_EQ(Ids(), (std::vector<int>{2, 5}));
+
+  // A post whose filter test fails stores nothing.
+  ds.OnFilterRecord = [](TDataSet&, bool&) { DatabaseError("read failed"); };
+  ds.First();
+  ds.Edit();
+  ds.FieldByName("SL").SetAsFloat(99);
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  ds.Cancel();
+  ds.Append();
+  ds.FieldByName("ID").SetAsInteger(20);
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  ds.Cancel();
+  ds.OnFilterRecord = nullptr;
+  EXPECT_EQ(ds.StoredRecordCount(), 7);
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 5}));
+  ds.First();
+  EXPECT_EQ(ds.FieldByName("SL").AsFloat(), 2);
 }
 
 TEST_F(MemoryDataSetTest, PostsAndDeletesFollowTheFilter) {
