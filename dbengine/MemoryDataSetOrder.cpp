@@ -80,7 +80,11 @@ void TMemoryDataSet::SetIndexFieldNames(std::string names) {
 int TMemoryDataSet::SeekKey(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
   if (options != 0 || !Indexed()) return -2;
   std::vector<TField*> keys;
-  GetFieldList(keys, keyFields);
+  try {
+    GetFieldList(keys, keyFields);
+  } catch (const EDatabaseError&) {
+    return -2;  // the scan raises it after its BeforeScroll, as for every dataset
+  }
   if (keys.empty() || keys.size() > indexFields_.size()) return -2;
   std::vector<Variant> values;
   if (keyValues.IsArray()) values = keyValues.Items();

@@ -15,7 +15,19 @@ struct MemoryFactory {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Memory, DataSetContract, ::testing::Types<MemoryFactory>);
+// The same kept in ID order: the contract's records are appended with rising
+// IDs, so the order is the same, but posts, inserts and Locate on ID go
+// through the index.
+struct IndexedMemoryFactory {
+  std::unique_ptr<TDataSet> Create() {
+    auto ds = MemoryFactory().Create();
+    static_cast<TMemoryDataSet&>(*ds).SetIndexFieldNames("ID");
+    return ds;
+  }
+};
+
+using MemoryFactories = ::testing::Types<MemoryFactory, IndexedMemoryFactory>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, DataSetContract, MemoryFactories);
 
 }  // namespace
 }  // namespace quillo::testing
