@@ -276,5 +276,22 @@ TEST_F(KelpTableFilterTest, FindWalksTheRecordTestWhetherFilteredOrNot) {
   EXPECT_EQ(t->FieldByName("ID").AsInteger(), 2);
 }
 
+TEST_F(KelpTableFilterTest, CalculatedFieldsAreOperandsAsComputedForEachRecord) {
+  auto t = MakeTable(file, "goods", "Goods");
+  t->Fields().Add(std::make_unique<TIntegerField>("ID"));
+  t->Fields().Add(std::make_unique<TIntegerField>("SL"));
+  TField& label = t->Fields().Add(std::make_unique<TStringField>("LABEL", 30));
+  label.SetFieldKind(TFieldKind::fkCalculated);
+  t->OnCalcFields = [](TDataSet& d) {
+    d.FieldByName("LABEL").SetAsString("货" + d.FieldByName("SL").AsString());
+  };
+  t->Open();
+  t->SetFilter("LABEL LIKE '货_' AND ID > 1");
+  t->SetFiltered(true);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{2, 3, 4, 5}));
+  t->SetFilter("LABEL = '货9' OR LABEL = '货1'");
+  EXPECT_EQ(Ids(*t), (std::vector<int>{3, 4}));
+}
+
 }  // namespace
 }  // namespace quillo::testing
