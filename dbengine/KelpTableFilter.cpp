@@ -195,6 +195,8 @@ std::unique_ptr<TFieldBuffers> UsedFieldBuffers(TKelpTable& table, const std::ve
 TKelpIndexList TKelpTableFilter::Pass() {
   Prepare(table_.Filter());
   const TKelpIndexList& list = table_.recordList_;
+  // Nothing to test: every record stays, none needs reading.
+  if (!hasText_ && !table_.OnFilterRecord && !table_.RecordFilter) return list;
   ScanState scan(*this, true);
   if (!scan.buffer) return list;
   TKelpIndexList kept;
