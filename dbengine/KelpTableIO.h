@@ -141,7 +141,10 @@ class TKelpTableIO {
   std::string_view StoredKey(int indexNo, const TKelpListItem& item);
   int KeyFieldCount(int indexNo, int fieldCount) const;
   std::string UniqueText(int indexNo, const PlainRecord& rec) const;
-  void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo);
+  // Indexes marked in settled are passed over.
+  void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
+                   const std::vector<bool>* settled = nullptr);
+  bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
 
   // Searches.
   template <typename Probe>
