@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/DatabasePassword.h"
+#include "core/DeliveredRows.h"
 #include "dbengine/KelpDBFileIO.h"
 #include "platform/DatabaseError.h"
 
@@ -43,6 +44,7 @@ void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string&
     io.Flush();
     io.Close();
   }
+  if (&schema == &RegulationDatabaseSchema()) WriteDeliveredRows(temp, FixedDatabasePassword());
   std::filesystem::rename(temp, path);
 }
 

@@ -134,6 +134,9 @@ class CharClasses {
 }  // namespace
 
 int CompareLocaleTexts(std::string_view A, std::string_view B, bool CaseInsensitive) {
+  // Equal bytes are equal under every strength; most key and filter
+  // comparisons end here without entering the collator.
+  if (A == B) return 0;
   UErrorCode err = U_ZERO_ERROR;
   UCollationResult r =
       ucol_strcollUTF8(ThreadCollator(CaseInsensitive), A.data(), static_cast<int32_t>(A.size()),

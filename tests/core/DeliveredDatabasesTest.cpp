@@ -10,6 +10,11 @@
 #include "core/DeliveredDatabases.h"
 #include "dbengine/Hash_SHA.h"
 #include "dbengine/KelpDBFileIO.h"
+#include "dbengine/KelpTable.h"
+#include "core/DeliveredRows.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace quillo {
 namespace {
@@ -66,7 +71,13 @@ TEST_F(DeliveredDatabases, LayoutMatchesTheSchemaByteForByte) {
       const std::size_t h = static_cast<std::size_t>(Int32At(b, 2797 + 4 * t));
       ASSERT_LE(h + 6693, b.size());
       EXPECT_EQ(TextAt(b, h, 33), table.name);
-      EXPECT_EQ(Int32At(b, h + 37), 0);  // no records
+      int32_t rows = 0;  // only "regulation.tdb" delivers rows
+      if (schema.fileName == "regulation.tdb") {
+        if (table.name == "machine") rows = 1;
+        if (table.name == "kdgs") rows = static_cast<int32_t>(DeliveredCouriers().size());
+        if (table.name == "Regm") rows = static_cast<int32_t>(DeliveredRuleSets().size());
+      }
+      EXPECT_EQ(Int32At(b, h + 37), rows);
       ASSERT_EQ(Int32At(b, h + 45), static_cast<int32_t>(table.fields.size()));
       for (std::size_t f = 0; f < table.fields.size(); ++f) {
         const std::size_t item = h + 49 + 43 * f;
@@ -122,6 +133,76 @@ TEST_F(DeliveredDatabases, SameLayoutEveryTimeApartFromTheRandomFiller) {
   EXPECT_EQ(first.substr(0, 2388), second.substr(0, 2388));
   EXPECT_EQ(first.substr(2388 + 256), second.substr(2388 + 256));
   EXPECT_FALSE(fs::exists(folder_ / "regulation.tdb.new"));
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+std::unique_ptr<TKelpTable> OpenDelivered(const std::string& path, const std::string& table,
+                                          const std::string& index) {
+  auto t = std::make_unique<TKelpTable>();
+  t->SetDatabaseName(path);
+  t->SetPassword(FixedDatabasePassword());
+  t->SetTableName(table);
+  t->SetIndexName(index);
+  t->Open();
+  return t;
+}
+
+TEST_F(DeliveredDatabases, EveryTableOpensAsADatasetOnEveryIndexByName) {
+  for (const DatabaseFileSchema& schema : DeliveredDatabaseFiles()) {
+    const std::string path = (folder_ / schema.fileName).string();
+    for (const TableSchema& table : schema.tables) {
+      std::vector<std::string> indexes = {""};
+      for (const IndexSchema& ix : table.indexes) indexes.push_back(ix.name);
+      for (const std::string& index : indexes) {
+        SCOPED_TRACE(schema.fileName + " " + table.name + " " + index);
+        // Table and index names are given in another case, as callers do.
+        std::string lowerTable = table.name, lowerIndex = index;
+        for (auto& c : lowerTable) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : lowerIndex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto t = OpenDelivered(path, lowerTable, lowerIndex);
+        ASSERT_TRUE(t->Active());
+        ASSERT_EQ(static_cast<std::size_t>(t->Fields().Count()), table.fields.size());
+        for (const FieldSchema& f : table.fields) {
+          TField* field = t->FindField(f.name);
+          ASSERT_NE(field, nullptr) << f.name;
+          if (f.type == ftString) {
+            EXPECT_EQ(field->Size(), f.size) << f.name;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DeliveredDatabases, DeliveredRows) {
+  const std::string path = (folder_ / "regulation.tdb").string();
+  auto machine = OpenDelivered(path, "machine", "ID");
+  ASSERT_EQ(machine->RecordCount(), 1);
+  EXPECT_EQ(machine->FieldByName("DBVer").AsString(), kDeliveredDBVer);
+  EXPECT_FALSE(machine->FieldByName("ISLOGIN").AsBoolean());
+  EXPECT_FALSE(machine->FieldByName("ISDELDD").AsBoolean());
+
+  auto kdgs = OpenDelivered(path, "kdgs", "ID");
+  std::vector<std::string> names;
+  for (kdgs->First(); !kdgs->Eof(); kdgs->Next()) {
+    names.push_back(kdgs->FieldByName("KDGSName").AsString());
+    EXPECT_EQ(kdgs->FieldByName("BZ").AsString(), "N");
+  }
+  for (const char* expected : {"EMS", "国内小包", "EMS经济", "顺丰", "宅急送A", "全一", "中通",
+                               "申通电子", "圆通电子", "中通电子"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+  }
+
+  auto regm = OpenDelivered(path, "Regm", "BH_index");
+  std::vector<int> bh;
+  for (regm->First(); !regm->Eof(); regm->Next()) bh.push_back(regm->FieldByName("BH").AsInteger());
+  EXPECT_EQ(bh, (std::vector<int>{2, 40, 82}));  // in BH_index order
+  EXPECT_EQ(OpenDelivered(path, "fhm", "BH")->RecordCount(), 0);
 }
 
 }  // namespace

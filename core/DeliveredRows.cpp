@@ -1,0 +1,73 @@
+#include "core/DeliveredRows.h"
+
+#include "dbengine/KelpTable.h"
+
+namespace quillo {
+
+const std::vector<DeliveredCourier>& DeliveredCouriers() {
+  static const std::vector<DeliveredCourier> couriers = {
+      {"EMS"},  {"国内小包"}, {"EMS经济"},  {"顺丰"},     {"宅急送A"},
+      {"全一"}, {"中通"},     {"申通电子"}, {"圆通电子"}, {"中通电子"},
+  };
+  return couriers;
+}
+
+const std::vector<DeliveredRuleSet>& DeliveredRuleSets() {
+  // The lower-case markup variant, which the maintenance page's restore
+  // button writes back.
+  static const std::vector<DeliveredRuleSet> sets = {
+      {2, 80, "<h2>订单信息</h2><div class=\"bd\"", "<h2>收货和物流信息</h2>"},
+      {82, 81, "<h3>订单信息</h3>", "<h3>订单状态："},
+      {40, 40, "我的阿里</a>", "<h3>买家信息</h3>"},
+  };
+  return sets;
+}
+
+namespace {
+
+std::unique_ptr<TKelpTable> OpenTable(const std::string& path, const std::string& password,
+                                      const std::string& table) {
+  auto t = std::make_unique<TKelpTable>();
+  t->SetDatabaseName(path);
+  t->SetPassword(password);
+  t->SetTableName(table);
+  t->Open();
+  return t;
+}
+
+}  // namespace
+
+void WriteDeliveredRows(const std::string& regulationPath, const std::string& password) {
+  {
+    auto machine = OpenTable(regulationPath, password, "machine");
+    machine->Append();
+    machine->FieldByName("ID").SetAsInteger(1);
+    machine->FieldByName("DBVer").SetAsString(kDeliveredDBVer);
+    machine->FieldByName("DataVer").SetAsString(kDeliveredDataVer);
+    machine->FieldByName("ISLOGIN").SetAsBoolean(false);
+    machine->FieldByName("ISDELDD").SetAsBoolean(false);
+    machine->Post();
+  }
+  {
+    auto kdgs = OpenTable(regulationPath, password, "kdgs");
+    for (const DeliveredCourier& c : DeliveredCouriers()) {
+      kdgs->Append();
+      kdgs->FieldByName("KDGSName").SetAsString(c.name);
+      kdgs->FieldByName("BZ").SetAsString("N");
+      kdgs->Post();
+    }
+  }
+  {
+    auto regm = OpenTable(regulationPath, password, "Regm");
+    for (const DeliveredRuleSet& r : DeliveredRuleSets()) {
+      regm->Append();
+      regm->FieldByName("BH").SetAsInteger(r.bh);
+      regm->FieldByName("ID").SetAsInteger(r.stepSet);
+      regm->FieldByName("PageTjStr1").SetAsString(r.pageTest1);
+      regm->FieldByName("PageTjStr2").SetAsString(r.pageTest2);
+      regm->Post();
+    }
+  }
+}
+
+}  // namespace quillo
