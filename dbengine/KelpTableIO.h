@@ -102,9 +102,13 @@ class TKelpTableIO {
   void DeleteRecord(int32_t physPos, bool flush);
   void EmptyTable();
 
-  // Binary searches of a list by key (see the .cpp for where they stop).
+  // Binary searches of a list by key, mid := (low + high) div 2. SearchIndex
+  // stops at the first equal key it meets; SearchIndexBound goes on to the
+  // first (or last) equal key; SearchInsertPos places a new record after the
+  // equal record the search stopped at (so not always after all of them).
   // Compare: -2 for an empty list, 0 when an equal key was met, else the
-  // sign of the last comparison. FieldCount 0 means every key field.
+  // sign of the last comparison. FieldCount 0 means every key field; Partial
+  // compares texts only over the key text's length.
   int32_t SearchIndex(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial, int fieldCount,
                       int& compare, int indexNo);
   int32_t SearchIndexBound(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial,
@@ -148,7 +152,10 @@ class TKelpTableIO {
   std::string_view StoredKey(int indexNo, const TKelpListItem& item);
   int KeyFieldCount(int indexNo, int fieldCount) const;
   std::string UniqueText(int indexNo, const PlainRecord& rec) const;
-  void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo);
+  // Indexes marked in settled are passed over.
+  void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
+                   const std::vector<bool>* settled = nullptr);
+  bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
 
   // Searches.
   template <typename Probe>

@@ -270,6 +270,16 @@ int32_t TKelpTableIO::SearchInsertPos(const TFieldBuffers& buffers, int indexNo)
   return InsertPosFor(indexNo, CodedKey(indexNo, rec, 0));
 }
 
+bool TKelpTableIO::KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos) {
+  const auto& list = lists_[std::size_t(indexNo) + 1];
+  const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
+  auto compare = [&](int32_t at) {
+    int c = CompareCodedKeys(key, StoredKey(indexNo, list[at]));
+    return descending ? -c : c;
+  };
+  return (pos == 0 || compare(pos - 1) > 0) && (pos + 1 >= list.Count() || compare(pos + 1) < 0);
+}
+
 std::string TKelpTableIO::UniqueText(int indexNo, const PlainRecord& rec) const {
   std::string text;
   bool firstField = true;
@@ -292,9 +302,11 @@ std::string TKelpTableIO::UniqueText(int indexNo, const PlainRecord& rec) const 
   return text;
 }
 
-void TKelpTableIO::CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo) {
+void TKelpTableIO::CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
+                               const std::vector<bool>* settled) {
   for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
     if (!(indexDefs_[i].Options & (tiPrimary | tiUnique))) continue;
+    if (settled && (*settled)[i]) continue;
     int compare;
     int32_t pos = SearchCoded(int(i), lists_[i + 1], keys[i], compare, kStopAtEqual);
     if (compare == 0 && lists_[i + 1][pos].RecordNo != selfRecordNo)

@@ -317,6 +317,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
   // A key whose fields kept their stored bytes is the cached one.
   std::vector<std::string> keys(indexCount);
+  std::vector<bool> unchanged(indexCount, false);
   for (std::size_t i = 0; i < indexCount; ++i) {
     bool same = keys_[i].Has(n);
     for (int32_t f : indexDefs_[i].FieldNos) {
@@ -330,8 +331,19 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       }
     }
     keys[i] = same ? std::string(keys_[i].Get(n)) : CodedKey(int(i), rec, 0);
+    unchanged[i] = same;
   }
-  CheckUnique(keys, rec, n);
+  // An unchanged key strictly between its neighbours' keys equals no other
+  // key, so every search for it, with or without the record, ends where the
+  // record is: it stays, and it cannot clash in a unique index.
+  std::vector<int32_t> from(indexCount);
+  std::vector<bool> settled(indexCount, false);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    from[i] = lists_[i + 1].PosOfRecord(n);
+    if (from[i] < 0) DatabaseError("Database file '" + io_.FileName() + "' is a invalid KelpDB");
+    if (unchanged[i]) settled[i] = KeyBetweenNeighbours(int(i), keys[i], from[i]);
+  }
+  CheckUnique(keys, rec, n, &settled);
 
   // Code every given value into a copy of the stored image.
   std::vector<uint8_t> image = raw;
@@ -370,14 +382,10 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   if (fileEnd > fileSize) io_.CheckRoomFor(fileEnd - fileSize);
 
   // Where the record goes in each index.
-  std::vector<int32_t> from(indexCount), to(indexCount), before(indexCount);
-  for (std::size_t i = 0; i < indexCount; ++i) {
-    from[i] = lists_[i + 1].PosOfRecord(n);
-    if (from[i] < 0) DatabaseError("Database file '" + io_.FileName() + "' is a invalid KelpDB");
-  }
+  std::vector<int32_t> to(indexCount), before(indexCount);
   for (std::size_t i = 0; i < indexCount; ++i) {
     const int32_t p = from[i];
-    const int32_t j = InsertPosFor(int(i), keys[i], p);
+    const int32_t j = settled[i] ? p : InsertPosFor(int(i), keys[i], p);
     to[i] = j;
     before[i] = p < j ? j + 1 : j;
   }

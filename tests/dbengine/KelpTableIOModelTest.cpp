@@ -262,6 +262,18 @@ void RunModel(DbKind kind, unsigned seed, int steps) {
     } else if (op < 85) {
       int pos = int(rng() % m.Physical.size());
       Values v = RandomValues(rng, rng() % 2 == 0);
+      if (rng() % 2 == 0) {
+        // Most fields as stored: many keys stay as they were.
+        Values kept = m.Records[std::size_t(m.Physical[std::size_t(pos)])];
+        kept.ID = rng() % 2 ? 0 : kept.ID;
+        switch (rng() % 4) {
+          case 0: kept.Code = v.Code; break;
+          case 1: kept.Name = v.Name; break;
+          case 2: kept.Note = v.Note; break;
+          default: kept.Amount = v.Amount; break;
+        }
+        v = kept;
+      }
       Fill(row, v, rng);
       bool refused = m.Modify(pos, v);
       std::string error = ErrorOf([&] { w.ModifyRecord(row.Buffers(), pos, false); });
