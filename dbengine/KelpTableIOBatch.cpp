@@ -21,7 +21,7 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
                                const std::function<void(int32_t pos)>& visit) {
   CheckLoaded();
   from = std::max(from, 0);
-  const int32_t end = std::min(list.Count(), from + std::max(count, 0));
+  const int32_t end = from + std::clamp(count, 0, std::max(list.Count() - from, 0));
   const auto size = std::size_t(recordSize_);
   std::vector<TKelpListItem> items;
   std::vector<uint8_t> block, span, plain;
