@@ -6,16 +6,6 @@
 namespace quillo::filterdates {
 namespace {
 
-// Days from 1970-01-01 of a civil date and back (Howard Hinnant's algorithms).
-int64_t DaysFromCivil(int64_t Y, int64_t M, int64_t D) {
-  Y -= M <= 2;
-  const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-  const int64_t Yoe = Y - Era * 400;
-  const int64_t Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-  const int64_t Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-  return Era * 146097 + Doe - 719468;
-}
-
 // Day number of 1970-01-01 in the count where 0001-01-01 is day 1.
 constexpr int64_t UnixEpochDay = 719163;
 
@@ -35,16 +25,9 @@ int EncodeDayNumber(int Year, int Month, int Day) {
 
 TCivilDate DecodeDayNumber(int64_t DayNumber) {
   DayNumber = std::clamp(DayNumber, -DayLimit, DayLimit);
-  const int64_t Z = DayNumber - UnixEpochDay + 719468;
-  const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const int64_t Doe = Z - Era * 146097;
-  const int64_t Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-  const int64_t Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-  const int64_t Mp = (5 * Doy + 2) / 153;
-  const int64_t D = Doy - (153 * Mp + 2) / 5 + 1;
-  const int64_t M = Mp < 10 ? Mp + 3 : Mp - 9;
-  const int64_t Y = Yoe + Era * 400 + (M <= 2);
-  return {static_cast<int>(Y), static_cast<int>(M), static_cast<int>(D)};
+  int Y = 0, M = 0, D = 0;
+  CivilFromDays(DayNumber - UnixEpochDay, Y, M, D);
+  return {Y, M, D};
 }
 
 int EncodeTimeOfDay(int Hour, int Minute, int Second, int MSec) {

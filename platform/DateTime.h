@@ -21,6 +21,10 @@ struct TTimeStamp {
   int32_t Date = 0;  // day 1 = 0001-01-01
 };
 
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
+void CivilFromDays(int64_t days, int& year, int& month, int& day);
+
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
