@@ -219,6 +219,25 @@ void TKelpTableIO::SyncWithFile() {
   if (!dangling_.empty()) RepairDanglingLinks();
 }
 
+int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
+  if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
+  const int32_t recordNo = lists_[0][physPos].RecordNo;
+  SyncWithFile();
+  // Positions shift when another writer's delete made us reload; the record
+  // number does not.
+  const int32_t pos = lists_[0].PosOfRecord(recordNo);
+  if (pos < 0) DatabaseError("Record not found or changed by another user");
+  // Another process's delete leaves the header as it was, so only the
+  // record's own deleted flag tells.
+  uint8_t item[5];
+  io_.ReadBuffer(item, RecordTabItemPos(recordTabChunks_, recordNo), sizeof item);
+  if (item[4] != 0) {
+    stale_ = true;
+    DatabaseError("Record not found or changed by another user");
+  }
+  return pos;
+}
+
 void TKelpTableIO::RepairDanglingLinks() {
   TKelpTableHeader h = header_;
   try {

@@ -133,6 +133,9 @@ class TKelpTableIO {
   void LoadLocked();
   void LoadIndexChain(int indexNo);
   void SyncWithFile();
+  // SyncWithFile for a write at the caller's physical position: the record
+  // there is the one the caller saw, wherever a reload puts it.
+  int32_t SyncAndLocate(int32_t physPos);
   void RepairDanglingLinks();
   void ReadRawHeader(std::vector<uint8_t>& raw);
   // Writes the header's changed words (chunk, count, AutoInc, index tab

@@ -255,8 +255,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
 void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events) {
   CheckLoaded();
   FileLock lock(io_);
-  SyncWithFile();
-  if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
+  physPos = SyncAndLocate(physPos);
   const std::size_t indexCount = indexDefs_.size();
   const std::size_t fieldCount = fieldDefs_.size();
   const TKelpListItem item = lists_[0][physPos];
@@ -445,8 +444,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   CheckLoaded();
   FileLock lock(io_);
-  SyncWithFile();
-  if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
+  physPos = SyncAndLocate(physPos);
   const TKelpListItem item = lists_[0][physPos];
   try {
     io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));

@@ -215,6 +215,18 @@ void ExpectLists(const TKelpTableIO& table, const Model& m, const std::string& w
   EXPECT_EQ(table.Header().RecordCount, int32_t(m.Records.size())) << where;
 }
 
+// Where a writer's own list, as it last saw the file, holds a record: that is
+// the position a dataset on that writer would hand over. A record the writer
+// has never seen needs a reload first, as its dataset would refresh.
+int32_t CallerPosition(TKelpTableIO& w, int32_t recordNo) {
+  int32_t pos = w.IndexList(0).PosOfRecord(recordNo);
+  if (pos < 0) {
+    w.Reload();
+    pos = w.IndexList(0).PosOfRecord(recordNo);
+  }
+  return pos;
+}
+
 void RunModel(DbKind kind, unsigned seed, int steps) {
   ScratchDir dir;
   std::string file = CreateDatabase(dir.File("model.kdb"), kind);
@@ -276,12 +288,14 @@ void RunModel(DbKind kind, unsigned seed, int steps) {
       }
       Fill(row, v, rng);
       bool refused = m.Modify(pos, v);
-      std::string error = ErrorOf([&] { w.ModifyRecord(row.Buffers(), pos, false); });
+      const int32_t wpos = CallerPosition(w, m.Physical[std::size_t(pos)]);
+      std::string error = ErrorOf([&] { w.ModifyRecord(row.Buffers(), wpos, false); });
       ASSERT_EQ(!error.empty(), refused) << where << " " << error;
     } else if (op < 98) {
       int pos = int(rng() % m.Physical.size());
+      const int32_t wpos = CallerPosition(w, m.Physical[std::size_t(pos)]);
       m.Delete(pos);
-      w.DeleteRecord(pos, false);
+      w.DeleteRecord(wpos, false);
     } else {
       m.Empty();
       w.EmptyTable();

@@ -576,3 +576,83 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
 
 }  // namespace
 }  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// A second table I/O on the same file deletes a record; the first one still
+// holds the list it had. Its next write reloads, and the position it was given
+// must still mean the record it saw, not whatever moved into that place.
+TEST(KelpTableIO, WritesAfterAnotherWritersDeleteHitTheRecordTheCallerSaw) {
+  TableFixture t({{"ID", ftAutoInc, 0, 0}, {"S", ftString, 10, 0}}, {{"ByS", 0, {"S"}}});
+  for (const char* s : {"a", "b", "c", "d", "e"}) {
+    Row row(*t.table);
+    row.SetText(1, s);
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  auto io2 = OpenDatabase(t.file);
+  TKelpTableIO other(*io2);
+  other.SetTableName("T");
+  other.Open();
+  other.DeleteRecord(1, false);  // "b"
+
+  Row changed(*t.table);
+  changed.SetActive(0, false);
+  changed.SetText(1, "D");
+  t.table->ModifyRecord(changed.Buffers(), 3, false);  // position 3 was "d" when we loaded
+  // A record the other writer deleted cannot be written or deleted again.
+  other.DeleteRecord(1, false);                                                   // "c"
+  EXPECT_THROW(t.table->ModifyRecord(changed.Buffers(), 1, false), EDatabaseError);  // "c" as we saw it
+
+  std::unique_ptr<TKelpDBFileIO> io3;
+  auto again = t.Reloaded(io3);
+  std::vector<std::string> texts;
+  for (int32_t pos = 0; pos < again->IndexList(0).Count(); ++pos) {
+    Row row(*again);
+    again->ReadRecord(row.Buffers(), again->IndexList(0), pos);
+    texts.push_back(row.Text(1));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "D", "e"}));
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+TEST(KelpTableIO, ARecordAnotherProcessDeletedIsNotWritten) {
+  TableFixture t({{"ID", ftAutoInc, 0, 0}, {"S", ftString, 10, 0}}, {});
+  for (const char* s : {"a", "b"}) {
+    Row row(*t.table);
+    row.SetText(1, s);
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    int status = 1;
+    try {
+      auto io = OpenDatabase(t.file);
+      TKelpTableIO other(*io);
+      other.SetTableName("T");
+      other.Open();
+      other.DeleteRecord(1, false);
+      status = 0;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Row changed(*t.table);
+  changed.SetActive(0, false);
+  changed.SetText(1, "B");
+  EXPECT_THROW(t.table->ModifyRecord(changed.Buffers(), 1, false), EDatabaseError);
+  EXPECT_THROW(t.table->DeleteRecord(1, false), EDatabaseError);
+  std::unique_ptr<TKelpDBFileIO> io2;
+  EXPECT_EQ(t.Reloaded(io2)->IndexList(0).Count(), 1);
+}
+
+}  // namespace
+}  // namespace quillo::testing
