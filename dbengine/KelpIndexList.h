@@ -1,0 +1,56 @@
+#pragma once
+// One record order of a table in memory: a list of (record offset, record
+// number) items that supports reading, inserting and removing at a position
+// and finding where a record number sits, all without walking the whole list.
+// Items live in blocks of at most kMaxBlock; a prefix table of block starts
+// turns a position into a block, and a map from record number to block turns a
+// record into a position. Each record number may appear at most once.
+#include <cstdint>
+#include <vector>
+
+namespace quillo {
+
+struct TKelpListItem {
+  int32_t RecordOffset = 0;
+  int32_t RecordNo = 0;
+  bool operator==(const TKelpListItem&) const = default;
+};
+
+class TKelpIndexList {
+ public:
+  int32_t Count() const { return count_; }
+  TKelpListItem operator[](int32_t pos) const;
+  // Inserts before pos (pos = Count appends).
+  void Insert(int32_t pos, const TKelpListItem& item);
+  void Add(const TKelpListItem& item) { Insert(count_, item); }
+  void Delete(int32_t pos);
+  // Moves the item at from so that it ends at position to.
+  void Move(int32_t from, int32_t to);
+  void Clear();
+  // Replaces the content; the items must have distinct record numbers.
+  void Assign(const std::vector<TKelpListItem>& items);
+  // Position of the record, -1 when it is not in the list.
+  int32_t PosOfRecord(int32_t recordNo) const;
+  std::vector<TKelpListItem> ToVector() const;
+
+ private:
+  static constexpr int32_t kMaxBlock = 1024;
+  struct Block {
+    std::vector<TKelpListItem> Items;
+  };
+  // Block ordinal holding pos (pos < count_), found in the prefix table.
+  int32_t BlockAt(int32_t pos) const;
+  void Renumber(int32_t fromOrdinal);
+  void MapRecord(int32_t recordNo, int32_t blockId);
+  int32_t NewBlock();
+
+  std::vector<Block> pool_;       // by block id
+  std::vector<int32_t> freeIds_;  // ids of emptied blocks
+  std::vector<int32_t> order_;    // block ids in list order
+  std::vector<int32_t> ordinal_;  // by block id: place in order_
+  std::vector<int32_t> starts_;   // by ordinal: position of the block's first item
+  std::vector<int32_t> blockOf_;  // by record number: block id, -1 = absent
+  int32_t count_ = 0;
+};
+
+}  // namespace quillo

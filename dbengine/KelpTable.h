@@ -1,0 +1,135 @@
+#pragma once
+// TKelpTable: one table of a database as a dataset. It reads and writes
+// records through the database's shared table I/O object and keeps its own
+// list of the records it shows, in the order of its current index (a copy of
+// the table I/O's list, narrowed by ranges and filters). Other datasets on
+// the same table see its changes after their next Refresh or reopen.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/KDBDataSet.h"
+#include "dbengine/KelpIndexList.h"
+#include "dbengine/KelpTableIO.h"
+
+namespace quillo {
+
+class TFieldBuffers;
+class TMasterDataLink;
+
+// An index of the table as the dataset presents it.
+struct TIndexDef {
+  std::string Name;
+  std::string Fields;  // field names joined by ","
+  TKDIndexOptions Options = 0;
+};
+
+class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
+ public:
+  using TOnProgressEvent = std::function<void(TKelpTable&, int percent)>;
+
+  explicit TKelpTable(TComponent* owner = nullptr);
+  ~TKelpTable() override;
+
+  void SetDatabaseName(const std::string& value) override;
+  const std::string& TableName() const { return tableName_; }
+  void SetTableName(const std::string& value);
+  const std::string& IndexName() const { return indexName_; }
+  // Switches the order the records are shown in; empty: physical order.
+  void SetIndexName(const std::string& value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; }
+  const std::vector<TIndexDef>& IndexDefs() const { return indexDefs_; }
+  TMasterDataLink& MasterLink() const { return *masterLink_; }
+  TOnProgressEvent OnFilterProgress;
+
+  // Deletes every record of the table (and flushes the file).
+  void EmptyTable();
+  // Brackets bulk writes; table writes are never flushed one by one anyway.
+  void BeginUpdate() { ++noFlushCount_; }
+  void EndUpdate() {
+    if (noFlushCount_ > 0) --noFlushCount_;
+  }
+
+  bool BookmarkValid(const TBookmark& bookmark) override;
+  void Post() override;
+
+  // State for ranges, filters and searches.
+  TKelpTableIO* TableIO() const { return tableIO_; }
+  int CurrentIndex() const { return currentIndex_; }
+  TKelpIndexList& RecordList() { return recordList_; }
+  int Cursor() const { return cursor_; }
+  bool RangeActive() const { return rangeActive_; }
+  // Where a record with the posted values goes in the dataset's own list
+  // under the current index: after any equal keys.
+  int32_t FindInsertPosition(const TFieldBuffers& values);
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  bool IsCursorOpen() override { return tableIO_ != nullptr; }
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  TGetResult GetRecordAt(TRecordBuffer buffer, int recNo) override;
+  int GetRecordCount() override { return tableIO_ ? int(recordList_.Count()) : 0; }
+  bool GetCanModify() override;
+  TDataSource* GetDataSource() const override;
+  void InternalRefresh() override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalGotoBookmark(const uint8_t* bookmark) override;
+  void DoAfterOpen() override;
+  void ReadRecordData(TRecordBuffer buffer, int pos) override;
+
+  // Hooks of ranges (master ranges included); the plain table has none.
+  virtual void ApplyRange() {}
+  // The current index's list, copied afresh from the table I/O.
+  virtual void InitCurrentIndex();
+  void InitIndexDefs();
+
+  bool rangeActive_ = false;
+  int rangeFieldCount_ = 0;
+
+ private:
+  // Table I/O callbacks while this dataset writes.
+  void RecordAppended(int indexNo, int32_t pos, const TKelpListItem& item) override;
+  void RecordMoved(int indexNo, int32_t fromPos, int32_t toPos) override;
+
+  // One item per table field from a record buffer; table fields without a
+  // dataset field are inactive.
+  void RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers);
+  void AppendRecordData(TRecordBuffer buffer);
+  void ModifyRecordData(TRecordBuffer buffer);
+  void DeleteRecordData();
+  // The cursor's record in physical order; raises when the record was
+  // deleted elsewhere.
+  int32_t CursorPhysicalPos();
+  bool Narrowed() const { return Filtered() || rangeActive_; }
+  int IndexOfName(const std::string& name) const;
+  // Dataset field of each table field (nullptr: none).
+  std::vector<TField*> TableFields();
+  // After a refresh or index switch: back to the record with that number, if still listed.
+  void Reposition(int32_t recordNo);
+  int32_t CursorRecordNo() const;
+  // After a write in which the table I/O loaded its lists afresh (another
+  // writer had changed the table): copy the list again, on that record.
+  void SyncListAfterReload(int32_t recordNo);
+
+  std::string tableName_;
+  std::string indexName_;
+  bool readOnly_ = false;
+  TKelpTableIO* tableIO_ = nullptr;
+  int currentIndex_ = -1;
+  TKelpIndexList recordList_;
+  int noFlushCount_ = 0;
+  std::vector<TIndexDef> indexDefs_;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+  std::vector<TField*> tableFields_;
+  const TFieldBuffers* posting_ = nullptr;  // the values being written
+  int listLoadCount_ = 0;     // the table I/O's load count when the list was copied
+  int32_t lastAppended_ = -1;  // record number of the last appended record
+};
+
+}  // namespace quillo

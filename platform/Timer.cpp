@@ -1,0 +1,20 @@
+#include "platform/Timer.h"
+
+namespace quillo {
+namespace {
+
+TTimerFactory& Factory() {
+  static TTimerFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void SetTimerFactory(TTimerFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<TTimer> CreateTimer() {
+  if (Factory()) return Factory()();
+  return std::make_unique<TTimer>();
+}
+
+}  // namespace quillo
