@@ -60,6 +60,10 @@ void TKelpTable::SetIndexName(const std::string& value) {
 }
 
 TDataSource* TKelpTable::GetDataSource() const { return masterLink_->DataSource(); }
+TDataSource* TKelpTable::MasterSource() const { return masterLink_->DataSource(); }
+void TKelpTable::SetMasterSource(TDataSource* source) { masterLink_->SetDataSource(source); }
+std::string TKelpTable::MasterFields() const { return masterLink_->FieldNames(); }
+void TKelpTable::SetMasterFields(const std::string& names) { masterLink_->SetFieldNames(names); }
 
 bool TKelpTable::GetCanModify() {
   TKelpDatabase* db = Database();
@@ -218,6 +222,56 @@ TGetResult TKelpTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doChe
     DatabaseError("No records");
   }
   return result;
+}
+
+// ---- filters ----
+
+void TKelpTable::SetFiltered(bool value) {
+  if (value == Filtered()) return;
+  if (!Active()) {
+    TKDEDataSet::SetFiltered(value);
+    return;
+  }
+  CheckBrowseMode();
+  TKDEDataSet::SetFiltered(value);
+  if (value) ActivateFilters();
+  else DeactivateFilters();
+  First();
+}
+
+void TKelpTable::ActivateFilters() {
+  if (!RecordFilter && !OnFilterRecord) return;
+  TRecordBuffer buffer = TempBuffer();
+  if (!buffer) return;
+  TKelpIndexList kept;
+  filterBuffer_ = buffer;
+  TDataSetState saved = SetTempState(dsFilter);
+  try {
+    for (int32_t pos = 0; pos < recordList_.Count(); ++pos) {
+      ReadRecordData(buffer, pos);
+      GetCalcFields(buffer);
+      bool accept = !RecordFilter || RecordFilter(*this);
+      if (accept && OnFilterRecord) OnFilterRecord(*this, accept);
+      if (accept) kept.Add(recordList_[pos]);
+    }
+  } catch (...) {
+    RestoreState(saved);
+    filterBuffer_ = nullptr;
+    throw;
+  }
+  RestoreState(saved);
+  filterBuffer_ = nullptr;
+  int32_t recordNo = CursorRecordNo();
+  recordList_ = std::move(kept);
+  Reposition(recordNo);
+}
+
+void TKelpTable::DeactivateFilters() {
+  int32_t recordNo = CursorRecordNo();
+  InitCurrentIndex();
+  if (rangeActive_) ApplyRange();
+  canModify_ = true;
+  Reposition(recordNo);
 }
 
 TGetResult TKelpTable::GetRecordAt(TRecordBuffer buffer, int recNo) {

@@ -42,6 +42,12 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void SetReadOnly(bool value) { readOnly_ = value; }
   const std::vector<TIndexDef>& IndexDefs() const { return indexDefs_; }
   TMasterDataLink& MasterLink() const { return *masterLink_; }
+  // The master of a detail table and the master fields its range follows.
+  TDataSource* MasterSource() const;
+  void SetMasterSource(TDataSource* source);
+  std::string MasterFields() const;
+  void SetMasterFields(const std::string& names);
+  void SetFiltered(bool value) override;
   TOnProgressEvent OnFilterProgress;
 
   // Deletes every record of the table (and flushes the file).
@@ -82,6 +88,11 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void InternalGotoBookmark(const uint8_t* bookmark) override;
   void DoAfterOpen() override;
   void ReadRecordData(TRecordBuffer buffer, int pos) override;
+  // Narrows the record list to the records RecordFilter and OnFilterRecord
+  // accept; with neither assigned every record stays.
+  void ActivateFilters() override;
+  // Back to the whole list of the current index (and range).
+  void DeactivateFilters() override;
 
   // Hooks of ranges (master ranges included); the plain table has none.
   virtual void ApplyRange() {}

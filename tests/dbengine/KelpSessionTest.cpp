@@ -9,6 +9,7 @@
 #include "dbengine/KelpDBLogin.h"
 #include "dbengine/KelpDatabase.h"
 #include "dbengine/KelpSession.h"
+#include "dbengine/KelpDBHelpers.h"
 #include "platform/Timer.h"
 
 namespace quillo::testing {
@@ -214,6 +215,36 @@ TEST_F(KelpSessionTest, FlushTimerRunsOnlyWithAutoFlush) {
   AddPerson(*t, 2);
   t->EmptyTable();
   EXPECT_TRUE(db.FileIO()->IsFlushed());
+}
+
+TEST_F(KelpSessionTest, MemoryDatabaseTakesTheMediumOfItsTable) {
+  TMemoryStream stream;
+  std::string bytes = ReadAll(file);
+  stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  std::string name = RegisterMemoryDBStream(&stream);
+  auto t = MakeTable(name, "People");
+  t->SetMediumType(mtMemory);
+  t->Open();
+  EXPECT_EQ(t->Database()->MediumType(), mtMemory);
+  AddPerson(*t, 3);
+  t->Close();
+  UnregisterMemoryDBStream(name);
+  EXPECT_GT(stream.Size(), int64_t(bytes.size()));  // the record went into the stream
+  EXPECT_EQ(ReadAll(file), bytes);                   // not into the file
+}
+
+TEST_F(KelpSessionTest, DatabasesOfADestroyedSessionFallBackToTheDefault) {
+  auto s = std::make_unique<TKelpSession>();
+  s->SetSessionName("Short");
+  TKelpDatabase db(s.get());
+  db.SetDatabaseName("QuilloDB");
+  db.SetFileName(file);
+  db.Open();
+  EXPECT_EQ(db.SessionName(), "Short");
+  s.reset();
+  EXPECT_FALSE(db.Connected());
+  EXPECT_EQ(db.SessionName(), "");
+  EXPECT_EQ(db.Session(), &DefaultSession());
 }
 
 TEST_F(KelpSessionTest, LockSettings) {

@@ -160,6 +160,25 @@ TEST_F(KelpTableTest, NarrowedListPlacesNewAndMovedRecordsByKey) {
   EXPECT_EQ(Ids(*t), (std::vector<int>{1, 4, 2, 3}));
 }
 
+TEST_F(KelpTableTest, RecordAppendedUnderAFilterStaysVisibleUntilTheFilterIsApplied) {
+  auto t = People();
+  for (int i = 1; i <= 4; ++i) AddPerson(*t, i, "p");
+  t->OnFilterRecord = [](TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() % 2 == 1; };
+  t->SetFiltered(true);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 3}));
+  AddPerson(*t, 6, "p");
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 3, 6}));
+  t->Refresh();
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 3}));
+  t->SetFiltered(false);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2, 3, 4, 6}));
+  // The hook a filter parser attaches works the same way.
+  t->OnFilterRecord = nullptr;
+  t->RecordFilter = [](TKDEDataSet& ds) { return ds.FieldByName("ID").AsInteger() > 3; };
+  t->SetFiltered(true);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{4, 6}));
+}
+
 TEST_F(KelpTableTest, PeekRecordReadsARowWithoutMoving) {
   auto t = People();
   for (int i = 1; i <= 3; ++i) AddPerson(*t, i, "p" + std::to_string(i));
