@@ -8,4 +8,6 @@ if [ -x "$build_dir/app/quillo" ]; then
   exec "$build_dir/app/quillo" "$@"
 fi
 echo "Built the database engine and its libraries in $build_dir."
+echo "The delivered database files are in $build_dir/program:"
+ls -l "$build_dir/program"
 echo "The program has no window yet: run scripts/test.sh to exercise what exists."
