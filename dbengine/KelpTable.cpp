@@ -13,7 +13,10 @@
 namespace quillo {
 
 TKelpTable::TKelpTable(TComponent* owner)
-    : TKDEDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>(this)) {}
+    : TKDEDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>(this)) {
+  masterLink_->OnMasterChange = [this] { MasterChanged(); };
+  masterLink_->OnMasterDisable = [this] { MasterDisabled(); };
+}
 
 TKelpTable::~TKelpTable() {
   try {
@@ -56,12 +59,16 @@ void TKelpTable::SetIndexName(const std::string& value) {
   }
   canModify_ = true;
   Reposition(recordNo);
-  Resync(0);
+  if (masterLink_->Active() && !masterLink_->Fields().empty()) CheckMasterRange();
+  else Resync(0);
 }
 
 TDataSource* TKelpTable::GetDataSource() const { return masterLink_->DataSource(); }
 TDataSource* TKelpTable::MasterSource() const { return masterLink_->DataSource(); }
-void TKelpTable::SetMasterSource(TDataSource* source) { masterLink_->SetDataSource(source); }
+void TKelpTable::SetMasterSource(TDataSource* source) {
+  if (source && IsLinkedTo(source)) Error("Circular datalinks are not allowed");
+  masterLink_->SetDataSource(source);
+}
 std::string TKelpTable::MasterFields() const { return masterLink_->FieldNames(); }
 void TKelpTable::SetMasterFields(const std::string& names) { masterLink_->SetFieldNames(names); }
 
@@ -107,6 +114,10 @@ void TKelpTable::InternalOpen() {
 }
 
 void TKelpTable::InternalClose() {
+  // The key buffers are renewed at the next open: a range on them would be
+  // on empty keys, so closing ends it (an active master link sets it again).
+  rangeActive_ = false;
+  rangeFieldCount_ = 0;
   FreeKeyBuffers();
   if (tableIO_) tableIO_->Close();
   tableIO_ = nullptr;
@@ -148,11 +159,8 @@ int TKelpTable::IndexOfName(const std::string& name) const {
 }
 
 void TKelpTable::InitCurrentIndex() {
-  int index = -1;
-  if (!indexName_.empty()) {
-    index = IndexOfName(indexName_);
-    if (index < 0) Error("Index '" + indexName_ + "' not found");
-  }
+  int index = indexName_.empty() ? -1 : IndexOfName(indexName_);
+  if (index < 0) index = tableIO_->GetPrimaryIndex();
   currentIndex_ = index;
   recordList_ = tableIO_->IndexList(currentIndex_ + 1);
   listLoadCount_ = tableIO_->LoadCount();
@@ -161,13 +169,14 @@ void TKelpTable::InitCurrentIndex() {
 void TKelpTable::SyncListAfterReload(int32_t recordNo) {
   if (tableIO_->LoadCount() == listLoadCount_) return;
   InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
+  if (rangeActive_) NarrowRangeList();
   if (Filtered()) ActivateFilters();
   Reposition(recordNo);
 }
 
 void TKelpTable::DoAfterOpen() {
-  ApplyRange();
+  // A master range switches Filtered off.
+  CheckMasterRange();
   if (Filtered()) ActivateFilters();
   TKDEDataSet::DoAfterOpen();
 }
@@ -175,7 +184,7 @@ void TKelpTable::DoAfterOpen() {
 void TKelpTable::InternalRefresh() {
   int32_t recordNo = CursorRecordNo();
   InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
+  if (rangeActive_) NarrowRangeList();
   if (Filtered()) ActivateFilters();
   Reposition(recordNo);
 }
@@ -269,7 +278,7 @@ void TKelpTable::ActivateFilters() {
 void TKelpTable::DeactivateFilters() {
   int32_t recordNo = CursorRecordNo();
   InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
+  if (rangeActive_) NarrowRangeList();
   canModify_ = true;
   Reposition(recordNo);
 }
