@@ -112,6 +112,14 @@ void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& target, const std::string& passwo
       copy.AppendRecord(record.buffers, false);
     }
     copy.Close();
+    // Numbers of deleted records are not handed out again.
+    const int tableNo = target.GetTableIndex(name);
+    TKelpTableHeader header;
+    target.ReadTableHeader(tableNo, header);
+    if (source.Header().LastAutoInc > header.LastAutoInc) {
+      header.LastAutoInc = source.Header().LastAutoInc;
+      target.WriteTableHeader(tableNo, header);
+    }
     source.Close();
   }
 }
