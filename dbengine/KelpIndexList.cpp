@@ -7,7 +7,7 @@
 namespace quillo {
 
 namespace {
-constexpr int32_t kFillBlock = 512;  // blocks built in one go are half full
+constexpr int32_t kFillBlock = 256;  // blocks built in one go are half full
 }
 
 TKelpListItem TKelpIndexList::operator[](int32_t pos) const {

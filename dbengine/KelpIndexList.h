@@ -34,7 +34,7 @@ class TKelpIndexList {
   std::vector<TKelpListItem> ToVector() const;
 
  private:
-  static constexpr int32_t kMaxBlock = 1024;
+  static constexpr int32_t kMaxBlock = 512;
   struct Block {
     std::vector<TKelpListItem> Items;
   };

@@ -159,6 +159,7 @@ class TKelpTableIO {
   void WriteBlobVerified(int fieldNo, int32_t offset, const std::string& coded, const std::string& plain);
   int32_t ReadNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo);
   void WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next);
+  void RememberNext(int indexNo, int32_t recordNo, int32_t next);
   int32_t HeaderOffset() const;
 
   TKelpDBFileIO& io_;
@@ -179,6 +180,7 @@ class TKelpTableIO {
   TRecordTabItems recordTab_;
   TIntegerAry recordTabChunks_;
   std::vector<TIntegerAry> indexTabChunks_;
+  std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
 

@@ -11,6 +11,7 @@ void TOptimBlobStream::SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos,
   encrypt_ = encrypt;
   compress_ = compress;
   loaded_ = false;
+  modified_ = false;
 }
 
 void TOptimBlobStream::LoadBlob() {
@@ -44,11 +45,13 @@ int64_t TOptimBlobStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 int64_t TOptimBlobStream::Write(const void* buffer, int64_t count) {
   loaded_ = true;
+  modified_ = true;
   return TMemoryStream::Write(buffer, count);
 }
 
 void TOptimBlobStream::SetSize(int64_t newSize) {
   loaded_ = true;
+  modified_ = true;
   TMemoryStream::SetSize(newSize);
 }
 
@@ -59,6 +62,7 @@ int64_t TOptimBlobStream::Size() {
 
 void TOptimBlobStream::Clear() {
   loaded_ = true;
+  modified_ = true;
   TMemoryStream::Clear();
 }
 

@@ -36,6 +36,10 @@ class TOptimBlobStream : public TMemoryStream {
   // The content, loaded first when pending.
   std::string_view Bytes();
 
+  // True once written or resized since SetBlobInfo: the content may then
+  // differ from the blob stored at DescriptorPos.
+  bool Modified() const { return modified_; }
+  TKelpDBFileIO* Reader() const { return reader_; }
   int32_t DescriptorPos() const { return descriptorPos_; }
   bool Encrypt() const { return encrypt_; }
   bool Compress() const { return compress_; }
@@ -48,6 +52,7 @@ class TOptimBlobStream : public TMemoryStream {
   bool compress_ = false;
   bool loaded_ = false;
   bool loading_ = false;
+  bool modified_ = false;
 };
 
 }  // namespace quillo

@@ -1,6 +1,10 @@
 // Appends, modifications, deletions and key order of the table I/O, checked
 // in the stored file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 
 #include "TableIOTestUtil.h"
 #include "dbengine/Hash_CheckSum.h"
@@ -170,6 +174,9 @@ TEST(KelpTableIO, BlobAreasGrowAtTheEndAndShrinkInPlace) {
     Row back(*t.table);
     t.table->ReadRecord(back.Buffers(), t.table->IndexList(0), c.pos);
     EXPECT_EQ(back.Blob(1), std::string(std::size_t(c.size), 'z'));
+    TMemoryStream field;
+    t.table->ReadFieldData(field, c.pos, 1);  // by record number, straight from the file
+    EXPECT_EQ(field.ReadAll(), std::string(std::size_t(c.size), 'z'));
   }
 }
 
@@ -272,17 +279,27 @@ TEST(KelpTableIO, ModifyWritesBlobsThatWereNeverRead) {
   Row row(*t.table);
   row.SetBlob(1, "keep me");
   t.table->AppendRecord(row.Buffers(), false);
+  row.SetBlob(1, "second");
+  t.table->AppendRecord(row.Buffers(), false);
   Row edit(*t.table);
   t.table->ReadRecord(edit.Buffers(), t.table->IndexList(0), 0);
   EXPECT_FALSE(edit.BlobStream(1).Loaded());
   edit.Set<int32_t>(0, 4);
+  const TBlobDescriptor before = t.Descriptor(0, 1);
   t.table->ModifyRecord(edit.Buffers(), 0, false);
+  // The untouched blob keeps its area and bytes.
+  EXPECT_EQ(t.Descriptor(0, 1).Offset, before.Offset);
+  EXPECT_EQ(t.Descriptor(0, 1).StoredSize, before.StoredSize);
+  // The same values given to another record carry the blob over.
+  t.table->ModifyRecord(edit.Buffers(), 1, false);
   std::unique_ptr<TKelpDBFileIO> io2;
   auto again = t.Reloaded(io2);
-  Row back(*again);
-  again->ReadRecord(back.Buffers(), again->IndexList(0), 0);
-  EXPECT_EQ(back.Blob(1), "keep me");
-  EXPECT_EQ(back.Get<int32_t>(0), 4);
+  for (int32_t pos : {0, 1}) {
+    Row back(*again);
+    again->ReadRecord(back.Buffers(), again->IndexList(0), pos);
+    EXPECT_EQ(back.Blob(1), "keep me") << pos;
+    EXPECT_EQ(back.Get<int32_t>(0), 4);
+  }
 }
 
 TEST(KelpTableIO, SearchesStopAsDescribed) {
@@ -452,6 +469,108 @@ TEST(KelpTableIO, InterruptedWritesLeaveTheTableAsItWas) {
     EXPECT_EQ(back.Text(1), "beta");
     EXPECT_EQ(back.Blob(2), "new");
     EXPECT_EQ(back.Get<int32_t>(0), 5);
+  }
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// Another process appends between two appends of ours: our next append
+// reloads first, so no record number or AutoInc value is used twice and the
+// other process's record stays in every chain.
+TEST(KelpTableIO, AppendsOfAnotherProcessAreNotOverwritten) {
+  TableFixture t({{"ID", ftAutoInc, 0, 0}, {"S", ftString, 10, 0}}, {{"ByS", 0, {"S"}}});
+  auto append = [](TKelpTableIO& table, const std::string& s) {
+    Row row(table);
+    row.SetText(1, s);
+    table.AppendRecord(row.Buffers(), false);
+    return row.Get<int32_t>(0);
+  };
+  EXPECT_EQ(append(*t.table, "m"), 1);
+  pid_t child = fork();
+  if (child == 0) {
+    int status = 1;
+    try {
+      auto io = OpenDatabase(t.file);
+      TKelpTableIO other(*io);
+      other.SetTableName("T");
+      other.Open();
+      status = append(other, "a") == 2 ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(append(*t.table, "z"), 3);
+  EXPECT_EQ(RecordNos(t.table->IndexList(2)), (std::vector<int32_t>{1, 0, 2}));
+  std::unique_ptr<TKelpDBFileIO> io2;
+  auto again = t.Reloaded(io2);
+  EXPECT_EQ(RecordNos(again->IndexList(1)), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(RecordNos(again->IndexList(2)), (std::vector<int32_t>{1, 0, 2}));
+  EXPECT_EQ(again->Header().LastAutoInc, 3);
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// Damaged files: loading the table, reading every record and appending raise
+// the database error at worst; nothing reads or writes out of bounds (the
+// sanitizer run checks that).
+TEST(KelpTableIO, DamagedFilesFailCleanly) {
+  ScratchDir dir;
+  std::string file = CreateDatabase(dir.File("good.kdb"), DbKind{true});
+  {
+    auto io = OpenDatabase(file);
+    CreateTable(*io, "T", {{"ID", ftAutoInc, 0, 0}, {"S", ftString, 12, 0}, {"M", ftMemo, 0, 0}},
+                {{"ByS", tiCaseInsensitive, {"S"}}, {"Down", tiDescending, {"S", "ID"}}});
+    TKelpTableIO table(*io);
+    table.SetTableName("T");
+    table.Open();
+    for (int i = 0; i < 40; ++i) {
+      Row row(table);
+      row.SetText(1, "名字" + std::to_string(i % 9));
+      row.SetBlob(2, std::string(std::size_t(i * 7), char('a' + i % 26)));
+      table.AppendRecord(row.Buffers(), false);
+    }
+  }
+  const std::string good = ReadAll(file);
+  const std::string damagedFile = dir.File("bad.kdb");
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes = good;
+    for (int k = 0; k < 1 + int(rng() % 6); ++k) {
+      // Mostly the table's own structures past the prologue.
+      std::size_t at = kelpdb::kPrologueSize + rng() % (bytes.size() - kelpdb::kPrologueSize);
+      bytes[at] = char(rng() % 4 == 0 ? 0xFF : rng());
+    }
+    WriteAll(damagedFile, bytes);
+    try {
+      auto io = OpenDatabase(damagedFile);
+      TKelpTableIO table(*io);
+      table.SetTableName("T");
+      table.Open();
+      for (int list = 0; list < table.ListCount(); ++list) {
+        const auto& l = table.IndexList(list);
+        for (int32_t pos = 0; pos < l.Count(); ++pos) {
+          Row row(table);
+          table.ReadRecord(row.Buffers(), l, pos);
+          row.Blob(2);
+        }
+      }
+      Row row(table);
+      row.SetText(1, "新");
+      table.AppendRecord(row.Buffers(), false);
+    } catch (const EDatabaseError&) {
+    }
   }
 }
 

@@ -268,6 +268,28 @@ TEST_F(KelpTableTest, PostWritesOnlyFieldsChangedSinceEdit) {
   EXPECT_EQ(list->FieldByName("BH").AsString(), "B1");
 }
 
+TEST_F(KelpTableTest, PersistentFieldsLeaveTheOtherTableFieldsAlone) {
+  {
+    auto t = People();
+    AddPerson(*t, 7, "seven");
+  }
+  auto t = MakeTable(file, "People");
+  t->Fields().Add(CreateField(ftString, "NAME", 20));
+  t->Open();
+  EXPECT_EQ(t->FieldCount(), 1);
+  t->Edit();
+  t->FieldByName("NAME").SetAsString("renamed");
+  t->Post();
+  t->Append();
+  t->FieldByName("NAME").SetAsString("new");
+  t->Post();
+  t->Close();
+  auto all = People();
+  EXPECT_EQ(Ids(*all), (std::vector<int>{7, 0}));
+  all->First();
+  EXPECT_EQ(all->FieldByName("NAME").AsString(), "renamed");
+}
+
 TEST_F(KelpTableTest, MemoAndBlobFieldsGoThroughStreams) {
   auto t = Orders();
   t->Append();
