@@ -153,8 +153,11 @@ class TKelpDBFileIO : public TDataProcessOwner {
   bool TryLockByte();
   void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
   void ReadAt(int64_t pos, void* buffer, std::size_t count);
-  // Writes the rebuilt database into target, an open, empty file I/O object.
-  void RebuildInto(TKelpDBFileIO& target, const std::string& password);
+  // Writes the database of source rebuilt into target, an open, empty file
+  // I/O object; progress is reported through this object.
+  void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password);
+  // The rebuilt database of source, as bytes in memory.
+  void BuildCompacted(TKelpDBFileIO& source, const std::string& password, TMemoryStream& built);
   void CompactDisk(const std::string& password);
   void CompactMemory(const std::string& password);
 

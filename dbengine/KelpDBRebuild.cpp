@@ -56,59 +56,72 @@ struct TRecordCopy {
   }
 };
 
+// A memory database on a stream of this process, registered while it lives.
+class TScopedMemoryDB {
+ public:
+  explicit TScopedMemoryDB(TStream& stream) : name_(RegisterMemoryDBStream(&stream)) {}
+  ~TScopedMemoryDB() { UnregisterMemoryDBStream(name_); }
+  TScopedMemoryDB(const TScopedMemoryDB&) = delete;
+  TScopedMemoryDB& operator=(const TScopedMemoryDB&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
 }  // namespace
 
-void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& target, const std::string& password) {
+void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password) {
   std::string text;
-  if (!GetComments(text, password) || !target.SetComments(text, password))
+  if (!source.GetComments(text, password) || !target.SetComments(text, password))
     DatabaseError("Cannot copy the database comments");
   std::string extra;
-  if (!GetExtData(extra) || !target.SetExtData(extra.data(), extra.size()))
+  if (!source.GetExtData(extra) || !target.SetExtData(extra.data(), extra.size()))
     DatabaseError("Cannot copy the database extra data");
 
-  LoadTableDirectory();
+  source.LoadTableDirectory();
   std::vector<std::string> names;
-  GetTableNames(names);
+  source.GetTableNames(names);
 
   // Every table and index first, as a new file lays them out.
   for (const std::string& name : names) {
-    TKelpTableIO source(*this);
-    source.SetTableName(name);
-    source.Open();
+    TKelpTableIO table(source);
+    table.SetTableName(name);
+    table.Open();
     std::vector<TKelpFieldDesc> fields;
-    for (const TKelpFieldDef& def : source.FieldDefs()) fields.push_back({def.Name, def.FieldType, def.Size, 0});
+    for (const TKelpFieldDef& def : table.FieldDefs()) fields.push_back({def.Name, def.FieldType, def.Size, 0});
     if (!target.CreateTable(name, fields)) DatabaseError("Cannot create table '" + name + "'");
     TKelpTableHeader header;
     target.ReadTableHeader(target.GetTableIndex(name), header);
-    for (const TKelpIndexDef& index : source.IndexDefs()) {
+    for (const TKelpIndexDef& index : table.IndexDefs()) {
       // The AutoInc field's own index came with the table; every other index
       // is carried over, one that starts with the AutoInc field included.
       if (IndexExists(header, index.Name)) continue;
       std::vector<std::string> fieldNames;
       for (int32_t no : index.FieldNos)
-        if (no >= 0 && std::size_t(no) < source.FieldDefs().size())
-          fieldNames.push_back(source.FieldDefs()[std::size_t(no)].Name);
+        if (no >= 0 && std::size_t(no) < table.FieldDefs().size())
+          fieldNames.push_back(table.FieldDefs()[std::size_t(no)].Name);
       if (!target.CreateIndex(name, index.Name, index.Options, fieldNames))
         DatabaseError("Cannot create index '" + index.Name + "'");
     }
-    source.Close();
+    table.Close();
   }
 
   // Then the live records of each table, in the order the table shows them
   // without an index name: by the primary index, else physically.
   for (const std::string& name : names) {
-    TKelpTableIO source(*this);
-    source.SetTableName(name);
-    source.Open();
+    TKelpTableIO table(source);
+    table.SetTableName(name);
+    table.Open();
     TKelpTableIO copy(target);
     copy.SetTableName(name);
     copy.Open();
-    const TKelpIndexList& order = source.IndexList(source.GetPrimaryIndex() + 1);
-    TRecordCopy record(source.FieldDefs());
+    const TKelpIndexList& order = table.IndexList(table.GetPrimaryIndex() + 1);
+    TRecordCopy record(table.FieldDefs());
     const int32_t count = order.Count();
     for (int32_t k = 0; k < count; ++k) {
       DoOperationProgress(k + 1, count);
-      source.ReadRecord(record.buffers, order, k);
+      table.ReadRecord(record.buffers, order, k);
       copy.AppendRecord(record.buffers, false);
     }
     copy.Close();
@@ -116,12 +129,30 @@ void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& target, const std::string& passwo
     const int tableNo = target.GetTableIndex(name);
     TKelpTableHeader header;
     target.ReadTableHeader(tableNo, header);
-    if (source.Header().LastAutoInc > header.LastAutoInc) {
-      header.LastAutoInc = source.Header().LastAutoInc;
+    if (table.Header().LastAutoInc > header.LastAutoInc) {
+      header.LastAutoInc = table.Header().LastAutoInc;
       target.WriteTableHeader(tableNo, header);
     }
-    source.Close();
+    table.Close();
   }
+}
+
+void TKelpDBFileIO::BuildCompacted(TKelpDBFileIO& source, const std::string& password, TMemoryStream& built) {
+  // The new database is built in memory, where its many small writes cost no
+  // system calls, and reaches the disk in one write.
+  TScopedMemoryDB memory(built);
+  const TKelpOptions& o = options_;
+  std::string cipher = o.EncryptAlgoName;
+  if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
+  TKelpDBFileIO creator(nullptr, mtMemory);
+  if (!creator.CreateDatabase(memory.Name(), o.CompressBlob != 0, o.CompressLevel, o.CompressAlgoName,
+                              o.Encrypt != 0, cipher, password, o.CRC32 != 0))
+    DatabaseError("Cannot create the compacted database");
+  TKelpDBFileIO target(nullptr, mtMemory, true);
+  target.Open(memory.Name(), mtMemory, true);
+  if (!target.CheckPassword(password)) DatabaseError("Access denied");
+  RebuildInto(source, target, password);
+  target.Close();
 }
 
 void TKelpDBFileIO::CompactDisk(const std::string& password) {
@@ -139,21 +170,24 @@ void TKelpDBFileIO::CompactDisk(const std::string& password) {
   const std::filesystem::path path = std::filesystem::absolute(fileName_);
   std::string temp;
   try {
+    // Nobody else has the file: read it whole and work on the copy in memory.
+    TMemoryStream old;
+    diskStream_->SetPosition(0);
+    old.CopyFrom(*diskStream_, diskStream_->Size());
+    TScopedMemoryDB oldMemory(old);
+    TKelpDBFileIO source(nullptr, mtMemory);
+    source.Open(oldMemory.Name(), mtMemory, false);
+    if (!source.CheckPassword(password)) DatabaseError("Access denied");
+    TMemoryStream built;
+    BuildCompacted(source, password, built);
+    source.Close();
+
     temp = MakeTempFileIn(path.parent_path());
-    const TKelpOptions& o = options_;
-    std::string cipher = o.EncryptAlgoName;
-    if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
-    TKelpDBFileIO creator;
-    if (!creator.CreateDatabase(temp, o.CompressBlob != 0, o.CompressLevel, o.CompressAlgoName, o.Encrypt != 0,
-                                cipher, password, o.CRC32 != 0))
-      DatabaseError("Cannot create the file \"" + temp + "\"");
     {
-      TKelpDBFileIO target(database_, mtDisk, true);
-      target.Open(temp, mtDisk, true);
-      if (!target.CheckPassword(password)) DatabaseError("Access denied");
-      RebuildInto(target, password);
-      target.Flush();
-      target.Close();
+      TKelpDBFileStream out(temp, TFileAccess::Create, true);
+      built.SetPosition(0);
+      out.CopyFrom(built, built.Size());
+      out.Flush();
     }
     std::error_code ec;
     std::filesystem::permissions(temp, std::filesystem::status(path).permissions(), ec);
@@ -162,10 +196,6 @@ void TKelpDBFileIO::CompactDisk(const std::string& password) {
       DatabaseError("Cannot replace \"" + fileName_ + "\". " + std::strerror(errno));
     temp.clear();
     SyncFolder(path.parent_path());
-  } catch (const EDatabaseError& e) {
-    if (!temp.empty()) std::filesystem::remove(temp);
-    share();
-    DatabaseError(std::string("Compaction failed, the database is unchanged: ") + e.what());
   } catch (const std::exception& e) {
     std::error_code ec;
     if (!temp.empty()) std::filesystem::remove(temp, ec);
@@ -176,29 +206,11 @@ void TKelpDBFileIO::CompactDisk(const std::string& password) {
 
 void TKelpDBFileIO::CompactMemory(const std::string& password) {
   TMemoryStream built;
-  const std::string name = RegisterMemoryDBStream(&built);
-  try {
-    const TKelpOptions& o = options_;
-    std::string cipher = o.EncryptAlgoName;
-    if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
-    TKelpDBFileIO creator(nullptr, mtMemory);
-    if (!creator.CreateDatabase(name, o.CompressBlob != 0, o.CompressLevel, o.CompressAlgoName, o.Encrypt != 0,
-                                cipher, password, o.CRC32 != 0))
-      DatabaseError("Cannot create the compacted database");
-    TKelpDBFileIO target(database_, mtMemory, true);
-    target.Open(name, mtMemory, true);
-    if (!target.CheckPassword(password)) DatabaseError("Access denied");
-    RebuildInto(target, password);
-    target.Close();
-  } catch (...) {
-    UnregisterMemoryDBStream(name);
-    throw;
-  }
-  UnregisterMemoryDBStream(name);
+  BuildCompacted(*this, password, built);
   stream_->SetSize(0);
   stream_->SetPosition(0);
   built.SetPosition(0);
-  stream_->CopyFrom(built, 0);
+  stream_->CopyFrom(built, built.Size());
 }
 
 bool TKelpDBFileIO::Compact(const std::string& password) {
