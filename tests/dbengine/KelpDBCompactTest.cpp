@@ -6,6 +6,7 @@
 #include <map>
 
 #include "KelpTableTestFiles.h"
+#include "dbengine/KelpDBHelpers.h"
 #include "dbengine/KelpDatabase.h"
 #include "dbengine/KelpTableIO.h"
 
@@ -244,6 +245,43 @@ TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
   auto t = MakeTable("QuilloDB", "t");
   t->Open();
   EXPECT_EQ(t->RecordCount(), 3);
+}
+
+TEST(KelpDBCompactMemory, AMemoryDatabaseIsCompactedInItsOwnStream) {
+  ScratchDir dir;
+  const std::string file = CreateDatabaseWith(dir, {PeopleTable()});
+  const std::string bytes = ReadAll(file);
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  const std::string name = RegisterMemoryDBStream(&stream);
+  TKelpDatabase db;
+  db.SetDatabaseName("MemoryDB");
+  db.SetFileName(name);
+  db.SetMediumType(mtMemory);
+  db.SetKeepConnection(true);
+  auto t = MakeTable("MemoryDB", "People");
+  t->Open();
+  for (int i = 0; i < 50; ++i) {
+    t->Append();
+    t->FieldByName("ID").SetAsInteger(i);
+    t->FieldByName("NAME").SetAsString("n" + std::to_string(i));
+    t->Post();
+  }
+  for (t->First(); !t->Eof();) {
+    if (t->FieldByName("ID").AsInteger() % 2) t->Delete();
+    else t->Next();
+  }
+  const int64_t before = stream.Size();
+  ASSERT_TRUE(db.Compact());
+  EXPECT_LT(stream.Size(), before);
+  std::vector<int> ids;
+  for (t->First(); !t->Eof(); t->Next()) ids.push_back(t->FieldByName("ID").AsInteger());
+  EXPECT_EQ(ids.size(), 25u);
+  EXPECT_EQ(ids.front(), 0);
+  EXPECT_EQ(ids.back(), 48);
+  t->Close();
+  db.Close();
+  UnregisterMemoryDBStream(name);
 }
 
 }  // namespace
