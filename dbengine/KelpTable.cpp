@@ -169,22 +169,22 @@ void TKelpTable::InitCurrentIndex() {
 void TKelpTable::SyncListAfterReload(int32_t recordNo) {
   if (tableIO_->LoadCount() == listLoadCount_) return;
   InitCurrentIndex();
-  if (rangeActive_) NarrowRangeList();
+  if (rangeActive_) ApplyRange();
   if (Filtered()) ActivateFilters();
   Reposition(recordNo);
 }
 
 void TKelpTable::DoAfterOpen() {
-  // A master range switches Filtered off.
-  CheckMasterRange();
+  ApplyRange();
   if (Filtered()) ActivateFilters();
+  CheckMasterRange();  // a master range switches Filtered off
   TKDEDataSet::DoAfterOpen();
 }
 
 void TKelpTable::InternalRefresh() {
   int32_t recordNo = CursorRecordNo();
   InitCurrentIndex();
-  if (rangeActive_) NarrowRangeList();
+  if (rangeActive_) ApplyRange();
   if (Filtered()) ActivateFilters();
   Reposition(recordNo);
 }
@@ -278,7 +278,7 @@ void TKelpTable::ActivateFilters() {
 void TKelpTable::DeactivateFilters() {
   int32_t recordNo = CursorRecordNo();
   InitCurrentIndex();
-  if (rangeActive_) NarrowRangeList();
+  if (rangeActive_) ApplyRange();
   canModify_ = true;
   Reposition(recordNo);
 }

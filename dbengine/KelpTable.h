@@ -52,7 +52,7 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
 
   // Ranges on the current index (KelpTableRanges.cpp). A master range shows
   // exactly the records whose leading index fields equal the master fields.
-  void ApplyRange();
+  // CancelRange shows the whole index again.
   void CancelRange();
   int RangeFieldCount() const { return rangeFieldCount_; }
 
@@ -60,7 +60,6 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // are exactly the key fields, else a scan of the shown records.
   bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) override;
   Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) override;
-  bool FindRecord(bool restart, bool goForward) override;
   // The first index whose fields are exactly these, in this order (and whose
   // case option matches when a key is text); -1 when there is none.
   int FindIndexForFields(const std::vector<TField*>& keys, bool caseInsensitive) const;
@@ -109,6 +108,9 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // Back to the whole list of the current index (and range).
   void DeactivateFilters() override;
 
+  // Narrows a freshly copied record list again to the range in force, with
+  // the keys it was set with; nothing without a range.
+  virtual void ApplyRange();
   // The current index (by IndexName, else the primary index, else physical
   // order) and its list, copied afresh from the table I/O.
   virtual void InitCurrentIndex();
@@ -151,8 +153,6 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // keys; start > end when none do.
   void RangeBounds(const TKelpIndexList& list, int32_t& start, int32_t& end);
   void NarrowToRange(const TKelpIndexList& list);
-  // The range in force applied again to a freshly copied record list.
-  void NarrowRangeList();
 
   // Searches.
   // Position in the record list of the first shown record matching the keys

@@ -108,19 +108,12 @@ void TKelpTable::CancelRange() {
   First();
 }
 
-void TKelpTable::NarrowRangeList() {
+void TKelpTable::ApplyRange() {
+  if (!rangeActive_) return;
   if (currentIndex_ < 0) Error("No index currently active");
   if (recordList_.Count() == 0) return;
-  const TKelpIndexList whole = recordList_;
-  NarrowToRange(whole);
-}
-
-void TKelpTable::ApplyRange() {
-  CheckBrowseMode();
-  NarrowRangeList();
-  rangeActive_ = true;
-  cursor_ = -1;
-  First();
+  const TKelpIndexList fresh = recordList_;
+  NarrowToRange(fresh);
 }
 
 }  // namespace quillo

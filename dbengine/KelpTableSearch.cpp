@@ -1,7 +1,6 @@
-// Searches of a table: Locate and Lookup (a binary search on an index whose
-// fields are exactly the key fields, else a scan of the shown records that
-// reads only the key fields from the file) and FindFirst/Next/Prior/Last
-// through the record filter.
+// Searches of a table: Locate and Lookup, by a binary search on an index
+// whose fields are exactly the key fields, else by a scan of the shown
+// records that reads only the key fields from the file.
 #include <algorithm>
 
 #include "dbengine/FieldBuffers.h"
@@ -185,46 +184,6 @@ Variant TKelpTable::Lookup(std::string_view keyFields, const Variant& keyValues,
   RestoreState(saved);
   filterBuffer_ = nullptr;
   return result;
-}
-
-bool TKelpTable::FindRecord(bool restart, bool goForward) {
-  CheckBrowseMode();
-  DoBeforeScroll();
-  UpdateCursorPos();
-  const int32_t count = recordList_.Count();
-  const int32_t from = cursor_;
-  bool found = false;
-  TRecordBuffer buffer = TempBuffer();
-  if (count > 0 && buffer) {
-    int32_t pos = goForward ? (restart ? 0 : cursor_ + 1) : (restart ? count - 1 : cursor_ - 1);
-    const int32_t step = goForward ? 1 : -1;
-    filterBuffer_ = buffer;
-    TDataSetState saved = SetTempState(dsFilter);
-    try {
-      for (pos = std::clamp(pos, -1, count); pos >= 0 && pos < count; pos += step) {
-        ReadRecordData(buffer, pos);
-        GetCalcFields(buffer);
-        bool accept = true;
-        if (OnFilterRecord) OnFilterRecord(*this, accept);
-        if (accept && RecordFilter) accept = RecordFilter(*this);
-        if (accept) {
-          found = true;
-          break;
-        }
-      }
-    } catch (...) {
-      RestoreState(saved);
-      filterBuffer_ = nullptr;
-      cursor_ = from;
-      throw;
-    }
-    RestoreState(saved);
-    filterBuffer_ = nullptr;
-    cursor_ = found ? pos : from;
-    Resync(rmExact | rmCenter);
-  }
-  if (found) DoAfterScroll();
-  return found;
 }
 
 }  // namespace quillo

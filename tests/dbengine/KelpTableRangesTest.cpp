@@ -185,14 +185,17 @@ TEST_F(KelpTableRangesTest, LinkErrorsLeaveTheLinkAsItWas) {
   }
   EXPECT_EQ(detail->MasterSource(), &masterSource);
 
+  // A range on an index that is then switched to physical order cannot be
+  // applied again.
   auto people = MakeTable(file, "People", "People");
-  people->Open();  // no primary index: physical order
-  try {
-    people->ApplyRange();
-    FAIL() << "no error";
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "People: No index currently active");
-  }
+  people->SetIndexName("ByName");
+  people->SetMasterSource(&masterSource);
+  people->SetMasterFields("BH");
+  people->Open();
+  EXPECT_TRUE(people->RangeActive());
+  people->SetIndexName("nosuch");  // no primary index: physical order
+  EXPECT_EQ(people->CurrentIndex(), -1);
+  EXPECT_EQ(ErrorOf([&] { people->Refresh(); }), "People: No index currently active");
 }
 
 }  // namespace

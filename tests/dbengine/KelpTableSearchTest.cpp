@@ -1,4 +1,4 @@
-// Locate, Lookup and FindFirst/Next/Prior/Last on tables.
+// Locate and Lookup on tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,26 +166,6 @@ TEST_F(KelpTableSearchTest, LocateExamples) {
   EXPECT_TRUE(t->Lookup("ID", Variant(3), "NAME").IsNull());  // deleted
   EXPECT_EQ(t->Lookup("ID", Variant(4), "NAME").ToString(), "Name3");
   EXPECT_EQ(t->FieldByName("ID").AsInteger(), 18);
-}
-
-TEST_F(KelpTableSearchTest, FindRecordWalksTheFilterMatchesWithoutFiltering) {
-  auto t = Open("indexed");
-  t->RecordFilter = [](TKDEDataSet& ds) { return ds.FieldByName("SL").AsInteger() > 5; };
-  std::vector<int> matches;
-  for (t->First(); !t->Eof(); t->Next())
-    if (t->FieldByName("SL").AsInteger() > 5) matches.push_back(t->FieldByName("ID").AsInteger());
-  ASSERT_GT(matches.size(), 2u);
-  EXPECT_FALSE(t->Filtered());
-
-  std::vector<int> forward;
-  for (bool ok = t->FindFirst(); ok; ok = t->FindNext()) forward.push_back(t->FieldByName("ID").AsInteger());
-  EXPECT_EQ(forward, matches);
-  EXPECT_EQ(t->FieldByName("ID").AsInteger(), matches.back());  // FindNext past the last stays
-
-  std::vector<int> backward;
-  for (bool ok = t->FindLast(); ok; ok = t->FindPrior()) backward.push_back(t->FieldByName("ID").AsInteger());
-  EXPECT_EQ(backward, std::vector<int>(matches.rbegin(), matches.rend()));
-  EXPECT_EQ(t->FieldByName("ID").AsInteger(), matches.front());
 }
 
 }  // namespace
