@@ -175,9 +175,9 @@ void TKelpTable::SyncListAfterReload(int32_t recordNo) {
 }
 
 void TKelpTable::DoAfterOpen() {
+  CheckMasterRange();  // a master range switches Filtered off
   ApplyRange();
   if (Filtered()) ActivateFilters();
-  CheckMasterRange();  // a master range switches Filtered off
   TKDEDataSet::DoAfterOpen();
 }
 
