@@ -1,6 +1,8 @@
 // Compaction: a smaller file with the same content, a refusal while other
 // connections hold the file, and an untouched original when it fails.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -198,7 +200,35 @@ TEST_P(KelpDBCompactTest, CompactionIsRefusedWhileAnotherConnectionHasTheFile) {
     byPath->Open();
     EXPECT_NE(ErrorOf([&] { db.Compact(); }).find("another connection has it open"), std::string::npos);
   }
-  EXPECT_EQ(ReadAll(file), bytes);
+  {
+    // Another process with the file open.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char c = 'r';
+      TKelpDBFileIO io;  // held open until the parent is done
+      try {
+        io.Open(file, mtDisk, false);
+      } catch (...) {
+        c = 'x';
+      }
+      if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'r');
+    const std::string error = ErrorOf([&] { db.Compact(); });
+    EXPECT_NE(error.find("another connection has it open"), std::string::npos) << error;
+    EXPECT_EQ(::write(done[1], "d", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  }
+  EXPECT_TRUE(ReadAll(file) == bytes);  // unchanged
   EXPECT_TRUE(db.Compact());  // alone again
 }
 
@@ -237,7 +267,7 @@ TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
   db.SetDatabaseName("QuilloDB");
   db.SetFileName(file);
   EXPECT_EQ(ErrorOf([&] { db.Compact(); }).rfind("Compaction failed, the database is unchanged: ", 0), 0u);
-  EXPECT_EQ(ReadAll(file), bytes);
+  EXPECT_TRUE(ReadAll(file) == bytes);  // unchanged
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
