@@ -59,7 +59,7 @@ void TKelpTable::SetIndexName(const std::string& value) {
   }
   canModify_ = true;
   Reposition(recordNo);
-  if (masterLink_->Active() && !masterLink_->Fields().empty()) CheckMasterRange();
+  if (currentIndex_ >= 0 && masterLink_->Active() && !masterLink_->Fields().empty()) CheckMasterRange();
   else Resync(0);
 }
 
