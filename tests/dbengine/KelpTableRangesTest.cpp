@@ -66,14 +66,16 @@ TEST_F(KelpTableRangesTest, MasterScrollShowsExactlyTheDetailRowsOfItsKey) {
     const bool descending = std::string(index) == "BH_Desc";
     auto master = MakeTable(file, "fhm", "Master");
     master->SetIndexName("BH_Index");
-    master->Open();
     TDataSource source;
     source.SetDataSet(master.get());
     auto detail = MakeTable(file, "fhd", "Detail");
     detail->SetIndexName(index);
     detail->SetMasterSource(&source);
     detail->SetMasterFields("BH");
-    detail->Open();
+    // Either may open first.
+    if (descending) detail->Open();
+    master->Open();
+    if (!descending) detail->Open();
     for (master->First(); !master->Eof(); master->Next()) {
       const std::string bh = master->FieldByName("BH").AsString();
       std::vector<Line> expected;
