@@ -66,6 +66,11 @@ class TKelpDatabase : public TComponent, public TKelpDBFileIOHost {
   // prompt (cancel: silent abort), else "Access denied".
   virtual void CheckCanAccess();
   bool TableExists(const std::string& tableName);
+  // Rebuilds the file without its dead space (see TKelpDBFileIO::Compact),
+  // then reloads the table I/O objects and refreshes the open datasets.
+  // Pending edits are posted first. Raises with the reason when refused or
+  // failed; the file is then unchanged.
+  bool Compact();
   void GetTableNames(std::vector<std::string>& list);
   bool CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
                       const std::string& compressAlgoName, bool encrypt, const std::string& encryptAlgoName,

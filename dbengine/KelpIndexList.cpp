@@ -104,12 +104,16 @@ void TKelpIndexList::Move(int32_t from, int32_t to) {
 }
 
 void TKelpIndexList::Clear() {
+  // Unmap only the records held: a short list of high record numbers (a
+  // range) is cleared and refilled without touching the whole map.
+  for (const Block& block : pool_)
+    for (const TKelpListItem& item : block.Items)
+      if (item.RecordNo >= 0 && std::size_t(item.RecordNo) < blockOf_.size()) blockOf_[std::size_t(item.RecordNo)] = -1;
   pool_.clear();
   freeIds_.clear();
   order_.clear();
   ordinal_.clear();
   starts_.clear();
-  blockOf_.clear();
   count_ = 0;
 }
 

@@ -14,7 +14,10 @@
 namespace quillo {
 
 TKelpTable::TKelpTable(TComponent* owner)
-    : TKDEDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>(this)) {}
+    : TKDEDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>(this)) {
+  masterLink_->OnMasterChange = [this] { MasterChanged(); };
+  masterLink_->OnMasterDisable = [this] { MasterDisabled(); };
+}
 
 TKelpTable::~TKelpTable() {
   try {
@@ -57,12 +60,16 @@ void TKelpTable::SetIndexName(const std::string& value) {
   }
   canModify_ = true;
   Reposition(recordNo);
-  Resync(0);
+  if (currentIndex_ >= 0 && masterLink_->Active() && !masterLink_->Fields().empty()) CheckMasterRange();
+  else Resync(0);
 }
 
 TDataSource* TKelpTable::GetDataSource() const { return masterLink_->DataSource(); }
 TDataSource* TKelpTable::MasterSource() const { return masterLink_->DataSource(); }
-void TKelpTable::SetMasterSource(TDataSource* source) { masterLink_->SetDataSource(source); }
+void TKelpTable::SetMasterSource(TDataSource* source) {
+  if (source && IsLinkedTo(source)) Error("Circular datalinks are not allowed");
+  masterLink_->SetDataSource(source);
+}
 std::string TKelpTable::MasterFields() const { return masterLink_->FieldNames(); }
 void TKelpTable::SetMasterFields(const std::string& names) { masterLink_->SetFieldNames(names); }
 
@@ -108,6 +115,10 @@ void TKelpTable::InternalOpen() {
 }
 
 void TKelpTable::InternalClose() {
+  // The key buffers are renewed at the next open: a range on them would be
+  // on empty keys, so closing ends it (an active master link sets it again).
+  rangeActive_ = false;
+  rangeFieldCount_ = 0;
   FreeKeyBuffers();
   if (tableIO_) tableIO_->Close();
   tableIO_ = nullptr;
@@ -149,11 +160,8 @@ int TKelpTable::IndexOfName(const std::string& name) const {
 }
 
 void TKelpTable::InitCurrentIndex() {
-  int index = -1;
-  if (!indexName_.empty()) {
-    index = IndexOfName(indexName_);
-    if (index < 0) Error("Index '" + indexName_ + "' not found");
-  }
+  int index = indexName_.empty() ? -1 : IndexOfName(indexName_);
+  if (index < 0) index = tableIO_->GetPrimaryIndex();
   currentIndex_ = index;
   recordList_ = tableIO_->IndexList(currentIndex_ + 1);
   listLoadCount_ = tableIO_->LoadCount();
@@ -166,6 +174,7 @@ void TKelpTable::SyncListAfterReload(int32_t recordNo) {
 }
 
 void TKelpTable::DoAfterOpen() {
+  CheckMasterRange();  // a master range switches Filtered off
   ApplyRange();
   if (Filtered()) FilterAtOpen();
   TKDEDataSet::DoAfterOpen();

@@ -57,6 +57,20 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // FindFirst/FindNext/FindPrior/FindLast: the record test whether Filtered is on or not.
   bool FindRecord(bool restart, bool goForward) override;
 
+  // Ranges on the current index (KelpTableRanges.cpp). A master range shows
+  // exactly the records whose leading index fields equal the master fields.
+  // CancelRange shows the whole index again.
+  void CancelRange();
+  int RangeFieldCount() const { return rangeFieldCount_; }
+
+  // Searches (KelpTableSearch.cpp): a binary search on an index whose fields
+  // are exactly the key fields, else a scan of the shown records.
+  bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) override;
+  Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) override;
+  // The first index whose fields are exactly these, in this order (and whose
+  // case option matches when a key is text); -1 when there is none.
+  int FindIndexForFields(const std::vector<TField*>& keys, bool caseInsensitive) const;
+
   // Deletes every record of the table (and flushes the file).
   void EmptyTable();
   // Brackets bulk writes; table writes are never flushed one by one anyway.
@@ -101,9 +115,11 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // Back to the whole list of the current index (and range).
   void DeactivateFilters() override;
 
-  // Hooks of ranges (master ranges included); the plain table has none.
-  virtual void ApplyRange() {}
-  // The current index's list, copied afresh from the table I/O.
+  // Narrows a freshly copied record list again to the range in force, with
+  // the keys it was set with; nothing without a range.
+  virtual void ApplyRange();
+  // The current index (by IndexName, else the primary index, else physical
+  // order) and its list, copied afresh from the table I/O.
   virtual void InitCurrentIndex();
   void InitIndexDefs();
 
@@ -141,6 +157,27 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // After a refresh or index switch: back to the record with that number, if still listed.
   void Reposition(int32_t recordNo);
   int32_t CursorRecordNo() const;
+  // Ranges.
+  void MasterChanged();
+  void MasterDisabled();
+  void CheckMasterRange();
+  void ApplyMasterRange();
+  // The dataset field of the current index's i-th field.
+  TField* DetailField(int i) const;
+  // Writes the master field values into a key buffer through the detail fields.
+  void FillRangeKeys(TRecordBuffer buffer);
+  // First and last positions in list whose leading key fields equal the
+  // keys; start > end when none do.
+  void RangeBounds(const TKelpIndexList& list, int32_t& start, int32_t& end);
+  void NarrowToRange(const TKelpIndexList& list);
+
+  // Searches.
+  // Position in the record list of the first shown record matching the keys
+  // (-1: none); the key values are left in the temporary buffer.
+  int32_t LocateRecord(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
+  int32_t SearchByIndex(int indexNo, const TFieldBuffers& keys, bool partial);
+  int32_t ScanForKey(const std::vector<TField*>& keys, TRecordBuffer keyBuffer, TLocateOptions options);
+
   // After a write in which the table I/O loaded its lists afresh (another
   // writer had changed the table): copy the list again, on that record.
   void SyncListAfterReload(int32_t recordNo);

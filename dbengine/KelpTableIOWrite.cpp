@@ -49,18 +49,23 @@ void TKelpTableIO::RememberNext(int indexNo, int32_t recordNo, int32_t next) {
 
 void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
   std::vector<uint8_t> raw = headerRaw_;
-  PutLE32(raw.data() + kHeaderChunkWordsRel, uint32_t(h.FirstChunk));
-  PutLE32(raw.data() + kHeaderChunkWordsRel + 4, uint32_t(h.RecordCount));
-  PutLE32(raw.data() + kHeaderLastAutoIncRel, uint32_t(h.LastAutoInc));
+  // Only these words can change; the write spans the ones that did.
+  std::size_t first = raw.size(), last = 0;
+  auto put = [&](std::size_t at, int32_t value) {
+    PutLE32(raw.data() + at, uint32_t(value));
+    if (std::memcmp(raw.data() + at, headerRaw_.data() + at, 4) == 0) return;
+    first = std::min(first, at);
+    last = std::max(last, at + 4);
+  };
+  put(kHeaderChunkWordsRel, h.FirstChunk);
+  put(kHeaderChunkWordsRel + 4, h.RecordCount);
+  put(kHeaderLastAutoIncRel, h.LastAutoInc);
   for (std::size_t i = 0; i < h.Indexes.size(); ++i) {
-    uint8_t* words = raw.data() + kIndexItemsRel + i * kIndexItemSize + kIndexTabOffsetRel;
-    PutLE32(words, uint32_t(h.Indexes[i].TabOffset));
-    PutLE32(words + 4, uint32_t(h.Indexes[i].Head));
+    const std::size_t words = kIndexItemsRel + i * kIndexItemSize + kIndexTabOffsetRel;
+    put(words, h.Indexes[i].TabOffset);
+    put(words + 4, h.Indexes[i].Head);
   }
-  std::size_t first = 0, last = raw.size();
-  while (first < last && raw[first] == headerRaw_[first]) ++first;
-  while (last > first && raw[last - 1] == headerRaw_[last - 1]) --last;
-  if (first == last) return;
+  if (first >= last) return;
   io_.WriteBuffer(raw.data() + first, int64_t(HeaderOffset()) + int64_t(first), last - first);
   headerRaw_ = std::move(raw);
 }
