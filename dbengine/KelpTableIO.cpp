@@ -91,6 +91,11 @@ void TKelpTableIO::CheckLoaded() const {
   if (!loaded_) DatabaseError("Table '" + tableName_ + "' is not open");
 }
 
+void TKelpTableIO::MarkStale() {
+  stale_ = true;
+  ++*generation_;  // the others load afresh too
+}
+
 void TKelpTableIO::LoadLocked() {
   loaded_ = false;
   stale_ = true;
@@ -249,8 +254,7 @@ void TKelpTableIO::RepairDanglingLinks() {
     }
     WriteHeader(h);
   } catch (...) {
-    stale_ = true;
-    ++*generation_;  // the others load afresh too
+    MarkStale();
     throw;
   }
   header_ = std::move(h);

@@ -133,6 +133,9 @@ class TKelpTableIO {
   void LoadLocked();
   void LoadIndexChain(int indexNo);
   void SyncWithFile();
+  // After a failed write: this object and every other one on the table reload
+  // before their next use, since the file may hold part of the write.
+  void MarkStale();
   // SyncWithFile for a write at the caller's physical position: the record
   // there is the one the caller saw, wherever a reload puts it.
   int32_t SyncAndLocate(int32_t physPos);

@@ -230,8 +230,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     h.LastAutoInc = lastAutoInc;
     WriteHeader(h);
   } catch (...) {
-    stale_ = true;
-    ++*generation_;  // the others load afresh too
+    MarkStale();
     throw;
   }
 
@@ -423,8 +422,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     h.LastAutoInc = lastAutoInc;
     WriteHeader(h);
   } catch (...) {
-    stale_ = true;
-    ++*generation_;  // the others load afresh too
+    MarkStale();
     throw;
   }
 
@@ -454,8 +452,7 @@ void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   try {
     io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
   } catch (...) {
-    stale_ = true;
-    ++*generation_;  // the others load afresh too
+    MarkStale();
     throw;
   }
   WriteDone();
@@ -482,8 +479,7 @@ void TKelpTableIO::EmptyTable() {
     WriteHeader(h);
     io_.Flush();
   } catch (...) {
-    stale_ = true;
-    ++*generation_;  // the others load afresh too
+    MarkStale();
     throw;
   }
   header_ = std::move(h);
