@@ -312,6 +312,11 @@ void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list
   std::vector<uint8_t> raw;
   ReadImage(item.RecordOffset, raw);
   std::vector<uint8_t> plain;
+  DecodeRecordInto(buffers, raw.data(), item.RecordOffset, plain);
+}
+
+void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
+                                    std::vector<uint8_t>& plain) {
   const int n = std::min(buffers.Count(), int(fieldDefs_.size()));
   for (int f = 0; f < n; ++f) {
     auto& b = buffers.Items(f);
@@ -319,13 +324,13 @@ void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list
     const int32_t off = fieldOffsets_[std::size_t(f)];
     if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
       if (TOptimBlobStream* s = b.BlobStream())
-        s->SetBlobInfo(&io_, item.RecordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
+        s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
     // The slot is coded as a whole; decode it whole, then hand over what fits.
     plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-    DecodeSlot(f, raw.data() + off, plain.data());
+    DecodeSlot(f, raw + off, plain.data());
     auto* dest = static_cast<uint8_t*>(b.Buffer);
     std::size_t size = std::size_t(b.FieldSize);
     std::size_t copied = std::min(size, plain.size());

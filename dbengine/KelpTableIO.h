@@ -136,6 +136,10 @@ class TKelpTableIO {
   // After a failed write: this object and every other one on the table reload
   // before their next use, since the file may hold part of the write.
   void MarkStale();
+  // Decodes one stored record image into the active buffers (blobs get their
+  // descriptor position for lazy loading).
+  void DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
+                        std::vector<uint8_t>& plain);
   // SyncWithFile for a write at the caller's physical position: the record
   // there is the one the caller saw, wherever a reload puts it.
   int32_t SyncAndLocate(int32_t physPos);

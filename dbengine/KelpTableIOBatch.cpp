@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "dbengine/FieldBuffers.h"
-#include "dbengine/KelpDBHelpers.h"
 #include "dbengine/KelpTableIOShared.h"
-#include "dbengine/OptimBlobStream.h"
 
 namespace quillo {
 
@@ -25,7 +23,6 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
   const auto size = std::size_t(recordSize_);
   std::vector<TKelpListItem> items;
   std::vector<uint8_t> block, span, plain;
-  const int fields = std::min(buffers.Count(), int(fieldDefs_.size()));
   for (int32_t start = from; start < end; start += kChunkRecords) {
     const int32_t n = std::min(kChunkRecords, end - start);
     items.resize(std::size_t(n));
@@ -62,26 +59,7 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
       }
     }
     for (int32_t i = 0; i < n; ++i) {
-      const uint8_t* raw = block.data() + std::size_t(i) * size;
-      const int32_t recordOffset = items[std::size_t(i)].RecordOffset;
-      for (int f = 0; f < fields; ++f) {
-        auto& b = buffers.Items(f);
-        if (!b.Active) continue;
-        const int32_t off = fieldOffsets_[std::size_t(f)];
-        if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
-          if (TOptimBlobStream* s = b.BlobStream())
-            s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
-          continue;
-        }
-        if (!b.Buffer || b.FieldSize <= 0) continue;
-        plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-        DecodeSlot(f, raw + off, plain.data());
-        auto* dest = static_cast<uint8_t*>(b.Buffer);
-        const auto want = std::size_t(b.FieldSize);
-        const std::size_t copied = std::min(want, plain.size());
-        std::memcpy(dest, plain.data(), copied);
-        if (copied < want) std::memset(dest + copied, 0, want - copied);
-      }
+      DecodeRecordInto(buffers, block.data() + std::size_t(i) * size, items[std::size_t(i)].RecordOffset, plain);
       visit(start + i);
     }
   }
