@@ -6,6 +6,8 @@
 // the growth.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "SqlitePeer.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,26 +27,6 @@ constexpr int kLinesPerOrder = 3;
 
 std::string OrderNo(int i) { return "BH" + std::to_string(10000000 + (i * 7919) % 1000003); }
 
-struct Lite {
-  sqlite3* db = nullptr;
-  explicit Lite(const std::string& file) {
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
-  }
-  ~Lite() { sqlite3_close(db); }
-  void Exec(const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string msg = err ? err : "sqlite";
-      sqlite3_free(err);
-      throw std::runtime_error(msg);
-    }
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return s;
-  }
-};
 
 // One database of each engine with the same orders and lines.
 struct OrderFiles {

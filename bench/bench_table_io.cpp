@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "SqlitePeer.h"
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -285,27 +287,6 @@ void CreateEngineFile(const std::string& file) {
 
 // ---- SQLite ----
 
-struct Lite {
-  sqlite3* db = nullptr;
-  explicit Lite(const std::string& file) {
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
-    Exec("PRAGMA synchronous=OFF");
-  }
-  ~Lite() { sqlite3_close(db); }
-  void Exec(const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string msg = err ? err : "sqlite";
-      sqlite3_free(err);
-      throw std::runtime_error(msg);
-    }
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return s;
-  }
-};
 
 std::string LiteType(int type) {
   switch (type) {
@@ -319,6 +300,7 @@ std::string LiteType(int type) {
 
 void CreateLiteFile(const std::string& file) {
   Lite lite(file);
+  lite.Exec("PRAGMA synchronous=OFF");
   std::string sql = "CREATE TABLE fhm (";
   for (std::size_t c = 0; c < kColumns.size(); ++c) {
     if (c) sql += ", ";
@@ -405,6 +387,7 @@ const std::string& LiteBase(int rows) {
   CreateLiteFile(building);
   {
     Lite lite(building);
+    lite.Exec("PRAGMA synchronous=OFF");
     lite.Exec("BEGIN");
     sqlite3_stmt* s = lite.Prepare(InsertSql());
     for (int i = 0; i < rows; ++i) {
@@ -449,6 +432,7 @@ void BM_Lite_Load(benchmark::State& state) {
   std::string file = LiteBase(rows);
   for (auto _ : state) {
     Lite lite(file);
+    lite.Exec("PRAGMA synchronous=OFF");
     sqlite3_stmt* s = lite.Prepare("SELECT count(*) FROM fhm");
     sqlite3_step(s);
     benchmark::DoNotOptimize(sqlite3_column_int(s, 0));

@@ -135,6 +135,19 @@ void TEncrypt::DecodeBuffer(const void* source, void* dest, int size) {
     DecodeWith<0>(s, d, size);
 }
 
+// OFB-8 is its own inverse: the key stream never depends on the data.
+void TEncrypt::OFB8(const uint8_t* s, uint8_t* d, int size, int bs) {
+  uint8_t* f = feedback_.get();
+  uint8_t* k = scratch_.get();
+  for (int i = 0; i < size; ++i) {
+    std::memcpy(k, f, static_cast<std::size_t>(bs));
+    Encode(k);
+    d[i] = s[i] ^ k[0];
+    std::memmove(f, f + 1, static_cast<std::size_t>(bs - 1));
+    f[bs - 1] = k[0];
+  }
+}
+
 template <int BS>
 void TEncrypt::EncodeWith(const uint8_t* s, uint8_t* d, int size) {
   const int bs = BS ? BS : BlockSize();
@@ -173,13 +186,7 @@ void TEncrypt::EncodeWith(const uint8_t* s, uint8_t* d, int size) {
       }
       break;
     case cmOFB8:
-      for (; i < size; ++i) {
-        std::memcpy(k, f, static_cast<std::size_t>(bs));
-        Encode(k);
-        d[i] = s[i] ^ k[0];
-        std::memmove(f, f + 1, static_cast<std::size_t>(bs - 1));
-        f[bs - 1] = k[0];
-      }
+      OFB8(s, d, size, bs);
       break;
     case cmECB:
       for (; i < whole; i += bs) {
@@ -234,13 +241,7 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
       }
       break;
     case cmOFB8:
-      for (; i < size; ++i) {
-        std::memcpy(k, f, static_cast<std::size_t>(bs));
-        Encode(k);
-        d[i] = s[i] ^ k[0];
-        std::memmove(f, f + 1, static_cast<std::size_t>(bs - 1));
-        f[bs - 1] = k[0];
-      }
+      OFB8(s, d, size, bs);
       break;
     case cmECB:
       for (; i < whole; i += bs) {

@@ -116,6 +116,7 @@ class TEncrypt {
   // The modes for a block size known at compile time (0: BlockSize()).
   template <int BS>
   void EncodeWith(const uint8_t* s, uint8_t* d, int size);
+  void OFB8(const uint8_t* s, uint8_t* d, int size, int bs);
   template <int BS>
   void DecodeWith(const uint8_t* s, uint8_t* d, int size);
 

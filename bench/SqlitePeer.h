@@ -1,0 +1,28 @@
+#pragma once
+// The SQLite peer of the engine benchmarks: a connection with the two calls
+// the workloads need.
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+struct Lite {
+  sqlite3* db = nullptr;
+  explicit Lite(const std::string& file) {
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
+  }
+  ~Lite() { sqlite3_close(db); }
+  void Exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = err ? err : "sqlite";
+      sqlite3_free(err);
+      throw std::runtime_error(msg);
+    }
+  }
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    return s;
+  }
+};
