@@ -116,9 +116,10 @@ class TEncrypt {
   // The modes for a block size known at compile time (0: BlockSize()).
   template <int BS>
   void EncodeWith(const uint8_t* s, uint8_t* d, int size);
-  void OFB8(const uint8_t* s, uint8_t* d, int size, int bs);
   template <int BS>
   void DecodeWith(const uint8_t* s, uint8_t* d, int size);
+  // Mode 3 codes both ways with the same loop.
+  void OFB8(const uint8_t* s, uint8_t* d, int size, int bs);
 
   TEncryptContext context_;
   int mode_ = cmMode0;
