@@ -194,7 +194,9 @@ THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions&
   if (code != CURLE_OK) {
     const THttpErrorKind kind = t.tooLarge ? THttpErrorKind::TooLarge : KindOf(code);
     std::string message = errorText[0] ? std::string(errorText) : curl_easy_strerror(code);
-    if (t.tooLarge) message = "Reply larger than " + std::to_string(options.MaxReplyBytes) + " bytes";
+    if (kind == THttpErrorKind::TooLarge) {
+      message = "Reply larger than " + std::to_string(options.MaxReplyBytes) + " bytes";
+    }
     throw EHttpError(kind, message);
   }
   long status = 0;
