@@ -46,7 +46,9 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
     std::fprintf(stderr, "quillo: cannot listen on %s; later starts cannot reach this one\n",
                  instance->SocketPath().c_str());
   }
-  return app.exec();
+  const int result = app.exec();
+  if (instance) instance->StopListening();
+  return result;
 }
 
 }  // namespace

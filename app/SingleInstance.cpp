@@ -30,8 +30,11 @@ TSingleInstance::TSingleInstance(const std::string& folder)
   lock_.setStaleLockTime(0);
 }
 
-TSingleInstance::~TSingleInstance() {
+TSingleInstance::~TSingleInstance() { StopListening(); }
+
+void TSingleInstance::StopListening() {
   if (server_) server_->close();  // also removes the socket file
+  server_.reset();
 }
 
 TSingleInstance::TClaim TSingleInstance::Claim() {

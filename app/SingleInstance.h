@@ -38,6 +38,8 @@ class TSingleInstance {
   // that is exactly one request goes to onRequest from the event loop; short,
   // long or foreign frames, and connections that stay silent, are dropped.
   bool Listen(std::function<void(TAppRequest)> onRequest);
+  // Stops listening (before the application object goes) and removes the socket.
+  void StopListening();
 
   const std::string& SocketPath() const { return socketPath_; }
 
