@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/PortSlot.h"
+
 namespace quillo {
 
 struct THttpRequest {
@@ -59,21 +61,10 @@ class IHttpClient {
   virtual THttpReply Send(const THttpRequest& request, const THttpOptions& options) = 0;
 };
 
-// The installed client. Asking with none installed raises std::logic_error,
-// so a request never goes out unnoticed in a headless run.
+// The installed client (InstallPort<IHttpClient>, or ScopedHttpClient for a
+// scope). Asking with none installed raises std::logic_error, so a request
+// never goes out unnoticed in a headless run.
 IHttpClient& HttpClient();
-void SetHttpClient(IHttpClient* client);
-
-// Installs a client for a scope and puts the previous one back.
-class ScopedHttpClient {
- public:
-  explicit ScopedHttpClient(IHttpClient& client);
-  ~ScopedHttpClient();
-  ScopedHttpClient(const ScopedHttpClient&) = delete;
-  ScopedHttpClient& operator=(const ScopedHttpClient&) = delete;
-
- private:
-  IHttpClient* previous_;
-};
+using ScopedHttpClient = ScopedPort<IHttpClient>;
 
 }  // namespace quillo

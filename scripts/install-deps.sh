@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev
   python3
+  qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
 )
 
 missing=()

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/CourierLog.h"
+#include "core/LogFiles.h"
 #include "integration/courier/AddressWords.h"
 #include "integration/courier/CourierAccountSettings.h"
 #include "integration/courier/CourierEncoding.h"
