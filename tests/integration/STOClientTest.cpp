@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 
 #include "core/TempFolder.h"
 #include "core/TextScrambling.h"
@@ -188,7 +187,10 @@ TEST_F(STOClientTest, UploadGoldenRunReadBackByTheServicesOwnReader) {
   ASSERT_EQ(body.rfind(prefix, 0), 0u);
   ASSERT_EQ(body.back(), '&');
   const std::string encoded = body.substr(prefix.size(), body.size() - prefix.size() - 1);
-  EXPECT_TRUE(std::regex_match(encoded, std::regex("[A-Za-z0-9%+]*"))) << encoded;
+  EXPECT_EQ(encoded.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%+"),
+            std::string::npos)
+      << encoded;
   EXPECT_EQ(seen[0].get_param_value("data"), document);
 
   const auto pairs = ReadSingleQuotedOrderList(seen[0].get_param_value("data"));
@@ -298,8 +300,10 @@ TEST_F(STOClientTest, FailureTable) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
-    bool upload;                // vip0007 instead of vip0009 (count 3)
-    const char* logPattern;     // after the stamp; nullptr: no line
+    bool upload;  // vip0007 instead of vip0009 (count 3)
+    // The log line after the stamp: the whole line, or (with "*" first) a
+    // line that ends with the text after the "*"; nullptr: no line.
+    const char* logLine;
   };
   testing::RawReplyServer dropped("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"success\":");
   int deadPort = 0;
@@ -310,39 +314,39 @@ TEST_F(STOClientTest, FailureTable) {
   }
   auto base = [this](std::string url) { return [this, url] { account_.STbasepathEdit = url; }; };
   const std::vector<Case> cases = {
-      {"404", [&] { service_.Reply("nope", 404); }, false, R"(HTTP/1\.1 404 Not Found--3)"},
-      {"500", [&] { service_.Reply("", 500); }, false, R"(HTTP/1\.1 500 Internal Server Error--3)"},
+      {"404", [&] { service_.Reply("nope", 404); }, false, "HTTP/1.1 404 Not Found--3"},
+      {"500", [&] { service_.Reply("", 500); }, false, "HTTP/1.1 500 Internal Server Error--3"},
       {"refused", base("http://127.0.0.1:" + std::to_string(deadPort) + "/sto/"), false,
-       R"(.*[Cc]onnect.*--3)"},
-      {"dropped", base(dropped.Url("http", "/sto/")), false, R"(.+--3)"},
+       "*Couldn't connect to server--3"},
+      {"dropped", base(dropped.Url("http", "/sto/")), false, "*--3"},
       {"empty 200", [&] { service_.Reply(""); }, false, nullptr},
-      {"not JSON", [&] { service_.Reply("<html>busy</html>"); }, false, R"(Invalid JSON.*--3)"},
+      {"not JSON", [&] { service_.Reply("<html>busy</html>"); }, false, "Invalid JSON at 0: value expected--3"},
       {"missing key", [&] { service_.Reply(R"({"success":true})"); }, false,
-       R"(JSON member missing: data--3)"},
+       "JSON member missing: data--3"},
       {"element lacks a key", [&] { service_.Reply(R"({"success":true,"data":"[{'expno':'1','orderno':'2'}]"})"); },
-       true, R"(JSON member missing: bigchar)"},
+       true, "JSON member missing: bigchar"},
       {"data of one character", [&] { service_.Reply(R"({"success":true,"data":"["})"); }, true,
        nullptr},
       {"success false", [&] { service_.Reply(R"({"success":false,"data":"1","message":"余额不足"})"); },
-       false, R"(余额不足--3)"},
+       false, "余额不足--3"},
       {"success \"false\"",
        [&] { service_.Reply(R"({"success":"false","data":"1,2,3","message":"账号错误"})"); }, false,
-       R"(账号错误--3)"},
+       "账号错误--3"},
       {"success \"0\" on upload",
        [&] { service_.Reply(R"({"success":"0","data":"[{'expno':'x','orderno':'','bigchar':''}]","message":"单号已用"})"); },
-       true, R"(单号已用)"},
+       true, "单号已用"},
       {"over the cap",
        [&] {
          clients_.STOIdHTTP.Options.MaxReplyBytes = 64;
          service_.Reply(R"({"success":true,"data":")" + std::string(200, '1') + R"("})");
        },
-       false, R"(.+--3)"},
+       false, "*--3"},
       {"held past the time-out",
        [&] {
          clients_.STOIdHTTP.Options.TransferTimeoutMs = 300;
          service_.Hold();
        },
-       false, R"(.+--3)"},
+       false, "*--3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,16 +367,21 @@ TEST_F(STOClientTest, FailureTable) {
     service_.Release();
     EXPECT_EQ(result, "");
     const std::string log = c.upload ? "VIP0007" : "VIP0009";
-    if (!c.logPattern) {
+    if (!c.logLine) {
       EXPECT_FALSE(fs::exists(folder_ / ("Log/" + log)));
       continue;
     }
     const auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0].rfind(kStamp, 0), 0u) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[0].substr(std::string(kStamp).size()),
-                                 std::regex(c.logPattern)))
-        << lines[0];
+    const std::string text = lines[0].substr(std::string(kStamp).size());
+    if (c.logLine[0] == '*') {
+      const std::string end = c.logLine + 1;
+      EXPECT_GT(text.size(), end.size()) << text;
+      EXPECT_TRUE(text.ends_with(end)) << text;
+    } else {
+      EXPECT_EQ(text, c.logLine);
+    }
   }
 }
 
