@@ -1,6 +1,8 @@
 #pragma once
 // What the courier clients take from the program at call time: where the
-// logs go, the settings file, and the open account window's values.
+// logs go, the settings file, the open account window's values and the main
+// window's ZTO sender province.
+#include <functional>
 #include <string>
 
 #include "integration/courier/CourierAccount.h"
@@ -11,6 +13,8 @@ struct TCourierContext {
   std::string LogPath;            // the "Log" folder, ending with a separator
   std::string SettingsFile;       // "QuilloSet.ini" of the program folder
   TCourierAccountSource Account;  // empty, or giving nothing: no account window open
+  // The text of the main window's ZTOSendEdit as typed; empty: a blank edit.
+  std::function<std::string()> ZTOSendEdit;
 };
 
 // The message logged when a client that needs the account window is called
