@@ -218,6 +218,11 @@ TEST_F(YTOClientTest, OrderEdgeCases) {
   orders_.Reply("");
   EXPECT_EQ(RequestOrder(), "");
   EXPECT_EQ(LogTexts("YTO_RequestOrder"), Strings{capital});
+  // Keys and app values the service echoes never reach the log.
+  orders_.Reply("<r><success>false</success><m>u2Z1F7Fh/Rb8xKe/hTm2ub/placeholders</m></r>");
+  EXPECT_EQ(RequestOrder(), "");
+  EXPECT_EQ(LogTexts("YTO_RequestOrder").back(),
+            "<r><success>false</success><m>******/******/******/******</m></r>");
 
   // No account window: nothing is sent.
   accountOpen_ = false;

@@ -222,6 +222,11 @@ TEST_F(ZTOClientTest, FalseResultsLogTheWholeReply) {
   EXPECT_EQ(UpOrder(), "");
   EXPECT_EQ(LogTexts("ZTO_GetCount"), Strings{refused});
   EXPECT_EQ(LogTexts("ZTO_UpOrder"), Strings{refused});
+
+  // A key the service echoes never reaches the log.
+  partner_.Reply(R"({"result":false,"remark":"密钥ZTO123KEY错误"})");
+  EXPECT_EQ(Count(), "");
+  EXPECT_EQ(LogTexts("ZTO_GetCount").back(), R"({"result":false,"remark":"密钥******错误"})");
 }
 
 // Values holding every character that could break a form or a JSON text
