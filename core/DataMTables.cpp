@@ -17,6 +17,9 @@ bool TDataModule1::OpenTable(TKelpTable& table, const std::string& databaseName,
     table.SetFilter(filter);
     table.SetFiltered(filtered);
     table.Open();
+    // The engine reads the current record before its filter pass at open, so
+    // a filtered table would show a record it filters out until moved.
+    if (filtered) table.First();
   } catch (...) {
     // A filter the engine refuses is found only after the table opened:
     // callers are promised a closed table whatever failed.
