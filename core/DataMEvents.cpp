@@ -16,6 +16,18 @@ constexpr const char* kStoredLineFields[] = {"XH", "HWName", "SPATT", "SPACKAGE"
 
 std::string OrderFilter(int32_t bh) { return "BH=" + IntToStr(bh); }
 
+// A post with the field empty shows the message and stops silently.
+void Require(TDataSet& dataSet, const char* field, const char* message) {
+  if (!dataSet.FieldByName(field).AsString().empty()) return;
+  ShowMsg(message);
+  Abort();
+}
+
+// A delete asks with the row's name first; Cancel stops it silently.
+void AskDelete(TDataSet& dataSet, const char* nameField) {
+  if (!AskOK("是否删除“" + dataSet.FieldByName(nameField).AsString() + "”资料")) Abort();
+}
+
 }  // namespace
 
 // ---- the shown order's lines ----
@@ -92,38 +104,18 @@ void TDataModule1::KDGSQNewRecord(TDataSet& dataSet) {
   dataSet.Post();
 }
 
-void TDataModule1::KDGSQBeforePost(TDataSet& dataSet) {
-  if (dataSet.FieldByName("KDGSName").AsString().empty()) {
-    ShowMsg("公司名称不能为空");
-    Abort();
-  }
-}
+void TDataModule1::KDGSQBeforePost(TDataSet& dataSet) { Require(dataSet, "KDGSName", "公司名称不能为空"); }
 
-void TDataModule1::KDGSQBeforeDelete(TDataSet& dataSet) {
-  if (!AskOK("是否删除“" + dataSet.FieldByName("KDGSName").AsString() + "”资料")) Abort();
-}
+void TDataModule1::KDGSQBeforeDelete(TDataSet& dataSet) { AskDelete(dataSet, "KDGSName"); }
 
-void TDataModule1::SPJCQBeforePost(TDataSet& dataSet) {
-  if (dataSet.FieldByName("SPName").AsString().empty()) {
-    ShowMsg("商品标题名称不能为空");
-    Abort();
-  }
-}
+void TDataModule1::SPJCQBeforePost(TDataSet& dataSet) { Require(dataSet, "SPName", "商品标题名称不能为空"); }
 
 void TDataModule1::USERQBeforePost(TDataSet& dataSet) {
-  if (dataSet.FieldByName("USERNAME").AsString().empty()) {
-    ShowMsg("登陆用户名不能为空");
-    Abort();
-  }
-  if (dataSet.FieldByName("LOGINWEB").AsString().empty()) {
-    ShowMsg("请选择登陆网站名称");
-    Abort();
-  }
+  Require(dataSet, "USERNAME", "登陆用户名不能为空");
+  Require(dataSet, "LOGINWEB", "请选择登陆网站名称");
 }
 
-void TDataModule1::USERQBeforeDelete(TDataSet& dataSet) {
-  if (!AskOK("是否删除“" + dataSet.FieldByName("USERNAME").AsString() + "”资料")) Abort();
-}
+void TDataModule1::USERQBeforeDelete(TDataSet& dataSet) { AskDelete(dataSet, "USERNAME"); }
 
 void TDataModule1::UserListQAfterScroll(TDataSet& dataSet) {
   if (!windows_.LoginUserForm) return;

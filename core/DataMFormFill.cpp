@@ -1,4 +1,6 @@
 // Order form filling: clearing the form and single labelled values.
+#include <map>
+
 #include "core/DataM.h"
 #include "core/TextHelpers.h"
 #include "core/qmvfun.h"
@@ -22,13 +24,11 @@ void TDataModule1::InitMainForm() {
   f.CustMemo.SetText({});
   f.JJDate.SetDateTime(Date());
   f.OrderDate.SetDateTime(Now());
-  f.OrderIDEdit.SetText({});
   f.OrderMemoEdit.SetText({});
-  for (TEditState* edit : {&f.YFJEAEdit, &f.YFJEBEdit})
-    edit->SetText({});
   f.KDDCBox.SetText({});
-  for (TEditState* edit : {&f.DASOURCEEdit, &f.WEBUSEREdit, &f.BZCOLOREdit, &f.KFNAMEEdit, &f.SendTypeEdit,
-                           &f.ALLYHJEEdit, &f.FKDateEdit, &f.ZTEdit, &f.JEEdit})
+  for (TEditState* edit : {&f.OrderIDEdit, &f.YFJEAEdit, &f.YFJEBEdit, &f.DASOURCEEdit, &f.WEBUSEREdit,
+                           &f.BZCOLOREdit, &f.KFNAMEEdit, &f.SendTypeEdit, &f.ALLYHJEEdit, &f.FKDateEdit, &f.ZTEdit,
+                           &f.JEEdit})
     edit->SetText({});
   const TIniFile settings(program_.ExePath + kSettingsFile);
   f.FKBox.SetItemIndex(settings.ReadInteger("WK2", "FKBox", 0));
@@ -70,38 +70,33 @@ void TDataModule1::SetValueMainForm(std::string_view label, std::string_view raw
   TMainFormState& f = mainForm_;
   const std::string unit = f.NJDWEdit.Text();
 
-  if (label == "天猫收货;") {
+  // Labels whose value simply becomes an edit's text.
+  static const std::map<std::string_view, TEditState TMainFormState::*> kPlainEdits = {
+      {"姓名;", &TMainFormState::NameEdit},        {"单位;", &TMainFormState::DWEdit},
+      {"目的地;", &TMainFormState::MDDEdit},       {"电话;", &TMainFormState::PhoneEdit},
+      {"手机;", &TMainFormState::MobileEdit},      {"邮编;", &TMainFormState::CodeEdit},
+      {"重量;", &TMainFormState::WeightEdit},      {"体积;", &TMainFormState::TJEdit},
+      {"保价费;", &TMainFormState::BJFEdit},       {"订单编号;", &TMainFormState::OrderIDEdit},
+      {"快递单号;", &TMainFormState::KDDHEdit},    {"帐户名;", &TMainFormState::WEBUSEREdit},
+      {"运送方式;", &TMainFormState::SendTypeEdit}, {"付款日期;", &TMainFormState::FKDateEdit},
+      {"订单状态;", &TMainFormState::ZTEdit},      {"客服名称;", &TMainFormState::KFNAMEEdit},
+  };
+  if (auto plain = kPlainEdits.find(label); plain != kPlainEdits.end()) {
+    (f.*(plain->second)).SetText(value);
+  } else if (label == "天猫收货;") {
     SetTmallXX(value);
-  } else if (label == "姓名;") {
-    f.NameEdit.SetText(value);
   } else if (label == "订单日期;") {
     TDateTime when = 0;
     f.OrderDate.SetDateTime(TryStrToDateTime(value, when) ? when : Now());
   } else if (label == "昵称;") {
     if (f.IECCB1.Checked() && (!f.IECCB9.Checked() || f.PostNameBox.Text() == program_.DefPostName))
       f.DWEdit.SetText(value);
-  } else if (label == "单位;") {
-    f.DWEdit.SetText(value);
-  } else if (label == "目的地;") {
-    f.MDDEdit.SetText(value);
   } else if (label == "地址;") {
     const std::string part = Trim(RemoveAll(CutToGbkBytes(value, kAddressPartBytes), "'"));
     f.AddressEdit.SetText(Trim(f.AddressEdit.Text() + " " + part));
-  } else if (label == "电话;") {
-    f.PhoneEdit.SetText(value);
-  } else if (label == "手机;") {
-    f.MobileEdit.SetText(value);
-  } else if (label == "邮编;") {
-    f.CodeEdit.SetText(value);
   } else if (label == "件数;") {
     f.JSEdit.SetText(value);
     if (f.IECCB4.Checked()) AppendToFirstGoodsLine(" (" + value + unit + ")");
-  } else if (label == "重量;") {
-    f.WeightEdit.SetText(value);
-  } else if (label == "体积;") {
-    f.TJEdit.SetText(value);
-  } else if (label == "保价费;") {
-    f.BJFEdit.SetText(value);
   } else if (label == "运费;") {
     f.YFEdit.SetText(FloatToStr(NumberOf(f.YFEdit.Text()) + NumberOf(value)));
   } else if (label == "商品名称;") {
@@ -116,26 +111,10 @@ void TDataModule1::SetValueMainForm(std::string_view label, std::string_view raw
     if (!Trim(value).empty()) f.OrderMemoEdit.Lines().Add(value);
   } else if (label == "商品属性;" || label == "套餐;") {
     if (!Trim(value).empty()) AppendToFirstGoodsLine(" [" + FilterGoodsText(value) + "]");
-  } else if (label == "订单编号;") {
-    f.OrderIDEdit.SetText(value);
   } else if (label == "快递公司;") {
     f.KDDCBox.SetText(value);
-  } else if (label == "快递单号;") {
-    f.KDDHEdit.SetText(value);
-  } else if (label == "帐户名;") {
-    f.WEBUSEREdit.SetText(value);
-  } else if (label == "运送方式;") {
-    f.SendTypeEdit.SetText(value);
-  } else if (label == "整单优惠;") {
-    f.ALLYHJEEdit.SetText(YHJEZhStr(f.ALLYHJEEdit.Text(), value, ""));
-  } else if (label == "-整单优惠;") {
-    f.ALLYHJEEdit.SetText(YHJEZhStr(f.ALLYHJEEdit.Text(), value, "-"));
-  } else if (label == "付款日期;") {
-    f.FKDateEdit.SetText(value);
-  } else if (label == "订单状态;") {
-    f.ZTEdit.SetText(value);
-  } else if (label == "客服名称;") {
-    f.KFNAMEEdit.SetText(value);
+  } else if (label == "整单优惠;" || label == "-整单优惠;") {
+    f.ALLYHJEEdit.SetText(YHJEZhStr(f.ALLYHJEEdit.Text(), value, label.front() == '-' ? "-" : ""));
   }
 }
 

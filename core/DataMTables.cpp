@@ -35,15 +35,7 @@ bool TDataModule1::IsTableExists(const std::string& tableName) {
   KelpDatabase.Close();
   KelpDatabase.SetFileName(DatabasePath());
   KelpDatabase.SetPassword(FixedDatabasePassword());
-  struct Disconnect {
-    TKelpDatabase& db;
-    ~Disconnect() {
-      try {
-        db.Close();
-      } catch (...) {
-      }
-    }
-  } disconnect{KelpDatabase};
+  TableCloser disconnect(KelpDatabase);
   KelpDatabase.Open();
   return KelpDatabase.TableExists(tableName);
 }

@@ -1,16 +1,16 @@
 #pragma once
-// Closes a dataset when the scope ends, also when it ends by an exception:
-// the data module's tables stay open only for the operation that opened them.
-#include "platform/DataSet.h"
-
+// Closes a dataset (or a database) when the scope ends, also when it ends by
+// an exception: the data module's tables stay open only for the operation
+// that opened them.
 namespace quillo {
 
+template <class T>
 class TableCloser {
  public:
-  explicit TableCloser(TDataSet& dataSet) : dataSet_(dataSet) {}
+  explicit TableCloser(T& closable) : closable_(closable) {}
   ~TableCloser() {
     try {
-      dataSet_.Close();
+      closable_.Close();
     } catch (...) {
       // closing cancels what is pending; nothing here may mask the first error
     }
@@ -19,7 +19,7 @@ class TableCloser {
   TableCloser& operator=(const TableCloser&) = delete;
 
  private:
-  TDataSet& dataSet_;
+  T& closable_;
 };
 
 }  // namespace quillo
