@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libicu-dev libpcre2-dev pcre2-utils
   libsqlite3-dev
   python3
+  qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
 )
 
 missing=()
