@@ -10,18 +10,13 @@ class NoProgress : public ProgressPort {
   void HideProgress() override {}
 };
 
-NoProgress g_none;
-ProgressPort* g_port = nullptr;
-
 }  // namespace
 
-ProgressPort& Progress() { return g_port ? *g_port : g_none; }
-
-void SetProgressPort(ProgressPort* port) { g_port = port; }
-
-ScopedProgressPort::ScopedProgressPort(ProgressPort& port) : previous_(g_port) { g_port = &port; }
-
-ScopedProgressPort::~ScopedProgressPort() { g_port = previous_; }
+ProgressPort& Progress() {
+  static NoProgress none;
+  ProgressPort* installed = InstalledPort<ProgressPort>();
+  return installed ? *installed : none;
+}
 
 std::vector<int> RecordingProgress::Positions() const {
   std::vector<int> positions;

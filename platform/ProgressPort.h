@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PortSlot.h"
+
 namespace quillo {
 
 class ProgressPort {
@@ -19,21 +21,8 @@ class ProgressPort {
   virtual void HideProgress() = 0;
 };
 
-// The installed port; a port that shows nothing when none is.
+// The installed port (InstallPort, ScopedPort); one that shows nothing when none is.
 ProgressPort& Progress();
-void SetProgressPort(ProgressPort* port);
-
-// Installs a port for a scope and puts the previous one back.
-class ScopedProgressPort {
- public:
-  explicit ScopedProgressPort(ProgressPort& port);
-  ~ScopedProgressPort();
-  ScopedProgressPort(const ScopedProgressPort&) = delete;
-  ScopedProgressPort& operator=(const ScopedProgressPort&) = delete;
-
- private:
-  ProgressPort* previous_;
-};
 
 // A port for tests: keeps every call in order.
 class RecordingProgress : public ProgressPort {

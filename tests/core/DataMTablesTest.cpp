@@ -92,7 +92,7 @@ TEST_F(DataModuleTest, TableExistenceThroughTheDatabaseComponent) {
   EXPECT_EQ(dm->KelpDatabase.DatabaseName(), "QuilloDB");
 
   RecordingProgress progress;
-  ScopedProgressPort installed(progress);
+  ScopedPort<ProgressPort> installed(progress);
   dm->KelpDatabase.OnOperationProgress(dm->KelpDatabase, 40);
   ASSERT_EQ(progress.Positions(), std::vector<int>{40});
 }
