@@ -46,7 +46,9 @@ void TDataModule1::FHDataSetBeforePost(TDataSet& line) {
 
 bool TDataModule1::OrderHeadExists(int32_t bh) {
   TableCloser closer(FHMQ);
-  return OpenTable(FHMQ, DatabasePath(), "fhm", OrderFilter(bh), "BH", true) && !FHMQ.IsEmpty();
+  OpenTable(FHMQ, DatabasePath(), "fhm", OrderFilter(bh), "BH", true);
+  FHMQ.CheckActive();  // a table that would not open is an error, not a missing order
+  return !FHMQ.IsEmpty();
 }
 
 void TDataModule1::WriteLineThrough(TDataSet& line) {
@@ -54,6 +56,7 @@ void TDataModule1::WriteLineThrough(TDataSet& line) {
   TField& id = line.FieldByName("ID");
   TableCloser closer(FHDQ);
   OpenTable(FHDQ, DatabasePath(), "fhd", OrderFilter(bh), "XH_index", true);
+  FHDQ.CheckActive();
   // The line's row is looked for among the order's rows only. A line whose
   // row is not there gets a new row of this order, never another line's row,
   // and lines go to fhd only while the order itself is stored.
@@ -78,7 +81,8 @@ void TDataModule1::FHDataSetBeforeDelete(TDataSet& line) {
   // The order's rows come through the BH index; the line's row is found among them.
   TableCloser closer(FHDQ);
   OpenTable(FHDQ, DatabasePath(), "fhd", OrderFilter(program_.CurBH), "XH_index", true);
-  if (FHDQ.Active() && FHDQ.Locate("ID", id.Value(), 0)) FHDQ.Delete();
+  FHDQ.CheckActive();  // the stored row must go too, or the delete fails
+  if (FHDQ.Locate("ID", id.Value(), 0)) FHDQ.Delete();
 }
 
 void TDataModule1::FHDataSetAfterPost(TDataSet& /*line*/) {
@@ -86,8 +90,9 @@ void TDataModule1::FHDataSetAfterPost(TDataSet& /*line*/) {
   mainForm_.DBGridEh1.RecalcFooters();
   TableCloser closer(FHMQ);
   OpenTable(FHMQ, DatabasePath(), "fhm", OrderFilter(program_.CurBH), "BH", true);
+  FHMQ.CheckActive();
   // An order that is gone stays gone: editing an empty table would add one.
-  if (!FHMQ.Active() || FHMQ.IsEmpty()) return;
+  if (FHMQ.IsEmpty()) return;
   FHMQ.Edit();
   FHMQ.FieldByName("SJE").SetAsFloat(mainForm_.DBGridEh1.FooterSum("JE"));
   FHMQ.Post();

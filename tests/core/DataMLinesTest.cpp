@@ -145,5 +145,19 @@ TEST_F(LinesTest, AnOrderThatIsGoneGetsNoLinesAndNoPhantomHead) {
   EXPECT_EQ(StoredTotal(bh), "(no order)");
 }
 
+TEST_F(LinesTest, AnUnreadableDatabaseFailsTheLineInsteadOfDroppingTheWrite) {
+  ShowStoredOrder();
+  Append({{"XH", 1}, {"HWName", "杯"}});
+  std::filesystem::rename(Path(kRegulationFile), Path("moved.tdb"));
+  Lines().Edit();
+  Lines().FieldByName("SL").SetAsFloat(2);
+  EXPECT_THROW(Lines().Post(), EDatabaseError);
+  EXPECT_EQ(Lines().State(), dsEdit);
+  Lines().Cancel();
+  prompts.ExpectMessage("是否删除该发货明细资料", IDOK);
+  EXPECT_THROW(Lines().Delete(), EDatabaseError);
+  EXPECT_EQ(Lines().RecordCount(), 1);
+}
+
 }  // namespace
 }  // namespace quillo::datamtest
