@@ -18,11 +18,4 @@ std::string GetMDDStr(std::string_view text) {
   return std::string(text);
 }
 
-std::string Trim(std::string_view text) {
-  auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
-  while (!text.empty() && low(text.front())) text.remove_prefix(1);
-  while (!text.empty() && low(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 }  // namespace quillo

@@ -19,8 +19,4 @@ std::string CourierGoodsName(std::string_view goodsText);
 // The text without one leading "-".
 std::string GetMDDStr(std::string_view text);
 
-// The text without the characters below code 33 at both ends (blanks, tabs,
-// line breaks and other control characters), as account values are trimmed.
-std::string Trim(std::string_view text);
-
 }  // namespace quillo

@@ -1,6 +1,6 @@
 #include "integration/courier/FormPost.h"
 
-#include "core/CourierText.h"
+#include "core/TextHelpers.h"
 #include "integration/courier/CourierEncoding.h"
 
 namespace quillo {

@@ -1,6 +1,6 @@
 #include "integration/courier/ZTOClient.h"
 
-#include "core/CourierText.h"
+#include "core/TextHelpers.h"
 #include "integration/courier/CourierAccountSettings.h"
 #include "integration/courier/CourierCall.h"
 #include "integration/courier/CourierStamps.h"
@@ -85,7 +85,7 @@ void TZTOClient::ZTO_GetMdd(std::string_view address, std::string& mark) {
   const TCourierCall call(context_);
   std::string reply;
   try {
-    std::string province = context_.ZTOSendEdit ? context_.ZTOSendEdit() : std::string();
+    std::string province = context_.MainForm ? context_.MainForm->ZTOSendEdit.Text() : "";
     if (Trim(province).empty()) province = kDefaultSendProvince;
     TFormPost form;
     form.SetLine(ZTOMarkBody(province, AddressWords(address)));

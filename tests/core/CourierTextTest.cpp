@@ -22,12 +22,5 @@ TEST(CourierText, FirstOrderIdDestinationMarkAndFallbacks) {
   EXPECT_EQ(CourierGoodsName("红色连衣裙 x2"), "商品");
 }
 
-TEST(CourierText, TrimRemovesControlCharactersAndBlanksAtBothEndsOnly) {
-  EXPECT_EQ(Trim(" \t ZT 1001\r\n"), "ZT 1001");
-  EXPECT_EQ(Trim("\x01\x1f"), "");
-  EXPECT_EQ(Trim("中通　"), "中通　");  // an ideographic blank is text
-  EXPECT_EQ(Trim(""), "");
-}
-
 }  // namespace
 }  // namespace quillo

@@ -43,7 +43,8 @@ class ZTOClientTest : public testing::CourierTestBench {
     account_.ZTPartnerEdit = "1000000001";
     account_.ZTPWDEdit = "ZTO123KEY";
     TIniFile(context_.SettingsFile).WriteString("ZTDZMD", "markurl", mark_.Url("/zto/api_utf8/mark"));
-    context_.ZTOSendEdit = [this] { return sendEdit_; };
+    mainForm_.ZTOSendEdit.SetText("上海");
+    context_.MainForm = &mainForm_;
     secrets_ = {"ZTO123KEY"};
   }
   ~ZTOClientTest() override {
@@ -78,7 +79,7 @@ class ZTOClientTest : public testing::CourierTestBench {
     return mark;
   }
 
-  std::string sendEdit_ = "上海";
+  TMainFormState mainForm_;
   testing::ZTOPartnerPeer partnerPeer_;
   testing::CourierFixtureService partner_{R"(/client/interface\.php)", partnerPeer_.Reader()};
   testing::CourierFixtureService mark_{"/zto/api_utf8/mark", testing::ZTOMarkReader()};
@@ -191,9 +192,8 @@ TEST_F(ZTOClientTest, MarkEdgeCases) {
   for (const Case& c : {Case{"", true, "江苏省"}, Case{" \t ", true, "江苏省"},
                         Case{"", false, "江苏省"}, Case{" 浙江省 ", true, " 浙江省 "}}) {
     SCOPED_TRACE(c.edit);
-    sendEdit_ = c.edit;
-    context_.ZTOSendEdit = c.wired ? std::function<std::string()>([this] { return sendEdit_; })
-                                   : nullptr;
+    mainForm_.ZTOSendEdit.SetText(c.edit);
+    context_.MainForm = c.wired ? &mainForm_ : nullptr;
     mark_.Forget();
     EXPECT_EQ(Mdd("江苏省 南京市"), "苏 南京");
     const auto read = mark_.Read().at(0);
@@ -251,7 +251,7 @@ TEST_F(ZTOClientTest, AwkwardCharactersRoundTrip) {
   EXPECT_EQ(submit.Value("receiver/city"), awkward + ",市,区");
   EXPECT_EQ(submit.Value("receiver/address"), awkward);
 
-  sendEdit_ = awkward;
+  mainForm_.ZTOSendEdit.SetText(awkward);
   mark_.Reply(R"({"status":true,"result":{"print_mark":"苏"}})");
   EXPECT_EQ(Mdd(awkward + " 市 区 " + awkward), "苏");
   const auto mark = mark_.Read().at(0);
