@@ -1,5 +1,8 @@
 #include "core/LineDeletion.h"
 
+#include <algorithm>
+
+#include "core/RangeCode.h"
 #include "core/RegexFunctions.h"
 #include "core/qmvfun.h"
 #include "platform/IntegerText.h"
@@ -21,6 +24,14 @@ void DelListLine(std::vector<std::string>& list, std::string_view numbers) {
       list.erase(list.begin() + line);
     }
   }
+}
+
+void DelListLineFW(std::vector<std::string>& list, std::string_view code) {
+  list = TrimmedLines(list);
+  const TLineRange range = RangeCodeLines(code, static_cast<int64_t>(list.size()));
+  const int64_t last = std::min<int64_t>(range.Last, static_cast<int64_t>(list.size()) - 1);
+  if (last < range.First) return;
+  list.erase(list.begin() + range.First, list.begin() + last + 1);
 }
 
 }  // namespace quillo

@@ -1,6 +1,6 @@
 #pragma once
 // Deleting chosen lines from a rule step's list: the numbers of the lines that
-// match a pattern, and the deletion of lines by such numbers.
+// match a pattern, the deletion of lines by such numbers, and by a range code.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +15,9 @@ std::string GetDelLine(const std::vector<std::string>& list, std::string_view pa
 // a "#" is read as an integer (-1 when it is not one) and deleted when it is a
 // line of the list; text after the last "#" is ignored.
 void DelListLine(std::vector<std::string>& list, std::string_view numbers);
+
+// The list becomes its trimmed lines (TrimmedLines), then loses the lines of
+// the range code (core/RangeCode.h), last to first; lines past the end are skipped.
+void DelListLineFW(std::vector<std::string>& list, std::string_view code);
 
 }  // namespace quillo

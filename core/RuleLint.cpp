@@ -8,6 +8,7 @@
 #include "core/RegexFunctionsEngine.h"
 #include "core/RuleDataFields.h"
 #include "core/TableSchemas.h"
+#include "core/TextHelpers.h"
 #include "platform/IntegerText.h"
 #include "platform/TextCodec.h"
 
@@ -17,12 +18,6 @@ namespace {
 constexpr std::string_view kAlternativeMark = "&&&";
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
 
 std::vector<std::string_view> Split(std::string_view text, std::string_view mark) {
   std::vector<std::string_view> parts;
@@ -234,7 +229,8 @@ class Linter {
   }
 
   void ResultName(const TRuleStepSource& source, const std::string& option, const std::string& run) {
-    const std::string_view names = Trimmed(source.step.ResultName);
+    const std::string trimmed = Trim(source.step.ResultName);
+    const std::string_view names = trimmed;
     if (names.empty()) return;
     const int line = LineOf(source.fields, "ResultName");
     const bool listMode = option == "F" || option == "FD";

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the database-file fuzz target with clang's libFuzzer (ASan + UBSan)
-# in build-fuzz/ and runs it on seeds made by the writer.
-# Usage: scripts/fuzz.sh [libFuzzer flags]   default: a bounded run (at most 200000 inputs or 30 s)
+# Builds the fuzz targets with clang's libFuzzer (ASan + UBSan) in build-fuzz/
+# and runs each: the database-file reader on seeds made by the writer, the
+# lenient JSON reader of courier replies on fuzz/lenient_json_seeds.
+# Usage: scripts/fuzz.sh [libFuzzer flags]   default: bounded runs (at most
+#        200000 inputs or 30 s for the database reader, 20 s for the JSON reader)
 #        scripts/fuzz.sh -max_total_time=600  for a longer run by hand
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,3 +18,10 @@ if ((${#flags[@]} == 0)); then flags=(-runs=200000 -max_total_time=30); fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build_dir/fuzz_kelpdb_file" -max_len=65536 -timeout=10 "${flags[@]}" "$corpus"
+
+json_corpus="$build_dir/corpus-json"
+mkdir -p "$json_corpus"
+cp "$root"/fuzz/lenient_json_seeds/* "$json_corpus"/
+json_flags=("$@")
+if ((${#json_flags[@]} == 0)); then json_flags=(-runs=200000 -max_total_time=20); fi
+"$build_dir/fuzz_lenient_json" -max_len=8192 -timeout=10 "${json_flags[@]}" "$json_corpus"

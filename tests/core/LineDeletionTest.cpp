@@ -45,5 +45,26 @@ TEST(LineDeletion, NumbersThatDoNotReadOrNameNoLineDeleteNothing) {
   }
 }
 
+TEST(LineDeletion, RangeCodesDeleteFromTheTrimmedList) {
+  struct Case {
+    const char* code;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"FF2", {"c", "d"}},   {"LL1", {"a", "b", "c"}}, {"NN2:3", {"a", "d"}},
+      {"NN3:9", {"a", "b"}}, {"MM1:1", {"a", "d"}},    {"XX", {"b", "c", "d"}},
+      {"FF0", {"a", "b", "c", "d"}},
+  };
+  for (const Case& c : cases) {
+    // Blank lines at the ends drop out and the outer lines lose their blanks.
+    Lines list = {"", " a", "b", "c", "d ", "  "};
+    DelListLineFW(list, c.code);
+    EXPECT_EQ(list, c.expected) << c.code;
+  }
+  Lines empty;
+  DelListLineFW(empty, "FF1");
+  EXPECT_EQ(empty, Lines{});
+}
+
 }  // namespace
 }  // namespace quillo
