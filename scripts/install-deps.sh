@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev libpcre2-dev pcre2-utils
   libsqlite3-dev
+  libzint-dev nlohmann-json3-dev
   python3
 )
 
