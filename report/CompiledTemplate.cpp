@@ -9,9 +9,9 @@
 namespace quillo {
 namespace {
 
-bool UsesName(const TExprNode* node, std::string_view name) {
+bool UsesName(const TReportExpr* node, std::string_view name) {
   if (!node) return false;
-  if (node->kind == TExprNode::Name && SameText(node->name, name)) return true;
+  if (node->kind == TReportExpr::Name && SameText(node->name, name)) return true;
   for (const auto& arg : node->args)
     if (UsesName(arg.get(), name)) return true;
   return false;

@@ -14,13 +14,13 @@ namespace quillo {
 struct TCompiledObject {
   const TReportObject* source = nullptr;
   TTextTemplate text;                     // text content, barcode data
-  std::unique_ptr<TExprNode> visible;     // null: always shown
-  std::unique_ptr<TExprNode> checked;     // check box
+  std::unique_ptr<TReportExpr> visible;     // null: always shown
+  std::unique_ptr<TReportExpr> checked;     // check box
 };
 
 struct TCompiledBand {
   const TReportBand* source = nullptr;
-  std::unique_ptr<TExprNode> visible;
+  std::unique_ptr<TReportExpr> visible;
   std::vector<TCompiledObject> objects;
 };
 

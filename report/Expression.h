@@ -20,14 +20,15 @@
 
 namespace quillo {
 
-struct TExprNode {
+struct TReportExpr {
   enum Kind { Literal, Name, Negate, Not, Binary, Call, Aggregate };
   Kind kind = Literal;
   Variant value;     // Literal
   std::string name;  // Name: as written; Call and Aggregate: the function in upper case
   std::string op;    // Binary: "+", "-", "*", "/", "=", "<>", "<", ">", "<=", ">=", "AND", "OR"
-  std::vector<std::unique_ptr<TExprNode>> args;
+  std::vector<std::unique_ptr<TReportExpr>> args;
   int aggregateId = -1;  // Aggregate: number among the template's SUM and COUNT calls
+  int depth = 1;         // levels of the tree below and including this node
 };
 
 class TExprContext {
@@ -36,31 +37,31 @@ class TExprContext {
   // The value of a name; an unknown name answers Empty (and is noted by the context).
   virtual Variant Resolve(const std::string& name) = 0;
   // The current value of a SUM or COUNT call.
-  virtual Variant AggregateValue(const TExprNode& node) = 0;
+  virtual Variant AggregateValue(const TReportExpr& node) = 0;
 };
 
 // A compiled text: literal pieces and expressions in their order.
 struct TTextTemplate {
   struct Segment {
     std::string literal;
-    std::unique_ptr<TExprNode> expr;  // null for a literal piece
+    std::unique_ptr<TReportExpr> expr;  // null for a literal piece
   };
   std::vector<Segment> segments;
   bool HasExpressions() const;
 };
 
 // Where compiled aggregates are collected, so the layout can feed them rows.
-using TAggregateList = std::vector<const TExprNode*>;
+using TAggregateList = std::vector<const TReportExpr*>;
 
 // Syntax errors raise EReportError(object, key, "syntax error at position N: ...")
 // with N counted in characters from 1.
 TTextTemplate CompileText(std::string_view text, const std::string& object, const std::string& key,
                           TAggregateList* aggregates);
 // A bare expression (visible conditions, check boxes); empty text gives null.
-std::unique_ptr<TExprNode> CompileExpression(std::string_view text, const std::string& object,
+std::unique_ptr<TReportExpr> CompileExpression(std::string_view text, const std::string& object,
                                              const std::string& key, TAggregateList* aggregates);
 
-Variant Evaluate(const TExprNode& node, TExprContext& context);
+Variant Evaluate(const TReportExpr& node, TExprContext& context);
 std::string EvaluateText(const TTextTemplate& text, TExprContext& context);
 
 // How values print: text as is, numbers with up to 15 significant digits,

@@ -117,23 +117,23 @@ std::string ReportValueText(const Variant& value) {
   }
 }
 
-Variant Evaluate(const TExprNode& node, TExprContext& context) {
+Variant Evaluate(const TReportExpr& node, TExprContext& context) {
   switch (node.kind) {
-    case TExprNode::Literal:
+    case TReportExpr::Literal:
       return node.value;
-    case TExprNode::Name:
+    case TReportExpr::Name:
       return context.Resolve(node.name);
-    case TExprNode::Negate: {
+    case TReportExpr::Negate: {
       const Variant v = Evaluate(*node.args[0], context);
       return v.IsClear() ? v : Variant(-ReportValueNumber(v));
     }
-    case TExprNode::Not:
+    case TReportExpr::Not:
       return Variant(!ReportValueTrue(Evaluate(*node.args[0], context)));
-    case TExprNode::Aggregate:
+    case TReportExpr::Aggregate:
       return context.AggregateValue(node);
-    case TExprNode::Call:
+    case TReportExpr::Call:
       return CallReportFunction(node, context);
-    case TExprNode::Binary:
+    case TReportExpr::Binary:
       break;
   }
   const std::string& op = node.op;

@@ -18,7 +18,7 @@ constexpr TFunctionInfo kFunctions[] = {
     {"ROUND", 1, 2, false},      {"SUM", 1, 1, true},             {"COUNT", 0, 1, true},
 };
 
-std::string Text(const TExprNode& call, size_t i, TExprContext& context) {
+std::string Text(const TReportExpr& call, size_t i, TExprContext& context) {
   return ReportValueText(Evaluate(*call.args[i], context));
 }
 
@@ -92,7 +92,7 @@ const TFunctionInfo* FindReportFunction(const std::string& upperName) {
   return nullptr;
 }
 
-Variant CallReportFunction(const TExprNode& call, TExprContext& context) {
+Variant CallReportFunction(const TReportExpr& call, TExprContext& context) {
   const std::string& name = call.name;
   if (name == "IIF")
     return ReportValueTrue(Evaluate(*call.args[0], context)) ? Evaluate(*call.args[1], context)

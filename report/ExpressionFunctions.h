@@ -18,7 +18,7 @@ struct TFunctionInfo {
 const TFunctionInfo* FindReportFunction(const std::string& upperName);
 
 // Evaluates a Call node (not an aggregate).
-Variant CallReportFunction(const TExprNode& call, TExprContext& context);
+Variant CallReportFunction(const TReportExpr& call, TExprContext& context);
 
 // Text by characters (UTF-8 code points; a stray byte counts as one).
 size_t CharCount(std::string_view text);

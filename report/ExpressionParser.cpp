@@ -1,5 +1,6 @@
 // Compiling texts and expressions: a scanner for the bracketed pieces of a
 // text and a recursive-descent parser for one expression.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -10,7 +11,8 @@
 namespace quillo {
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = 64;        // brackets and signs inside each other
+constexpr int kMaxTreeDepth = 256;   // operators in a chain ("1+1+1...") nest too
 
 struct SyntaxError {
   size_t offset;
@@ -31,10 +33,10 @@ class Parser {
   Parser(std::string_view text, size_t base, TAggregateList* aggregates)
       : text_(text), base_(base), aggregates_(aggregates) {}
 
-  std::unique_ptr<TExprNode> ParseAll() {
+  std::unique_ptr<TReportExpr> ParseAll() {
     auto node = Or();
     Blanks();
-    if (pos_ < text_.size()) Fail("unexpected '" + std::string(1, text_[pos_]) + "'");
+    if (pos_ < text_.size()) Fail("unexpected '" + CharAt(pos_) + "'");
     return node;
   }
 
@@ -69,47 +71,61 @@ class Parser {
     if (++depth_ > kMaxDepth) Fail("expression nested too deeply");
   }
 
-  std::unique_ptr<TExprNode> MakeBinary(std::string op, std::unique_ptr<TExprNode> l, std::unique_ptr<TExprNode> r) {
-    auto n = std::make_unique<TExprNode>();
-    n->kind = TExprNode::Binary;
+  std::unique_ptr<TReportExpr> MakeBinary(std::string op, std::unique_ptr<TReportExpr> l, std::unique_ptr<TReportExpr> r) {
+    auto n = std::make_unique<TReportExpr>();
+    n->kind = TReportExpr::Binary;
     n->op = std::move(op);
     n->args.push_back(std::move(l));
     n->args.push_back(std::move(r));
+    return Deepen(std::move(n));
+  }
+
+  // Evaluation recurses over the tree, so its depth is bounded.
+  std::unique_ptr<TReportExpr> Deepen(std::unique_ptr<TReportExpr> n) {
+    for (const auto& arg : n->args) n->depth = std::max(n->depth, arg->depth + 1);
+    if (n->depth > kMaxTreeDepth) Fail("expression nested too deeply");
     return n;
   }
 
-  std::unique_ptr<TExprNode> Or() {
+  // The character at pos, whole, for messages.
+  std::string CharAt(size_t pos) const {
+    size_t len = 1;
+    while (pos + len < text_.size() && (static_cast<unsigned char>(text_[pos + len]) & 0xC0) == 0x80) ++len;
+    return std::string(text_.substr(pos, len));
+  }
+
+  std::unique_ptr<TReportExpr> Or() {
     auto left = And();
     while (EatWord("OR")) left = MakeBinary("OR", std::move(left), And());
     return left;
   }
 
-  std::unique_ptr<TExprNode> And() {
+  std::unique_ptr<TReportExpr> And() {
     auto left = NotExpr();
     while (EatWord("AND")) left = MakeBinary("AND", std::move(left), NotExpr());
     return left;
   }
 
-  std::unique_ptr<TExprNode> NotExpr() {
+  std::unique_ptr<TReportExpr> NotExpr() {
     if (EatWord("NOT")) {
       Enter();
-      auto n = std::make_unique<TExprNode>();
-      n->kind = TExprNode::Not;
+      auto n = std::make_unique<TReportExpr>();
+      n->kind = TReportExpr::Not;
       n->args.push_back(NotExpr());
       --depth_;
-      return n;
+      return Deepen(std::move(n));
     }
     return Comparison();
   }
 
-  std::unique_ptr<TExprNode> Comparison() {
+  std::unique_ptr<TReportExpr> Comparison() {
     auto left = Additive();
     for (const char* op : {"<>", "<=", ">=", "=", "<", ">"})
       if (Eat(op)) return MakeBinary(op, std::move(left), Additive());
     return left;
   }
 
-  std::unique_ptr<TExprNode> Additive() {
+  std::unique_ptr<TReportExpr> Additive() {
     auto left = Multiplicative();
     for (;;) {
       if (Eat("+")) left = MakeBinary("+", std::move(left), Multiplicative());
@@ -118,7 +134,7 @@ class Parser {
     }
   }
 
-  std::unique_ptr<TExprNode> Multiplicative() {
+  std::unique_ptr<TReportExpr> Multiplicative() {
     auto left = Unary();
     for (;;) {
       if (Eat("*")) left = MakeBinary("*", std::move(left), Unary());
@@ -127,14 +143,14 @@ class Parser {
     }
   }
 
-  std::unique_ptr<TExprNode> Unary() {
+  std::unique_ptr<TReportExpr> Unary() {
     if (Eat("-")) {
       Enter();
-      auto n = std::make_unique<TExprNode>();
-      n->kind = TExprNode::Negate;
+      auto n = std::make_unique<TReportExpr>();
+      n->kind = TReportExpr::Negate;
       n->args.push_back(Unary());
       --depth_;
-      return n;
+      return Deepen(std::move(n));
     }
     if (Eat("+")) {
       Enter();
@@ -145,11 +161,11 @@ class Parser {
     return Primary();
   }
 
-  std::unique_ptr<TExprNode> Primary() {
+  std::unique_ptr<TReportExpr> Primary() {
     Blanks();
     if (pos_ >= text_.size()) Fail("a value is missing");
     const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-    auto n = std::make_unique<TExprNode>();
+    auto n = std::make_unique<TReportExpr>();
     if (c == '(') {
       ++pos_;
       Enter();
@@ -159,12 +175,12 @@ class Parser {
       return n;
     }
     if (c == '\'') {
-      n->kind = TExprNode::Literal;
+      n->kind = TReportExpr::Literal;
       n->value = Variant(QuotedText());
       return n;
     }
     if (std::isdigit(c) || (c == '.' && pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
-      n->kind = TExprNode::Literal;
+      n->kind = TReportExpr::Literal;
       n->value = Variant(NumberLiteral());
       return n;
     }
@@ -176,7 +192,7 @@ class Parser {
       while (!name.empty() && name.back() == ' ') name.pop_back();
       if (name.empty()) Fail("a name is missing in '[]'");
       pos_ = close + 1;
-      n->kind = TExprNode::Name;
+      n->kind = TReportExpr::Name;
       n->name = std::move(name);
       return n;
     }
@@ -186,14 +202,14 @@ class Parser {
       std::string name(text_.substr(start, pos_ - start));
       Blanks();
       if (pos_ < text_.size() && text_[pos_] == '(') return Call(std::move(name), start);
-      n->kind = TExprNode::Name;
+      n->kind = TReportExpr::Name;
       n->name = std::move(name);
       return n;
     }
-    Fail("unexpected '" + std::string(1, char(c)) + "'");
+    Fail("unexpected '" + CharAt(pos_) + "'");
   }
 
-  std::unique_ptr<TExprNode> Call(std::string name, size_t start) {
+  std::unique_ptr<TReportExpr> Call(std::string name, size_t start) {
     const TFunctionInfo* info = FindReportFunction(Upper(name));
     if (!info) {
       pos_ = start;
@@ -201,8 +217,8 @@ class Parser {
     }
     ++pos_;  // "("
     Enter();
-    auto n = std::make_unique<TExprNode>();
-    n->kind = info->aggregate ? TExprNode::Aggregate : TExprNode::Call;
+    auto n = std::make_unique<TReportExpr>();
+    n->kind = info->aggregate ? TReportExpr::Aggregate : TReportExpr::Call;
     n->name = Upper(name);
     if (!Eat(")")) {
       do n->args.push_back(Or());
@@ -210,13 +226,14 @@ class Parser {
       if (!Eat(")")) Fail("')' is missing");
     }
     --depth_;
+    n = Deepen(std::move(n));
     if (int(n->args.size()) < info->minArgs || int(n->args.size()) > info->maxArgs) {
       pos_ = start;
       Fail(name + " takes " + (info->minArgs == info->maxArgs ? std::to_string(info->minArgs)
                                                               : std::to_string(info->minArgs) + " to " + std::to_string(info->maxArgs)) +
            " arguments");
     }
-    if (n->kind == TExprNode::Aggregate && aggregates_) {
+    if (n->kind == TReportExpr::Aggregate && aggregates_) {
       n->aggregateId = int(aggregates_->size());
       aggregates_->push_back(n.get());
     }
@@ -331,7 +348,7 @@ TTextTemplate CompileText(std::string_view text, const std::string& object, cons
   return out;
 }
 
-std::unique_ptr<TExprNode> CompileExpression(std::string_view text, const std::string& object,
+std::unique_ptr<TReportExpr> CompileExpression(std::string_view text, const std::string& object,
                                              const std::string& key, TAggregateList* aggregates) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return nullptr;
   try {

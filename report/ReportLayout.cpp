@@ -91,7 +91,7 @@ class Layout : public TExprContext {
     return Variant();
   }
 
-  Variant AggregateValue(const TExprNode& node) override {
+  Variant AggregateValue(const TReportExpr& node) override {
     const size_t id = size_t(node.aggregateId);
     if (id >= pageSums_.size()) return Variant();
     const bool page = pageScope_;
@@ -246,7 +246,7 @@ class Layout : public TExprContext {
   void Accumulate() {
     const auto& aggregates = compiled_.aggregates;
     for (size_t id = 0; id < aggregates.size(); ++id) {
-      const TExprNode& node = *aggregates[id];
+      const TReportExpr& node = *aggregates[id];
       if (node.name == "COUNT") {
         if (node.args.empty() || !ReportValueText(Evaluate(*node.args[0], *this)).empty()) {
           ++pageCounts_[id];
