@@ -21,6 +21,7 @@ struct TBarcodeGeometry {
   double textTop = 0;        // where the text line starts, mm from the box top
   bool placeholder = false;  // draw a crossed box instead
   std::string warning;       // why there is a placeholder
+  bool operator==(const TBarcodeGeometry&) const = default;
 };
 
 // boxW x boxH is the box the symbol fills before rotation (for 90 and 270
