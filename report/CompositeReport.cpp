@@ -11,8 +11,7 @@ bool TCompositeReport::PrepareReport() {
   prepared_.Clear();
   for (TReport* report : reports_) {
     report->PrepareReport();
-    prepared_.Append(report->PreparedPages());
-    report->PreparedPages().Clear();  // the document holds them now
+    prepared_.Append(std::move(report->PreparedPages()));  // the document holds them now
   }
   for (auto& page : prepared_.Pages()) page.overlayPrint = overlayPrint_;
   return !prepared_.Empty();

@@ -68,6 +68,8 @@ class TPreparedReport {
   int AddPicture(const TPictureRef& picture);
   // Appends other's pages after these; their pictures join this report's list once.
   void Append(const TPreparedReport& other);
+  // The same, taking other's pages over; other is left empty.
+  void Append(TPreparedReport&& other);
   void Clear();
   bool Empty() const { return pages_.empty(); }
 

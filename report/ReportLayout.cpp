@@ -54,24 +54,27 @@ class Layout : public TExprContext {
 
   void Run() {
     // Pictures and warnings gather in a scratch report and join out at the end.
-    Pass();
+    // When a text asks for TOTALPAGES, a first pass only counts the pages.
     if (compiled_.usesTotalPages) {
+      counting_ = true;
+      Pass();
+      counting_ = false;
       totalPages_ = int(pages_.size());
       scratch_.Clear();
-      Pass();
     }
-    for (auto& page : pages_) scratch_.Pages().push_back(std::move(page));
-    out_.Append(scratch_);
+    Pass();
+    scratch_.Pages() = std::move(pages_);
+    out_.Append(std::move(scratch_));
   }
 
   Variant Resolve(const std::string& name) override {
-    std::string upper(name);
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "PAGE#") return Variant(int64_t(pageNo_));
-    if (upper == "TOTALPAGES") return Variant(int64_t(totalPages_));
-    if (upper == "LINE#") return Variant(int64_t(lineNo_));
-    if (upper == "DATE") return Variant::FromDateTime(Date());
-    if (upper == "TIME") return Variant::FromDateTime(Time());
+    if (name.size() <= 10 && name.find_first_of("#EeSs") != std::string::npos) {
+      if (SameText(name, "PAGE#")) return Variant(int64_t(pageNo_));
+      if (SameText(name, "TOTALPAGES")) return Variant(int64_t(totalPages_));
+      if (SameText(name, "LINE#")) return Variant(int64_t(lineNo_));
+      if (SameText(name, "DATE")) return Variant::FromDateTime(Date());
+      if (SameText(name, "TIME")) return Variant::FromDateTime(Time());
+    }
     if (const Variant* value = request_.dictionary.Find(name)) return *value;
     if (const size_t dot = name.find('.'); dot != std::string::npos) {
       if (TReportDataSet* link = TReportDataSet::Find(name.substr(0, dot))) {
@@ -100,11 +103,12 @@ class Layout : public TExprContext {
   }
 
  private:
-  std::vector<const TCompiledBand*> BandsOf(TBandKind kind) const {
-    std::vector<const TCompiledBand*> bands;
-    for (const auto& b : compiled_.bands)
-      if (b.source->kind == kind) bands.push_back(&b);
-    return bands;
+  const std::vector<const TCompiledBand*>& BandsOf(TBandKind kind) {
+    if (byKind_.empty()) {
+      byKind_.resize(btReportSummary + 1);
+      for (const auto& b : compiled_.bands) byKind_[size_t(b.source->kind)].push_back(&b);
+    }
+    return byKind_[size_t(kind)];
   }
 
   bool Visible(const TCompiledBand& band) {
@@ -191,6 +195,7 @@ class Layout : public TExprContext {
     y_ = model_.page.PageHeight() - model_.page.marginBottom - height;
     for (auto& footer : footers) PlaceBand(std::move(footer.second));
     for (const auto& object : compiled_.pageObjects) {
+      if (counting_) break;
       TPreparedItem item;
       if (MakeItem(object, items_, item)) pages_.back().items.push_back(std::move(item));
     }
@@ -207,6 +212,7 @@ class Layout : public TExprContext {
   Built Build(const TCompiledBand& band) {
     Built built;
     built.height = band.source->height;
+    if (counting_ && !band.source->stretch) return built;  // only its height matters
     for (const auto& object : band.objects) {
       TPreparedItem item;
       if (!MakeItem(object, items_, item)) continue;
@@ -217,12 +223,15 @@ class Layout : public TExprContext {
   }
 
   void PlaceBand(Built built) {
+    y_ += built.height;
+    if (counting_) return;
+    auto& items = pages_.back().items;
+    items.reserve(items.size() + built.items.size());
     for (auto& item : built.items) {
       item.x += model_.page.marginLeft;
-      item.y += y_;
-      pages_.back().items.push_back(std::move(item));
+      item.y += y_ - built.height;
+      items.push_back(std::move(item));
     }
-    y_ += built.height;
   }
 
   void PrintBand(const TCompiledBand& band, bool dataRow) {
@@ -268,6 +277,7 @@ class Layout : public TExprContext {
   TPreparedReport scratch_;
   TItemContext items_;
 
+  std::vector<std::vector<const TCompiledBand*>> byKind_;
   std::vector<TPreparedPage> pages_;
   int pageNo_ = 0;
   int totalPages_ = 0;
@@ -277,6 +287,7 @@ class Layout : public TExprContext {
   bool pageEmpty_ = true;
   bool inData_ = false;
   bool pageScope_ = false;
+  bool counting_ = false;  // the first of two passes: pages only
   std::vector<double> pageSums_, totalSums_;
   std::vector<int64_t> pageCounts_, totalCounts_;
 };
