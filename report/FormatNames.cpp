@@ -6,18 +6,24 @@ namespace quillo::format {
 namespace {
 
 template <typename E, size_t N>
-E ReadWord(TJsonFields& f, const char* key, const char* const (&names)[N]) {
+E ReadWord(TJsonFields& f, const char* key, const char* const (&names)[N], const char* what = "value") {
   const std::string word = f.Text(key);
   for (size_t i = 0; i < N; ++i)
     if (word == names[i]) return static_cast<E>(i);
-  f.Fail(key, "unknown value '" + word + "'");
+  f.Fail(key, std::string("unknown ") + what + " '" + word + "'");
 }
 
+constexpr const char* kBandKinds[] = {"reportTitle",  "pageHeader", "columnHeader", "masterData",
+                                      "masterFooter", "pageFooter", "reportSummary"};
+constexpr const char* kObjectKinds[] = {"text", "line", "rectangle", "picture", "barcode", "checkBox"};
 constexpr const char* kAligns[] = {"left", "center", "right"};
 constexpr const char* kVAligns[] = {"top", "middle", "bottom"};
 constexpr const char* kBarcodes[] = {"code128", "code128B", "code39", "ean13", "qr", "pdf417", "dataMatrix"};
 
 }  // namespace
+
+TBandKind ReadBandKind(TJsonFields& f, const char* key) { return ReadWord<TBandKind>(f, key, kBandKinds, "band kind"); }
+TObjectKind ReadObjectKind(TJsonFields& f, const char* key) { return ReadWord<TObjectKind>(f, key, kObjectKinds, "object kind"); }
 
 const char* AlignName(THAlign align) { return kAligns[int(align)]; }
 const char* VAlignName(TVAlign align) { return kVAligns[int(align)]; }
@@ -95,3 +101,8 @@ TReportFrame ReadFrame(TJsonFields& outer, const char* key) {
 }
 
 }  // namespace quillo::format
+
+namespace quillo {
+const char* BandKindName(TBandKind kind) { return format::kBandKinds[int(kind)]; }
+const char* ObjectKindName(TObjectKind kind) { return format::kObjectKinds[int(kind)]; }
+}  // namespace quillo

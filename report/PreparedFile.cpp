@@ -77,8 +77,6 @@ void CheckCbor(const std::vector<uint8_t>& b) {
   if (pos != b.size()) Damaged("bytes after the body");
 }
 
-json FrameOrNull(const TPreparedItem& item) { return item.hasFill ? json(ColorText(item.fill)) : json(nullptr); }
-
 json ItemJson(const TPreparedItem& item) {
   json j;
   j["kind"] = ObjectKindName(item.kind);
@@ -87,6 +85,7 @@ json ItemJson(const TPreparedItem& item) {
   j["y"] = item.y;
   j["w"] = item.w;
   j["h"] = item.h;
+  if (PutShapeKeys(j, item)) return j;
   switch (item.kind) {
     case TObjectKind::Text:
       j["lines"] = item.lines;
@@ -96,23 +95,7 @@ json ItemJson(const TPreparedItem& item) {
       j["valign"] = VAlignName(item.valign);
       j["rotation"] = item.rotation;
       j["frame"] = FrameJson(item.frame);
-      j["fill"] = FrameOrNull(item);
-      break;
-    case TObjectKind::Line:
-      j["lineWidth"] = item.lineWidth;
-      j["lineColor"] = ColorText(item.lineColor);
-      break;
-    case TObjectKind::Rectangle:
-      j["lineWidth"] = item.lineWidth;
-      j["lineColor"] = ColorText(item.lineColor);
-      j["fill"] = FrameOrNull(item);
-      break;
-    case TObjectKind::Picture:
-      j["picture"] = item.picture;
-      j["stretch"] = item.stretch;
-      j["keepAspect"] = item.keepAspect;
-      j["center"] = item.center;
-      j["frame"] = FrameJson(item.frame);
+      j["fill"] = FillJson<json>(item);
       break;
     case TObjectKind::Barcode: {
       json bars = json::array();
@@ -132,33 +115,25 @@ json ItemJson(const TPreparedItem& item) {
       j["lineColor"] = ColorText(item.lineColor);
       j["frame"] = FrameJson(item.frame);
       break;
+    default:
+      break;
   }
   return j;
-}
-
-void ReadFill(TJsonFields& f, TPreparedItem& item) {
-  item.hasFill = !f.Raw("fill").is_null();
-  if (item.hasFill) item.fill = ReadColor(f, "fill");
 }
 
 TPreparedItem ReadItem(const json& value, const std::string& where, size_t pictures) {
   TJsonFields f(value, where);
   TPreparedItem item;
-  const std::string kind = f.Text("kind");
-  bool known = false;
-  for (TObjectKind k : {TObjectKind::Text, TObjectKind::Line, TObjectKind::Rectangle, TObjectKind::Picture,
-                        TObjectKind::Barcode, TObjectKind::CheckBox}) {
-    if (kind == ObjectKindName(k)) {
-      item.kind = k;
-      known = true;
-    }
-  }
-  if (!known) f.Fail("kind", "unknown item kind '" + kind + "'");
+  item.kind = ReadObjectKind(f, "kind");
   item.name = f.Text("name");
   item.x = f.Number("x", -2 * kMaxMm, 2 * kMaxMm);
   item.y = f.Number("y", -2 * kMaxMm, 2 * kMaxMm);
   item.w = f.Number("w", -kMaxMm, kMaxMm);
   item.h = f.Number("h", -kMaxMm, kMaxMm);
+  if (ReadShapeKeys(f, item, pictures)) {
+    f.CheckNoOtherKeys();
+    return item;
+  }
   switch (item.kind) {
     case TObjectKind::Text: {
       const json& lines = f.Array("lines", kMaxLines);
@@ -175,23 +150,6 @@ TPreparedItem ReadItem(const json& value, const std::string& where, size_t pictu
       ReadFill(f, item);
       break;
     }
-    case TObjectKind::Line:
-      item.lineWidth = f.Number("lineWidth", 0, kMaxLineWidth);
-      item.lineColor = ReadColor(f, "lineColor");
-      break;
-    case TObjectKind::Rectangle:
-      item.lineWidth = f.Number("lineWidth", 0, kMaxLineWidth);
-      item.lineColor = ReadColor(f, "lineColor");
-      ReadFill(f, item);
-      break;
-    case TObjectKind::Picture:
-      item.picture = f.Integer("picture", -1, int(kMaxPictures));
-      if (item.picture >= int(pictures)) f.Fail("picture", "no picture " + std::to_string(item.picture));
-      item.stretch = f.Bool("stretch");
-      item.keepAspect = f.Bool("keepAspect");
-      item.center = f.Bool("center");
-      item.frame = ReadFrame(f, "frame");
-      break;
     case TObjectKind::Barcode: {
       const json& bars = f.Array("bars", kMaxBars);
       for (const auto& bar : bars) {
@@ -217,6 +175,8 @@ TPreparedItem ReadItem(const json& value, const std::string& where, size_t pictu
       item.checked = f.Bool("checked");
       item.lineColor = ReadColor(f, "lineColor");
       item.frame = ReadFrame(f, "frame");
+      break;
+    default:
       break;
   }
   f.CheckNoOtherKeys();

@@ -13,15 +13,10 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using namespace format;
 
-constexpr const char* kBandKinds[] = {"reportTitle",  "pageHeader", "columnHeader", "masterData",
-                                      "masterFooter", "pageFooter", "reportSummary"};
-constexpr const char* kObjectKinds[] = {"text", "line", "rectangle", "picture", "barcode", "checkBox"};
 constexpr size_t kMaxBands = 1000;
 constexpr size_t kMaxPictures = 1000;
 constexpr size_t kMaxVariables = 20000;
 constexpr int kMaxNesting = 32;
-
-ojson FillJson(const TReportObject& o) { return o.hasFill ? ojson(ColorText(o.fill)) : ojson(nullptr); }
 
 ojson ObjectJson(const TReportObject& o) {
   ojson j;
@@ -32,33 +27,18 @@ ojson ObjectJson(const TReportObject& o) {
   j["w"] = o.w;
   j["h"] = o.h;
   j["visible"] = o.visible;
+  if (PutShapeKeys(j, o)) return j;
   switch (o.kind) {
     case TObjectKind::Text:
       j["text"] = o.text;
       j["font"] = FontJson(o.font);
-      j["fill"] = FillJson(o);
+      j["fill"] = FillJson<ojson>(o);
       j["align"] = AlignName(o.align);
       j["valign"] = VAlignName(o.valign);
       j["wrap"] = o.wrap;
       j["stretch"] = o.stretch;
       j["shrinkToFit"] = o.shrinkToFit;
       j["rotation"] = o.rotation;
-      j["frame"] = FrameJson(o.frame);
-      break;
-    case TObjectKind::Line:
-      j["lineWidth"] = o.lineWidth;
-      j["lineColor"] = ColorText(o.lineColor);
-      break;
-    case TObjectKind::Rectangle:
-      j["lineWidth"] = o.lineWidth;
-      j["lineColor"] = ColorText(o.lineColor);
-      j["fill"] = FillJson(o);
-      break;
-    case TObjectKind::Picture:
-      j["picture"] = o.picture;
-      j["stretch"] = o.stretch;
-      j["keepAspect"] = o.keepAspect;
-      j["center"] = o.center;
       j["frame"] = FrameJson(o.frame);
       break;
     case TObjectKind::Barcode:
@@ -75,17 +55,10 @@ ojson ObjectJson(const TReportObject& o) {
       j["lineColor"] = ColorText(o.lineColor);
       j["frame"] = FrameJson(o.frame);
       break;
+    default:
+      break;
   }
   return j;
-}
-
-void ReadFill(TJsonFields& f, TReportObject& o) {
-  if (f.Raw("fill").is_null()) {
-    o.hasFill = false;
-  } else {
-    o.hasFill = true;
-    o.fill = ReadColor(f, "fill");
-  }
 }
 
 TReportObject ReadObject(const nlohmann::json& value, const std::string& place, size_t pictureCount) {
@@ -96,15 +69,7 @@ TReportObject ReadObject(const nlohmann::json& value, const std::string& place, 
     where = it->get<std::string>();
   TJsonFields f(value, where);
   TReportObject o;
-  const std::string kind = f.Text("kind");
-  bool known = false;
-  for (size_t i = 0; i < std::size(kObjectKinds); ++i) {
-    if (kind == kObjectKinds[i]) {
-      o.kind = static_cast<TObjectKind>(i);
-      known = true;
-    }
-  }
-  if (!known) f.Fail("kind", "unknown object kind '" + kind + "'");
+  o.kind = ReadObjectKind(f, "kind");
   o.name = f.Text("name");
   o.x = f.Number("x", -kMaxMm, kMaxMm);
   o.y = f.Number("y", -kMaxMm, kMaxMm);
@@ -112,6 +77,10 @@ TReportObject ReadObject(const nlohmann::json& value, const std::string& place, 
   o.w = f.Number("w", minSize, kMaxMm);
   o.h = f.Number("h", minSize, kMaxMm);
   o.visible = f.Text("visible");
+  if (ReadShapeKeys(f, o, pictureCount)) {
+    f.CheckNoOtherKeys();
+    return o;
+  }
   switch (o.kind) {
     case TObjectKind::Text:
       o.text = f.Text("text");
@@ -123,23 +92,6 @@ TReportObject ReadObject(const nlohmann::json& value, const std::string& place, 
       o.stretch = f.Bool("stretch");
       o.shrinkToFit = f.Bool("shrinkToFit");
       o.rotation = ReadRotation(f, "rotation");
-      o.frame = ReadFrame(f, "frame");
-      break;
-    case TObjectKind::Line:
-      o.lineWidth = f.Number("lineWidth", 0, kMaxLineWidth);
-      o.lineColor = ReadColor(f, "lineColor");
-      break;
-    case TObjectKind::Rectangle:
-      o.lineWidth = f.Number("lineWidth", 0, kMaxLineWidth);
-      o.lineColor = ReadColor(f, "lineColor");
-      ReadFill(f, o);
-      break;
-    case TObjectKind::Picture:
-      o.picture = f.Integer("picture", -1, int(kMaxPictures));
-      if (o.picture >= int(pictureCount)) f.Fail("picture", "no picture " + std::to_string(o.picture));
-      o.stretch = f.Bool("stretch");
-      o.keepAspect = f.Bool("keepAspect");
-      o.center = f.Bool("center");
       o.frame = ReadFrame(f, "frame");
       break;
     case TObjectKind::Barcode:
@@ -155,6 +107,8 @@ TReportObject ReadObject(const nlohmann::json& value, const std::string& place, 
       o.text = f.Text("checked");
       o.lineColor = ReadColor(f, "lineColor");
       o.frame = ReadFrame(f, "frame");
+      break;
+    default:
       break;
   }
   f.CheckNoOtherKeys();
@@ -207,9 +161,6 @@ nlohmann::json Parse(std::string_view bytes) {
 }
 
 }  // namespace
-
-const char* BandKindName(TBandKind kind) { return kBandKinds[int(kind)]; }
-const char* ObjectKindName(TObjectKind kind) { return kObjectKinds[int(kind)]; }
 
 std::string WriteTemplate(const TReportTemplate& t) {
   ojson j;
@@ -287,15 +238,7 @@ TReportTemplate ReadTemplate(std::string_view bytes) {
   for (size_t i = 0; i < bands.size(); ++i) {
     TJsonFields b(bands[i], "band " + std::to_string(i + 1));
     TReportBand band;
-    const std::string kind = b.Text("kind");
-    bool known = false;
-    for (size_t k = 0; k < std::size(kBandKinds); ++k) {
-      if (kind == kBandKinds[k]) {
-        band.kind = static_cast<TBandKind>(k);
-        known = true;
-      }
-    }
-    if (!known) b.Fail("kind", "unknown band kind '" + kind + "'");
+    band.kind = ReadBandKind(b, "kind");
     band.name = b.Text("name");
     band.height = b.Number("height", 0, kMaxMm);
     band.stretch = b.Bool("stretch");
