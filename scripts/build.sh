@@ -7,7 +7,7 @@ build_dir="$root/build"
 extra=()
 if [ "${1:-}" = "--sanitize" ]; then
   build_dir="$root/build-asan"
-  extra+=(-DQUILLO_SANITIZE=ON)
+  extra+=(-DQUILLO_SANITIZE=ON -DQUILLO_WITH_QT=OFF)
 fi
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
 cmake --build "$build_dir"

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev
   libzint-dev nlohmann-json3-dev
   python3
+  qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
 )
 
 missing=()

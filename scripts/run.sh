@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the program.
+# Installs what is missing, builds the program and starts it on a per-user
+# program folder (QUILLO_PROGRAM_DIR, by default ~/.local/share/quillo).
+# The folder is laid out once with copies of the delivered database files;
+# files already there are never overwritten, so rebuilds keep the orders.
+# Arguments go to the program (e.g. "gettext" to hand a running one the
+# clipboard's page).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 build_dir="$(bash "$root/scripts/build.sh" | tail -n 1)"
-if [ -x "$build_dir/app/quillo" ]; then
-  exec "$build_dir/app/quillo" "$@"
-fi
-echo "Built the database engine and its libraries in $build_dir."
-echo "The delivered database files are in $build_dir/program:"
-ls -l "$build_dir/program"
-echo "The program has no window yet: run scripts/test.sh to exercise what exists."
+
+program_dir="${QUILLO_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillo}"
+mkdir -p "$program_dir"
+for f in regulation.tdb KDDGZ.tdb empty.tdb; do
+  if [ ! -e "$program_dir/$f" ]; then
+    cp "$build_dir/program/$f" "$program_dir/$f"
+    echo "Laid out $program_dir/$f"
+  fi
+done
+
+export QUILLO_PROGRAM_DIR="$program_dir"
+exec "$build_dir/app/quillo" "$@"
