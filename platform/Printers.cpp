@@ -4,9 +4,6 @@
 #include <stdexcept>
 
 namespace quillo {
-namespace {
-PrinterPort* g_port = nullptr;
-}
 
 bool PrinterInstalled(PrinterPort& port, const std::string& name) {
   const auto names = port.PrinterNames();
@@ -14,14 +11,9 @@ bool PrinterInstalled(PrinterPort& port, const std::string& name) {
 }
 
 PrinterPort& Printers() {
-  if (!g_port) throw std::logic_error("no printer port installed");
-  return *g_port;
+  PrinterPort* port = InstalledPort<PrinterPort>();
+  if (!port) throw std::logic_error("no printer port installed");
+  return *port;
 }
-
-void SetPrinterPort(PrinterPort* port) { g_port = port; }
-
-ScopedPrinterPort::ScopedPrinterPort(PrinterPort& port) : previous_(g_port) { g_port = &port; }
-
-ScopedPrinterPort::~ScopedPrinterPort() { g_port = previous_; }
 
 }  // namespace quillo

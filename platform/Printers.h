@@ -1,9 +1,12 @@
 #pragma once
 // The printers installed on the machine, as a port: their names and the
-// default one. The program installs its Qt implementation; tests and headless
-// tools install a ScriptedPrinters with the list they need.
+// default one. The program installs its Qt implementation
+// (InstallPort<PrinterPort>); tests and headless tools install a
+// ScriptedPrinters with the list they need.
 #include <string>
 #include <vector>
+
+#include "platform/PortSlot.h"
 
 namespace quillo {
 
@@ -37,17 +40,6 @@ bool PrinterInstalled(PrinterPort& port, const std::string& name);
 
 // The installed port; asking with none installed raises std::logic_error.
 PrinterPort& Printers();
-void SetPrinterPort(PrinterPort* port);
-
-class ScopedPrinterPort {
- public:
-  explicit ScopedPrinterPort(PrinterPort& port);
-  ~ScopedPrinterPort();
-  ScopedPrinterPort(const ScopedPrinterPort&) = delete;
-  ScopedPrinterPort& operator=(const ScopedPrinterPort&) = delete;
-
- private:
-  PrinterPort* previous_;
-};
+using ScopedPrinterPort = ScopedPort<PrinterPort>;
 
 }  // namespace quillo

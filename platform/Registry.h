@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PortSlot.h"
+
 namespace quillo {
 
 // A value of the wrong type, a missing integer, a store that cannot be written.
@@ -132,20 +134,11 @@ class TFileRegistryStore : public RegistryStore {
 // $HOME/.config/quillo/registry.
 std::string DefaultRegistryFileName();
 
-// The installed store. Using it with none installed raises std::logic_error.
+// The installed store (InstallPort<RegistryStore>; the program installs a
+// TFileRegistryStore on DefaultRegistryFileName()). Using it with none
+// installed raises std::logic_error.
 RegistryStore& Registry();
-void SetRegistryStore(RegistryStore* store);
-
-class ScopedRegistryStore {
- public:
-  explicit ScopedRegistryStore(RegistryStore& store);
-  ~ScopedRegistryStore();
-  ScopedRegistryStore(const ScopedRegistryStore&) = delete;
-  ScopedRegistryStore& operator=(const ScopedRegistryStore&) = delete;
-
- private:
-  RegistryStore* previous_;
-};
+using ScopedRegistryStore = ScopedPort<RegistryStore>;
 
 // A handle on one open key, as the platform's registry class offers it.
 class TRegistry {

@@ -6,9 +6,6 @@
 #include "platform/Registry.h"
 
 namespace quillo {
-namespace {
-RegistryStore* g_store = nullptr;
-}
 
 TRegistryTree TFileRegistryStore::Load() const {
   std::string bytes;
@@ -69,14 +66,9 @@ std::string DefaultRegistryFileName() {
 }
 
 RegistryStore& Registry() {
-  if (!g_store) throw std::logic_error("no registry store installed");
-  return *g_store;
+  RegistryStore* store = InstalledPort<RegistryStore>();
+  if (!store) throw std::logic_error("no registry store installed");
+  return *store;
 }
-
-void SetRegistryStore(RegistryStore* store) { g_store = store; }
-
-ScopedRegistryStore::ScopedRegistryStore(RegistryStore& store) : previous_(g_store) { g_store = &store; }
-
-ScopedRegistryStore::~ScopedRegistryStore() { g_store = previous_; }
 
 }  // namespace quillo

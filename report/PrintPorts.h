@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/PortSlot.h"
 #include "report/PreparedReport.h"
 #include "report/ReportDictionary.h"
 #include "report/ReportTemplate.h"
@@ -95,28 +96,8 @@ class TDesignerPort {
   virtual void Design(TReportDesignSession& session) = 0;
 };
 
-struct TReportPorts {
-  TPrintDialogPort* dialog = nullptr;
-  TPrintTargetPort* target = nullptr;
-  TPreviewPort* preview = nullptr;
-  TDesignerPort* designer = nullptr;
-};
-
-// The installed ports; using one that is not installed raises std::logic_error.
-const TReportPorts& ReportPorts();
-void SetReportPorts(const TReportPorts& ports);
-
-class ScopedReportPorts {
- public:
-  explicit ScopedReportPorts(const TReportPorts& ports);
-  ~ScopedReportPorts();
-  ScopedReportPorts(const ScopedReportPorts&) = delete;
-  ScopedReportPorts& operator=(const ScopedReportPorts&) = delete;
-
- private:
-  TReportPorts previous_;
-};
-
+// Each port is installed on its own (InstallPort<TPrintDialogPort>, ...);
+// using one that is not installed raises std::logic_error.
 TPrintDialogPort& PrintDialogPort();
 TPrintTargetPort& PrintTargetPort();
 TPreviewPort& PreviewPort();

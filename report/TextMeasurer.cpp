@@ -3,9 +3,6 @@
 #include "report/ExpressionFunctions.h"
 
 namespace quillo {
-namespace {
-TTextMeasurer* g_measurer = nullptr;
-}
 
 double TFixedAdvanceMeasurer::TextWidth(const TReportFont& font, std::string_view text) {
   const double em = font.size * kMmPerPoint;
@@ -19,15 +16,10 @@ double TFixedAdvanceMeasurer::TextWidth(const TReportFont& font, std::string_vie
 }
 
 TTextMeasurer& TextMeasurer() {
+  if (TTextMeasurer* measurer = InstalledPort<TTextMeasurer>()) return *measurer;
   static TFixedAdvanceMeasurer fixed;
-  return g_measurer ? *g_measurer : fixed;
+  return fixed;
 }
-
-void SetTextMeasurer(TTextMeasurer* measurer) { g_measurer = measurer; }
-
-ScopedTextMeasurer::ScopedTextMeasurer(TTextMeasurer& measurer) : previous_(g_measurer) { g_measurer = &measurer; }
-
-ScopedTextMeasurer::~ScopedTextMeasurer() { g_measurer = previous_; }
 
 std::vector<std::string> BreakLines(TTextMeasurer& measurer, const TReportFont& font, std::string_view text,
                                     double width, bool wrap) {

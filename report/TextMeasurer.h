@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PortSlot.h"
 #include "report/ReportTemplate.h"
 
 namespace quillo {
@@ -28,20 +29,10 @@ class TFixedAdvanceMeasurer : public TTextMeasurer {
   double LineHeight(const TReportFont& font) override { return font.size * kMmPerPoint * 1.2; }
 };
 
-// The installed measurer; the fixed-advance one when none is.
+// The installed measurer (InstallPort<TTextMeasurer>); the fixed-advance
+// one when none is.
 TTextMeasurer& TextMeasurer();
-void SetTextMeasurer(TTextMeasurer* measurer);
-
-class ScopedTextMeasurer {
- public:
-  explicit ScopedTextMeasurer(TTextMeasurer& measurer);
-  ~ScopedTextMeasurer();
-  ScopedTextMeasurer(const ScopedTextMeasurer&) = delete;
-  ScopedTextMeasurer& operator=(const ScopedTextMeasurer&) = delete;
-
- private:
-  TTextMeasurer* previous_;
-};
+using ScopedTextMeasurer = ScopedPort<TTextMeasurer>;
 
 // Breaks text into lines at its line breaks and, with wrap, wherever a line
 // grows wider than width: after a blank where the line has one, else between

@@ -78,7 +78,10 @@ class PrintFixture : public ::testing::Test {
       : printers_({"办公室", "仓库"}, "仓库"),
         scopedPrinters_(printers_),
         scopedRegistry_(registry_),
-        scopedPorts_(TReportPorts{&dialog_, &printer_, &preview_, &designer_}) {}
+        scopedDialog_(dialog_),
+        scopedPrinter_(printer_),
+        scopedPreview_(preview_),
+        scopedDesigner_(designer_) {}
 
   ScriptedPrinters printers_;
   TMemoryRegistryStore registry_;
@@ -90,7 +93,10 @@ class PrintFixture : public ::testing::Test {
  private:
   ScopedPrinterPort scopedPrinters_;
   ScopedRegistryStore scopedRegistry_;
-  ScopedReportPorts scopedPorts_;
+  ScopedPort<TPrintDialogPort> scopedDialog_;
+  ScopedPort<TPrintTargetPort> scopedPrinter_;
+  ScopedPort<TPreviewPort> scopedPreview_;
+  ScopedPort<TDesignerPort> scopedDesigner_;
 };
 
 class TempDir {
