@@ -1,9 +1,14 @@
 #include "core/LogFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "platform/AtomicFileWrite.h"
+#include "platform/DateTime.h"
+#include "platform/InOutError.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
@@ -41,6 +46,30 @@ void WriteLogFile(const std::string& logPath, std::string_view name, std::string
   if (!WriteFileAtomically(path, Utf8ToGbk(WithCrLfLines(text)))) {
     throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   }
+}
+
+void WirteLogRec(const std::string& logPath, std::string_view name, std::string_view text) {
+  const std::string path = logPath + SafeFileName(name);
+  auto fail = [&path](int error) {
+    throw EInOutError("Cannot write log file \"" + path + "\". " + std::strerror(error), error);
+  };
+  const std::string line =
+      Utf8ToGbk("[" + FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()) + "] " + std::string(text)) +
+      "\r\n";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) fail(errno);
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      fail(error);
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0) fail(errno);
 }
 
 }  // namespace quillo

@@ -1,6 +1,7 @@
 #pragma once
-// Whole-file dumps in the program's "Log" folder: the last clipboard capture,
-// page dumps of the browser windows. Each write replaces the file.
+// The files of the program's "Log" folder: whole-file dumps (the last
+// clipboard capture, page dumps of the browser windows), each write
+// replacing the file; and the courier clients' failure logs, appended to.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,5 +20,11 @@ class EFCreateError : public std::runtime_error {
 // so a path separator in it becomes "_" and the file stays in logPath.
 // Raises EFCreateError when the file cannot be written (missing folder, ...).
 void WriteLogFile(const std::string& logPath, std::string_view name, std::string_view text);
+
+// Appends "[yyyy-mm-dd hh:mm:ss.zzz] " + text + CR LF (GBK, the time from
+// Now(), line breaks in the text kept) to logPath + name, creating the file
+// readable by its owner only: the lines tell about the seller's accounts.
+// Raises EInOutError (platform/InOutError.h) when the line cannot be written.
+void WirteLogRec(const std::string& logPath, std::string_view name, std::string_view text);
 
 }  // namespace quillo

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (ASan + UBSan) in build-fuzz/
-# and runs each on seeds made by the writers: the database file, report
-# templates and prepared-report files.
-# Usage: scripts/fuzz.sh [libFuzzer flags]   default: a bounded run of each (at most 200000 inputs or 30 s)
+# and runs each: the database-file reader on seeds made by the writer, report
+# templates and prepared-report files on seeds made by their writers, the
+# lenient JSON reader of courier replies on fuzz/lenient_json_seeds.
+# Usage: scripts/fuzz.sh [libFuzzer flags]   default: bounded runs (at most
+#        200000 inputs or 30 s for the database and report readers, 20 s for the JSON reader)
 #        scripts/fuzz.sh -max_total_time=600  for a longer run by hand
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,3 +24,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build_dir/fuzz_kelpdb_file" -max_len=65536 -timeout=10 "${flags[@]}" "$corpus"
 "$build_dir/fuzz_report_template" -max_len=65536 -timeout=10 "${flags[@]}" "$templates"
 "$build_dir/fuzz_prepared_report" -max_len=65536 -timeout=10 "${flags[@]}" "$prepared"
+
+json_corpus="$build_dir/corpus-json"
+mkdir -p "$json_corpus"
+cp "$root"/fuzz/lenient_json_seeds/* "$json_corpus"/
+json_flags=("$@")
+if ((${#json_flags[@]} == 0)); then json_flags=(-runs=200000 -max_total_time=20); fi
+"$build_dir/fuzz_lenient_json" -max_len=8192 -timeout=10 "${json_flags[@]}" "$json_corpus"
