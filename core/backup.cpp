@@ -8,6 +8,7 @@
 #include "core/backupRead.h"
 #include "platform/DatabaseError.h"
 #include "platform/TextCodec.h"
+#include "platform/TextLines.h"
 
 namespace quillo {
 
