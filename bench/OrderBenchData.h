@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "SqlitePeer.h"
+#include "core/DataM.h"
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
 #include "core/TableSchemas.h"
@@ -165,6 +166,38 @@ inline std::string LiteFor(int orders, int lines) { return Built("sqlite", order
 inline void CopyBuilt(const std::string& built, const fs::path& target) {
   fs::create_directories(target.parent_path());
   fs::copy_file(built, target, fs::copy_options::overwrite_existing);
+}
+
+// A program folder with a fresh copy of the filled database, the program
+// state, the main window's state and the data module over them. Held: the
+// benchmark keeps a dataset open on fhm and on fhd, so the engine keeps both
+// tables loaded between operations.
+struct BenchProgram {
+  TProgramState program;
+  TMainFormState main;
+  TWindowRefs windows;
+  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<TKelpTable> heldHeads, heldLines;
+
+  BenchProgram(int orders, int lines, bool held) {
+    const fs::path folder = BenchDir() / "program";
+    CopyBuilt(OursFor(orders, lines), folder / kRegulationFile);
+    program.ExePath = folder.string() + "/";
+    dm = std::make_unique<TDataModule1>(program, main, windows);
+    if (held) {
+      heldHeads = OpenOurTable(dm->DatabasePath(), "fhm");
+      heldLines = OpenOurTable(dm->DatabasePath(), "fhd");
+    }
+  }
+};
+
+// A fresh copy of the filled SQLite file, opened with synchronous off.
+inline std::unique_ptr<Lite> OpenLiteCopy(int orders, int lines) {
+  const fs::path work = BenchDir() / "work.sqlite";
+  CopyBuilt(LiteFor(orders, lines), work);
+  auto lite = std::make_unique<Lite>(work.string());
+  lite->Exec("PRAGMA synchronous=OFF");
+  return lite;
 }
 
 }  // namespace quillo::orderbench

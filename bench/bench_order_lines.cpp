@@ -33,24 +33,9 @@ using namespace orderbench;
 constexpr int kOrders = 100000;
 constexpr int32_t kShownOrder = 7;
 
-// A program folder with a fresh copy of the filled database, the main
-// window's state and the data module showing order kShownOrder.
-struct Program {
-  TProgramState program;
-  TMainFormState main;
-  TWindowRefs windows;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TKelpTable> heldHeads, heldLines;
-
-  Program(int lines, bool held) {
-    const fs::path folder = BenchDir() / "program";
-    CopyBuilt(OursFor(kOrders, lines), folder / kRegulationFile);
-    program.ExePath = folder.string() + "/";
-    dm = std::make_unique<TDataModule1>(program, main, windows);
-    if (held) {
-      heldHeads = Hold("fhm");
-      heldLines = Hold("fhd");
-    }
+// The data module showing order kShownOrder.
+struct Program : BenchProgram {
+  Program(int lines, bool held) : BenchProgram(kOrders, lines, held) {
     program.CurBH = kShownOrder;
     // The order's lines, loaded without the events as an order load does.
     dm->SetFHDataSetEvents(false);
@@ -64,7 +49,6 @@ struct Program {
     dm->FHDQ.Close();
     dm->SetFHDataSetEvents(true);
   }
-  std::unique_ptr<TKelpTable> Hold(const char* name) { return OpenOurTable(dm->DatabasePath(), name); }
 };
 
 void EditOneLine(benchmark::State& state, bool held) {
@@ -107,11 +91,7 @@ struct LitePeer {
   sqlite3_stmt* insertLine = nullptr;
   sqlite3_stmt* total = nullptr;
 
-  explicit LitePeer(int lines) {
-    const fs::path work = BenchDir() / "work.sqlite";
-    CopyBuilt(LiteFor(kOrders, lines), work);
-    lite = std::make_unique<Lite>(work.string());
-    lite->Exec("PRAGMA synchronous=OFF");
+  explicit LitePeer(int lines) : lite(OpenLiteCopy(kOrders, lines)) {
     editLine = lite->Prepare(
         "UPDATE fhd SET XH=?, HWName=?, SPATT=NULL, SPACKAGE=NULL, SL=?, DJ=?, YHJE=0, JE=?, SPBM=NULL, "
         "SPMemo=NULL WHERE ID=?");

@@ -35,23 +35,8 @@ using namespace orderbench;
 
 constexpr int kLinesPerOrder = 3;
 
-struct Program {
-  TProgramState program;
-  TMainFormState main;
-  TWindowRefs windows;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TKelpTable> heldHeads, heldLines;
-
-  Program(int orders, bool held) {
-    const fs::path folder = BenchDir() / "program";
-    CopyBuilt(OursFor(orders, orders * kLinesPerOrder), folder / kRegulationFile);
-    program.ExePath = folder.string() + "/";
-    dm = std::make_unique<TDataModule1>(program, main, windows);
-    if (held) {
-      heldHeads = OpenOurTable(dm->DatabasePath(), "fhm");
-      heldLines = OpenOurTable(dm->DatabasePath(), "fhd");
-    }
-  }
+struct Program : BenchProgram {
+  Program(int orders, bool held) : BenchProgram(orders, orders * kLinesPerOrder, held) {}
 
   // A collected order in the form: a receiver and an id never stored.
   void Collect(int k) {
@@ -112,11 +97,7 @@ struct LitePeer {
   sqlite3_stmt* readHead = nullptr;
   sqlite3_stmt* readLines = nullptr;
 
-  explicit LitePeer(int orders) {
-    const fs::path work = BenchDir() / "work.sqlite";
-    CopyBuilt(LiteFor(orders, orders * kLinesPerOrder), work);
-    lite = std::make_unique<Lite>(work.string());
-    lite->Exec("PRAGMA synchronous=OFF");
+  explicit LitePeer(int orders) : lite(OpenLiteCopy(orders, orders * kLinesPerOrder)) {
     findId = lite->Prepare("SELECT BH, SOrderID, YDY, YFH, SZT FROM fhm WHERE SOrderID LIKE ? ORDER BY BH");
     findBuyer = lite->Prepare(
         "SELECT BH FROM fhm WHERE SDW=? COLLATE NOCASE AND SName=? COLLATE NOCASE AND SAddress=? COLLATE NOCASE "

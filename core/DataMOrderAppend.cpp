@@ -10,6 +10,7 @@
 #include "core/TextHelpers.h"
 #include "dbengine/QuoteFilterText.h"
 #include "platform/DialogPort.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -106,10 +107,7 @@ int32_t TDataModule1::FindBuyerOrder() {
 int TDataModule1::AskDuplicateOrder() {
   TSaveTXFormState prompt(program_.ExePath + kSettingsFile);
   windows_.SaveTXForm = &prompt;
-  struct ClearReference {
-    TWindowRefs& windows;
-    ~ClearReference() { windows.SaveTXForm = nullptr; }
-  } clear{windows_};
+  ScopeExit clear([this] { windows_.SaveTXForm = nullptr; });
   constexpr int kDoNotSave = 3;
   return ShowModal(prompt) == mrOk ? prompt.CheckedAnswer() : kDoNotSave;
 }

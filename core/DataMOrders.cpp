@@ -7,52 +7,14 @@
 #include "core/OrderHeadTransfer.h"
 #include "core/OrderRows.h"
 #include "core/TableCloser.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
-namespace {
-
-// FHDataSet's line events stay off for the scope and are attached again on
-// every way out, errors included.
-class LineEventsDetached {
- public:
-  explicit LineEventsDetached(TDataModule1& dm) : dm_(dm) { dm_.SetFHDataSetEvents(false); }
-  ~LineEventsDetached() { dm_.SetFHDataSetEvents(true); }
-  LineEventsDetached(const LineEventsDetached&) = delete;
-  LineEventsDetached& operator=(const LineEventsDetached&) = delete;
-
- private:
-  TDataModule1& dm_;
-};
-
-// The grid does not redraw line by line while the scope fills the lines.
-class RedrawSuspended {
- public:
-  explicit RedrawSuspended(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
-  ~RedrawSuspended() { dataSet_.EnableControls(); }
-  RedrawSuspended(const RedrawSuspended&) = delete;
-  RedrawSuspended& operator=(const RedrawSuspended&) = delete;
-
- private:
-  TDataSet& dataSet_;
-};
-
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
-
-}  // namespace
-
 TOrderOutcome TDataModule1::CZFHInfo(std::string_view mode, bool quiet) {
   if (mode != "SHOW" && mode != "APPE" && mode != "MODI" && mode != "DEL") return TOrderOutcome::None;
   if (orderBusy_) return TOrderOutcome::Busy;
-  BusyScope busy(orderBusy_);
+  orderBusy_ = true;
+  ScopeExit idle([this] { orderBusy_ = false; });
   if (mode == "SHOW") return ShowOrder();
   if (mode == "APPE") return AppendOrder(quiet);
   if (mode == "MODI") return ModifyOrder();
@@ -73,13 +35,15 @@ TOrderOutcome TDataModule1::ShowOrder() {
 
 void TDataModule1::ShowStoredLines() {
   {
-    LineEventsDetached detached(*this);
+    SetFHDataSetEvents(false);  // attached again on every way out
+    ScopeExit attach([this] { SetFHDataSetEvents(true); });
     FHDataSet.EmptyDataSet();
     mainForm_.DBGridEh1.RecalcFooters();
     TableCloser closer(FHDQ);
     OpenTable(FHDQ, DatabasePath(), "fhd", OrderFilter(program_.CurBH), "XH_index", true);
     FHDQ.CheckActive();
-    RedrawSuspended quiet(FHDataSet);
+    FHDataSet.DisableControls();  // the grid redraws once, at the end
+    ScopeExit redraw([this] { FHDataSet.EnableControls(); });
     for (FHDQ.First(); !FHDQ.Eof(); FHDQ.Next()) {
       FHDataSet.Append();
       FHDataSet.FieldByName("ID").SetValue(FHDQ.FieldByName("ID").Value());
@@ -92,7 +56,8 @@ void TDataModule1::ShowStoredLines() {
 
 void TDataModule1::StoreFormLines(bool newOrder) {
   const int32_t bh = program_.CurBH;
-  LineEventsDetached detached(*this);
+  SetFHDataSetEvents(false);  // attached again on every way out
+  ScopeExit attach([this] { SetFHDataSetEvents(true); });
   TableCloser closer(FHDQ);
   OpenTable(FHDQ, DatabasePath(), "fhd", OrderFilter(bh), "XH_index", true);
   FHDQ.CheckActive();
@@ -106,7 +71,8 @@ void TDataModule1::StoreFormLines(bool newOrder) {
   int32_t number = FHDQ.RecordCount();
   for (FHDQ.First(); !FHDQ.Eof(); FHDQ.Next()) number = std::max(number, FHDQ.FieldByName("XH").AsInteger());
 
-  RedrawSuspended quiet(FHDataSet);
+  FHDataSet.DisableControls();
+  ScopeExit redraw([this] { FHDataSet.EnableControls(); });
   std::vector<TBookmark> lines;
   for (FHDataSet.First(); !FHDataSet.Eof(); FHDataSet.Next()) lines.push_back(FHDataSet.GetBookmark());
   for (const TBookmark& line : lines) {
