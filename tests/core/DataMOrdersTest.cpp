@@ -202,5 +202,30 @@ TEST_F(OrdersTest, ANumericEditHoldingNoNumberFailsTheSaveAndStoresNothing) {
   EXPECT_FALSE(dm->OrderBusy());
 }
 
+TEST_F(OrdersTest, LineEventsAndRedrawingComeBackWhenTheLinesFail) {
+  const int32_t bh = StoreOrder({{"SName", "甲"}}, {"杯子"});
+  struct Case {
+    const char* name;
+    const char* mode;
+    TDataSetNotifyEvent TDataSet::*event;
+  } cases[] = {{"lines cannot be read", "SHOW", &TDataSet::BeforeOpen},
+               {"a line cannot be written", "APPE", &TDataSet::BeforePost}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.CurBH = bh;
+    TypeOrder("乙", "", "交易成功");
+    TypeLines({"碗"});
+    dm->FHDQ.*c.event = [](TDataSet&) { throw EDatabaseError("disk gone"); };
+    if (std::string(c.mode) == "APPE") program.CurBH = 0;
+    EXPECT_THROW(dm->CZFHInfo(c.mode), EDatabaseError);
+    dm->FHDQ.*c.event = nullptr;
+    EXPECT_FALSE(dm->OrderBusy());
+    EXPECT_FALSE(dm->FHDataSet.ControlsDisabled());
+    EXPECT_TRUE(dm->FHDataSet.BeforePost && dm->FHDataSet.AfterPost && dm->FHDataSet.BeforeDelete &&
+                dm->FHDataSet.AfterDelete);
+    dm->FHDataSet.EmptyDataSet();
+  }
+}
+
 }  // namespace
 }  // namespace quillo::datamtest
