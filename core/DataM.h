@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CourierServices.h"
 #include "core/DuplicateOrders.h"
 #include "core/MainFormState.h"
 #include "core/OrderOutcome.h"
@@ -146,6 +147,29 @@ class TDataModule1 {
   // Empties DefPostLab and the sender controls.
   void ClearPostInfo();
 
+  // ---- courier services (core/CourierServices.h; integration installs them) ----
+  void SetCourierServices(ICourierServices* services) { courierServices_ = services; }
+  ICourierServices* CourierServices() const { return courierServices_; }
+  // The installed services' operations, by their names. Each raises
+  // std::logic_error when none are installed, so a missing wiring shows.
+  void STO_vip0009(int count, std::string& numbers);
+  void STO_vip0007(TDataSet& row, std::string& result);
+  void STO_vip0001(std::string_view dateFrom, std::string_view dateTo, std::string& data);
+  void STO_vip0008(std::string_view address, std::string& data);
+  bool STO_vip0010(std::string_view billNo);
+  void YTO_MddCode(std::string_view address, std::string& code);
+  void YTO_RequestOrder(TDataSet& row, std::string& result);
+  bool YTO_UpdateInfo(TDataSet& row);
+  void ZTO_GetCount(std::string& count);
+  void ZTO_GetBigPen(TDataSet& row, std::string& mark);
+  void ZTO_UpOrder(TDataSet& row, std::string& result);
+  void ZTO_GetMdd(std::string_view address, std::string& mark);
+  // One line appended to the log file name in the program's "Log" folder
+  // (core/LogFiles.h); raises EInOutError when it cannot be written.
+  void WirteLogRec(std::string_view name, std::string_view text) const;
+  static std::string GetFGStr(std::string_view text, std::string_view separator);
+  static std::string GetMDDStr(std::string_view text);
+
   // ---- regular-expression text functions ----
   static bool MatBool(std::string_view subject, std::string_view pattern, TRegExOptions options) {
     return quillo::MatBool(subject, pattern, options);
@@ -261,6 +285,9 @@ class TDataModule1 {
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
   bool orderBusy_ = false;
+
+  ICourierServices& Couriers() const;
+  ICourierServices* courierServices_ = nullptr;
 };
 
 }  // namespace quillo

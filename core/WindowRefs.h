@@ -8,11 +8,16 @@
 
 namespace quillo {
 
+// The account window's state is subsystem 4's (integration/courier/DZMDPrintF.h);
+// the data module only hands the reference on to the courier clients.
+class TDZMDPrintFormState;
+
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
   TLoginUserFormState* LoginUserForm = nullptr;    // program users
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
+  TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
 };
 
 }  // namespace quillo

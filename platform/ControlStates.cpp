@@ -14,6 +14,18 @@ void TEditState::SetText(std::string value) {
   Changed(TStateChange::Value);
 }
 
+// ---- notebook ----
+
+void TNotebookState::SetPageIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(pages_.size()) || index == pageIndex_) return;
+  pageIndex_ = index;
+  Changed(TStateChange::Value);
+}
+
+std::string TNotebookState::ActivePage() const {
+  return pages_.empty() ? std::string() : pages_[static_cast<size_t>(pageIndex_)];
+}
+
 // ---- memo ----
 
 void TMemoState::SetText(std::string value) {

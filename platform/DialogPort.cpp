@@ -8,7 +8,9 @@ int ShowModal(TFormState& form) {
   DialogPort* port = InstalledPort<DialogPort>();
   if (!port) throw std::logic_error("no dialog port installed for " + form.ClassName());
   if (form.ModalResult() != mrNone) form.SetModalResult(mrNone);
-  return port->ShowModal(form);
+  const int result = port->ShowModal(form);
+  form.FormClose();
+  return result;
 }
 
 }  // namespace quillo

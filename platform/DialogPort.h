@@ -17,9 +17,10 @@ class DialogPort {
 };
 
 // Through the installed port (InstallPort, ScopedPort). The form's
-// ModalResult is reset to mrNone first. Showing a window with no port
-// installed raises std::logic_error, so a window never goes unnoticed in a
-// headless run.
+// ModalResult is reset to mrNone first; when the port returns, the form's
+// FormClose runs (so a port does not run it) and may raise. Showing a window
+// with no port installed raises std::logic_error, so a window never goes
+// unnoticed in a headless run.
 int ShowModal(TFormState& form);
 
 }  // namespace quillo

@@ -26,7 +26,7 @@ namespace quillo {
 
 class TFormState;
 
-enum class TControlKind { Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid };
+enum class TControlKind { Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook };
 
 // What changed, so an observer can refresh only that part of its widget.
 enum class TStateChange { Value, Items, Enabled, Visible, Caption };
@@ -100,6 +100,9 @@ class TEditState : public TControlState {
   TControlKind Kind() const override { return TControlKind::Edit; }
   const std::string& Text() const { return text_; }
   void SetText(std::string value);
+  // Not 0: the edit shows this character in place of every typed one (a
+  // password edit). Set when the form is built.
+  char PasswordChar = 0;
 
  private:
   std::string text_;
@@ -237,6 +240,25 @@ class TButtonState : public TControlState {
   TControlKind Kind() const override { return TControlKind::Button; }
 };
 
+// A notebook: named pages of which one is shown, chosen by its index.
+class TNotebookState : public TControlState {
+ public:
+  TNotebookState(TFormState* form, std::string name, std::vector<std::string> pages)
+      : TControlState(form, std::move(name)), pages_(std::move(pages)) {}
+  TControlKind Kind() const override { return TControlKind::Notebook; }
+  const std::vector<std::string>& Pages() const { return pages_; }
+  // The shown page, 0 at first (-1 for a notebook without pages).
+  int PageIndex() const { return pages_.empty() ? -1 : pageIndex_; }
+  // An index outside the pages changes nothing.
+  void SetPageIndex(int index);
+  // The shown page's name.
+  std::string ActivePage() const;
+
+ private:
+  std::vector<std::string> pages_;
+  int pageIndex_ = 0;
+};
+
 // Results of a modal window, numbered as the platform numbers them.
 enum TModalResult : int {
   mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7
@@ -278,6 +300,9 @@ class TFormState {
 
   // Runs when the window is shown; forms override it.
   virtual void FormShow() {}
+  // Runs when a modal window has closed, whatever its result (ShowModal
+  // calls it); forms override it.
+  virtual void FormClose() {}
 
   // Click handlers by control name. Click runs the handler unless the control
   // is disabled or hidden (a person cannot click it then) and tells whether it

@@ -61,3 +61,39 @@ TEST(DialogPortTest, UnexpectedWindowsAndActionsAfterClosingAreFailures) {
 
 }  // namespace
 }  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// FormClose runs once after every showing, whatever the result, and what it
+// raises reaches the caller of ShowModal.
+class TClosingFormState : public TFormState {
+ public:
+  TClosingFormState() : TFormState("TClosingForm") {
+    SetOnClick("OKBtn", [this] { SetModalResult(mrOk); });
+  }
+  void FormClose() override {
+    closes.push_back(ModalResult());
+    if (failClose) throw std::runtime_error("cannot save");
+  }
+  TButtonState OKBtn{this, "OKBtn"};
+  std::vector<int> closes;  // ModalResult at each FormClose
+  bool failClose = false;
+};
+
+TEST(DialogPortTest, FormCloseRunsAfterEveryShowingAndMayRaise) {
+  ScriptedDialogs dialogs;
+  ScopedPort<DialogPort> port(dialogs);
+  TClosingFormState form;
+  dialogs.Expect("TClosingForm", {ScriptedDialogs::Click("OKBtn")})
+      .Expect("TClosingForm", {ScriptedDialogs::Close()})
+      .Expect("TClosingForm", {});
+  EXPECT_EQ(ShowModal(form), mrOk);
+  EXPECT_EQ(ShowModal(form), mrCancel);
+  form.failClose = true;
+  EXPECT_THROW(ShowModal(form), std::runtime_error);
+  EXPECT_EQ(form.closes, (std::vector<int>{mrOk, mrCancel, mrCancel}));
+}
+
+}  // namespace
+}  // namespace quillo
