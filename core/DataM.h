@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LineDeletion.h"
 #include "core/MainFormState.h"
+#include "core/PageTidy.h"
 #include "core/ProgramState.h"
 #include "core/RangeCode.h"
 #include "core/RegexFunctions.h"
@@ -25,6 +27,8 @@
 #include "platform/DataSource.h"
 
 namespace quillo {
+
+class ICollectionEngine;
 
 inline constexpr const char* kRegulationFile = "regulation.tdb";
 inline constexpr const char* kSettingsFile = "QuilloSet.ini";
@@ -164,6 +168,27 @@ class TDataModule1 {
     return quillo::GetHBValue(rangeCode, list);
   }
 
+  // ---- page tidying and the line functions of the collection rules ----
+  static std::string ZLHTMLStr(std::string_view text, bool removeTabs) { return quillo::ZLHTMLStr(text, removeTabs); }
+  static std::string GetDelLine(const std::vector<std::string>& list, std::string_view pattern) {
+    return quillo::GetDelLine(list, pattern);
+  }
+  static void DelListLine(std::vector<std::string>& list, std::string_view numbers) {
+    quillo::DelListLine(list, numbers);
+  }
+  static void DelListLineFW(std::vector<std::string>& list, std::string_view rangeCode) {
+    quillo::DelListLineFW(list, rangeCode);
+  }
+
+  // ---- collection engine (core/CollectionEngine.h; integration installs it) ----
+  void SetCollectionEngine(ICollectionEngine* engine) { collectionEngine_ = engine; }
+  ICollectionEngine* CollectionEngine() const { return collectionEngine_; }
+  // The installed engine's; without one nothing is collected: GetHtml
+  // returns true, GetMBH an empty text, GetALLSPName does nothing.
+  bool GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras);
+  std::string GetMBH(const std::string& text);
+  void GetALLSPName();
+
   // ---- order form filling from labelled values ----
   // Empties the order form for a new order; CurBH and FHDataSet are the caller's.
   void InitMainForm();
@@ -216,6 +241,7 @@ class TDataModule1 {
   TProgramState& program_;
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
+  ICollectionEngine* collectionEngine_ = nullptr;
 };
 
 }  // namespace quillo
