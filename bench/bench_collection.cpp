@@ -1,12 +1,17 @@
 // Tidying of raw captured pages (ZLHTMLStr) beside a plain byte loop that only
 // drops line feeds and tabs (the floor) and beside the three replace-all passes
 // that define the tidying (the reference); a long blank run inside one line,
-// through which both must stay linear.
+// through which both must stay linear. Then the rule interpreter: a
+// 25-step set on a tidied 1 MB detail page beside a plain PCRE2 pass of its
+// patterns, and a list page cut into blocks.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "CollectionBenchRules.h"
 #include "core/PageTidy.h"
+#include "integration/collection/RecordingRuleTarget.h"
+#include "integration/collection/RuleRun.h"
 
 namespace {
 
@@ -66,8 +71,67 @@ void BM_ZLHTMLStrThreePassesBlankRun(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// ---- the rule interpreter ----
+
+constexpr std::size_t kPageBytes = 1 << 20;
+
+// The detail set over the page with a target that records every hand-over.
+void BM_DetailSetRecording(benchmark::State& state) {
+  const std::string page = collectbench::DetailPage(kPageBytes);
+  const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+  quillo::TRecordingRuleTarget target;
+  for (auto _ : state) {
+    quillo::TRuleRun run;
+    run.Page = page;
+    target.Clear();
+    quillo::RunRuleSteps(steps, run, target);
+    benchmark::DoNotOptimize(target.HandOvers().data());
+  }
+  state.counters["handovers"] = static_cast<double>(target.HandOvers().size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_DetailSetPlainPcre2(benchmark::State& state) {
+  const std::string page = collectbench::DetailPage(kPageBytes);
+  const collectbench::PlainPcre2Pass pass(collectbench::DetailSteps());
+  std::vector<std::string> matches;
+  for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
+  state.counters["matches"] = static_cast<double>(matches.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+// A 1 MB list page of n blocks, every block collected (recording target).
+void BM_BlocksRecording(benchmark::State& state) {
+  const int blocks = static_cast<int>(state.range(0));
+  const std::string page = collectbench::ListPage(kPageBytes, blocks);
+  const std::vector<quillo::TRuleStep> steps = collectbench::ListSteps();
+  quillo::TRecordingRuleTarget target;
+  target.EveryBlock = true;
+  for (auto _ : state) {
+    quillo::TRuleRun run;
+    run.Page = page;
+    target.Clear();
+    target.BlockFinishes = 0;
+    quillo::RunRuleSteps(steps, run, target);
+    if (target.BlockFinishes != blocks) state.SkipWithError("blocks not all collected");
+  }
+  state.counters["per_block_us"] = benchmark::Counter(
+      static_cast<double>(blocks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_BlocksPlainPcre2(benchmark::State& state) {
+  const std::string page = collectbench::ListPage(kPageBytes, static_cast<int>(state.range(0)));
+  const collectbench::PlainPcre2Pass pass(collectbench::ListSteps());
+  std::vector<std::string> matches;
+  for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DetailSetRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailSetPlainPcre2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocksRecording)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocksPlainPcre2)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZLHTMLStr)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZLHTMLStrFloor)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZLHTMLStrThreePasses)->RangeMultiplier(4)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
