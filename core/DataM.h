@@ -9,6 +9,7 @@
 // Tables are opened for one operation at a time (OpenTable, read or write,
 // close) on ExePath + "regulation.tdb", with the database password.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,27 @@ class TDataModule1 {
   // that refills or stores the lines itself.
   void SetFHDataSetEvents(bool attached);
 
+  // ---- order save (seam until the order save is merged) ----
+  std::function<void(std::string_view mode, bool quiet)> OrderSaveSeam;
+  void CZFHInfo(std::string_view mode, bool quiet = false) {
+    if (OrderSaveSeam) OrderSaveSeam(mode, quiet);
+  }
+  // True while an order operation or a collection runs: their windows let
+  // events run, and a request that would change the form must wait.
+  bool OrderBusy() const { return orderBusy_ > 0; }
+  // Holds the busy mark for a scope; marks nest (a collection holds one
+  // around the order saves it makes).
+  class TOrderBusyMark {
+   public:
+    explicit TOrderBusyMark(TDataModule1& dm) : dm_(dm) { ++dm_.orderBusy_; }
+    ~TOrderBusyMark() { --dm_.orderBusy_; }
+    TOrderBusyMark(const TOrderBusyMark&) = delete;
+    TOrderBusyMark& operator=(const TOrderBusyMark&) = delete;
+
+   private:
+    TDataModule1& dm_;
+  };
+
   // ---- regular-expression text functions ----
   static bool MatBool(std::string_view subject, std::string_view pattern, TRegExOptions options) {
     return quillo::MatBool(subject, pattern, options);
@@ -242,6 +264,7 @@ class TDataModule1 {
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
   ICollectionEngine* collectionEngine_ = nullptr;
+  int orderBusy_ = 0;
 };
 
 }  // namespace quillo
