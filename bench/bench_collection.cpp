@@ -6,10 +6,16 @@
 // patterns, and a list page cut into blocks.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "CollectionBenchRules.h"
+#include "core/DataM.h"
+#include "core/DeliveredDatabases.h"
 #include "core/PageTidy.h"
+#include "integration/collection/FormRuleTarget.h"
 #include "integration/collection/RecordingRuleTarget.h"
 #include "integration/collection/RuleRun.h"
 
@@ -100,6 +106,39 @@ void BM_DetailSetPlainPcre2(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
+// The same with the order form as the target: a data module over a program
+// folder with the delivered files, the goods text built from titles and
+// quantities, each run on a cleared form.
+void BM_DetailSetForm(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("quillo-collection-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  quillo::WriteDeliveredDatabases(folder.string());
+  {
+    quillo::TProgramState program;
+    program.ExePath = folder.string() + "/";
+    quillo::TMainFormState form;
+    form.IECCB11.SetChecked(true);
+    form.IECCB4.SetChecked(true);
+    quillo::TWindowRefs windows;
+    quillo::TDataModule1 dm(program, form, windows);
+    dm.OpenTable(dm.SPJCQ, dm.DatabasePath(), "sptable", "", "ID", false);
+    const std::string page = collectbench::DetailPage(kPageBytes);
+    const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+    quillo::TFormRuleTarget target(dm);
+    for (auto _ : state) {
+      quillo::ClearOrderForm(dm);
+      quillo::TRuleRun run;
+      run.Page = page;
+      quillo::RunRuleSteps(steps, run, target);
+    }
+    state.counters["lines"] = static_cast<double>(dm.FHDataSet.RecordCount());
+    dm.SPJCQ.Close();
+  }
+  fs::remove_all(folder);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes));
+}
+
 // A 1 MB list page of n blocks, every block collected (recording target).
 void BM_BlocksRecording(benchmark::State& state) {
   const int blocks = static_cast<int>(state.range(0));
@@ -130,6 +169,7 @@ void BM_BlocksPlainPcre2(benchmark::State& state) {
 
 BENCHMARK(BM_DetailSetRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailSetPlainPcre2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailSetForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksRecording)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksPlainPcre2)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZLHTMLStr)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
