@@ -9,13 +9,15 @@
 // Tables are opened for one operation at a time (OpenTable, read or write,
 // close) on ExePath + "regulation.tdb", with the database password.
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/DuplicateOrders.h"
 #include "core/LineDeletion.h"
 #include "core/MainFormState.h"
+#include "core/OrderOutcome.h"
 #include "core/PageTidy.h"
 #include "core/ProgramState.h"
 #include "core/RangeCode.h"
@@ -129,26 +131,37 @@ class TDataModule1 {
   // that refills or stores the lines itself.
   void SetFHDataSetEvents(bool attached);
 
-  // ---- order save (seam until the order save is merged) ----
-  std::function<void(std::string_view mode, bool quiet)> OrderSaveSeam;
-  void CZFHInfo(std::string_view mode, bool quiet = false) {
-    if (OrderSaveSeam) OrderSaveSeam(mode, quiet);
-  }
-  // True while an order operation or a collection runs: their windows let
-  // events run, and a request that would change the form must wait.
-  bool OrderBusy() const { return orderBusy_ > 0; }
+  // ---- the shown order between the form and fhm/fhd; sender addresses ----
+  // "SHOW" loads order CurBH into the form and its lines; "APPE" saves the
+  // form (a duplicate order id or the buyer's unprinted order is updated,
+  // merged or replaced, or the seller is asked unless quiet); "MODI"
+  // rewrites order CurBH; "DEL" deletes it. Another mode does nothing.
+  // Raises when a table cannot be reached or a numeric edit of a whole
+  // write holds no number; nothing is changed then. A CZFHInfo called while
+  // another one runs (the duplicate prompt lets events run) does nothing and
+  // answers Busy.
+  TOrderOutcome CZFHInfo(std::string_view mode, bool quiet = false);
+  // True while CZFHInfo or a collection runs: their windows let events run,
+  // and a request that would change the form must wait until it is false.
+  bool OrderBusy() const { return busyMarks_ > 0; }
   // Holds the busy mark for a scope; marks nest (a collection holds one
   // around the order saves it makes).
   class TOrderBusyMark {
    public:
-    explicit TOrderBusyMark(TDataModule1& dm) : dm_(dm) { ++dm_.orderBusy_; }
-    ~TOrderBusyMark() { --dm_.orderBusy_; }
+    explicit TOrderBusyMark(TDataModule1& dm) : dm_(dm) { ++dm_.busyMarks_; }
+    ~TOrderBusyMark() { --dm_.busyMarks_; }
     TOrderBusyMark(const TOrderBusyMark&) = delete;
     TOrderBusyMark& operator=(const TOrderBusyMark&) = delete;
 
    private:
     TDataModule1& dm_;
   };
+  // "SHOW", "POST" or "DEL" on the mastpost row named postName; false (and
+  // nothing written or deleted) when there is no such row. SHOW of a missing
+  // row empties the sender controls.
+  bool CZPostInfo(const std::string& postName, std::string_view mode);
+  // Empties DefPostLab and the sender controls.
+  void ClearPostInfo();
 
   // ---- regular-expression text functions ----
   static bool MatBool(std::string_view subject, std::string_view pattern, TRegExOptions options) {
@@ -254,6 +267,28 @@ class TDataModule1 {
   void CombineGoodsLine(int j, bool noLines, const std::string& part, bool inFront);
   void GoodsAttributes(const std::vector<std::string>& values);
 
+  // ---- order save and load (DataMOrders.cpp, DataMOrderAppend.cpp) ----
+  TOrderOutcome ShowOrder();
+  // The form's lines := the stored lines of CurBH (without line events).
+  void ShowStoredLines();
+  // The form's lines into fhd for CurBH (a new order's stray rows dropped
+  // first), numbered on from its stored lines; each line takes its row's ID.
+  void StoreFormLines(bool newOrder);
+  TOrderOutcome ModifyOrder();
+  TOrderOutcome DeleteOrder();
+  TOrderOutcome AppendOrder(bool quiet);
+  // The first order in BH order that shares an id with windowIds.
+  std::optional<TStoredOrder> FindStoredOrder(const std::string& windowIds);
+  std::optional<TStoredOrder> ReadStoredOrder(int32_t bh);
+  // BH of the first unprinted, unshipped order of the form's buyer; 0 when none.
+  int32_t FindBuyerOrder();
+  // The duplicate prompt's answer, 1-4.
+  int AskDuplicateOrder();
+  void StoreNewOrder(bool markShipped);
+  // False when the order is gone.
+  bool UpdateStoredOrder(int32_t bh, bool merge, bool markShipped);
+  void DeleteStoredOrder(int32_t bh);
+
   // ---- line write-through ----
   // Whether fhm holds the order bh.
   bool OrderHeadExists(int32_t bh);
@@ -264,7 +299,8 @@ class TDataModule1 {
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
   ICollectionEngine* collectionEngine_ = nullptr;
-  int orderBusy_ = 0;
+  bool orderRunning_ = false;  // CZFHInfo runs
+  int busyMarks_ = 0;
 };
 
 }  // namespace quillo

@@ -2,13 +2,14 @@
 
 #include "CollectionFixture.h"
 #include "platform/ConvertError.h"
+#include "platform/ScriptedDialogs.h"
 
 namespace quillo::collecttest {
 namespace {
 
 // A detail page: receiver, mobile, one goods line of 2 × 50 and its snapshot id.
 const std::string kDetailHtml =
-    "<div>\r\n  收货人：张三<br>手机：13800000000<br>\r\n<i>苹果</i><q>2</q><p>50</p><s>77</s></div>";
+    "<div>\r\n  单号：12 收货人：张三<br>手机：13800000000<br>\r\n<i>苹果</i><q>2</q><p>50</p><s>77</s></div>";
 const std::string kDetailW = "KVSOFTALLWEBShttp://t/detail.htmKVSOFTALLWEBE" + kDetailHtml;
 const std::string kDetailE = "KVSOFTIE9Shttp://t/detail.htmKVSOFTIE9E" + kDetailHtml;
 // A sold-items page of three orders, before them the shop.
@@ -26,6 +27,7 @@ class CollectionEngineTest : public CollectionTest {
     AddSet(30, 3, "E", "paipai", "sold");
     AddStep(1, "", "(?<=收货人：).*?(?=<)", "M", "", "姓名;", "N");
     AddStep(1, "", "(?<=手机：)\\d+", "M", "", "手机;", "N");
+    AddStep(1, "", "(?<=单号：)\\d+", "M", "", "订单编号;", "N");
     AddStep(1, "F", "(?<=<i>).*?(?=</i>)", "M", "", "商品名称;", "N");
     AddStep(1, "F", "(?<=<q>)\\d+", "M", "", "件数;", "N");
     AddStep(1, "F", "(?<=<p>)\\d+", "M", "", "单价;", "N");
@@ -36,62 +38,53 @@ class CollectionEngineTest : public CollectionTest {
     AddStep(3, "F", "(?<=<i>).*?(?=</i>)", "M", "", "商品名称;", "N");
     AddStep(3, "F", "(?<=<q>)\\d+", "M", "", "件数;", "N");
 
-    dm->OrderSaveSeam = [this](std::string_view mode, bool quiet) {
-      Save s{std::string(mode), quiet, main.NameEdit.Text(), main.DASOURCEEdit.Text(), {}};
-      for (dm->FHDataSet.First(); !dm->FHDataSet.Eof(); dm->FHDataSet.Next())
-        s.lines.push_back(dm->FHDataSet.FieldByName("HWName").AsString());
-      saves.push_back(s);
-      if (mode == "APPE") program.CurBH = static_cast<int32_t>(saves.size());
-    };
   }
 
-  struct Save {
-    std::string mode;
-    bool quiet;
-    std::string name, source;
-    std::vector<std::string> lines;
-  };
-  std::vector<std::string> Saved() const {
-    std::vector<std::string> out;
-    for (const Save& s : saves) {
-      std::string text = s.mode + (s.quiet ? " quiet " : " ") + s.name + "@" + s.source;
-      for (const std::string& line : s.lines) text += " " + line;
-      out.push_back(text);
+  // The stored orders in BH order: name@source and their lines' goods.
+  std::vector<std::string> Stored() const {
+    std::vector<std::string> orders;
+    for (const std::string& head : Rows("fhm", "", {"BH", "SName", "DASOURCE"}, "BH")) {
+      const std::size_t bar = head.find('|');
+      std::string order = head.substr(bar + 1);
+      order[order.find('|')] = '@';
+      for (const std::string& line : Rows("fhd", "BH=" + head.substr(0, bar), {"HWName"}, "XH_index"))
+        order += " " + line;
+      orders.push_back(order);
     }
-    return out;
+    return orders;
   }
-
-  std::vector<Save> saves;
+  // The goods of the form's lines.
+  std::string FormLines() const {
+    std::string lines;
+    for (dm->FHDataSet.First(); !dm->FHDataSet.Eof(); dm->FHDataSet.Next())
+      lines += (lines.empty() ? "" : " ") + dm->FHDataSet.FieldByName("HWName").AsString();
+    return lines;
+  }
 };
 
 TEST_F(CollectionEngineTest, AClipboardCaptureIsCollectedAndSaved) {
   main.NameEdit.SetText("left over");
   clipboard.SetAsText(kDetailW);
   EXPECT_TRUE(dm->GetHtml(false, "", true, ""));
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE 张三@淘宝 苹果"}));
-  EXPECT_EQ(main.MobileEdit.Text(), "13800000000");
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"张三@淘宝 苹果"}));
+  EXPECT_EQ(Rows("fhm", "", {"SMobile", "SOrderID", "SJE"}), (std::vector<std::string>{"13800000000|12|100"}));
+  EXPECT_EQ(std::to_string(program.CurBH), Rows("fhm", "", {"BH"})[0]);
   EXPECT_EQ(clipboard.AsText(), "");  // the capture is consumed
   EXPECT_TRUE(dm->SnapshotIds.empty());
   EXPECT_FALSE(dm->SPJCQ.Active());
   EXPECT_FALSE(dm->DD.Active());
+  EXPECT_FALSE(dm->OrderBusy());
   EXPECT_TRUE(progress.Events().empty());
 }
 
 TEST_F(CollectionEngineTest, CollectingWhileAStoredOrderIsShownKeepsItsLines) {
   const int32_t bh = Add("fhm", {{"SName", "王五"}});
-  dm->SetFHDataSetEvents(false);
-  for (int xh : {1, 2}) {
-    const int32_t id = Add("fhd", {{"BH", bh}, {"XH", xh}, {"HWName", "货" + std::to_string(xh)}});
-    dm->FHDataSet.Append();
-    dm->FHDataSet.FieldByName("ID").SetAsInteger(id);
-    dm->FHDataSet.FieldByName("XH").SetAsInteger(xh);
-    dm->FHDataSet.Post();
-  }
-  dm->SetFHDataSetEvents(true);
+  for (int xh : {1, 2}) Add("fhd", {{"BH", bh}, {"XH", xh}, {"HWName", "货" + std::to_string(xh)}});
   program.CurBH = bh;
+  dm->CZFHInfo("SHOW");
+  ASSERT_EQ(FormLines(), "货1 货2");
   EXPECT_TRUE(dm->GetHtml(false, kDetailW, true, ""));
-  EXPECT_EQ(Rows("fhd", "BH=" + std::to_string(bh), {"HWName"}), (std::vector<std::string>{"货1", "货2"}));
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE 张三@淘宝 苹果"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"王五@ 货1 货2", "张三@淘宝 苹果"}));
 }
 
 TEST_F(CollectionEngineTest, NoTextOrNoSetClearsTheFormAndSavesNothing) {
@@ -105,13 +98,13 @@ TEST_F(CollectionEngineTest, NoTextOrNoSetClearsTheFormAndSavesNothing) {
     EXPECT_EQ(clipboard.AsText(), "");
     EXPECT_FALSE(dm->SPJCQ.Active());
   }
-  EXPECT_TRUE(saves.empty());
+  EXPECT_TRUE(Stored().empty());
 }
 
 TEST_F(CollectionEngineTest, AnECaptureOnlyAWSetFitsIsCollectedAfterTheSwap) {
   clipboard.SetAsText("kept");
   EXPECT_TRUE(dm->GetHtml(true, kDetailE, false, ""));
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE quiet 张三@淘宝 苹果"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"张三@淘宝 苹果"}));
   EXPECT_EQ(clipboard.AsText(), "kept");  // a text argument leaves the clipboard alone
 }
 
@@ -121,14 +114,13 @@ TEST_F(CollectionEngineTest, ExtrasSetNickFreightAndTheWholeOrderDiscount) {
   EXPECT_EQ(main.DWEdit.Text(), "abc");
   EXPECT_EQ(main.YFEdit.Text(), "10");
   EXPECT_EQ(main.ALLYHJEEdit.Text(), "-15");  // 95 − (goods 100 + freight 10); text after the last ## ignored
-  EXPECT_EQ(main.DASOURCEEdit.Text(), "淘宝");
-  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(Rows("fhm", "", {"SDW", "SYF", "SALLYHJE", "DASOURCE"}), (std::vector<std::string>{"abc|10|-15|淘宝"}));
 }
 
 TEST_F(CollectionEngineTest, ExtrasThatDoNotReadCountZero) {
   const std::string capture = "DOWNALLWEBS/user/consign.htm?trade_id=1DOWNALLWEBE" + kDetailHtml;
-  EXPECT_TRUE(dm->GetHtml(true, capture, false, " YFEdit:x ## RealJE:y##"));
-  EXPECT_EQ(main.YFEdit.Text(), "x");
+  EXPECT_TRUE(dm->GetHtml(true, capture, false, " YFEdit: ## RealJE:y##"));
+  EXPECT_EQ(main.YFEdit.Text(), "");
   EXPECT_EQ(main.ALLYHJEEdit.Text(), "-100");
 }
 
@@ -137,48 +129,47 @@ TEST_F(CollectionEngineTest, NoReceiverNameSavesNothingAndReturnsFalse) {
   for (bool messages : {true, false}) {
     if (messages) prompts.ExpectMessage("没有采集到姓名,系统放弃保存此订单");
     EXPECT_FALSE(dm->GetHtml(false, noName, messages, ""));
-    // The form keeps what was collected.
-    ASSERT_EQ(dm->FHDataSet.RecordCount(), 1);
-    EXPECT_EQ(dm->FHDataSet.FieldByName("HWName").AsString(), "苹果");
+    EXPECT_EQ(FormLines(), "苹果");  // the form keeps what was collected
     // The early exit leaves nothing behind for the next page.
     EXPECT_TRUE(dm->SnapshotIds.empty());
     EXPECT_FALSE(dm->SPJCQ.Active());
   }
-  EXPECT_TRUE(saves.empty());
+  EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(prompts.History().size(), 1u);
 }
 
 TEST_F(CollectionEngineTest, ThreeBlocksAreThreeOrders) {
   prompts.ExpectMessage("共采集数据:3条,请点击数据按钮进行查看");
   EXPECT_TRUE(dm->GetHtml(false, kSoldThree, true, ""));
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE quiet 甲@拍拍 a1 a2", "APPE quiet 乙@拍拍 b1",
-                                               "APPE quiet 丙@拍拍 c1", "SHOW 丙@拍拍 c1"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"甲@拍拍 a1 a2", "乙@拍拍 b1", "丙@拍拍 c1"}));
   EXPECT_EQ(progress.Events().front().title, "正在进行批量采集数据");
   EXPECT_EQ(progress.Positions(), (std::vector<int>{33, 66}));
   EXPECT_EQ(progress.Events().back().kind, RecordingProgress::Kind::Hide);
+  // The last order is shown.
+  EXPECT_EQ(main.NameEdit.Text(), "丙");
+  EXPECT_EQ(FormLines(), "c1");
 }
 
 TEST_F(CollectionEngineTest, OnlyTheFirstBlockWithIECCB8AndItsNameIsTested) {
   main.IECCB8.SetChecked(true);
   EXPECT_TRUE(dm->GetHtml(false, kSoldThree, true, ""));
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE 甲@拍拍 a1 a2"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"甲@拍拍 a1 a2"}));
   EXPECT_TRUE(progress.Events().empty());
 
-  saves.clear();
   prompts.ExpectMessage("没有采集到姓名,系统放弃保存此订单");
   const std::string firstNameless = "KVSOFTIE9Shttp://t/sold.htmKVSOFTIE9E<li><i>x</i></li><li>收货人：乙<br></li>";
   EXPECT_FALSE(dm->GetHtml(false, firstNameless, true, ""));
-  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(Stored().size(), 1u);
 }
 
 TEST_F(CollectionEngineTest, APageWithoutBlocksIsOneOrderAndCountsZero) {
   prompts.ExpectMessage("共采集数据:0条,请点击数据按钮进行查看");
   const std::string noBlocks = "KVSOFTIE9Shttp://t/sold.htmKVSOFTIE9E店：s1 收货人：丁<br><i>d1</i><q>1</q>";
   EXPECT_TRUE(dm->GetHtml(false, noBlocks, true, ""));
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE quiet 丁@拍拍 d1", "SHOW 丁@拍拍 d1"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"丁@拍拍 d1"}));
 }
 
-TEST_F(CollectionEngineTest, ARunEnteredDuringAnotherChangesNothing) {
+TEST_F(CollectionEngineTest, ARunEnteredDuringTheProgressWindowChangesNothing) {
   // A request handled while the batch's progress window lets events run.
   struct ReenteringProgress : RecordingProgress {
     std::function<void()> during;
@@ -197,15 +188,33 @@ TEST_F(CollectionEngineTest, ARunEnteredDuringAnotherChangesNothing) {
   prompts.ExpectMessage("共采集数据:3条,请点击数据按钮进行查看");
   EXPECT_TRUE(dm->GetHtml(false, kSoldThree, true, ""));
   EXPECT_EQ(inner, (std::vector<bool>{false, false}));
-  EXPECT_EQ(saves.size(), 4u);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"甲@拍拍 a1 a2", "乙@拍拍 b1", "丙@拍拍 c1"}));
   EXPECT_FALSE(dm->OrderBusy());
+}
+
+TEST_F(CollectionEngineTest, ARunEnteredDuringTheDuplicatePromptChangesNothing) {
+  Add("fhm", {{"SName", "张三"}, {"SOrderID", "12"}, {"SAddress", "旧址"}});
+  main.IECCB3.SetChecked(true);
+  ScriptedDialogs dialogs;
+  ScopedPort<DialogPort> dialogPort(dialogs);
+  bool inner = true;
+  dialogs.Expect("TSaveTXForm", {[&](TFormState&) {
+                                   EXPECT_TRUE(dm->OrderBusy());
+                                   inner = dm->GetHtml(false, kDetailW, true, "");
+                                   EXPECT_EQ(main.MobileEdit.Text(), "13800000000");
+                                 },
+                                 ScriptedDialogs::Check("RB1"), ScriptedDialogs::Click("OKBtn")});
+  EXPECT_TRUE(dm->GetHtml(false, kDetailW, true, ""));
+  EXPECT_FALSE(inner);
+  EXPECT_TRUE(dialogs.AllAnswered());
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"张三@", "张三@淘宝 苹果"}));  // RB1: saved as new
 }
 
 TEST_F(CollectionEngineTest, AnErrorInABatchHidesTheProgressAndReachesTheCaller) {
   // The second block reaches the pattern's empty alternative, an error.
   AddStep(3, "", "甲&&&", "M", "", "", "N");
   EXPECT_THROW(dm->GetHtml(false, kSoldThree, true, ""), ERegExError);
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"APPE quiet 甲@拍拍 a1 a2"}));  // saved blocks stay
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"甲@拍拍 a1 a2"}));  // saved blocks stay
   EXPECT_EQ(progress.Events().back().kind, RecordingProgress::Kind::Hide);
   EXPECT_FALSE(dm->SPJCQ.Active());
   EXPECT_FALSE(dm->DD.Active());
