@@ -1,7 +1,7 @@
 // The report engine's Qt drawing beside the floor of drawing the same
 // primitives straight into Qt in the same run:
 // - 1 000 e-waybill pages (texts, frames, Code 128, QR) prepared by the
-//   engine and written to PDF, beside QPainter into QPdfWriter drawing the
+//   engine and written to PDF (and the writing alone), beside QPainter into QPdfWriter drawing the
 //   same texts, frames and bars (bars computed once, outside the timing);
 // - one page drawn to a 300-dpi image, beside the same floor on a QImage.
 #include <benchmark/benchmark.h>
@@ -139,23 +139,38 @@ void DrawFloorPage(QPainter& p, double dpi, const FloorPage& f, const QFont& fon
   p.restore();
 }
 
-std::string TempPdf() { return (std::filesystem::temp_directory_path() / "bench_report_qt.pdf").string(); }
-
-void BM_EngineWaybillsToPdf(benchmark::State& state) {
-  EnsureApp();
-  const std::string bytes = WriteTemplateForBench();
-  for (auto _ : state) {
-    std::vector<std::unique_ptr<TReport>> reports;
-    TCompositeReport job;
+// The 1 000 labels as one composite job, prepared.
+struct Job {
+  std::vector<std::unique_ptr<TReport>> reports;
+  TCompositeReport composite;
+  Job() {
+    const std::string bytes = WriteTemplateForBench();
     for (int i = 0; i < kPages; ++i) {
       reports.push_back(std::make_unique<TReport>());
       reports.back()->LoadFromBlob(bytes);
       SetVariables(*reports.back(), i);
-      job.AddReport(reports.back().get());
+      composite.AddReport(reports.back().get());
     }
-    job.PrepareReport();
-    ExportPdf(job.PreparedPages(), TempPdf());
+    composite.PrepareReport();
   }
+};
+
+std::string TempPdf() { return (std::filesystem::temp_directory_path() / "bench_report_qt.pdf").string(); }
+
+void BM_EngineWaybillsToPdf(benchmark::State& state) {
+  EnsureApp();
+  for (auto _ : state) {
+    Job job;
+    ExportPdf(job.composite.PreparedPages(), TempPdf());
+  }
+  state.counters["pages"] = kPages;
+}
+
+// The drawing alone: the same pages prepared once, outside the timing.
+void BM_EnginePreparedWaybillsToPdf(benchmark::State& state) {
+  EnsureApp();
+  const Job job;
+  for (auto _ : state) ExportPdf(job.composite.PreparedPages(), TempPdf());
   state.counters["pages"] = kPages;
 }
 
@@ -163,19 +178,8 @@ void BM_FloorWaybillsToPdf(benchmark::State& state) {
   EnsureApp();
   // The pages the engine prepares, turned into plain primitives outside the timing.
   std::vector<FloorPage> pages;
-  {
-    TCompositeReport job;
-    std::vector<std::unique_ptr<TReport>> reports;
-    const std::string bytes = WriteTemplateForBench();
-    for (int i = 0; i < kPages; ++i) {
-      reports.push_back(std::make_unique<TReport>());
-      reports.back()->LoadFromBlob(bytes);
-      SetVariables(*reports.back(), i);
-      job.AddReport(reports.back().get());
-    }
-    job.PrepareReport();
-    for (const auto& page : job.PreparedPages().Pages()) pages.push_back(MakeFloorPage(page));
-  }
+  const Job job;
+  for (const auto& page : job.composite.PreparedPages().Pages()) pages.push_back(MakeFloorPage(page));
   TReportFont font;
   const QFont qfont = ReferenceFont(font);
   for (auto _ : state) {
@@ -240,6 +244,7 @@ void BM_FloorPageTo300DpiImage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EngineWaybillsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnginePreparedWaybillsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorWaybillsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EnginePageTo300DpiImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorPageTo300DpiImage)->Unit(benchmark::kMillisecond);

@@ -66,17 +66,17 @@ void DrawCross(QPainter& p, const QRectF& box, TReportColor color) {
 
 // One line of text at the reference resolution: x from the box's left, top
 // of the line box at top (both mm), aligned across width.
-void DrawLine(QPainter& p, QtTextMeasurer& measurer, const QFont& font, const QString& text, THAlign align,
-              double width, double top, TReportColor color) {
-  const double lineWidth = measurer.ReferenceWidth(font, text) / kReferenceUnitsPerMm;
+void DrawLine(QPainter& p, QtTextMeasurer& measurer, const QFont& font, double ascent, const QString& text,
+              THAlign align, double width, double top, TReportColor color) {
   double x = 0;
-  if (align == THAlign::Center) x = (width - lineWidth) / 2;
-  if (align == THAlign::Right) x = width - lineWidth;
+  if (align != THAlign::Left) {
+    const double lineWidth = measurer.ReferenceWidth(font, text) / kReferenceUnitsPerMm;
+    x = align == THAlign::Center ? (width - lineWidth) / 2 : width - lineWidth;
+  }
   p.save();
   p.scale(1 / kReferenceUnitsPerMm, 1 / kReferenceUnitsPerMm);
   p.setFont(font);
   p.setPen(ReportQColor(color));
-  const double ascent = QFontMetricsF(font).ascent();
   p.drawText(QPointF(x * kReferenceUnitsPerMm, top * kReferenceUnitsPerMm + ascent), text);
   p.restore();
 }
@@ -90,6 +90,16 @@ QColor ReportQColor(TReportColor color) {
 QSize PagePixels(const TPreparedPage& page, double dpi) {
   return QSize(std::max(1, int(std::lround(page.width * dpi / 25.4))),
                std::max(1, int(std::lround(page.height * dpi / 25.4))));
+}
+
+const QFont& PageRenderer::FontOf(const TReportFont& font) {
+  if (!haveFont_ || !(font == lastFont_)) {
+    lastFont_ = font;
+    lastQFont_ = ReferenceFont(font);
+    fontAscent_ = QFontMetricsF(lastQFont_).ascent();
+    haveFont_ = true;
+  }
+  return lastQFont_;
 }
 
 void PageRenderer::Draw(QPainter& painter, double dpi, const TPreparedReport& report, const TPreparedPage& page,
@@ -153,14 +163,15 @@ void PageRenderer::DrawText(QPainter& p, const TPreparedItem& item) {
   if (!item.lines.empty()) {
     p.save();
     const QSizeF box = EnterRotatedBox(p, item);
-    const QFont font = ReferenceFont(item.font);
+    const QFont& font = FontOf(item.font);
     const double total = double(item.lines.size()) * item.lineHeight;
     double top = 0;
     if (item.valign == TVAlign::Middle) top = (box.height() - total) / 2;
     if (item.valign == TVAlign::Bottom) top = box.height() - total;
     for (const std::string& line : item.lines) {
       if (!line.empty())
-        DrawLine(p, measurer_, font, QString::fromStdString(line), item.align, box.width(), top, item.font.color);
+        DrawLine(p, measurer_, font, fontAscent_, QString::fromStdString(line), item.align, box.width(), top,
+                 item.font.color);
       top += item.lineHeight;
     }
     p.restore();
@@ -206,8 +217,9 @@ void PageRenderer::DrawBarcode(QPainter& p, const TPreparedItem& item) {
   for (const TBarRect& bar : item.barcode.bars) p.fillRect(QRectF(bar.x, bar.y, bar.w, bar.h), color);
   p.setRenderHint(QPainter::Antialiasing, true);
   if (!item.barcode.text.empty()) {
-    DrawLine(p, measurer_, ReferenceFont(item.font), QString::fromStdString(item.barcode.text), THAlign::Center,
-             box.width(), item.barcode.textTop, item.font.color);
+    const QFont& font = FontOf(item.font);
+    DrawLine(p, measurer_, font, fontAscent_, QString::fromStdString(item.barcode.text), THAlign::Center, box.width(),
+             item.barcode.textTop, item.font.color);
   }
   p.restore();
 }

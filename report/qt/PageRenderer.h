@@ -35,8 +35,15 @@ class PageRenderer {
   void DrawBarcode(QPainter& p, const TPreparedItem& item);
   void DrawCheckBox(QPainter& p, const TPreparedItem& item);
 
+  // The reference font of the last text drawn, and its ascent.
+  const QFont& FontOf(const TReportFont& font);
+
   TPictureCache pictures_;
   QtTextMeasurer measurer_;
+  TReportFont lastFont_;
+  QFont lastQFont_;
+  double fontAscent_ = 0;
+  bool haveFont_ = false;
 };
 
 QColor ReportQColor(TReportColor color);

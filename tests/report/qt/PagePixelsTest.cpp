@@ -54,26 +54,14 @@ TEST(PagePixels, SquareAndLineLandOnTheirPixelsAt300Dpi) {
   EXPECT_NEAR(line.right(), 1063, 2);
 }
 
-class PrintPath : public ::testing::Test {
+class PrintPath : public PrintToPdfFixture {
  protected:
-  PrintPath()
-      : printers_({"办公室"}, "办公室"), scopedPrinters_(printers_), scopedRegistry_(registry_),
-        target_(dir_ / "printed.pdf"), scopedTarget_(target_) {}
-
   // Prints through the real target into a PDF and rasterises its first page.
   QImage Print(TReport& report) {
     report.ShowPrintDialog = false;
     EXPECT_TRUE(report.PrintPreparedReport());
     return RasterisePdf(dir_ / "printed.pdf", 300);
   }
-
-  TempDir dir_;
-  ScriptedPrinters printers_;
-  ScopedPrinterPort scopedPrinters_;
-  TMemoryRegistryStore registry_;
-  ScopedRegistryStore scopedRegistry_;
-  QtPrintTargetPort target_;
-  ScopedPort<TPrintTargetPort> scopedTarget_;
 };
 
 TEST_F(PrintPath, OffsetsMoveThePrintedPageOnlyAndOverlayDropsTheBackgroundThere) {

@@ -61,19 +61,7 @@ TEST(PdfOutput, PageSizesAndChineseTextsOfSingleAndCompositeReports) {
   EXPECT_EQ(PageSizes(dir / "both.pdf"), (std::vector<std::string>{"283.46 x 510.24", "651.97 x 360.00"}));
 }
 
-class PrintToPdf : public ::testing::Test {
- protected:
-  PrintToPdf()
-      : printers_({"办公室"}, "办公室"), scopedPrinters_(printers_), scopedRegistry_(registry_),
-        target_(dir_ / "printed.pdf"), scopedTarget_(target_) {}
-  TempDir dir_;
-  ScriptedPrinters printers_;
-  ScopedPrinterPort scopedPrinters_;
-  TMemoryRegistryStore registry_;
-  ScopedRegistryStore scopedRegistry_;
-  QtPrintTargetPort target_;
-  ScopedPort<TPrintTargetPort> scopedTarget_;
-};
+using PrintToPdf = PrintToPdfFixture;
 
 TEST_F(PrintToPdf, GivesTheExportedPagesOncePerCopyWithOneEventEach) {
   TReport first, second;

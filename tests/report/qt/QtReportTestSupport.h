@@ -11,7 +11,10 @@
 #include <map>
 #include <string>
 
+#include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "report/Report.h"
+#include "report/qt/QtPrintTarget.h"
 #include "report/TemplateFormat.h"
 #include "report/ReportTestSupport.h"
 
@@ -121,5 +124,21 @@ inline TReportObject Barcode(TBarcodeKind kind, std::string data, double x, doub
   o.rotation = rotation;
   return o;
 }
+
+// The real print path: one installed printer, an in-memory registry, and the
+// Qt print target writing dir_ / "printed.pdf".
+class PrintToPdfFixture : public ::testing::Test {
+ protected:
+  PrintToPdfFixture()
+      : printers_({"办公室"}, "办公室"), scopedPrinters_(printers_), scopedRegistry_(registry_),
+        target_(dir_ / "printed.pdf"), scopedTarget_(target_) {}
+  TempDir dir_;
+  ScriptedPrinters printers_;
+  ScopedPrinterPort scopedPrinters_;
+  TMemoryRegistryStore registry_;
+  ScopedRegistryStore scopedRegistry_;
+  QtPrintTargetPort target_;
+  ScopedPort<TPrintTargetPort> scopedTarget_;
+};
 
 }  // namespace quillo::qttest
