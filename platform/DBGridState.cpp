@@ -85,7 +85,7 @@ class TDBGridState::SumList : public TDataLink {
   void DataSetChanged() override {
     if (!grid_.liveFooters_) return;
     switch (ChangeKind()) {
-      case dcCursor: oldKnown_ = false; return;
+      case dcCursor: return;  // an insert began or an edit was given up
       case dcRecordPosted:
         if (oldKnown_) Adjust(old_, written_, inserting_ ? 1 : 0);
         else FullPass();

@@ -29,8 +29,15 @@ constexpr int kProgressStep = 4096;
   throw EInOutError("Cannot create file \"" + fileName + "\". " + why, code);
 }
 
-// Cuts UTF-8 text to the characters a cell holds.
-std::string CellString(std::string text) {
+// Text as a cell holds it: line breaks as the sheet's line feeds (a CR
+// would be stored as an escape), at most the characters a cell takes.
+std::string CellString(std::string_view source) {
+  std::string text;
+  text.reserve(source.size());
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '\r') text += source[i];
+    else if (i + 1 >= source.size() || source[i + 1] != '\n') text += '\n';
+  }
   size_t chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
@@ -116,6 +123,7 @@ class Writer {
   }
   void Width(int col, int pixels) { Check(worksheet_set_column_pixels(sheet_, lxw_col_t(col), lxw_col_t(col), uint32_t(pixels), nullptr)); }
   void Text(int row, int col, const std::string& text, lxw_format* f = nullptr) {
+    if (text.empty()) return;
     Check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), CellString(text).c_str(), f));
   }
   void Number(int row, int col, double value, lxw_format* f) {
