@@ -157,7 +157,9 @@ TDBGridState::~TDBGridState() = default;
 TDataSource* TDBGridState::DataSource() const { return sumList_->DataSource(); }
 
 void TDBGridState::SetDataSource(TDataSource* source) {
+  if (source == DataSource()) return;
   sumList_->SetDataSource(source);
+  Changed(TStateChange::Layout);  // the grid shows other records
   RecalcFooters();
 }
 

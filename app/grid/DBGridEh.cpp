@@ -82,7 +82,8 @@ void TDBGridEh::Bind(TDBGridState& grid) {
   setModel(model_);
   setItemDelegate(delegate_);
   frozen_->setModel(model_);
-  frozen_->setItemDelegate(delegate_);
+  // Each view its own delegate: a delegate tells every view it serves of its editors.
+  frozen_->setItemDelegate(new TGridDelegate(grid, frozen_));
   frozen_->setSelectionModel(selectionModel());
   connect(model_, &TDataSetTableModel::currentRowChanged, this, [this](int row) { FollowDataSet(row); });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -202,6 +203,7 @@ void TDBGridEh::FitColumns() {
 
 void TDBGridEh::updateGeometries() {
   QTableView::updateGeometries();
+  if (!footer_) return;  // still being built
   const int footer = FooterHeight();
   const QMargins m = viewportMargins();
   if (m.bottom() != footer) setViewportMargins(m.left(), m.top(), m.right(), footer);
@@ -209,6 +211,7 @@ void TDBGridEh::updateGeometries() {
 }
 
 void TDBGridEh::PlaceOverlays() {
+  if (!frozen_ || !footer_) return;
   const int frame = frameWidth();
   const int left = IndicatorWidth();
   const QRect port = viewport()->geometry();

@@ -101,8 +101,6 @@ void TDataSetTableModel::Recount() {
 }
 
 void TDataSetTableModel::RefreshRows() {
-  // The data source may have been switched on the grid.
-  if (link_->DataSource() != grid_.DataSource()) link_->SetDataSource(grid_.DataSource());
   const int before = rowCount();
   const int oldCurrent = currentRow_;
   cache_.clear();
@@ -150,12 +148,16 @@ void TDataSetTableModel::CurrentRecordChanged() {
 
 void TDataSetTableModel::LayoutChanged() {
   const std::string signature = Signature(grid_.Layout());
-  if (signature == signature_) return;  // widths, visibility, heights: the view's business
+  const bool otherSource = link_->DataSource() != grid_.DataSource();
+  // Widths, visibility and heights are the view's business.
+  if (signature == signature_ && !otherSource) return;
   signature_ = signature;
+  if (otherSource) link_->SetDataSource(grid_.DataSource());
   beginResetModel();
   cache_.clear();
   Recount();
   endResetModel();
+  emit currentRowChanged(currentRow_);
 }
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const {

@@ -26,7 +26,9 @@ const std::vector<std::string>* PickList(const TDBGridState& grid, const QModelI
 
 QRect TGridDelegate::CheckRect(const QStyleOptionViewItem& option, const QWidget* widget) {
   QStyle* style = widget ? widget->style() : QApplication::style();
-  const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+  QStyleOptionViewItem withBox = option;
+  withBox.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &withBox, widget);
   QRect centred(QPoint(0, 0), box.size());
   centred.moveCenter(option.rect.center());
   return centred;
