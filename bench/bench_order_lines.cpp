@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "SqlitePeer.h"
+#include "DeliveredLite.h"
 #include "core/DataM.h"
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
@@ -174,37 +174,6 @@ void BM_LineInsert(benchmark::State& state) { InsertOneLine(state, false); }
 void BM_LineInsertHeld(benchmark::State& state) { InsertOneLine(state, true); }
 
 // ---- SQLite ----
-
-std::string LiteType(TFieldType type) {
-  switch (type) {
-    case ftString: return "TEXT";
-    case ftMemo:
-    case ftBlob: return "BLOB";
-    case ftFloat:
-    case ftDateTime: return "REAL";
-    default: return "INTEGER";
-  }
-}
-
-void CreateLiteTable(Lite& lite, const TableSchema& t) {
-  std::string sql = "CREATE TABLE " + t.name + " (";
-  for (std::size_t c = 0; c < t.fields.size(); ++c) {
-    if (c) sql += ", ";
-    sql += t.fields[c].name + " " + (c == 0 ? "INTEGER PRIMARY KEY" : LiteType(t.fields[c].type));
-  }
-  lite.Exec(sql + ")");
-  for (const IndexSchema& x : t.indexes) {
-    if (x.options & tiPrimary) continue;  // the INTEGER PRIMARY KEY
-    std::string cols;
-    for (const std::string& f : x.fields) {
-      if (!cols.empty()) cols += ", ";
-      cols += f;
-      if (x.options & tiCaseInsensitive) cols += " COLLATE NOCASE";
-      if (x.options & tiDescending) cols += " DESC";
-    }
-    lite.Exec("CREATE INDEX " + t.name + "_" + x.name + " ON " + t.name + "(" + cols + ")");
-  }
-}
 
 std::string LiteFor(int lines) {
   static std::map<int, std::string> built;

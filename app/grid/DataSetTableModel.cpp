@@ -13,7 +13,7 @@ namespace quillo {
 
 namespace {
 
-constexpr int kBlockRows = 64;      // records read in one go to fill the cache
+constexpr int kBlockRows = 48;      // records read in one go: about a screen
 constexpr size_t kCacheRows = 2048;  // rows kept before the cache starts afresh
 
 bool IsNumber(TFieldType t) {
@@ -210,8 +210,13 @@ const TDataSetTableModel::Row* TDataSetTableModel::CachedRow(int row) const {
   if (it != cache_.end()) return &it->second;
   if (cache_.size() > kCacheRows) cache_.clear();
   TDataSet* ds = DataSet();
-  const int from = (recNo - 1) / kBlockRows * kBlockRows + 1;
-  ds->PeekRecords(from, kBlockRows, [&](int at) { cache_[at] = ReadShown(); });
+  // Rows are asked for from the top of the screen down, or, scrolling up,
+  // from the bottom up: the block runs on in that direction.
+  const bool upwards = cache_.count(recNo + 1) != 0;
+  const int from = upwards ? std::max(recNo - kBlockRows + 1, 1) : recNo;
+  ds->PeekRecords(from, kBlockRows, [&](int at) {
+    if (!cache_.count(at)) cache_[at] = ReadShown();
+  });
   ++reads_;
   it = cache_.find(recNo);
   return it == cache_.end() ? nullptr : &it->second;
