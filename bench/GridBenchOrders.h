@@ -11,16 +11,17 @@
 #include <memory>
 #include <string>
 
-#include "DeliveredLite.h"
-#include "core/DatabasePassword.h"
-#include "core/DeliveredDatabases.h"
-#include "dbengine/KelpTable.h"
+#include "OrderBenchData.h"
+#include "platform/DBGridState.h"
+#include "platform/DataSource.h"
 #include "platform/DateTime.h"
 #include "platform/GridLayout.h"
 
 namespace quillo::gridbench {
 
 namespace fs = std::filesystem;
+using orderbench::CreateLiteTable;
+using orderbench::OpenOurTable;
 
 constexpr int kOrders = 100000;
 inline const char* const kSums[] = {"SJS", "SWeight", "STJ", "SBJF", "SYF", "SYFJEA", "SYFJEB", "SJE", "SALLYHJE"};
@@ -71,13 +72,10 @@ inline Order OrderAt(int i) {
   return o;
 }
 
+// The orders listed in BH order.
 inline std::unique_ptr<TKelpTable> OpenOrders(const std::string& file) {
-  auto t = std::make_unique<TKelpTable>();
-  t->SetDatabaseName(file);
-  t->SetPassword(FixedDatabasePassword());
-  t->SetTableName("fhm");
+  auto t = OpenOurTable(file, "fhm");
   t->SetIndexName("BH");
-  t->Open();
   return t;
 }
 
@@ -171,5 +169,17 @@ inline TGridLayout OrderListLayout() {
   l.RowSelect = true;
   return l;
 }
+
+// The orders open in BH order in a grid of that layout.
+struct GridOnOrders {
+  std::unique_ptr<TKelpTable> table;
+  TDataSource source;
+  TDBGridState grid{nullptr, "DBGridEh1"};
+  GridOnOrders(const std::string& file, TGridLayout layout) : table(OpenOrders(file)) {
+    source.SetDataSet(table.get());
+    grid.SetLayout(std::move(layout));
+    grid.SetDataSource(&source);
+  }
+};
 
 }  // namespace quillo::gridbench

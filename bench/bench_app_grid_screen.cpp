@@ -16,8 +16,6 @@
 
 #include "GridBenchOrders.h"
 #include "app/grid/DataSetTableModel.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
 
 namespace quillo::gridbench {
 namespace {
@@ -44,13 +42,8 @@ int ReadScreen(const TDataSetTableModel& model, const TGridLayout& layout) {
 }
 
 int OpenAndReadScreen(const std::string& file, const TGridLayout& layout) {
-  auto table = OpenOrders(file);
-  TDataSource source;
-  source.SetDataSet(table.get());
-  TDBGridState grid(nullptr, "DBGridEh1");
-  grid.SetLayout(layout);
-  grid.SetDataSource(&source);
-  TDataSetTableModel model(grid);
+  GridOnOrders o(file, layout);
+  TDataSetTableModel model(o.grid);
   return ReadScreen(model, layout);
 }
 
@@ -68,15 +61,10 @@ void BM_FirstScreenHeldOurs(benchmark::State& state) {
 }
 
 void BM_FirstScreenOnlyOurs(benchmark::State& state) {
-  auto table = OpenOrders(OurOrders());
-  TDataSource source;
-  source.SetDataSet(table.get());
-  TDBGridState grid(nullptr, "DBGridEh1");
-  grid.SetLayout(ScreenLayout());
-  grid.SetDataSource(&source);
+  GridOnOrders o(OurOrders(), ScreenLayout());
   for (auto _ : state) {
-    TDataSetTableModel model(grid);
-    benchmark::DoNotOptimize(ReadScreen(model, grid.Layout()));
+    TDataSetTableModel model(o.grid);
+    benchmark::DoNotOptimize(ReadScreen(model, o.grid.Layout()));
   }
 }
 

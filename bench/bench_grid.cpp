@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "GridBenchOrders.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
 #include "platform/GridExport.h"
 #include "platform/NumberText.h"
 
@@ -24,15 +22,10 @@ namespace quillo::gridbench {
 namespace {
 
 void BM_FooterPassOurs(benchmark::State& state) {
-  auto table = OpenOrders(OurOrders());
-  TDataSource source;
-  source.SetDataSet(table.get());
-  TDBGridState grid(nullptr, "DBGridEh1");
-  grid.SetLayout(OrderListLayout());
-  grid.SetDataSource(&source);
-  for (auto _ : state) grid.RecalcFooters();
-  state.counters["SJE"] = grid.FooterSum("SJE");
-  state.counters["rows"] = table->RecordCount();
+  GridOnOrders o(OurOrders(), OrderListLayout());
+  for (auto _ : state) o.grid.RecalcFooters();
+  state.counters["SJE"] = o.grid.FooterSum("SJE");
+  state.counters["rows"] = o.table->RecordCount();
 }
 
 void BM_FooterPassSqlite(benchmark::State& state) {

@@ -17,107 +17,25 @@
 // before each benchmark (the copy is not timed).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "DeliveredLite.h"
+#include "OrderBenchData.h"
 #include "core/DataM.h"
-#include "core/DatabasePassword.h"
-#include "core/DeliveredDatabases.h"
-#include "core/TableSchemas.h"
 
 namespace quillo {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace orderbench;
 
 constexpr int kOrders = 100000;
 constexpr int32_t kShownOrder = 7;
 
-fs::path BenchDir() { return fs::temp_directory_path() / ("quillo-order-lines-" + std::to_string(::getpid())); }
-
-struct CleanUp {
-  ~CleanUp() {
-    std::error_code ec;
-    fs::remove_all(BenchDir(), ec);
-  }
-} cleanUp;
-
-// Line i belongs to order (i mod kOrders) + 1, as its line number i div kOrders + 1.
-int32_t OrderOfLine(int i) { return i % kOrders + 1; }
-
-// ---- our database ----
-
-void FillOurs(const std::string& file, int lines) {
-  WriteDeliveredDatabase(RegulationDatabaseSchema(), file);
-  auto open = [&](const char* name) {
-    auto t = std::make_unique<TKelpTable>();
-    t->SetDatabaseName(file);
-    t->SetPassword(FixedDatabasePassword());
-    t->SetTableName(name);
-    t->Open();
-    t->BeginUpdate();
-    return t;
-  };
-  auto heads = open("fhm");
-  for (int i = 1; i <= kOrders; ++i) {
-    heads->Append();
-    heads->FieldByName("SName").SetAsString("收件人" + std::to_string(i));
-    heads->FieldByName("SAddress").SetAsString("浙江省 杭州市 西湖区 文三路" + std::to_string(i) + "号");
-    heads->FieldByName("SMobile").SetAsString("138" + std::to_string(10000000 + i));
-    heads->FieldByName("SOrderID").SetAsString(std::to_string(900000000 + i));
-    heads->FieldByName("SJE").SetAsFloat(0);
-    heads->Post();
-  }
-  heads->EndUpdate();
-  auto details = open("fhd");
-  for (int i = 0; i < lines; ++i) {
-    details->Append();
-    details->FieldByName("BH").SetAsInteger(OrderOfLine(i));
-    details->FieldByName("XH").SetAsInteger(i / kOrders + 1);
-    details->FieldByName("HWName").SetAsString("商品" + std::to_string(i % 997));
-    details->FieldByName("SL").SetAsFloat(1 + i % 3);
-    details->FieldByName("DJ").SetAsFloat(9.5);
-    details->FieldByName("JE").SetAsFloat((1 + i % 3) * 9.5);
-    details->Post();
-  }
-  details->EndUpdate();
-}
-
-std::string OursFor(int lines) {
-  static std::map<int, std::string> built;
-  auto& file = built[lines];
-  if (file.empty()) {
-    fs::create_directories(BenchDir());
-    file = (BenchDir() / ("built-" + std::to_string(lines) + ".tdb")).string();
-    FillOurs(file, lines);
-  }
-  return file;
-}
-
-// A program folder with a fresh copy of the filled database, the main
-// window's state and the data module showing order kShownOrder.
-struct Program {
-  TProgramState program;
-  TMainFormState main;
-  TWindowRefs windows;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TKelpTable> heldHeads, heldLines;
-
-  Program(int lines, bool held) {
-    const fs::path folder = BenchDir() / "program";
-    fs::create_directories(folder);
-    fs::copy_file(OursFor(lines), folder / kRegulationFile, fs::copy_options::overwrite_existing);
-    program.ExePath = folder.string() + "/";
-    dm = std::make_unique<TDataModule1>(program, main, windows);
-    if (held) {
-      heldHeads = Hold("fhm");
-      heldLines = Hold("fhd");
-    }
+// The data module showing order kShownOrder.
+struct Program : BenchProgram {
+  Program(int lines, bool held) : BenchProgram(kOrders, lines, held) {
     program.CurBH = kShownOrder;
     // The order's lines, loaded without the events as an order load does.
     dm->SetFHDataSetEvents(false);
@@ -130,14 +48,6 @@ struct Program {
     }
     dm->FHDQ.Close();
     dm->SetFHDataSetEvents(true);
-  }
-  std::unique_ptr<TKelpTable> Hold(const char* name) {
-    auto t = std::make_unique<TKelpTable>();
-    t->SetDatabaseName(dm->DatabasePath());
-    t->SetPassword(FixedDatabasePassword());
-    t->SetTableName(name);
-    t->Open();
-    return t;
   }
 };
 
@@ -175,60 +85,13 @@ void BM_LineInsertHeld(benchmark::State& state) { InsertOneLine(state, true); }
 
 // ---- SQLite ----
 
-std::string LiteFor(int lines) {
-  static std::map<int, std::string> built;
-  auto& file = built[lines];
-  if (!file.empty()) return file;
-  fs::create_directories(BenchDir());
-  file = (BenchDir() / ("built-" + std::to_string(lines) + ".sqlite")).string();
-  Lite lite(file);
-  lite.Exec("PRAGMA synchronous=OFF");
-  CreateLiteTable(lite, *RegulationDatabaseSchema().FindTable("fhm"));
-  CreateLiteTable(lite, *RegulationDatabaseSchema().FindTable("fhd"));
-  lite.Exec("BEGIN");
-  sqlite3_stmt* head =
-      lite.Prepare("INSERT INTO fhm (BH, SName, SAddress, SMobile, SOrderID, SJE) VALUES (?, ?, ?, ?, ?, 0)");
-  for (int i = 1; i <= kOrders; ++i) {
-    const std::string name = "收件人" + std::to_string(i);
-    const std::string address = "浙江省 杭州市 西湖区 文三路" + std::to_string(i) + "号";
-    const std::string mobile = "138" + std::to_string(10000000 + i);
-    const std::string id = std::to_string(900000000 + i);
-    sqlite3_bind_int(head, 1, i);
-    sqlite3_bind_text(head, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(head, 3, address.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(head, 4, mobile.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(head, 5, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(head);
-    sqlite3_reset(head);
-  }
-  sqlite3_finalize(head);
-  sqlite3_stmt* line = lite.Prepare("INSERT INTO fhd (BH, XH, HWName, SL, DJ, JE) VALUES (?, ?, ?, ?, 9.5, ?)");
-  for (int i = 0; i < lines; ++i) {
-    const std::string name = "商品" + std::to_string(i % 997);
-    sqlite3_bind_int(line, 1, OrderOfLine(i));
-    sqlite3_bind_int(line, 2, i / kOrders + 1);
-    sqlite3_bind_text(line, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(line, 4, 1 + i % 3);
-    sqlite3_bind_double(line, 5, (1 + i % 3) * 9.5);
-    sqlite3_step(line);
-    sqlite3_reset(line);
-  }
-  sqlite3_finalize(line);
-  lite.Exec("COMMIT");
-  return file;
-}
-
 struct LitePeer {
   std::unique_ptr<Lite> lite;
   sqlite3_stmt* editLine = nullptr;
   sqlite3_stmt* insertLine = nullptr;
   sqlite3_stmt* total = nullptr;
 
-  explicit LitePeer(int lines) {
-    const fs::path work = BenchDir() / "work.sqlite";
-    fs::copy_file(LiteFor(lines), work, fs::copy_options::overwrite_existing);
-    lite = std::make_unique<Lite>(work.string());
-    lite->Exec("PRAGMA synchronous=OFF");
+  explicit LitePeer(int lines) : lite(OpenLiteCopy(kOrders, lines)) {
     editLine = lite->Prepare(
         "UPDATE fhd SET XH=?, HWName=?, SPATT=NULL, SPACKAGE=NULL, SL=?, DJ=?, YHJE=0, JE=?, SPBM=NULL, "
         "SPMemo=NULL WHERE ID=?");

@@ -30,6 +30,10 @@ TDataModule1::TDataModule1(TProgramState& program, TMainFormState& mainForm, TWi
     s.table.SetFiltered(s.filtered);
     s.table.SetFilterOptions(s.caseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
   }
+  // Typed and collected values go into these tables' filters quoted, and "="
+  // compares them whole: a "*" in a buyer's name or a sender label is no wildcard.
+  for (TKelpTable* exact : {&LocateFHMQ, &MastPostQ})
+    exact->SetFilterOptions(exact->FilterOptions() | foNoPartialCompare);
   FHDataSet.SetName("FHDataSet");
 
   struct SourceSetting {

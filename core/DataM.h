@@ -9,11 +9,14 @@
 // Tables are opened for one operation at a time (OpenTable, read or write,
 // close) on ExePath + "regulation.tdb", with the database password.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/DuplicateOrders.h"
 #include "core/MainFormState.h"
+#include "core/OrderOutcome.h"
 #include "core/ProgramState.h"
 #include "core/RangeCode.h"
 #include "core/RegexFunctions.h"
@@ -124,6 +127,25 @@ class TDataModule1 {
   // that refills or stores the lines itself.
   void SetFHDataSetEvents(bool attached);
 
+  // ---- the shown order between the form and fhm/fhd; sender addresses ----
+  // "SHOW" loads order CurBH into the form and its lines; "APPE" saves the
+  // form (a duplicate order id or the buyer's unprinted order is updated,
+  // merged or replaced, or the seller is asked unless quiet); "MODI"
+  // rewrites order CurBH; "DEL" deletes it. Another mode does nothing.
+  // Raises when a table cannot be reached or a numeric edit of a whole
+  // write holds no number; nothing is changed then.
+  TOrderOutcome CZFHInfo(std::string_view mode, bool quiet = false);
+  // True while CZFHInfo runs. The duplicate prompt lets events run, so a
+  // request that would change the form must wait until it is false; a
+  // CZFHInfo called meanwhile does nothing and answers Busy.
+  bool OrderBusy() const { return orderBusy_; }
+  // "SHOW", "POST" or "DEL" on the mastpost row named postName; false (and
+  // nothing written or deleted) when there is no such row. SHOW of a missing
+  // row empties the sender controls.
+  bool CZPostInfo(const std::string& postName, std::string_view mode);
+  // Empties DefPostLab and the sender controls.
+  void ClearPostInfo();
+
   // ---- regular-expression text functions ----
   static bool MatBool(std::string_view subject, std::string_view pattern, TRegExOptions options) {
     return quillo::MatBool(subject, pattern, options);
@@ -207,6 +229,28 @@ class TDataModule1 {
   void CombineGoodsLine(int j, bool noLines, const std::string& part, bool inFront);
   void GoodsAttributes(const std::vector<std::string>& values);
 
+  // ---- order save and load (DataMOrders.cpp, DataMOrderAppend.cpp) ----
+  TOrderOutcome ShowOrder();
+  // The form's lines := the stored lines of CurBH (without line events).
+  void ShowStoredLines();
+  // The form's lines into fhd for CurBH (a new order's stray rows dropped
+  // first), numbered on from its stored lines; each line takes its row's ID.
+  void StoreFormLines(bool newOrder);
+  TOrderOutcome ModifyOrder();
+  TOrderOutcome DeleteOrder();
+  TOrderOutcome AppendOrder(bool quiet);
+  // The first order in BH order that shares an id with windowIds.
+  std::optional<TStoredOrder> FindStoredOrder(const std::string& windowIds);
+  std::optional<TStoredOrder> ReadStoredOrder(int32_t bh);
+  // BH of the first unprinted, unshipped order of the form's buyer; 0 when none.
+  int32_t FindBuyerOrder();
+  // The duplicate prompt's answer, 1-4.
+  int AskDuplicateOrder();
+  void StoreNewOrder(bool markShipped);
+  // False when the order is gone.
+  bool UpdateStoredOrder(int32_t bh, bool merge, bool markShipped);
+  void DeleteStoredOrder(int32_t bh);
+
   // ---- line write-through ----
   // Whether fhm holds the order bh.
   bool OrderHeadExists(int32_t bh);
@@ -216,6 +260,7 @@ class TDataModule1 {
   TProgramState& program_;
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
+  bool orderBusy_ = false;
 };
 
 }  // namespace quillo

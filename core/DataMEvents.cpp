@@ -2,6 +2,7 @@
 // to fhd with the order's goods total, and the checks of the courier,
 // product, account and user tables.
 #include "core/DataM.h"
+#include "core/OrderRows.h"
 #include "core/TableCloser.h"
 #include "core/qmvfun.h"
 #include "platform/NumberText.h"
@@ -9,12 +10,6 @@
 
 namespace quillo {
 namespace {
-
-// The line fields fhd stores (ID and BH are fhd's own).
-constexpr const char* kStoredLineFields[] = {"XH", "HWName", "SPATT", "SPACKAGE", "SL",
-                                             "DJ", "YHJE",   "JE",    "SPBM",     "SPMemo"};
-
-std::string OrderFilter(int32_t bh) { return "BH=" + IntToStr(bh); }
 
 // A post with the field empty shows the message and stops silently.
 void Require(TDataSet& dataSet, const char* field, const char* message) {

@@ -175,14 +175,11 @@ struct Column {
 void WriteValue(Writer& w, int row, int col, Column& c) {
   TField& f = *c.field;
   if (f.IsNull()) return;
+  if (IsNumberType(f.DataType())) {
+    w.Number(row, col, f.AsFloat(), c.numberFormat);
+    return;
+  }
   switch (f.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency: w.Number(row, col, f.AsFloat(), c.numberFormat); break;
     case ftBoolean: w.Boolean(row, col, f.AsBoolean()); break;
     case ftDate:
     case ftDateTime:

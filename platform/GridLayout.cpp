@@ -48,14 +48,8 @@ bool TGridLayout::HasFooters() const {
 std::string CellText(const TGridColumn& column, const TField& field) {
   if (field.IsNull()) return {};
   if (column.DisplayFormat.empty()) return field.AsString();
+  if (IsNumberType(field.DataType())) return FormatFloat(column.DisplayFormat, field.AsFloat());
   switch (field.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency: return FormatFloat(column.DisplayFormat, field.AsFloat());
     case ftDate:
     case ftTime:
     case ftDateTime: return FormatDateTime(column.DisplayFormat, field.AsDateTime());

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (ASan + UBSan) in build-fuzz/
-# and runs each: the database-file reader on seeds made by the writer, the
+# and runs each: the database-file reader on seeds made by the writer, report
+# templates and prepared-report files on seeds made by their writers, the
 # lenient JSON reader of courier replies on fuzz/lenient_json_seeds.
 # Usage: scripts/fuzz.sh [libFuzzer flags]   default: bounded runs (at most
-#        200000 inputs or 30 s for the database reader, 20 s for the JSON reader)
+#        200000 inputs or 30 s for the database and report readers, 20 s for the JSON reader)
 #        scripts/fuzz.sh -max_total_time=600  for a longer run by hand
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,13 +12,18 @@ build_dir="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir"
 corpus="$build_dir/corpus"
-mkdir -p "$corpus"
+templates="$build_dir/corpus-templates"
+prepared="$build_dir/corpus-prepared"
+mkdir -p "$corpus" "$templates" "$prepared"
 "$build_dir/kelpdb_fuzz_seeds" "$corpus"
+"$build_dir/report_fuzz_seeds" "$templates" "$prepared"
 flags=("$@")
 if ((${#flags[@]} == 0)); then flags=(-runs=200000 -max_total_time=30); fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build_dir/fuzz_kelpdb_file" -max_len=65536 -timeout=10 "${flags[@]}" "$corpus"
+"$build_dir/fuzz_report_template" -max_len=65536 -timeout=10 "${flags[@]}" "$templates"
+"$build_dir/fuzz_prepared_report" -max_len=65536 -timeout=10 "${flags[@]}" "$prepared"
 
 json_corpus="$build_dir/corpus-json"
 mkdir -p "$json_corpus"

@@ -16,19 +16,6 @@ namespace {
 constexpr int kBlockRows = 48;      // records read in one go: about a screen
 constexpr size_t kCacheRows = 2048;  // rows kept before the cache starts afresh
 
-bool IsNumber(TFieldType t) {
-  switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency: return true;
-    default: return false;
-  }
-}
-
 bool ShowsCheckBox(const TGridColumn& c, const TField* f) { return f && c.CheckBox && f->DataType() == ftBoolean; }
 
 Qt::Alignment ToQt(TGridAlignment a, Qt::Alignment fallback) {
@@ -237,7 +224,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) {
       const TField* f = ds->FindField(c.FieldName);
       const Qt::Alignment fallback = ShowsCheckBox(c, f)                ? Qt::Alignment(Qt::AlignCenter)
-                                     : f && IsNumber(f->DataType()) ? Qt::AlignRight | Qt::AlignVCenter
+                                     : f && IsNumberType(f->DataType()) ? Qt::AlignRight | Qt::AlignVCenter
                                                                     : Qt::AlignLeft | Qt::AlignVCenter;
       return QVariant::fromValue(ToQt(c.Alignment, fallback));
     }
