@@ -261,6 +261,20 @@ void Write(Writer& w, TDataSet& dataSet, const TGridLayout& layout,
 
 }  // namespace
 
+std::string WithXlsxExtension(std::string fileName) {
+  auto endsWith = [&](std::string_view tail) {
+    if (fileName.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+      char c = fileName[fileName.size() - tail.size() + i];
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      if (c != tail[i]) return false;
+    }
+    return true;
+  };
+  if (endsWith(".xlsx")) return fileName;
+  return fileName + (endsWith(".xls") ? "x" : ".xlsx");
+}
+
 void ExportGridToXlsx(TDataSet& dataSet, const TGridLayout& layout, const std::string& fileName,
                       const std::function<void(int done, int total)>& progress) {
   const std::string temporary = CreateTemporary(fileName);

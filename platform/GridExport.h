@@ -20,6 +20,10 @@ struct TGridLayout;
 // The filter of the save dialogs of the grid exports.
 inline constexpr const char* kXlsxFileFilter = "Excel 工作簿(*.xlsx)|*.xlsx";
 
+// The chosen name as the workbook's name: kept when it ends in ".xlsx" (in
+// any case), ".xls" made ".xlsx", ".xlsx" added to any other name.
+std::string WithXlsxExtension(std::string fileName);
+
 // progress(done, total) is told every few thousand records.
 void ExportGridToXlsx(TDataSet& dataSet, const TGridLayout& layout, const std::string& fileName,
                       const std::function<void(int done, int total)>& progress = {});

@@ -1,5 +1,6 @@
 #include "app/grid/DBGridEh.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -83,7 +84,10 @@ void TDBGridEh::Bind(TDBGridState& grid) {
   setItemDelegate(delegate_);
   frozen_->setModel(model_);
   // Each view its own delegate: a delegate tells every view it serves of its editors.
-  frozen_->setItemDelegate(new TGridDelegate(grid, frozen_));
+  auto* frozenDelegate = new TGridDelegate(grid, frozen_);
+  frozen_->setItemDelegate(frozenDelegate);
+  // The overlay takes no focus of its own: after an edit there the grid has it again.
+  connect(frozenDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { setFocus(); }, Qt::QueuedConnection);
   frozen_->setSelectionModel(selectionModel());
   connect(model_, &TDataSetTableModel::currentRowChanged, this, [this](int row) { FollowDataSet(row); });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -115,6 +119,11 @@ std::vector<int> TDBGridEh::FrozenColumns() const {
     frozen.push_back(i);
   }
   return frozen;
+}
+
+bool TDBGridEh::IsFrozen(int column) const {
+  const std::vector<int> frozen = FrozenColumns();
+  return std::find(frozen.begin(), frozen.end(), column) != frozen.end();
 }
 
 int TDBGridEh::FrozenWidth() const {
@@ -339,6 +348,18 @@ void TDBGridEh::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+bool TDBGridEh::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool editable = index.isValid() && (index.flags() & Qt::ItemIsEditable);
+  if (!editable || !IsFrozen(index.column()) || !frozen_->isVisible() ||
+      (trigger != AllEditTriggers && !(editTriggers() & trigger)))
+    return QTableView::edit(index, trigger, event);
+  // Under the overlay an editor of this view would not be seen.
+  frozen_->edit(index);
+  if (event && event->type() == QEvent::KeyPress && trigger == AnyKeyPressed)
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor != this) QApplication::sendEvent(editor, event);
+  return true;
 }
 
 void TDBGridEh::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -36,6 +36,7 @@ class TDBGridEh : public QTableView {
   TDBGridState* State() const { return grid_; }
   TDataSetTableModel* DataModel() const { return model_; }
 
+  using QTableView::edit;  // the public slot beside the override below
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
   // Suspends the grid over a loop of changes: one refresh at the end.
   void BeginUpdate();
@@ -73,6 +74,8 @@ class TDBGridEh : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Cells of frozen columns are edited in the overlay that shows them.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
   void ApplyLayout();
@@ -86,6 +89,7 @@ class TDBGridEh : public QTableView {
   void DoubleClicked(QTableView* view, const QModelIndex& index);
   void ShowPopup(QTableView* view, const QPoint& pos, const QPoint& globalPos);
   std::vector<int> FrozenColumns() const;
+  bool IsFrozen(int column) const;
 
   TDBGridState* grid_ = nullptr;
   TDataSetTableModel* model_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -230,6 +231,17 @@ TEST_F(DBGridEhTest, CopyEnterAsTabPickListAndFind) {
   EXPECT_EQ(view.currentIndex().row(), 3);
   EXPECT_EQ(ds().RecNo(), 4);
   EXPECT_EQ(view.model()->index(2, 7).data().toString(), "圆通");
+
+  // A frozen column edits in the overlay, where the editor can be seen.
+  view.setCurrentIndex(view.model()->index(5, 2));
+  const int bh = view.model()->index(5, 1).data().toInt();
+  view.edit(view.model()->index(5, 2));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(view.FrozenView()->isAncestorOf(editor));
+  editor->setText("新名字");
+  QTest::keyClick(editor, Qt::Key_Tab);  // on to the next row, which posts
+  EXPECT_EQ(Stored(bh, "SName").ToString(), "新名字");
 
   const QString wanted = view.model()->index(40, 2).data().toString();
   view.setCurrentIndex(view.model()->index(30, 2));

@@ -157,5 +157,15 @@ TEST_F(GridExportTest, AFailedWriteRaisesAndLeavesTheOldFile) {
   EXPECT_EQ(entries, 2);
 }
 
+TEST(GridExportName, TheChosenNameGetsTheWorkbookExtension) {
+  struct Case {
+    const char* chosen;
+    const char* used;
+  };
+  const Case cases[] = {{"订单", "订单.xlsx"},           {"/d/a.XLSX", "/d/a.XLSX"}, {"a.Xls", "a.Xlsx"},
+                        {"a.xls.txt", "a.xls.txt.xlsx"}, {"", ".xlsx"},           {"x.lsx", "x.lsx.xlsx"}};
+  for (const Case& c : cases) EXPECT_EQ(WithXlsxExtension(c.chosen), c.used) << c.chosen;
+}
+
 }  // namespace
 }  // namespace quillo::testing
