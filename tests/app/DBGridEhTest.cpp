@@ -18,7 +18,9 @@
 #include "app/grid/DBGridEh.h"
 #include "app/grid/DataSetTableModel.h"
 #include "app/grid/GridDelegate.h"
+#include "app/grid/GridFindDialog.h"
 #include "platform/ClipboardPort.h"
+#include "platform/ScriptedPrompts.h"
 #include "tests/app/GridTestSupport.h"
 
 namespace quillo::testing {
@@ -250,6 +252,17 @@ TEST_F(DBGridEhTest, CopyEnterAsTabPickListAndFind) {
   EXPECT_EQ(ds().FieldByName("SName").AsString(), wanted.toStdString());
   EXPECT_FALSE(view.FindNext("没有这个", -1, false));
   EXPECT_EQ(view.currentIndex().row(), 40);
+
+  // The dialog looks in the column it offers and says when nothing is found.
+  TGridFindDialog dialog(view);
+  EXPECT_EQ(dialog.ColumnBox()->currentData().toInt(), 2);  // the current column
+  dialog.TextEdit()->setText("没有这个");
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage("找不到“没有这个”");
+  PromptPort* previous = SetPromptPort(&prompts);
+  dialog.FindNextClick();
+  SetPromptPort(previous);
+  EXPECT_TRUE(prompts.AllAnswered());
 }
 
 }  // namespace
