@@ -13,6 +13,7 @@ packages=(
   python3
   qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
   libxlsxwriter-dev libzip-dev
+  poppler-utils zbar-tools
 )
 
 missing=()
