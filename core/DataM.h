@@ -29,6 +29,8 @@
 
 namespace quillo {
 
+class ICollectionEngine;
+
 inline constexpr const char* kRegulationFile = "regulation.tdb";
 inline constexpr const char* kSettingsFile = "QuilloSet.ini";
 
@@ -186,6 +188,15 @@ class TDataModule1 {
     return quillo::GetHBValue(rangeCode, list);
   }
 
+  // ---- collection engine (core/CollectionEngine.h; integration installs it) ----
+  void SetCollectionEngine(ICollectionEngine* engine) { collectionEngine_ = engine; }
+  ICollectionEngine* CollectionEngine() const { return collectionEngine_; }
+  // The installed engine's; without one nothing is collected: GetHtml
+  // returns true, GetMBH an empty text, GetALLSPName does nothing.
+  bool GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras);
+  std::string GetMBH(const std::string& text);
+  void GetALLSPName();
+
   // ---- order form filling from labelled values ----
   // Empties the order form for a new order; CurBH and FHDataSet are the caller's.
   void InitMainForm();
@@ -260,6 +271,7 @@ class TDataModule1 {
   TProgramState& program_;
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
+  ICollectionEngine* collectionEngine_ = nullptr;
   bool orderBusy_ = false;
 };
 
