@@ -9,7 +9,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <filesystem>
-#include <optional>
 
 #include "app/FormBinder.h"
 #include "app/ui/main.h"
@@ -59,11 +58,23 @@ class MainFormTest : public datamtest::OrderTest {
     window->SetDataModule(dm.get());
     return *window;
   }
-  // Log/ClipCapture as written; nullopt when there is none.
-  std::optional<std::string> ClipCapture() const {
+  // Starts afresh: no Log/ClipCapture, no collection made.
+  void ForgetCollections() {
+    std::filesystem::remove(Path("Log/ClipCapture"));
+    collection.calls.clear();
+  }
+  // Whether the clipboard was saved as Log/ClipCapture and then collected,
+  // or neither.
+  void ExpectCollected(bool collected) const {
     const std::string path = Path("Log/ClipCapture");
-    if (!std::filesystem::exists(path)) return std::nullopt;
-    return apptest::ReadFile(path);
+    if (collected) {
+      ASSERT_TRUE(std::filesystem::exists(path));
+      EXPECT_EQ(apptest::ReadFile(path), std::string(kCapture) + "\r\n");
+      EXPECT_EQ(collection.calls, std::vector<RecordingCollection::Call>{kClipboardCollection});
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      EXPECT_TRUE(collection.calls.empty());
+    }
   }
 
   RecordingCollection collection;
@@ -99,20 +110,13 @@ TEST_F(MainFormTest, RequestsAsTheHandlerTableSays) {
     SCOPED_TRACE(c.name);
     program.CurBH = shown;
     ASSERT_EQ(dm->CZFHInfo("SHOW"), TOrderOutcome::Shown);
-    std::filesystem::remove(Path("Log/ClipCapture"));
-    collection.calls.clear();
+    ForgetCollections();
     main.IECCB2.SetChecked(c.ieccb2);
     program.PlusMode = c.plusMode;
 
     form.WMAppRequest(c.wParam, c.lParam == Stored ? plus : c.lParam == Missing ? plus + 100 : 0);
 
-    if (c.collects) {
-      EXPECT_EQ(ClipCapture(), std::string(kCapture) + "\r\n");
-      EXPECT_EQ(collection.calls, std::vector<RecordingCollection::Call>{kClipboardCollection});
-    } else {
-      EXPECT_EQ(ClipCapture(), std::nullopt);
-      EXPECT_TRUE(collection.calls.empty());
-    }
+    ExpectCollected(c.collects);
     EXPECT_EQ(program.CurBH, c.showsPlus ? plus : shown);
     EXPECT_EQ(main.NameEdit.Text(), c.showsPlus ? "李四" : "张三");
     EXPECT_EQ(FormLines(), c.showsPlus ? (std::vector<std::string>{"1|乙货1", "2|乙货2"})
@@ -144,21 +148,16 @@ TEST_F(MainFormTest, TheFirstShowCollectsOnlyWhenStartedWithAnArgumentOrIECCB2) 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.settings ? c.settings : "(no file)") + c.runParam);
     if (c.settings) apptest::WriteFile(Path(kSettingsFile), c.settings);
-    std::filesystem::remove(Path("Log/ClipCapture"));
-    collection.calls.clear();
+    ForgetCollections();
     main.NameEdit.SetText("上一单");
 
     TMainForm& form = Window(c.runParam);
     EXPECT_EQ(main.IECCB2.Checked(), c.ieccb2);
     EXPECT_EQ(program.RunParam, c.runParam);
     form.show();
-    if (c.collects) {
-      EXPECT_EQ(ClipCapture(), std::string(kCapture) + "\r\n");
-      EXPECT_EQ(collection.calls, std::vector<RecordingCollection::Call>{kClipboardCollection});
-    } else {
-      // The clipboard is not touched; the order form starts empty.
-      EXPECT_EQ(ClipCapture(), std::nullopt);
-      EXPECT_TRUE(collection.calls.empty());
+    ExpectCollected(c.collects);
+    // Otherwise the clipboard is not touched and the order form starts empty.
+    if (!c.collects) {
       EXPECT_EQ(main.NameEdit.Text(), "");
     }
   }
