@@ -13,6 +13,7 @@
 #include "app/ui/ProgramWindows.h"
 #include "app/ui/main.h"
 #include "core/DataM.h"
+#include "integration/collection/CollectionEngine.h"
 #include "platform/Registry.h"
 
 namespace quillo {
@@ -28,6 +29,9 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   TWindowRefs windows;
   TMainForm mainForm(program, mainState, ProgramFolder(), runParam);
   TDataModule1 dataModule(program, mainState, windows);
+  // The collection engine: a request collects the clipboard's capture into
+  // the order form and saves the order.
+  TCollectionEngine collection(dataModule);
   mainForm.SetDataModule(&dataModule);
 
   // Listening before the first show, so a later start made meanwhile is

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/DuplicateOrders.h"
+#include "core/LineDeletion.h"
 #include "core/MainFormState.h"
 #include "core/OrderOutcome.h"
+#include "core/PageTidy.h"
 #include "core/ProgramState.h"
 #include "core/RangeCode.h"
 #include "core/RegexFunctions.h"
@@ -135,12 +137,25 @@ class TDataModule1 {
   // merged or replaced, or the seller is asked unless quiet); "MODI"
   // rewrites order CurBH; "DEL" deletes it. Another mode does nothing.
   // Raises when a table cannot be reached or a numeric edit of a whole
-  // write holds no number; nothing is changed then.
+  // write holds no number; nothing is changed then. A CZFHInfo called while
+  // another one runs (the duplicate prompt lets events run) does nothing and
+  // answers Busy.
   TOrderOutcome CZFHInfo(std::string_view mode, bool quiet = false);
-  // True while CZFHInfo runs. The duplicate prompt lets events run, so a
-  // request that would change the form must wait until it is false; a
-  // CZFHInfo called meanwhile does nothing and answers Busy.
-  bool OrderBusy() const { return orderBusy_; }
+  // True while CZFHInfo or a collection runs: their windows let events run,
+  // and a request that would change the form must wait until it is false.
+  bool OrderBusy() const { return busyMarks_ > 0; }
+  // Holds the busy mark for a scope; marks nest (a collection holds one
+  // around the order saves it makes).
+  class TOrderBusyMark {
+   public:
+    explicit TOrderBusyMark(TDataModule1& dm) : dm_(dm) { ++dm_.busyMarks_; }
+    ~TOrderBusyMark() { --dm_.busyMarks_; }
+    TOrderBusyMark(const TOrderBusyMark&) = delete;
+    TOrderBusyMark& operator=(const TOrderBusyMark&) = delete;
+
+   private:
+    TDataModule1& dm_;
+  };
   // "SHOW", "POST" or "DEL" on the mastpost row named postName; false (and
   // nothing written or deleted) when there is no such row. SHOW of a missing
   // row empties the sender controls.
@@ -186,6 +201,18 @@ class TDataModule1 {
   }
   static std::string GetHBValue(std::string_view rangeCode, const std::vector<std::string>& list) {
     return quillo::GetHBValue(rangeCode, list);
+  }
+
+  // ---- page tidying and the line functions of the collection rules ----
+  static std::string ZLHTMLStr(std::string_view text, bool removeTabs) { return quillo::ZLHTMLStr(text, removeTabs); }
+  static std::string GetDelLine(const std::vector<std::string>& list, std::string_view pattern) {
+    return quillo::GetDelLine(list, pattern);
+  }
+  static void DelListLine(std::vector<std::string>& list, std::string_view numbers) {
+    quillo::DelListLine(list, numbers);
+  }
+  static void DelListLineFW(std::vector<std::string>& list, std::string_view rangeCode) {
+    quillo::DelListLineFW(list, rangeCode);
   }
 
   // ---- collection engine (core/CollectionEngine.h; integration installs it) ----
@@ -272,7 +299,8 @@ class TDataModule1 {
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
   ICollectionEngine* collectionEngine_ = nullptr;
-  bool orderBusy_ = false;
+  bool orderRunning_ = false;  // CZFHInfo runs
+  int busyMarks_ = 0;
 };
 
 }  // namespace quillo
