@@ -15,6 +15,7 @@
 #include "core/DataM.h"
 #include "integration/collection/CollectionEngine.h"
 #include "platform/Registry.h"
+#include "report/qt/QtReportServices.h"
 
 namespace quillo {
 namespace {
@@ -54,6 +55,7 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
   RegisterProgramWindows(ports.Dialogs());
   TFileRegistryStore registry(DefaultRegistryFileName());
   ScopedRegistryStore registryInstalled(registry);
+  InstallQtReportServices();  // after the printers port, which it reads
 
   try {
     return RunProgram(argc > 1 ? argv[1] : "", instance);
