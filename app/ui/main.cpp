@@ -12,7 +12,6 @@
 
 #include "app/FormBinder.h"
 #include "app/HandlerGuard.h"
-#include "app/QtText.h"
 #include "core/DataM.h"
 #include "core/LogFiles.h"
 #include "platform/ClipboardPort.h"
