@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTableView>
 
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
+#include "app/grid/DBGridEh.h"
 #include "platform/DBGridState.h"
 #include "platform/ScopeExit.h"
 
@@ -35,11 +35,6 @@ struct TFormBinder::TBinding {
 namespace {
 
 using TBinding = TFormBinder::TBinding;
-
-TFormBinder::TGridBinding& GridBinding() {
-  static TFormBinder::TGridBinding binding;
-  return binding;
-}
 
 const char* KindName(TControlKind kind) {
   switch (kind) {
@@ -67,7 +62,7 @@ bool Matches(TControlKind kind, QWidget* w) {
     case TControlKind::Label: return qobject_cast<QLabel*>(w);
     case TControlKind::Button:
       return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
-    case TControlKind::DBGrid: return qobject_cast<QTableView*>(w);
+    case TControlKind::DBGrid: return qobject_cast<TDBGridEh*>(w);
   }
   return false;
 }
@@ -232,8 +227,9 @@ TFormBinder::TFormBinder(TFormState& form, QWidget& root) : form_(form), window_
     ConnectUser(*b);
     if (control->Kind() == TControlKind::ComboBox) {
       Show(*b, TStateChange::Items);
-    } else if (auto* grid = dynamic_cast<TDBGridState*>(control); grid && GridBinding()) {
-      GridBinding()(*w, *grid);
+    } else if (auto* grid = dynamic_cast<TDBGridState*>(control)) {
+      // The grid widget follows its state by itself from here.
+      if (auto* view = static_cast<TDBGridEh*>(w); !view->State()) view->Bind(*grid);
     }
     for (TStateChange what : {TStateChange::Value, TStateChange::Enabled, TStateChange::Visible, TStateChange::Caption})
       Show(*b, what);
@@ -260,7 +256,5 @@ std::vector<std::string> TFormBinder::CheckWidgets(const TFormState& form, const
   }
   return problems;
 }
-
-void TFormBinder::SetGridBinding(TGridBinding binding) { GridBinding() = std::move(binding); }
 
 }  // namespace quillo

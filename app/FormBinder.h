@@ -10,10 +10,9 @@
 // Widget kinds: edits QLineEdit, memos QPlainTextEdit, lists QComboBox,
 // check boxes QCheckBox, radio buttons QRadioButton (their groups are the
 // states'), pickers QDateTimeEdit, labels QLabel, buttons any other
-// QAbstractButton, grids QTableView (bound by the grid layer).
+// QAbstractButton, grids TDBGridEh (bound to their state through its Bind).
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +20,6 @@
 #include "platform/FormState.h"
 
 namespace quillo {
-
-class TDBGridState;
 
 class TFormBinder {
  public:
@@ -37,10 +34,6 @@ class TFormBinder {
   // kind under root ("NameEdit: no widget", "IECCB2: QLineEdit, not a check
   // box"); empty when every control has its widget.
   static std::vector<std::string> CheckWidgets(const TFormState& form, const QWidget& root);
-
-  // How a grid widget is bound to its state; the grid layer installs it.
-  using TGridBinding = std::function<void(QWidget& widget, TDBGridState& grid)>;
-  static void SetGridBinding(TGridBinding binding);
 
   struct TBinding;
 

@@ -6,7 +6,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
-#include "report/FormatFloat.h"
+#include "platform/FormatFloat.h"
 
 namespace quillo {
 namespace {

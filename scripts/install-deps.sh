@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev
   python3
   qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
-  libxlsxwriter-dev
+  libxlsxwriter-dev libzip-dev
   poppler-utils zbar-tools
 )
 

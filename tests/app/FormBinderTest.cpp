@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/FormBinder.h"
+#include "app/grid/DBGridEh.h"
 #include "platform/DBGridState.h"
 #include "platform/ScriptedPrompts.h"
 
@@ -52,7 +53,7 @@ struct SampleWindow {
     Add<QDateTimeEdit>("DayPicker");
     Add<QLabel>("InfoLab");
     Add<QPushButton>("OKBtn")->setText("确定");
-    Add<QTableView>("LinesGrid");
+    Add<TDBGridEh>("LinesGrid");
   }
   template <class W>
   W* Add(const char* name) {
@@ -202,18 +203,13 @@ TEST(FormBinder, EitherSideMayGoFirst) {
   form.KindBox.SetItems({"a"});
 }
 
-TEST(FormBinder, GridsAreBoundByTheGridLayer) {
+TEST(FormBinder, GridsAreBoundToTheirState) {
   TSampleFormState form;
   SampleWindow w;
-  std::vector<std::pair<QWidget*, TDBGridState*>> bound;
-  TFormBinder::SetGridBinding([&](QWidget& widget, TDBGridState& grid) { bound.emplace_back(&widget, &grid); });
-  {
-    TFormBinder binder(form, *w.root);
-  }
-  TFormBinder::SetGridBinding({});
-  ASSERT_EQ(bound.size(), 1u);
-  EXPECT_EQ(bound[0].first, w.Get<QTableView>("LinesGrid"));
-  EXPECT_EQ(bound[0].second, &form.LinesGrid);
+  TFormBinder binder(form, *w.root);
+  EXPECT_EQ(w.Get<TDBGridEh>("LinesGrid")->State(), &form.LinesGrid);
+  TFormBinder again(form, *w.root);  // a grid keeps the state it has
+  EXPECT_EQ(w.Get<TDBGridEh>("LinesGrid")->State(), &form.LinesGrid);
 }
 
 TEST(FormBinder, CheckNamesEveryControlWithoutItsWidget) {
@@ -227,9 +223,12 @@ TEST(FormBinder, CheckNamesEveryControlWithoutItsWidget) {
   w.Add<QPushButton>("RB1");      // a second widget of that name
   delete w.Get<QPushButton>("OKBtn");
   w.Add<QCheckBox>("OKBtn");      // a check box is no button
+  delete w.Get<TDBGridEh>("LinesGrid");
+  w.Add<QTableView>("LinesGrid");  // a plain table cannot show a grid's state
   EXPECT_EQ(TFormBinder::CheckWidgets(form, *w.root),
             (std::vector<std::string>{"AgreeCB: QLineEdit, not a check box", "RB1: 2 widgets",
-                                      "InfoLab: no widget", "OKBtn: QCheckBox, not a button"}));
+                                      "InfoLab: no widget", "OKBtn: QCheckBox, not a button",
+                                      "LinesGrid: QTableView, not a grid"}));
 }
 
 }  // namespace
