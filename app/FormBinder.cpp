@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
@@ -47,6 +48,7 @@ const char* KindName(TControlKind kind) {
     case TControlKind::Label: return "a label";
     case TControlKind::Button: return "a button";
     case TControlKind::DBGrid: return "a grid";
+    case TControlKind::Notebook: return "a notebook";
   }
   return "a control";
 }
@@ -63,6 +65,7 @@ bool Matches(TControlKind kind, QWidget* w) {
     case TControlKind::Button:
       return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
     case TControlKind::DBGrid: return qobject_cast<TDBGridEh*>(w);
+    case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w);
   }
   return false;
 }
@@ -106,6 +109,8 @@ void ShowValue(TControlState& c, QWidget* w) {
   if (auto* edit = dynamic_cast<TEditState*>(&c)) {
     auto* line = static_cast<QLineEdit*>(w);
     if (line->text() != Q(edit->Text())) line->setText(Q(edit->Text()));
+  } else if (auto* book = dynamic_cast<TNotebookState*>(&c)) {
+    static_cast<QStackedWidget*>(w)->setCurrentIndex(book->PageIndex());
   } else if (auto* memo = dynamic_cast<TMemoState*>(&c)) {
     auto* text = static_cast<QPlainTextEdit*>(w);
     const QString shown = MemoToWidget(memo->Text());
@@ -164,6 +169,7 @@ void ConnectUser(TBinding& b) {
   QWidget* w = b.widget;
   TControlState& c = b.control;
   if (auto* edit = dynamic_cast<TEditState*>(&c)) {
+    if (edit->PasswordChar) static_cast<QLineEdit*>(w)->setEchoMode(QLineEdit::Password);
     Connect(b, static_cast<QLineEdit*>(w), &QLineEdit::textEdited,
             [&b, edit](const QString& text) { FromUser(b, [&] { edit->SetText(S(text)); }, false); });
   } else if (auto* memo = dynamic_cast<TMemoState*>(&c)) {

@@ -7,7 +7,8 @@
 // Caption follow the state; a state without a caption takes the one the
 // window's layout gives. The form's caption is the window title.
 //
-// Widget kinds: edits QLineEdit, memos QPlainTextEdit, lists QComboBox,
+// Widget kinds: edits QLineEdit (a password edit echoes as a password),
+// memos QPlainTextEdit, notebooks QStackedWidget (its pages in order), lists QComboBox,
 // check boxes QCheckBox, radio buttons QRadioButton (their groups are the
 // states'), pickers QDateTimeEdit, labels QLabel, buttons any other
 // QAbstractButton, grids TDBGridEh (bound to their state through its Bind).

@@ -14,6 +14,7 @@
 #include "app/ui/main.h"
 #include "core/DataM.h"
 #include "integration/collection/CollectionEngine.h"
+#include "integration/courier/DataModuleCouriers.h"
 #include "platform/Registry.h"
 #include "report/qt/QtReportServices.h"
 
@@ -33,6 +34,8 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // The collection engine: a request collects the clipboard's capture into
   // the order form and saves the order.
   TCollectionEngine collection(dataModule);
+  // The courier clients behind the data module's STO_*, YTO_* and ZTO_*.
+  TDataModuleCouriers couriers(dataModule);
   mainForm.SetDataModule(&dataModule);
 
   // Listening before the first show, so a later start made meanwhile is
