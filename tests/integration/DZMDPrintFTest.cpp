@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "CourierFixtureService.h"
 #include "CourierPeers.h"
@@ -160,19 +161,24 @@ TEST_F(DZMDPrintFormTest, OKCancelAndTheCloseBoxAllSave) {
   }
 }
 
-TEST_F(DZMDPrintFormTest, TwoSavesDifferAndReadBackEqual) {
+TEST_F(DZMDPrintFormTest, SavesDifferAndReadBackEqual) {
   Show(0, {On([](TDZMDPrintFormState& f) {
              f.JJAddressEdit.SetText("张江路 1号");
              f.STcuspwdEdit.SetText("secret-1");
            }),
            ScriptedDialogs::Click("SetBtn")});
-  const std::string address = Raw("STDZMD", "JJAddress"), password = Raw("STDZMD", "suspwd");
-  Show(0, {ScriptedDialogs::Click("SetBtn")});
-  EXPECT_NE(Raw("STDZMD", "JJAddress"), address);
-  EXPECT_NE(Raw("STDZMD", "suspwd"), password);
-  EXPECT_EQ(DecryptText(address, kCourierAccountKey), "张江路 1号");
-  EXPECT_EQ(Stored("STDZMD", "JJAddress"), "张江路 1号");
-  EXPECT_EQ(Stored("STDZMD", "suspwd"), "secret-1");
+  // Each save scrambles from a new random start byte, so two saves match by
+  // chance once in 256; over four saves the stored texts must not all agree.
+  std::set<std::string> addresses{Raw("STDZMD", "JJAddress")}, passwords{Raw("STDZMD", "suspwd")};
+  for (int save = 1; save < 4; ++save) {
+    Show(0, {ScriptedDialogs::Click("SetBtn")});
+    addresses.insert(Raw("STDZMD", "JJAddress"));
+    passwords.insert(Raw("STDZMD", "suspwd"));
+  }
+  EXPECT_GT(addresses.size(), 1u);
+  EXPECT_GT(passwords.size(), 1u);
+  for (const std::string& address : addresses) EXPECT_EQ(DecryptText(address, kCourierAccountKey), "张江路 1号");
+  for (const std::string& password : passwords) EXPECT_EQ(DecryptText(password, kCourierAccountKey), "secret-1");
   EXPECT_EQ(Shown(0).STcuspwdEdit, "secret-1");
 }
 
