@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/FilterParser.h"
+#include "dbengine/filter/FilterParser.h"
 #include "dbengine/KelpDB.h"
 #include "platform/DateTime.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/DatabasePassword.h"
 #include "core/DeliveredRows.h"
-#include "dbengine/KelpDBFileIO.h"
+#include "dbengine/file/KelpDBFileIO.h"
 #include "platform/DatabaseError.h"
 
 namespace quillo {

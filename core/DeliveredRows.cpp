@@ -1,6 +1,6 @@
 #include "core/DeliveredRows.h"
 
-#include "dbengine/KelpTable.h"
+#include "dbengine/dataset/KelpTable.h"
 
 namespace quillo {
 

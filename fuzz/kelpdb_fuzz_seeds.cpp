@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "KelpDBSampleFiles.h"
+#include "dbengine/support/KelpDBSampleFiles.h"
 
 namespace {
 

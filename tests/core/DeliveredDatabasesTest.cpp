@@ -8,9 +8,9 @@
 
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
-#include "dbengine/Hash_SHA.h"
-#include "dbengine/KelpDBFileIO.h"
-#include "dbengine/KelpTable.h"
+#include "dbengine/coding/Hash_SHA.h"
+#include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/dataset/KelpTable.h"
 #include "core/DeliveredRows.h"
 
 #include <algorithm>

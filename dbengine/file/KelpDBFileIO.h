@@ -1,0 +1,179 @@
+#pragma once
+// Access to one database file (or caller-owned memory stream): open with its
+// checks, the options block and table directory, password check, the lock
+// between processes, creation of databases, tables and indexes, deletion of
+// tables, comments and extra data, chunk loading and the coding of field data.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dbengine/coding/DataProcess.h"
+#include "dbengine/format/KelpDBFormat.h"
+#include "dbengine/file/KelpDBStream.h"
+
+namespace quillo {
+
+enum TKelpDBMediumType { mtDisk, mtMemory };
+
+// What the owning database supplies: the session's lock settings and the
+// progress handlers. A bare file I/O object uses the defaults.
+class TKelpDBFileIOHost {
+ public:
+  virtual ~TKelpDBFileIOHost() = default;
+  virtual int LockRetryCount() const { return 20; }  // 0: retry for ever
+  virtual int LockWaitTime() const { return 100; }   // milliseconds between tries
+  virtual void OperationProgress(int /*percent*/) {}
+  virtual void CompressProgress(int /*percent*/) {}
+  virtual void UncompressProgress(int /*percent*/) {}
+  virtual void EncryptProgress(int /*percent*/) {}
+  virtual void DecryptProgress(int /*percent*/) {}
+};
+
+// One field of a table to create.
+struct TKelpFieldDesc {
+  std::string Name;
+  int FieldType = 0;
+  int32_t Size = 0;
+  uint8_t DataProcessing = 0;
+};
+
+class TKelpDBFileIO : public TDataProcessOwner {
+ public:
+  explicit TKelpDBFileIO(TKelpDBFileIOHost* database = nullptr, TKelpDBMediumType mediumType = mtDisk,
+                         bool exclusive = false);
+  ~TKelpDBFileIO() override;
+  TKelpDBFileIO(const TKelpDBFileIO&) = delete;
+  TKelpDBFileIO& operator=(const TKelpDBFileIO&) = delete;
+
+  // Opening and closing.
+  void Open(const std::string& fileName, TKelpDBMediumType mediumType, bool exclusive);
+  void Close();
+  bool IsOpen() const { return stream_ != nullptr; }
+  bool IsFlushed() const;
+  void Flush();
+  void LoadOptions();
+  void LoadTableDirectory();
+  bool CheckPassword(const std::string& password);
+
+  // Fixed blocks.
+  void ReadExtDataBlock(uint8_t* block);  // kExtDataBlockSize bytes
+  void WriteExtDataBlock(const uint8_t* block);
+  void ReadOptionsBlock(uint8_t* block);  // kOptionsSize bytes
+  void ReadTableDirectory(TKelpDirectory& directory);
+  void WriteTableDirectory(const TKelpDirectory& directory);
+  void ReadTableHeader(int tableNo, TKelpTableHeader& header);
+  void WriteTableHeader(int tableNo, const TKelpTableHeader& header);
+  void ReadBuffer(void* buffer, int64_t pos, std::size_t count);
+  // Writes are refused, with nothing written, when any byte would land at or
+  // beyond offset 2^31.
+  void WriteBuffer(const void* buffer, int64_t pos, std::size_t count);
+  // Writes at the end of the file; answers where the bytes went.
+  int32_t AppendBuffer(const void* buffer, std::size_t count);
+  // Refuses (as WriteBuffer does) when count more bytes would not fit.
+  void CheckRoomFor(int64_t count);
+  int64_t FileSize() const;
+
+  void GetTableNames(std::vector<std::string>& list);
+  bool TableExists(const std::string& name);
+  int GetTableIndex(const std::string& name);
+  static bool IndexExists(const TKelpTableHeader& header, const std::string& name);
+  static int GetFieldNo(const TKelpTableHeader& header, const std::string& name);
+
+  // Comments and extra data; any error makes them answer false.
+  bool GetComments(std::string& text, const std::string& password);
+  bool SetComments(const std::string& text, const std::string& password);
+  bool GetExtData(std::string& data);
+  bool SetExtData(const void* data, std::size_t size);
+
+  // Creating and deleting.
+  bool CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
+                      const std::string& compressAlgoName, bool encrypt,
+                      const std::string& encryptAlgoName, const std::string& password, bool crc32);
+  bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields);
+  bool CreateIndex(const std::string& tableName, const std::string& indexName,
+                   TKDIndexOptions options, const std::vector<std::string>& fieldNames);
+  bool DeleteTable(const std::string& tableName);
+
+  // Rebuilds the file without its dead space (KelpDBRebuild.cpp): the same
+  // options, comments, extra data, tables, indexes and live records in a new
+  // file beside it, which then replaces the old one in one rename. Refused
+  // while another connection has the file open; on any failure the old file
+  // stays as it was and the reason is raised. The connection is open on the
+  // new file afterwards.
+  bool Compact(const std::string& password);
+
+  // Record-level readers; no lock of their own.
+  void LoadRecordTab(const TKelpTableHeader& header, TRecordTabItems& items, TIntegerAry& chunkOffsets);
+  void LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,
+                    TIndexTabItems& items);
+  void MarkRecordDeleted(int64_t itemPos);
+  // Blob: the descriptor at pos and the stored bytes it points to; otherwise
+  // size bytes at pos. Decoded into dest (emptied first, position 0 after).
+  void ReadBlobData(TStream& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt, bool compress);
+  void ReadFieldData(TStream& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
+                     int32_t size, int32_t fieldOffset);
+
+  // Coding of field data, serialised by the lock section. Source is read from
+  // position 0; dest is emptied first unless it is source, and is at
+  // position 0 afterwards.
+  void EncodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
+  void DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
+  void EncodeBuffer(const void* source, void* dest, bool encrypt, int size);
+  void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
+
+  // The one-byte lock at offset 1 between processes (disk files only).
+  void Lock();
+  void Unlock();
+
+  void DoOperationProgress(int64_t pos, int64_t max);
+
+  const std::string& FileName() const { return fileName_; }
+  TKelpDBMediumType MediumType() const { return mediumType_; }
+  bool Exclusive() const { return exclusive_; }
+  bool ReadOnly() const { return readOnly_; }
+  const TKelpOptions& Options() const { return options_; }
+  const TKelpDirectory& Directory() const { return directory_; }
+  TKelpDBFileIOHost* Database() const { return database_; }
+  TCompressMgr& CompressMgr() { return compressMgr_; }
+  TEncryptMgr& EncryptMgr() { return encryptMgr_; }
+
+  // Progress of the selected algorithms, passed on to the database.
+  void CompressProgress(int percent) override;
+  void UncompressProgress(int percent) override;
+  void EncryptProgress(int percent) override;
+  void DecryptProgress(int percent) override;
+
+ private:
+  [[noreturn]] void InvalidFile() const;
+  void CheckFieldItems(const std::vector<TKelpFieldDesc>& fields);
+  void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
+  int FindTable(const std::string& name);
+  bool TryLockByte();
+  void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
+  void ReadAt(int64_t pos, void* buffer, std::size_t count);
+  // Writes the database of source rebuilt into target, an open, empty file
+  // I/O object; progress is reported through this object.
+  void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password);
+  // The rebuilt database of source, as bytes in memory.
+  void BuildCompacted(TKelpDBFileIO& source, const std::string& password, TMemoryStream& built);
+  void CompactDisk(const std::string& password);
+  void CompactMemory(const std::string& password);
+
+  TKelpDBFileIOHost* database_;
+  TKelpDBMediumType mediumType_;
+  bool exclusive_;
+  std::string fileName_;
+  TStream* stream_ = nullptr;
+  std::unique_ptr<TKelpDBFileStream> diskStream_;
+  bool readOnly_ = false;
+  bool lockHeld_ = false;
+  TKelpOptions options_;
+  TKelpDirectory directory_;
+  TCompressMgr compressMgr_{this};
+  TEncryptMgr encryptMgr_{this};
+  std::recursive_mutex lockSection_;
+};
+
+}  // namespace quillo
