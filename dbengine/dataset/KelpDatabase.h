@@ -66,7 +66,7 @@ class TKelpDatabase : public TComponent, public TKelpDBFileIOHost {
   // prompt (cancel: silent abort), else "Access denied".
   virtual void CheckCanAccess();
   bool TableExists(const std::string& tableName);
-  // Rebuilds the file without its dead space (see TKelpDBFileIO::Compact),
+  // Rebuilds the file without its dead space (see CompactDatabase),
   // then reloads the table I/O objects and refreshes the open datasets.
   // Pending edits are posted first. Raises with the reason when refused or
   // failed; the file is then unchanged.

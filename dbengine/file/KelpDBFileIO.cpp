@@ -1,6 +1,7 @@
 #include "dbengine/file/KelpDBFileIO.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -708,6 +709,19 @@ void TKelpDBFileIO::Unlock() {
   fl.l_len = 1;
   ::fcntl(diskStream_->Handle(), F_OFD_SETLK, &fl);
   lockHeld_ = false;
+}
+
+bool TKelpDBFileIO::LockExclusiveUse() {
+  if (!diskStream_) return true;
+  // Other connections hold their own shared (or exclusive) open of the file.
+  if (::flock(diskStream_->Handle(), LOCK_EX | LOCK_NB) == 0) return true;
+  // A failed conversion may have dropped the lock held so far: take it again.
+  ::flock(diskStream_->Handle(), (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  return false;
+}
+
+void TKelpDBFileIO::EndExclusiveUse() {
+  if (!exclusive_ && diskStream_) ::flock(diskStream_->Handle(), LOCK_SH | LOCK_NB);
 }
 
 void TKelpDBFileIO::DoOperationProgress(int64_t pos, int64_t max) {

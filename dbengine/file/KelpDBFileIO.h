@@ -96,13 +96,12 @@ class TKelpDBFileIO : public TDataProcessOwner {
                    TKDIndexOptions options, const std::vector<std::string>& fieldNames);
   bool DeleteTable(const std::string& tableName);
 
-  // Rebuilds the file without its dead space (KelpDBRebuild.cpp): the same
-  // options, comments, extra data, tables, indexes and live records in a new
-  // file beside it, which then replaces the old one in one rename. Refused
-  // while another connection has the file open; on any failure the old file
-  // stays as it was and the reason is raised. The connection is open on the
-  // new file afterwards.
-  bool Compact(const std::string& password);
+  // Exclusive use of a disk file while it is replaced (compaction): false,
+  // with the open's own sharing kept, while any other connection, in this
+  // process or another, has the file open. EndExclusiveUse goes back to the
+  // sharing the file was opened with.
+  bool LockExclusiveUse();
+  void EndExclusiveUse();
 
   // Record-level readers; no lock of their own.
   void LoadRecordTab(const TKelpTableHeader& header, TRecordTabItems& items, TIntegerAry& chunkOffsets);
@@ -153,13 +152,6 @@ class TKelpDBFileIO : public TDataProcessOwner {
   bool TryLockByte();
   void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
   void ReadAt(int64_t pos, void* buffer, std::size_t count);
-  // Writes the database of source rebuilt into target, an open, empty file
-  // I/O object; progress is reported through this object.
-  void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password);
-  // The rebuilt database of source, as bytes in memory.
-  void BuildCompacted(TKelpDBFileIO& source, const std::string& password, TMemoryStream& built);
-  void CompactDisk(const std::string& password);
-  void CompactMemory(const std::string& password);
 
   TKelpDBFileIOHost* database_;
   TKelpDBMediumType mediumType_;

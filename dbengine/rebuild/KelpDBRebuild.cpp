@@ -6,15 +6,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "dbengine/rebuild/KelpDBRebuild.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
-#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/DatabaseError.h"
@@ -69,9 +71,10 @@ class TScopedMemoryDB {
   std::string name_;
 };
 
-}  // namespace
-
-void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password) {
+// Writes the database of source rebuilt into target, an open, empty file I/O
+// object; progress is reported through progress.
+void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password,
+                 TKelpDBFileIO& progress) {
   std::string text;
   if (!source.GetComments(text, password) || !target.SetComments(text, password))
     DatabaseError("Cannot copy the database comments");
@@ -96,7 +99,7 @@ void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, co
     for (const TKelpIndexDef& index : table.IndexDefs()) {
       // The AutoInc field's own index came with the table; every other index
       // is carried over, one that starts with the AutoInc field included.
-      if (IndexExists(header, index.Name)) continue;
+      if (TKelpDBFileIO::IndexExists(header, index.Name)) continue;
       std::vector<std::string> fieldNames;
       for (int32_t no : index.FieldNos)
         if (no >= 0 && std::size_t(no) < table.FieldDefs().size())
@@ -120,7 +123,7 @@ void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, co
     TRecordCopy record(table.FieldDefs());
     const int32_t count = order.Count();
     for (int32_t k = 0; k < count; ++k) {
-      DoOperationProgress(k + 1, count);
+      progress.DoOperationProgress(k + 1, count);
       table.ReadRecord(record.buffers, order, k);
       copy.AppendRecord(record.buffers, false);
     }
@@ -137,11 +140,12 @@ void TKelpDBFileIO::RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, co
   }
 }
 
-void TKelpDBFileIO::BuildCompacted(TKelpDBFileIO& source, const std::string& password, TMemoryStream& built) {
-  // The new database is built in memory, where its many small writes cost no
-  // system calls, and reaches the disk in one write.
+// The database of source rebuilt with the options of io, as bytes in memory,
+// where its many small writes cost no system calls; it reaches the disk in
+// one write.
+void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::string& password, TMemoryStream& built) {
   TScopedMemoryDB memory(built);
-  const TKelpOptions& o = options_;
+  const TKelpOptions& o = io.Options();
   std::string cipher = o.EncryptAlgoName;
   if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
   TKelpDBFileIO creator(nullptr, mtMemory);
@@ -151,35 +155,29 @@ void TKelpDBFileIO::BuildCompacted(TKelpDBFileIO& source, const std::string& pas
   TKelpDBFileIO target(nullptr, mtMemory, true);
   target.Open(memory.Name(), mtMemory, true);
   if (!target.CheckPassword(password)) DatabaseError("Access denied");
-  RebuildInto(source, target, password);
+  RebuildInto(source, target, password, io);
   target.Close();
 }
 
-void TKelpDBFileIO::CompactDisk(const std::string& password) {
-  const int fd = diskStream_->Handle();
+void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
   // Other connections, in this process or another, hold their own shared
   // open of the file: with any of them the exclusive one cannot be had.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::flock(fd, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB);
-    DatabaseError("Cannot compact the database \"" + fileName_ +
+  if (!io.LockExclusiveUse())
+    DatabaseError("Cannot compact the database \"" + io.FileName() +
                   "\" while another connection has it open; close the other connections first");
-  }
-  auto share = [&] {
-    if (!exclusive_ && diskStream_) ::flock(diskStream_->Handle(), LOCK_SH | LOCK_NB);
-  };
-  const std::filesystem::path path = std::filesystem::absolute(fileName_);
+  const std::filesystem::path path = std::filesystem::absolute(io.FileName());
   std::string temp;
   try {
     // Nobody else has the file: read it whole and work on the copy in memory.
     TMemoryStream old;
-    diskStream_->SetPosition(0);
-    old.CopyFrom(*diskStream_, diskStream_->Size());
+    old.SetSize(io.FileSize());
+    io.ReadBuffer(old.Memory(), 0, std::size_t(old.Size()));
     TScopedMemoryDB oldMemory(old);
     TKelpDBFileIO source(nullptr, mtMemory);
     source.Open(oldMemory.Name(), mtMemory, false);
     if (!source.CheckPassword(password)) DatabaseError("Access denied");
     TMemoryStream built;
-    BuildCompacted(source, password, built);
+    BuildCompacted(io, source, password, built);
     source.Close();
 
     temp = MakeTempFileIn(path.parent_path());
@@ -193,37 +191,43 @@ void TKelpDBFileIO::CompactDisk(const std::string& password) {
     std::filesystem::permissions(temp, std::filesystem::status(path).permissions(), ec);
     // One step: readers see the old file or the complete new one.
     if (::rename(temp.c_str(), path.c_str()) != 0)
-      DatabaseError("Cannot replace \"" + fileName_ + "\". " + std::strerror(errno));
+      DatabaseError("Cannot replace \"" + io.FileName() + "\". " + std::strerror(errno));
     temp.clear();
     SyncFolder(path.parent_path());
   } catch (const std::exception& e) {
     std::error_code ec;
     if (!temp.empty()) std::filesystem::remove(temp, ec);
-    share();
+    io.EndExclusiveUse();
     DatabaseError(std::string("Compaction failed, the database is unchanged: ") + e.what());
   }
 }
 
-void TKelpDBFileIO::CompactMemory(const std::string& password) {
+// A memory database is rebuilt inside its own stream.
+void CompactMemory(TKelpDBFileIO& io, const std::string& password) {
   TMemoryStream built;
-  BuildCompacted(*this, password, built);
-  stream_->SetSize(0);
-  stream_->SetPosition(0);
+  BuildCompacted(io, io, password, built);
+  TStream* stream = GetMemoryDBStream(io.FileName());
+  if (!stream) DatabaseError("Cannot open file " + io.FileName());
+  stream->SetSize(0);
+  stream->SetPosition(0);
   built.SetPosition(0);
-  stream_->CopyFrom(built, built.Size());
+  stream->CopyFrom(built, built.Size());
 }
 
-bool TKelpDBFileIO::Compact(const std::string& password) {
-  if (!IsOpen()) DatabaseError("Cannot perform this operation on a closed database");
-  if (readOnly_) DatabaseError("Cannot compact the read-only database \"" + fileName_ + "\"");
-  if (mediumType_ == mtDisk) CompactDisk(password);
-  else CompactMemory(password);
+}  // namespace
+
+void CompactDatabase(TKelpDBFileIO& io, const std::string& password) {
+  if (!io.IsOpen()) DatabaseError("Cannot perform this operation on a closed database");
+  if (io.ReadOnly()) DatabaseError("Cannot compact the read-only database \"" + io.FileName() + "\"");
+  if (io.MediumType() == mtDisk) CompactDisk(io, password);
+  else CompactMemory(io, password);
   // Open again on the new content, with the cipher keyed as before.
-  const std::string name = fileName_;
-  Close();
-  Open(name, mediumType_, exclusive_);
-  CheckPassword(password);
-  return true;
+  const std::string name = io.FileName();
+  const TKelpDBMediumType medium = io.MediumType();
+  const bool exclusive = io.Exclusive();
+  io.Close();
+  io.Open(name, medium, exclusive);
+  io.CheckPassword(password);
 }
 
 }  // namespace quillo
