@@ -68,8 +68,11 @@ void TKelpDBFileIO::ReadAt(int64_t pos, void* buffer, std::size_t count) {
   stream_->ReadBuffer(buffer, int64_t(count));
 }
 
-void TKelpDBFileIO::InvalidFile() const {
-  DatabaseError("Database file '" + fileName_ + "' is a invalid KelpDB");
+void TKelpDBFileIO::InvalidFile() const { InvalidDatabaseFile(fileName_); }
+
+void TKelpDBFileIO::TooBig() const {
+  DatabaseError("Database file '" + fileName_ +
+                "' cannot grow beyond 2 GB; compact the database to reclaim the space of deleted data");
 }
 
 void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumType, bool exclusive) {
@@ -166,16 +169,12 @@ void TKelpDBFileIO::ReadBuffer(void* buffer, int64_t pos, std::size_t count) {
 }
 
 void TKelpDBFileIO::CheckRoomFor(int64_t count) {
-  if (FileSize() + count > kMaxFileSize)
-    DatabaseError("Database file '" + fileName_ +
-                  "' cannot grow beyond 2 GB; compact the database to reclaim the space of deleted data");
+  if (FileSize() + count > kMaxFileSize) TooBig();
 }
 
 void TKelpDBFileIO::WriteBuffer(const void* buffer, int64_t pos, std::size_t count) {
   if (!stream_) DatabaseError("General error");
-  if (pos < 0 || pos + int64_t(count) > kMaxFileSize)
-    DatabaseError("Database file '" + fileName_ +
-                  "' cannot grow beyond 2 GB; compact the database to reclaim the space of deleted data");
+  if (pos < 0 || pos + int64_t(count) > kMaxFileSize) TooBig();
   stream_->SetPosition(pos);
   stream_->WriteBuffer(buffer, int64_t(count));
 }
@@ -345,7 +344,7 @@ bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
   std::vector<uint8_t> extBlock(kExtDataBlockSize, 0);
   if (encrypt) EncryptBuffer(extBlock.data(), kCommentsSize, encryptAlgoName, 0, PasswordBytes(password));
   TKelpOptions options;
-  RandomFill(options.Filler.data(), options.Filler.size(), 20, 122);
+  RandomFill(options.Filler.data(), options.Filler.size(), kFillerLow, kFillerHigh);
   options.CompressBlob = compressBlob ? 1 : 0;
   options.CompressLevel = uint8_t(compressLevel);
   options.CompressAlgoName = compressAlgoName.substr(0, kAlgoNameFieldSize - 1);
@@ -511,9 +510,9 @@ bool ReadChunkChain(TKelpDBFileIO& io, int32_t first, int32_t wanted, int32_t ch
       return false;
     chunkOffsets.push_back(offset);
     int32_t count = std::min(kChunkItems, wanted - done);
-    io.ReadBuffer(chunk.data(), offset, 4 + std::size_t(count) * itemSize);
+    io.ReadBuffer(chunk.data(), offset, kChunkItemsRel + std::size_t(count) * itemSize);
     for (int32_t k = 0; k < count; ++k)
-      if (!onItem(done + k, chunk.data() + 4 + k * itemSize)) return false;
+      if (!onItem(done + k, chunk.data() + kChunkItemsRel + k * itemSize)) return false;
     done += count;
     offset = int32_t(GetLE32(chunk.data()));
   }
@@ -527,7 +526,7 @@ void TKelpDBFileIO::LoadRecordTab(const TKelpTableHeader& header, TRecordTabItem
   const int64_t fileSize = FileSize();
   bool ok = ReadChunkChain(*this, header.FirstChunk, header.RecordCount, kRecordTabChunkSize,
                            kRecordTabItemSize, chunkOffsets, [&](int32_t n, const uint8_t* p) {
-                             TRecordTabItem item{int32_t(GetLE32(p)), p[4]};
+                             TRecordTabItem item{int32_t(GetLE32(p)), p[kRecordTabDeletedRel]};
                              if (item.Offset < kPrologueSize || item.Offset >= fileSize) return false;
                              if (n == 0) items.reserve(std::size_t(header.RecordCount));
                              items.push_back(item);
@@ -547,7 +546,7 @@ void TKelpDBFileIO::LoadIndexTab(const TKelpTableHeader& header, int indexNo, TI
   const int32_t count = header.RecordCount;
   bool ok = ReadChunkChain(*this, header.Indexes[indexNo].TabOffset, count, kIndexTabChunkSize,
                            kIndexTabItemSize, chunkOffsets, [&](int32_t n, const uint8_t* p) {
-                             TIndexTabItem item{int32_t(GetLE32(p)), int32_t(GetLE32(p + 4))};
+                             TIndexTabItem item{int32_t(GetLE32(p)), int32_t(GetLE32(p + kIndexTabNextRel))};
                              if (item.Next < -1 || item.Next >= count) return false;
                              if (n == 0) items.reserve(std::size_t(count));
                              items.push_back(item);
@@ -563,7 +562,7 @@ void TKelpDBFileIO::LoadIndexTab(const TKelpTableHeader& header, int indexNo, TI
 void TKelpDBFileIO::MarkRecordDeleted(int64_t itemPos) {
   uint8_t item[kRecordTabItemSize];
   ReadBuffer(item, itemPos, sizeof item);
-  item[4] = 1;
+  item[kRecordTabDeletedRel] = 1;
   WriteBuffer(item, itemPos, sizeof item);
 }
 

@@ -146,6 +146,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
 
  private:
   [[noreturn]] void InvalidFile() const;
+  [[noreturn]] void TooBig() const;
   void CheckFieldItems(const std::vector<TKelpFieldDesc>& fields);
   void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
   int FindTable(const std::string& name);

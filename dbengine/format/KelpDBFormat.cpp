@@ -4,6 +4,7 @@
 
 #include "dbengine/format/KelpDBHelpers.h"
 #include "platform/ByteCoding.h"
+#include "platform/DatabaseError.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
@@ -48,126 +49,128 @@ bool SameName(std::string_view a, std::string_view b) {
 
 std::array<uint8_t, kFileHeaderSize> EncodeFileHeader() {
   std::array<uint8_t, kFileHeaderSize> h{};
-  std::memcpy(h.data(), kSignature, 6);
-  std::memcpy(h.data() + kSignatureSize, kVersion, 3);
+  std::memcpy(h.data(), kSignature, std::strlen(kSignature));
+  std::memcpy(h.data() + kVersionRel, kVersion, std::strlen(kVersion));
   return h;
 }
 
 std::array<uint8_t, kOptionsSize> EncodeOptions(const TKelpOptions& o) {
   std::array<uint8_t, kOptionsSize> b{};
-  b[0] = o.CompressBlob;
-  b[1] = o.CompressLevel;
-  WriteFixedText(&b[2], kAlgoNameFieldSize, o.CompressAlgoName);
-  b[35] = o.Encrypt;
-  b[36] = o.EncryptMode;
-  WriteFixedText(&b[37], kAlgoNameFieldSize, o.EncryptAlgoName);
-  b[70] = o.CRC32;
-  std::memcpy(&b[71], o.Filler.data(), kFillerSize);
-  WriteFixedText(&b[327], kPasswordHashFieldSize, o.PasswordHash);
+  b[kOptCompressBlobRel] = o.CompressBlob;
+  b[kOptCompressLevelRel] = o.CompressLevel;
+  WriteFixedText(&b[kOptCompressAlgoRel], kAlgoNameFieldSize, o.CompressAlgoName);
+  b[kOptEncryptRel] = o.Encrypt;
+  b[kOptEncryptModeRel] = o.EncryptMode;
+  WriteFixedText(&b[kOptEncryptAlgoRel], kAlgoNameFieldSize, o.EncryptAlgoName);
+  b[kOptCRC32Rel] = o.CRC32;
+  std::memcpy(&b[kOptFillerRel], o.Filler.data(), kFillerSize);
+  WriteFixedText(&b[kOptPasswordHashRel], kPasswordHashFieldSize, o.PasswordHash);
   return b;
 }
 
 TKelpOptions DecodeOptions(const uint8_t* b) {
   TKelpOptions o;
-  o.CompressBlob = b[0];
-  o.CompressLevel = b[1];
-  o.CompressAlgoName = ReadFixedText(&b[2], kAlgoNameFieldSize);
-  o.Encrypt = b[35];
-  o.EncryptMode = b[36];
-  o.EncryptAlgoName = ReadFixedText(&b[37], kAlgoNameFieldSize);
-  o.CRC32 = b[70];
-  std::memcpy(o.Filler.data(), &b[71], kFillerSize);
-  o.PasswordHash = ReadFixedText(&b[327], kPasswordHashFieldSize);
+  o.CompressBlob = b[kOptCompressBlobRel];
+  o.CompressLevel = b[kOptCompressLevelRel];
+  o.CompressAlgoName = ReadFixedText(&b[kOptCompressAlgoRel], kAlgoNameFieldSize);
+  o.Encrypt = b[kOptEncryptRel];
+  o.EncryptMode = b[kOptEncryptModeRel];
+  o.EncryptAlgoName = ReadFixedText(&b[kOptEncryptAlgoRel], kAlgoNameFieldSize);
+  o.CRC32 = b[kOptCRC32Rel];
+  std::memcpy(o.Filler.data(), &b[kOptFillerRel], kFillerSize);
+  o.PasswordHash = ReadFixedText(&b[kOptPasswordHashRel], kPasswordHashFieldSize);
   return o;
 }
 
 std::array<uint8_t, kDirectorySize> EncodeDirectory(const TKelpDirectory& d) {
   std::array<uint8_t, kDirectorySize> b{};
-  PutLE32(&b[0], uint32_t(d.Count));
-  for (int i = 0; i < kMaxTables; ++i) PutLE32(&b[8 + 4 * i], uint32_t(d.Offsets[i]));
+  PutLE32(&b[kDirCountRel], uint32_t(d.Count));
+  for (int i = 0; i < kMaxTables; ++i) PutLE32(&b[kDirOffsetsRel + 4 * i], uint32_t(d.Offsets[i]));
   return b;
 }
 
 TKelpDirectory DecodeDirectory(const uint8_t* b) {
   TKelpDirectory d;
-  d.Count = int32_t(GetLE32(&b[0]));
-  for (int i = 0; i < kMaxTables; ++i) d.Offsets[i] = int32_t(GetLE32(&b[8 + 4 * i]));
+  d.Count = int32_t(GetLE32(&b[kDirCountRel]));
+  for (int i = 0; i < kMaxTables; ++i) d.Offsets[i] = int32_t(GetLE32(&b[kDirOffsetsRel + 4 * i]));
   return d;
 }
 
 std::vector<uint8_t> EncodeTableHeader(const TKelpTableHeader& h) {
   std::vector<uint8_t> b(kTableHeaderSize, 0);
-  WriteFixedText(&b[0], kNameFieldSize, NameToFile(h.Name));
-  PutLE32(&b[33], uint32_t(h.FirstChunk));
-  PutLE32(&b[37], uint32_t(h.RecordCount));
-  PutLE32(&b[41], uint32_t(h.LastAutoInc));
-  PutLE32(&b[45], uint32_t(h.Fields.size()));
+  WriteFixedText(&b[kHeaderNameRel], kNameFieldSize, NameToFile(h.Name));
+  PutLE32(&b[kHeaderFirstChunkRel], uint32_t(h.FirstChunk));
+  PutLE32(&b[kHeaderRecordCountRel], uint32_t(h.RecordCount));
+  PutLE32(&b[kHeaderLastAutoIncRel], uint32_t(h.LastAutoInc));
+  PutLE32(&b[kHeaderFieldCountRel], uint32_t(h.Fields.size()));
   for (std::size_t i = 0; i < h.Fields.size() && i < std::size_t(kMaxFieldItems); ++i) {
-    uint8_t* f = &b[49 + i * kFieldItemSize];
+    uint8_t* f = &b[kHeaderFieldItemsRel + i * kFieldItemSize];
     const auto& field = h.Fields[i];
-    WriteFixedText(f, kNameFieldSize, NameToFile(field.Name));
-    f[33] = field.FieldType;
-    PutLE32(f + 34, uint32_t(field.Size));
-    f[38] = field.DataProcessing;
+    WriteFixedText(f + kFieldNameRel, kNameFieldSize, NameToFile(field.Name));
+    f[kFieldTypeRel] = field.FieldType;
+    PutLE32(f + kFieldSizeRel, uint32_t(field.Size));
+    f[kFieldDataProcessingRel] = field.DataProcessing;
   }
-  PutLE32(&b[4177], uint32_t(h.Indexes.size()));
+  PutLE32(&b[kHeaderIndexCountRel], uint32_t(h.Indexes.size()));
   for (std::size_t i = 0; i < h.Indexes.size() && i < std::size_t(kMaxIndexes); ++i) {
-    uint8_t* x = &b[4181 + i * kIndexItemSize];
+    uint8_t* x = &b[kHeaderIndexItemsRel + i * kIndexItemSize];
     const auto& index = h.Indexes[i];
-    WriteFixedText(x, kNameFieldSize, NameToFile(index.Name));
-    x[33] = index.Options;
-    for (int k = 0; k < kMaxIndexFields; ++k) PutLE32(x + 34 + 4 * k, uint32_t(index.FieldNos[k]));
-    PutLE32(x + 66, uint32_t(index.TabOffset));
-    PutLE32(x + 70, uint32_t(index.Head));
+    WriteFixedText(x + kIndexNameRel, kNameFieldSize, NameToFile(index.Name));
+    x[kIndexOptionsRel] = index.Options;
+    for (int k = 0; k < kMaxIndexFields; ++k)
+      PutLE32(x + kIndexFieldNosRel + 4 * k, uint32_t(index.FieldNos[k]));
+    PutLE32(x + kIndexTabOffsetRel, uint32_t(index.TabOffset));
+    PutLE32(x + kIndexHeadRel, uint32_t(index.Head));
   }
   return b;
 }
 
 bool DecodeTableHeader(const uint8_t* b, TKelpTableHeader& h) {
-  int32_t fieldCount = int32_t(GetLE32(&b[45]));
-  int32_t indexCount = int32_t(GetLE32(&b[4177]));
+  int32_t fieldCount = int32_t(GetLE32(&b[kHeaderFieldCountRel]));
+  int32_t indexCount = int32_t(GetLE32(&b[kHeaderIndexCountRel]));
   if (fieldCount < 0 || fieldCount > kMaxFieldItems || indexCount < 0 || indexCount > kMaxIndexes)
     return false;
   h = TKelpTableHeader{};
-  h.Name = NameFromFile(&b[0]);
-  h.FirstChunk = int32_t(GetLE32(&b[33]));
-  h.RecordCount = int32_t(GetLE32(&b[37]));
-  h.LastAutoInc = int32_t(GetLE32(&b[41]));
+  h.Name = NameFromFile(&b[kHeaderNameRel]);
+  h.FirstChunk = int32_t(GetLE32(&b[kHeaderFirstChunkRel]));
+  h.RecordCount = int32_t(GetLE32(&b[kHeaderRecordCountRel]));
+  h.LastAutoInc = int32_t(GetLE32(&b[kHeaderLastAutoIncRel]));
   h.Fields.resize(fieldCount);
   for (int i = 0; i < fieldCount; ++i) {
-    const uint8_t* f = &b[49 + i * kFieldItemSize];
+    const uint8_t* f = &b[kHeaderFieldItemsRel + i * kFieldItemSize];
     auto& field = h.Fields[i];
-    field.Name = NameFromFile(f);
-    field.FieldType = f[33];
-    field.Size = int32_t(GetLE32(f + 34));
-    field.DataProcessing = f[38];
+    field.Name = NameFromFile(f + kFieldNameRel);
+    field.FieldType = f[kFieldTypeRel];
+    field.Size = int32_t(GetLE32(f + kFieldSizeRel));
+    field.DataProcessing = f[kFieldDataProcessingRel];
   }
   h.Indexes.resize(indexCount);
   for (int i = 0; i < indexCount; ++i) {
-    const uint8_t* x = &b[4181 + i * kIndexItemSize];
+    const uint8_t* x = &b[kHeaderIndexItemsRel + i * kIndexItemSize];
     auto& index = h.Indexes[i];
-    index.Name = NameFromFile(x);
-    index.Options = x[33];
-    for (int k = 0; k < kMaxIndexFields; ++k) index.FieldNos[k] = int32_t(GetLE32(x + 34 + 4 * k));
-    index.TabOffset = int32_t(GetLE32(x + 66));
-    index.Head = int32_t(GetLE32(x + 70));
+    index.Name = NameFromFile(x + kIndexNameRel);
+    index.Options = x[kIndexOptionsRel];
+    for (int k = 0; k < kMaxIndexFields; ++k)
+      index.FieldNos[k] = int32_t(GetLE32(x + kIndexFieldNosRel + 4 * k));
+    index.TabOffset = int32_t(GetLE32(x + kIndexTabOffsetRel));
+    index.Head = int32_t(GetLE32(x + kIndexHeadRel));
   }
   return true;
 }
 
 void EncodeBlobDescriptor(uint8_t* slot, const TBlobDescriptor& d) {
-  PutLE32(slot, uint32_t(d.Offset));
-  PutLE32(slot + 4, uint32_t(d.StoredSize));
-  PutLE32(slot + 8, uint32_t(d.AllocSize));
-  std::memcpy(slot + 12, d.Reserved.data(), 8);
+  PutLE32(slot + kBlobOffsetRel, uint32_t(d.Offset));
+  PutLE32(slot + kBlobStoredSizeRel, uint32_t(d.StoredSize));
+  PutLE32(slot + kBlobAllocSizeRel, uint32_t(d.AllocSize));
+  std::memcpy(slot + kBlobReservedRel, d.Reserved.data(), d.Reserved.size());
 }
 
 TBlobDescriptor DecodeBlobDescriptor(const uint8_t* slot) {
   TBlobDescriptor d;
-  d.Offset = int32_t(GetLE32(slot));
-  d.StoredSize = int32_t(GetLE32(slot + 4));
-  d.AllocSize = int32_t(GetLE32(slot + 8));
-  std::memcpy(d.Reserved.data(), slot + 12, 8);
+  d.Offset = int32_t(GetLE32(slot + kBlobOffsetRel));
+  d.StoredSize = int32_t(GetLE32(slot + kBlobStoredSizeRel));
+  d.AllocSize = int32_t(GetLE32(slot + kBlobAllocSizeRel));
+  std::memcpy(d.Reserved.data(), slot + kBlobReservedRel, d.Reserved.size());
   return d;
 }
 
@@ -203,10 +206,14 @@ bool ValidSignature(const uint8_t* header, std::size_t size) {
 }
 
 TVersionCheck CheckVersion(const uint8_t* header) {
-  std::string version = ReadFixedText(header + kSignatureSize, kVersionSize);
-  if (version == "1.00") return TVersionCheck::TooOld;
+  std::string version = ReadFixedText(header + kVersionRel, kVersionSize);
+  if (version == kRefusedVersion) return TVersionCheck::TooOld;
   if (version > std::string(kVersion)) return TVersionCheck::TooHigh;
   return TVersionCheck::Ok;
+}
+
+void InvalidDatabaseFile(const std::string& fileName) {
+  DatabaseError("Database file '" + fileName + "' is a invalid KelpDB");
 }
 
 bool ValidDirectory(const TKelpDirectory& d, int64_t fileSize) {

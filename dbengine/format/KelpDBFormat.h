@@ -1,7 +1,7 @@
 #pragma once
-// Byte layout of a database file: a fixed prologue (file header, comments and
-// extra data, options block, table directory) followed by table headers,
-// record-tab and index-tab chunks, stored records and blob areas, all
+// Byte layout of a database file (FORMAT.md): a fixed prologue (file header,
+// comments and extra data, options block, table directory) followed by table
+// headers, record-tab and index-tab chunks, stored records and blob areas, all
 // appended in the order they were created. Integers are little-endian int32;
 // texts are GBK bytes, NUL-terminated inside fixed-width fields.
 #include <array>
@@ -15,36 +15,78 @@
 namespace quillo {
 
 namespace kelpdb {
+// The byte map of a database file is FORMAT.md, beside this header; every
+// offset and size the code uses is one of these names. "Rel" offsets count
+// from the start of their block or item.
+
+// File header.
 constexpr int32_t kFileHeaderSize = 12;
 constexpr int32_t kSignatureSize = 7;
+constexpr int32_t kVersionRel = 7;
 constexpr int32_t kVersionSize = 5;
 constexpr const char* kSignature = "KelpDB";
 constexpr const char* kVersion = "2.0";
+constexpr const char* kRefusedVersion = "1.00";
 
+// Comments and extra data.
 constexpr int32_t kExtDataBlockOffset = 12;
 constexpr int32_t kExtDataBlockSize = 2305;
 constexpr int32_t kCommentsSize = 257;  // 256 text bytes and a NUL
 constexpr int32_t kMaxCommentsLength = 256;
-constexpr int32_t kExtDataSize = 2048;  // at block offset 257, file offset 269
+constexpr int32_t kExtDataRel = kCommentsSize;  // file offset 269
+constexpr int32_t kExtDataSize = 2048;
 
+// Options block.
 constexpr int32_t kOptionsOffset = 2317;
 constexpr int32_t kOptionsSize = 472;
+constexpr int32_t kOptCompressBlobRel = 0;
+constexpr int32_t kOptCompressLevelRel = 1;
+constexpr int32_t kOptCompressAlgoRel = 2;
+constexpr int32_t kOptEncryptRel = 35;
+constexpr int32_t kOptEncryptModeRel = 36;
+constexpr int32_t kOptEncryptAlgoRel = 37;
+constexpr int32_t kOptCRC32Rel = 70;
+constexpr int32_t kOptFillerRel = 71;
 constexpr int32_t kFillerSize = 256;
+constexpr uint8_t kFillerLow = 20, kFillerHigh = 122;
+constexpr int32_t kOptPasswordHashRel = 327;
 
+// Table directory.
 constexpr int32_t kDirectoryOffset = 2789;
 constexpr int32_t kDirectorySize = 1032;
+constexpr int32_t kDirCountRel = 0;
+constexpr int32_t kDirOffsetsRel = 8;
 constexpr int32_t kPrologueSize = 3821;  // a new, empty database file
 
+// Names and texts of fixed width.
 constexpr int32_t kNameFieldSize = 33;  // names: at most 32 bytes and a NUL
 constexpr int32_t kMaxNameLength = 32;
 constexpr int32_t kAlgoNameFieldSize = 33;
 constexpr int32_t kPasswordHashFieldSize = 129;
 
+// Table header, its field items and its index items.
 constexpr int32_t kTableHeaderSize = 6693;
-constexpr int32_t kFieldItemSize = 43;
-constexpr int32_t kIndexItemSize = 78;
-constexpr int32_t kHeaderChunkWordsRel = 33;  // first chunk, record count, last AutoInc
+constexpr int32_t kHeaderNameRel = 0;
+constexpr int32_t kHeaderFirstChunkRel = 33;
+constexpr int32_t kHeaderRecordCountRel = 37;
 constexpr int32_t kHeaderLastAutoIncRel = 41;
+constexpr int32_t kHeaderFieldCountRel = 45;
+constexpr int32_t kHeaderFieldItemsRel = 49;
+constexpr int32_t kHeaderIndexCountRel = 4177;
+constexpr int32_t kHeaderIndexItemsRel = 4181;
+
+constexpr int32_t kFieldItemSize = 43;
+constexpr int32_t kFieldNameRel = 0;
+constexpr int32_t kFieldTypeRel = 33;
+constexpr int32_t kFieldSizeRel = 34;
+constexpr int32_t kFieldDataProcessingRel = 38;
+
+constexpr int32_t kIndexItemSize = 78;
+constexpr int32_t kIndexNameRel = 0;
+constexpr int32_t kIndexOptionsRel = 33;
+constexpr int32_t kIndexFieldNosRel = 34;
+constexpr int32_t kIndexTabOffsetRel = 66;
+constexpr int32_t kIndexHeadRel = 70;
 
 constexpr int32_t kMaxTables = 256;
 constexpr int32_t kMaxFieldItems = 96;   // readers take up to 96
@@ -53,13 +95,22 @@ constexpr int32_t kMaxIndexes = 32;
 constexpr int32_t kMaxIndexFields = 8;
 constexpr int32_t kMaxStringSize = 8192;
 
+// Chunks: a 4-byte link to the next chunk (0: the last), then 1024 items.
 constexpr int32_t kChunkItems = 1024;
-constexpr int32_t kRecordTabItemSize = 5;
-constexpr int32_t kRecordTabChunkSize = 4 + kChunkItems * kRecordTabItemSize;  // 5124
-constexpr int32_t kIndexTabItemSize = 8;
-constexpr int32_t kIndexTabChunkSize = 4 + kChunkItems * kIndexTabItemSize;  // 8196
+constexpr int32_t kChunkItemsRel = 4;
+constexpr int32_t kRecordTabItemSize = 5;  // record offset, deleted flag
+constexpr int32_t kRecordTabDeletedRel = 4;
+constexpr int32_t kRecordTabChunkSize = kChunkItemsRel + kChunkItems * kRecordTabItemSize;  // 5124
+constexpr int32_t kIndexTabItemSize = 8;  // record number, next record number
+constexpr int32_t kIndexTabNextRel = 4;
+constexpr int32_t kIndexTabChunkSize = kChunkItemsRel + kChunkItems * kIndexTabItemSize;  // 8196
 
+// Blob descriptors and their data areas.
 constexpr int32_t kBlobDescriptorSize = 20;
+constexpr int32_t kBlobOffsetRel = 0;
+constexpr int32_t kBlobStoredSizeRel = 4;
+constexpr int32_t kBlobAllocSizeRel = 8;
+constexpr int32_t kBlobReservedRel = 12;
 constexpr int32_t kBlobAreaUnit = 64;
 
 // Every offset is an int32: no byte may be written at or beyond 2^31.
@@ -181,6 +232,9 @@ int32_t RecordSizeOf(const TKelpTableHeader& header);
 bool ValidSignature(const uint8_t* header, std::size_t size);
 enum class TVersionCheck { Ok, TooOld, TooHigh };
 TVersionCheck CheckVersion(const uint8_t* header);
+
+// The error every reader raises for a file that breaks this layout.
+[[noreturn]] void InvalidDatabaseFile(const std::string& fileName);
 
 // Structural checks of what was read from a file of the given size.
 bool ValidDirectory(const TKelpDirectory& directory, int64_t fileSize);

@@ -171,7 +171,7 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     visited.push_back(offset);
     if (c < chunkCount) chunks.push_back(offset);
     io_.ReadBuffer(chunk.data(), offset, chunk.size());
-    for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + 4 + k * kIndexTabItemSize + 4)));
+    for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
     offset = int32_t(GetLE32(chunk.data()));
   }
   std::vector<TKelpListItem> order;
@@ -234,9 +234,9 @@ int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
   if (pos < 0) DatabaseError("Record not found or changed by another user");
   // Another process's delete leaves the header as it was, so only the
   // record's own deleted flag tells.
-  uint8_t item[5];
+  uint8_t item[kRecordTabItemSize];
   io_.ReadBuffer(item, RecordTabItemPos(recordTabChunks_, recordNo), sizeof item);
-  if (item[4] != 0) {
+  if (item[kRecordTabDeletedRel] != 0) {
     stale_ = true;
     DatabaseError("Record not found or changed by another user");
   }
@@ -293,7 +293,7 @@ int32_t TKelpTableIO::HeaderOffset() const { return io_.Directory().Offsets.at(s
 void TKelpTableIO::ReadImage(int32_t recordOffset, std::vector<uint8_t>& raw) {
   raw.resize(std::size_t(recordSize_));
   if (recordOffset < kPrologueSize || int64_t(recordOffset) + recordSize_ > io_.FileSize())
-    DatabaseError("Database file '" + io_.FileName() + "' is a invalid KelpDB");
+    InvalidFile(io_);
   io_.ReadBuffer(raw.data(), recordOffset, raw.size());
 }
 

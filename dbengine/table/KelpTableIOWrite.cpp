@@ -29,14 +29,14 @@ int32_t TKelpTableIO::ReadNext(int indexNo, const TIntegerAry& chunks, int32_t r
   const auto& links = nextLinks_[std::size_t(indexNo)];
   if (recordNo >= 0 && std::size_t(recordNo) < links.size()) return links[std::size_t(recordNo)];
   uint8_t word[4];
-  io_.ReadBuffer(word, IndexTabItemPos(chunks, recordNo) + 4, 4);
+  io_.ReadBuffer(word, IndexTabItemPos(chunks, recordNo) + kIndexTabNextRel, 4);
   return int32_t(GetLE32(word));
 }
 
 void TKelpTableIO::WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next) {
   uint8_t word[4];
   PutLE32(word, uint32_t(next));
-  io_.WriteBuffer(word, IndexTabItemPos(chunks, recordNo) + 4, 4);
+  io_.WriteBuffer(word, IndexTabItemPos(chunks, recordNo) + kIndexTabNextRel, 4);
   RememberNext(indexNo, recordNo, next);
 }
 
@@ -57,13 +57,13 @@ void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
     first = std::min(first, at);
     last = std::max(last, at + 4);
   };
-  put(kHeaderChunkWordsRel, h.FirstChunk);
-  put(kHeaderChunkWordsRel + 4, h.RecordCount);
+  put(kHeaderFirstChunkRel, h.FirstChunk);
+  put(kHeaderRecordCountRel, h.RecordCount);
   put(kHeaderLastAutoIncRel, h.LastAutoInc);
   for (std::size_t i = 0; i < h.Indexes.size(); ++i) {
-    const std::size_t words = kIndexItemsRel + i * kIndexItemSize + kIndexTabOffsetRel;
-    put(words, h.Indexes[i].TabOffset);
-    put(words + 4, h.Indexes[i].Head);
+    const std::size_t item = kHeaderIndexItemsRel + i * kIndexItemSize;
+    put(item + kIndexTabOffsetRel, h.Indexes[i].TabOffset);
+    put(item + kIndexHeadRel, h.Indexes[i].Head);
   }
   if (first >= last) return;
   io_.WriteBuffer(raw.data() + first, int64_t(HeaderOffset()) + int64_t(first), last - first);
@@ -160,7 +160,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   try {
     if (newChunks) {
       std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
-      PutLE32(chunk.data() + 4, uint32_t(recordOffset));
+      PutLE32(chunk.data() + kChunkItemsRel, uint32_t(recordOffset));
       io_.WriteBuffer(chunk.data(), plan.RecordTabChunk, chunk.size());
       if (n == 0) {
         h.FirstChunk = plan.RecordTabChunk;
@@ -209,7 +209,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       }
       uint8_t item[kIndexTabItemSize];
       PutLE32(item, uint32_t(n));
-      PutLE32(item + 4, uint32_t(next));
+      PutLE32(item + kIndexTabNextRel, uint32_t(next));
       io_.WriteBuffer(item, IndexTabItemPos(chainChunks[i], n), sizeof item);
       RememberNext(int(i), n, next);
       if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
@@ -333,7 +333,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   std::vector<bool> settled(indexCount, false);
   for (std::size_t i = 0; i < indexCount; ++i) {
     from[i] = lists_[i + 1].PosOfRecord(n);
-    if (from[i] < 0) DatabaseError("Database file '" + io_.FileName() + "' is a invalid KelpDB");
+    if (from[i] < 0) InvalidFile(io_);
     if (unchanged[i]) settled[i] = KeyBetweenNeighbours(int(i), keys[i], from[i]);
   }
   CheckUnique(keys, rec, n, &settled);

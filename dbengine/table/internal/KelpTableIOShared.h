@@ -16,8 +16,6 @@ namespace quillo {
 namespace kelptableio {
 
 constexpr int kVerifyRetries = 3;
-constexpr int32_t kIndexItemsRel = 4181;
-constexpr int32_t kIndexTabOffsetRel = 66;
 
 enum SearchMode { kStopAtEqual = 0, kFirstEqual = 1, kLastEqual = 2 };
 
@@ -52,9 +50,7 @@ inline void WriteBlobArea(TKelpDBFileIO& io, int32_t offset, const std::string& 
   io.WriteBuffer(area.data(), offset, area.size());
 }
 
-[[noreturn]] inline void InvalidFile(const TKelpDBFileIO& io) {
-  DatabaseError("Database file '" + io.FileName() + "' is a invalid KelpDB");
-}
+[[noreturn]] inline void InvalidFile(const TKelpDBFileIO& io) { InvalidDatabaseFile(io.FileName()); }
 
 }  // namespace kelptableio
 
