@@ -56,7 +56,7 @@ struct Data {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
     TKelpDBFileIO creator;
-    creator.CreateDatabase(kdb, false, 0, "ZLIB", false, "Blowfish", "", false);
+    creator.CreateDatabase(kdb, {});
     TKelpDBFileIO io;
     io.Open(kdb, mtDisk, false);
     io.CreateTable("fhm", {{"BH", ftAutoInc, 0, 0},

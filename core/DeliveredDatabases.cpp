@@ -34,9 +34,13 @@ void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string&
   std::filesystem::remove(temp);
   {
     TKelpDBFileIO io;
-    if (!io.CreateDatabase(temp, /*compressBlob=*/true, /*compressLevel=*/1, "ZLIB",
-                           /*encrypt=*/true, "Blowfish", FixedDatabasePassword(),
-                           /*crc32=*/true)) {
+    if (!io.CreateDatabase(temp, {.CompressBlob = true,
+                                   .CompressLevel = 1,
+                                   .CompressAlgoName = "ZLIB",
+                                   .Encrypt = true,
+                                   .EncryptAlgoName = "Blowfish",
+                                   .Password = FixedDatabasePassword(),
+                                   .CRC32 = true})) {
       DatabaseError("Cannot create database " + temp);
     }
     io.Open(temp, mtDisk, /*exclusive=*/true);

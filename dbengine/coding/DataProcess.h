@@ -220,7 +220,8 @@ class TEncryptMgr : public TDataProcessMgr {
   TEncryptAlgo& Cipher() const { return static_cast<TEncryptAlgo&>(Selected()); }
 };
 
-// One-shot coding of a buffer in place with a named cipher, mode and password.
+// One-shot coding of a buffer in place with a named cipher, mode and password
+// (UTF-8; the key is made from its GBK bytes, as everywhere).
 void EncryptBuffer(void* buffer, int size, std::string_view algoName, int mode,
                    std::string_view password);
 void DecryptBuffer(void* buffer, int size, std::string_view algoName, int mode,

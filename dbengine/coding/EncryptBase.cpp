@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbengine/coding/Hash_SHA.h"
+#include "platform/TextCodec.h"
 
 namespace quillo {
 namespace {
@@ -88,10 +89,11 @@ void TEncrypt::Done() {
   std::memcpy(feedback_.get(), vector_.get(), static_cast<std::size_t>(BlockSize()));
 }
 
-void TEncrypt::InitKey(std::string_view keyText, const void* iVector) {
+void TEncrypt::InitKey(std::string_view password, const void* iVector) {
+  const std::string keyBytes = Utf8ToGbk(password);
   THash* hash = Hash();
   hash->Init();
-  hash->Calc(keyText.data(), static_cast<int>(keyText.size()));
+  hash->Calc(keyBytes.data(), static_cast<int>(keyBytes.size()));
   hash->Done();
   // The hash object belongs to this cipher, so its digest may be overwritten.
   auto digest = const_cast<uint8_t*>(hash->DigestKey());

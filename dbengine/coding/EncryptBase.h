@@ -75,8 +75,10 @@ class TEncrypt {
   // Forgets key and vectors.
   virtual void Protect();
 
-  // Key := the SHA-0 digest of the text's bytes (20 bytes, at most MaxKeySize).
-  void InitKey(std::string_view keyText, const void* iVector = nullptr);
+  // Key := the SHA-0 digest of the password's GBK bytes (the password is
+  // UTF-8, like every text of the engine's interface; 20 bytes, at most
+  // MaxKeySize). Init takes raw key bytes.
+  void InitKey(std::string_view password, const void* iVector = nullptr);
 
   // Code `size` bytes in the current mode, carrying on from the current
   // chaining state; source and dest may be the same.

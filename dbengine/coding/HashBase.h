@@ -33,8 +33,8 @@ class THash {
   // Format 0 means 64; 16: hexadecimal; 64: MIME64; any other: the raw digest bytes.
   std::string DigestStr(int format = 0) const;
 
-  // Digest of the text's bytes in the default text form; copies the digest
-  // bytes to `digest` when it is given.
+  // Digest of the bytes of `text` (taken as they are, no text conversion) in
+  // the default text form; copies the digest bytes to `digest` when given.
   static std::string CalcString(THashClass hashClass, uint8_t* digest, std::string_view text);
   static std::string CalcBuffer(THashClass hashClass, uint8_t* digest, const void* buffer,
                                 int size);

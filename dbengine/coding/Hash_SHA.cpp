@@ -1,6 +1,7 @@
 #include "dbengine/coding/Hash_SHA.h"
 
 #include "platform/ByteCoding.h"
+#include "platform/TextCodec.h"
 
 namespace quillo {
 namespace {
@@ -32,7 +33,7 @@ void THash_SHA::StoreDigest() {
 }
 
 std::string HashPassword(std::string_view password) {
-  return THash::CalcString(&NewHash<THash_SHA>, nullptr, password);
+  return THash::CalcString(&NewHash<THash_SHA>, nullptr, Utf8ToGbk(password));
 }
 
 }  // namespace quillo

@@ -16,7 +16,8 @@ class THash_SHA : public THash_RipeMD160 {
   void StoreDigest() override;
 };
 
-// MIME64 text of the SHA-0 digest of the password's bytes.
+// MIME64 text of the SHA-0 digest of a password (UTF-8), taken over its GBK
+// bytes as database files store it.
 std::string HashPassword(std::string_view password);
 
 }  // namespace quillo

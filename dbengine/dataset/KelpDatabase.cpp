@@ -334,12 +334,9 @@ void TKelpDatabase::GetTableNames(std::vector<std::string>& list) {
   if (Connected()) fileIO_->GetTableNames(list);
 }
 
-bool TKelpDatabase::CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
-                                   const std::string& compressAlgoName, bool encrypt,
-                                   const std::string& encryptAlgoName, const std::string& password, bool crc32) {
+bool TKelpDatabase::CreateDatabase(const std::string& fileName, const TKelpDBCreateOptions& options) {
   TKelpDBFileIO creator(this);
-  return creator.CreateDatabase(fileName, compressBlob, compressLevel, compressAlgoName, encrypt, encryptAlgoName,
-                                password, crc32);
+  return creator.CreateDatabase(fileName, options);
 }
 
 bool TKelpDatabase::CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields) {

@@ -72,9 +72,7 @@ class TKelpDatabase : public TComponent, public TKelpDBFileIOHost {
   // failed; the file is then unchanged.
   bool Compact();
   void GetTableNames(std::vector<std::string>& list);
-  bool CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
-                      const std::string& compressAlgoName, bool encrypt, const std::string& encryptAlgoName,
-                      const std::string& password, bool crc32);
+  bool CreateDatabase(const std::string& fileName, const TKelpDBCreateOptions& options);
   bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields);
   bool CreateIndex(const std::string& tableName, const std::string& indexName, TKDIndexOptions options,
                    const std::vector<std::string>& fieldNames);

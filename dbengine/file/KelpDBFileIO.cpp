@@ -36,9 +36,6 @@ class FileLockGuard {
   TKelpDBFileIO& io_;
 };
 
-// Passwords are keyed and hashed as the data's code page bytes.
-std::string PasswordBytes(const std::string& password) { return Utf8ToGbk(password); }
-
 // zlib cannot expand data more than about 1032 times; a size word claiming
 // more is forged and is refused before anything is allocated.
 constexpr int64_t kMaxInflateRatio = 1032;
@@ -155,9 +152,9 @@ void TKelpDBFileIO::LoadTableDirectory() { ReadTableDirectory(directory_); }
 bool TKelpDBFileIO::CheckPassword(const std::string& password) {
   if (!IsOpen()) return false;
   if (!options_.Encrypt) return true;
-  if (HashPassword(PasswordBytes(password)) != options_.PasswordHash) return false;
+  if (HashPassword(password) != options_.PasswordHash) return false;
   std::lock_guard guard(lockSection_);
-  encryptMgr_.InitKey(PasswordBytes(password));
+  encryptMgr_.InitKey(password);
   return true;
 }
 
@@ -281,7 +278,7 @@ bool TKelpDBFileIO::GetComments(std::string& text, const std::string& password) 
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     if (options_.Encrypt)
-      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
+      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
     text = GbkToUtf8(ReadFixedText(block.data(), kCommentsSize));
     return true;
   } catch (...) {
@@ -295,12 +292,12 @@ bool TKelpDBFileIO::SetComments(const std::string& text, const std::string& pass
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     if (options_.Encrypt)
-      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
+      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
     std::string gbk = Utf8ToGbkLimited(text, kMaxCommentsLength);
     std::memcpy(block.data(), gbk.data(), gbk.size());
     block[gbk.size()] = 0;  // the bytes after the NUL keep their old content
     if (options_.Encrypt)
-      EncryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, PasswordBytes(password));
+      EncryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
     WriteExtDataBlock(block.data());
     return true;
   } catch (...) {
@@ -336,23 +333,20 @@ bool TKelpDBFileIO::SetExtData(const void* data, std::size_t size) {
 
 // ---- creating and deleting ----
 
-bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
-                                   const std::string& compressAlgoName, bool encrypt,
-                                   const std::string& encryptAlgoName, const std::string& password,
-                                   bool crc32) {
+bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, const TKelpDBCreateOptions& create) {
   auto header = EncodeFileHeader();
   std::vector<uint8_t> extBlock(kExtDataBlockSize, 0);
-  if (encrypt) EncryptBuffer(extBlock.data(), kCommentsSize, encryptAlgoName, 0, PasswordBytes(password));
+  if (create.Encrypt) EncryptBuffer(extBlock.data(), kCommentsSize, create.EncryptAlgoName, 0, create.Password);
   TKelpOptions options;
   RandomFill(options.Filler.data(), options.Filler.size(), kFillerLow, kFillerHigh);
-  options.CompressBlob = compressBlob ? 1 : 0;
-  options.CompressLevel = uint8_t(compressLevel);
-  options.CompressAlgoName = compressAlgoName.substr(0, kAlgoNameFieldSize - 1);
-  options.Encrypt = encrypt ? 1 : 0;
+  options.CompressBlob = create.CompressBlob ? 1 : 0;
+  options.CompressLevel = uint8_t(create.CompressLevel);
+  options.CompressAlgoName = create.CompressAlgoName.substr(0, kAlgoNameFieldSize - 1);
+  options.Encrypt = create.Encrypt ? 1 : 0;
   options.EncryptMode = 0;
-  options.EncryptAlgoName = encryptAlgoName.substr(0, kAlgoNameFieldSize - 1);
-  options.CRC32 = crc32 ? 1 : 0;
-  options.PasswordHash = HashPassword(PasswordBytes(password)).substr(0, kPasswordHashFieldSize - 1);
+  options.EncryptAlgoName = create.EncryptAlgoName.substr(0, kAlgoNameFieldSize - 1);
+  options.CRC32 = create.CRC32 ? 1 : 0;
+  options.PasswordHash = HashPassword(create.Password).substr(0, kPasswordHashFieldSize - 1);
   auto optionsBlock = EncodeOptions(options);
   auto directory = EncodeDirectory(TKelpDirectory{});
   try {
@@ -566,13 +560,12 @@ void TKelpDBFileIO::MarkRecordDeleted(int64_t itemPos) {
   WriteBuffer(item, itemPos, sizeof item);
 }
 
-void TKelpDBFileIO::ReadBlobData(TStream& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt,
-                                 bool compress) {
+void TKelpDBFileIO::ReadBlobData(TStream& dest, int64_t pos, const TStoredValue& value) {
   const int64_t fileSize = FileSize();
   TMemoryStream raw;
   int64_t dataPos = pos;
-  int64_t dataSize = size;
-  if (isBlob) {
+  int64_t dataSize = value.Size;
+  if (value.IsBlob) {
     uint8_t slot[kBlobDescriptorSize];
     if (pos < kPrologueSize || pos + kBlobDescriptorSize > fileSize) InvalidFile();
     ReadBuffer(slot, pos, sizeof slot);
@@ -582,21 +575,20 @@ void TKelpDBFileIO::ReadBlobData(TStream& dest, int64_t pos, int32_t size, bool 
       InvalidFile();
     dataPos = d.Offset;
     dataSize = d.StoredSize;
-  } else if (size < 0 || pos < kPrologueSize || pos + size > fileSize) {
+  } else if (value.Size < 0 || pos < kPrologueSize || pos + value.Size > fileSize) {
     InvalidFile();
   }
   raw.SetSize(dataSize);
   if (dataSize > 0) ReadBuffer(raw.Memory(), dataPos, std::size_t(dataSize));
-  DecodeStream(raw, dest, encrypt, compress);
+  DecodeStream(raw, dest, value.Encrypt, value.Compress);
 }
 
-void TKelpDBFileIO::ReadFieldData(TStream& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
-                                  int32_t size, int32_t fieldOffset) {
+void TKelpDBFileIO::ReadFieldData(TStream& dest, int64_t itemPos, int32_t fieldOffset, const TStoredValue& value) {
   uint8_t item[kRecordTabItemSize];
   ReadBuffer(item, itemPos, sizeof item);
   int32_t recordOffset = int32_t(GetLE32(item));
   if (recordOffset < kPrologueSize) InvalidFile();
-  ReadBlobData(dest, int64_t(recordOffset) + fieldOffset, size, isBlob, encrypt, compress);
+  ReadBlobData(dest, int64_t(recordOffset) + fieldOffset, value);
 }
 
 // ---- coding ----

@@ -31,6 +31,27 @@ class TKelpDBFileIOHost {
   virtual void DecryptProgress(int /*percent*/) {}
 };
 
+// What a new database file is made with. Call sites name what differs from
+// a plain database: CreateDatabase(file, {.Encrypt = true, .Password = pw}).
+struct TKelpDBCreateOptions {
+  bool CompressBlob = false;
+  int CompressLevel = 0;  // kept in the file; blobs are always compressed at zlib's level 1
+  std::string CompressAlgoName = "ZLIB";
+  bool Encrypt = false;
+  std::string EncryptAlgoName = "Blowfish";
+  std::string Password;  // UTF-8, like every name and text of the engine's interface
+  bool CRC32 = false;    // blob writes are read back and checked
+};
+
+// How one stored value is found and decoded:
+//   io.ReadBlobData(dest, descriptorPos, {.IsBlob = true, .Encrypt = e, .Compress = c});
+struct TStoredValue {
+  bool IsBlob = false;  // a 20-byte blob descriptor and the area it points to
+  int32_t Size = 0;     // otherwise the bytes of the slot
+  bool Encrypt = false;
+  bool Compress = false;
+};
+
 // One field of a table to create.
 struct TKelpFieldDesc {
   std::string Name;
@@ -88,9 +109,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
   bool SetExtData(const void* data, std::size_t size);
 
   // Creating and deleting.
-  bool CreateDatabase(const std::string& fileName, bool compressBlob, int compressLevel,
-                      const std::string& compressAlgoName, bool encrypt,
-                      const std::string& encryptAlgoName, const std::string& password, bool crc32);
+  bool CreateDatabase(const std::string& fileName, const TKelpDBCreateOptions& options);
   bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields);
   bool CreateIndex(const std::string& tableName, const std::string& indexName,
                    TKDIndexOptions options, const std::vector<std::string>& fieldNames);
@@ -108,11 +127,12 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,
                     TIndexTabItems& items);
   void MarkRecordDeleted(int64_t itemPos);
-  // Blob: the descriptor at pos and the stored bytes it points to; otherwise
-  // size bytes at pos. Decoded into dest (emptied first, position 0 after).
-  void ReadBlobData(TStream& dest, int64_t pos, int32_t size, bool isBlob, bool encrypt, bool compress);
-  void ReadFieldData(TStream& dest, int64_t itemPos, bool compress, bool encrypt, bool isBlob,
-                     int32_t size, int32_t fieldOffset);
+  // The value at pos (a blob: the descriptor there and the stored bytes it
+  // points to), decoded into dest (emptied first, position 0 after).
+  void ReadBlobData(TStream& dest, int64_t pos, const TStoredValue& value);
+  // The same for the field at fieldOffset of the record whose record-tab
+  // item is at itemPos.
+  void ReadFieldData(TStream& dest, int64_t itemPos, int32_t fieldOffset, const TStoredValue& value);
 
   // Coding of field data, serialised by the lock section. Source is read from
   // position 0; dest is emptied first unless it is source, and is at

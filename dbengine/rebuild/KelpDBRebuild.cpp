@@ -149,8 +149,13 @@ void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::string&
   std::string cipher = o.EncryptAlgoName;
   if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
   TKelpDBFileIO creator(nullptr, mtMemory);
-  if (!creator.CreateDatabase(memory.Name(), o.CompressBlob != 0, o.CompressLevel, o.CompressAlgoName,
-                              o.Encrypt != 0, cipher, password, o.CRC32 != 0))
+  if (!creator.CreateDatabase(memory.Name(), {.CompressBlob = o.CompressBlob != 0,
+                                              .CompressLevel = o.CompressLevel,
+                                              .CompressAlgoName = o.CompressAlgoName,
+                                              .Encrypt = o.Encrypt != 0,
+                                              .EncryptAlgoName = cipher,
+                                              .Password = password,
+                                              .CRC32 = o.CRC32 != 0}))
     DatabaseError("Cannot create the compacted database");
   TKelpDBFileIO target(nullptr, mtMemory, true);
   target.Open(memory.Name(), mtMemory, true);

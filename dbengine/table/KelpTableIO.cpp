@@ -344,9 +344,11 @@ void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
   if (recordNo < 0 || recordNo >= header_.RecordCount || fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size())
     DatabaseError("List index out of bounds");
   const bool blob = IsBlobFieldType(fieldDefs_[std::size_t(fieldNo)].FieldType);
-  io_.ReadFieldData(dest, RecordTabItemPos(recordTabChunks_, recordNo), ShouldCompress(fieldNo) && blob,
-                    ShouldEncrypt(fieldNo), blob, slotSizes_[std::size_t(fieldNo)],
-                    fieldOffsets_[std::size_t(fieldNo)]);
+  io_.ReadFieldData(dest, RecordTabItemPos(recordTabChunks_, recordNo), fieldOffsets_[std::size_t(fieldNo)],
+                    {.IsBlob = blob,
+                     .Size = slotSizes_[std::size_t(fieldNo)],
+                     .Encrypt = ShouldEncrypt(fieldNo),
+                     .Compress = ShouldCompress(fieldNo) && blob});
 }
 
 // ---- positions ----

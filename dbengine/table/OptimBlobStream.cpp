@@ -24,7 +24,7 @@ void TOptimBlobStream::LoadBlob() {
     ~Loading() { flag = false; }
   } loading(loading_);
   TMemoryStream data;
-  reader_->ReadBlobData(data, descriptorPos_, 0, true, encrypt_, compress_);
+  reader_->ReadBlobData(data, descriptorPos_, {.IsBlob = true, .Encrypt = encrypt_, .Compress = compress_});
   const int64_t position = TMemoryStream::Seek(0, TSeekOrigin::soCurrent);
   TMemoryStream::SetSize(0);
   TMemoryStream::Seek(0, TSeekOrigin::soBeginning);

@@ -39,7 +39,7 @@ inline std::string DecodeBytes(TKelpDBFileIO& io, const std::string& coded, bool
 
 inline std::string ReadBlobBytes(TKelpDBFileIO& io, int64_t descriptorPos, bool encrypt, bool compress) {
   TMemoryStream dest;
-  io.ReadBlobData(dest, descriptorPos, 0, true, encrypt, compress);
+  io.ReadBlobData(dest, descriptorPos, {.IsBlob = true, .Encrypt = encrypt, .Compress = compress});
   return StreamBytes(dest);
 }
 

@@ -12,7 +12,9 @@
 #include "dbengine/coding/Compress_Zlib.h"
 #include "dbengine/coding/DataProcess.h"
 #include "dbengine/coding/Enc_Blowfish.h"
+#include "dbengine/coding/Hash_SHA.h"
 #include "platform/ByteCoding.h"
+#include "platform/TextCodec.h"
 
 namespace quillo {
 namespace {
@@ -344,6 +346,25 @@ TEST(OneShot, EncryptAndDecryptBuffer) {
   bf.EncodeBuffer(direct.data(), direct.data(), 257);
   EXPECT_EQ(ToHex(data), ToHex(direct));
   EXPECT_THROW(EncryptBuffer(data.data(), 257, "Serpent", 0, "pw"), EDatabaseError);
+}
+
+TEST(OneShot, PasswordsAreTextKeyedByTheirGbkBytes) {
+  // Every password the engine takes is UTF-8; keys and the stored hash come
+  // from its GBK bytes, as the database files hold them.
+  const std::string password = "运单密码";
+  const std::string gbk = Utf8ToGbk(password);
+  ASSERT_NE(gbk, password);
+  EXPECT_EQ(HashPassword(password), THash::CalcString(&NewHash<THash_SHA>, nullptr, gbk));
+  Bytes data(257, 0), direct(257, 0);
+  EncryptBuffer(data.data(), 257, "Blowfish", cmMode0, password);
+  TEnc_Blowfish bf;
+  uint8_t key[20];
+  THash::CalcString(&NewHash<THash_SHA>, key, gbk);
+  bf.Init(key, 20, nullptr);
+  bf.EncodeBuffer(direct.data(), direct.data(), 257);
+  EXPECT_EQ(ToHex(data), ToHex(direct));
+  DecryptBuffer(data.data(), 257, "Blowfish", cmMode0, password);
+  EXPECT_EQ(ToHex(data), ToHex(Bytes(257, 0)));
 }
 
 TEST(Progress, RoundsHalvesToEven) {

@@ -29,7 +29,12 @@ class KelpDBCompactTest : public ::testing::TestWithParam<Flavour> {
     const Flavour& f = GetParam();
     file = dir.File("orders.kdb");
     TKelpDBFileIO creator;
-    ASSERT_TRUE(creator.CreateDatabase(file, f.compress, 6, "ZLIB", f.encrypt, f.cipher, f.password, true));
+    ASSERT_TRUE(creator.CreateDatabase(file, {.CompressBlob = f.compress,
+                                              .CompressLevel = 6,
+                                              .Encrypt = f.encrypt,
+                                              .EncryptAlgoName = f.cipher,
+                                              .Password = f.password,
+                                              .CRC32 = true}));
     TKelpDBFileIO io;
     io.Open(file, mtDisk, false);
     ASSERT_TRUE(io.CheckPassword(f.password));

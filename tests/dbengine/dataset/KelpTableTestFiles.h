@@ -26,7 +26,7 @@ inline std::string CreateDatabaseWith(const ScratchDir& dir, const std::vector<T
                                       const std::string& name = "test.kdb", const std::string& password = "") {
   std::string file = dir.File(name);
   TKelpDBFileIO creator;
-  EXPECT_TRUE(creator.CreateDatabase(file, false, 0, "ZLIB", !password.empty(), "Blowfish", password, false));
+  EXPECT_TRUE(creator.CreateDatabase(file, {.Encrypt = !password.empty(), .Password = password}));
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
   if (!password.empty()) {

@@ -22,7 +22,12 @@ std::string Create(const ScratchDir& dir, bool compress, bool encrypt, const std
                    const std::string& password = "secret") {
   std::string file = dir.File("coded.kdb");
   TKelpDBFileIO io;
-  EXPECT_TRUE(io.CreateDatabase(file, compress, 1, "ZLIB", encrypt, cipher, password, true));
+  EXPECT_TRUE(io.CreateDatabase(file, {.CompressBlob = compress,
+                                       .CompressLevel = 1,
+                                       .Encrypt = encrypt,
+                                       .EncryptAlgoName = cipher,
+                                       .Password = password,
+                                       .CRC32 = true}));
   return file;
 }
 
@@ -57,14 +62,17 @@ TEST(KelpDBCoding, EncryptedFilePasswordAndComments) {
 TEST(KelpDBCoding, AlgorithmNamesAreChecked) {
   ScratchDir dir;
   TKelpDBFileIO io;
-  EXPECT_EQ(ErrorOf([&] { io.CreateDatabase(dir.File("a.kdb"), false, 0, "ZLIB", true, "Nope", "", false); }),
+  EXPECT_EQ(ErrorOf([&] { io.CreateDatabase(dir.File("a.kdb"), {.Encrypt = true, .EncryptAlgoName = "Nope"}); }),
             "Encryption algorithm module 'Nope' not found");
   // The compression name is not checked at creation, only when opening.
-  ASSERT_TRUE(io.CreateDatabase(dir.File("b.kdb"), true, 0, "LZX", false, "Blowfish", "", false));
+  ASSERT_TRUE(io.CreateDatabase(dir.File("b.kdb"), {.CompressBlob = true, .CompressAlgoName = "LZX"}));
   EXPECT_EQ(ErrorOf([&] { io.Open(dir.File("b.kdb"), mtDisk, false); }), "Compression algorithm module 'LZX' not found");
   EXPECT_FALSE(io.IsOpen());
   // Names match without case.
-  ASSERT_TRUE(io.CreateDatabase(dir.File("c.kdb"), true, 0, "zlib", true, "gost", "", false));
+  ASSERT_TRUE(io.CreateDatabase(dir.File("c.kdb"), {.CompressBlob = true,
+                                                    .CompressAlgoName = "zlib",
+                                                    .Encrypt = true,
+                                                    .EncryptAlgoName = "gost"}));
   EXPECT_EQ(ErrorOf([&] { io.Open(dir.File("c.kdb"), mtDisk, false); }), "");
 }
 
@@ -106,9 +114,9 @@ TEST(KelpDBCoding, BlobsAndSlotsRoundTrip) {
     const int32_t at = t.IndexList(0)[0].RecordOffset;
 
     TMemoryStream back;
-    io.ReadBlobData(back, at + 4, 0, true, c.encrypt, c.compress);
+    io.ReadBlobData(back, at + 4, {.IsBlob = true, .Encrypt = c.encrypt, .Compress = c.compress});
     EXPECT_EQ(BytesOf(back), memo);
-    io.ReadBlobData(back, at, 4, false, c.encrypt, false);
+    io.ReadBlobData(back, at, {.Size = 4, .Encrypt = c.encrypt});
     EXPECT_EQ(int32_t(GetLE32(back.Memory())), value);
     // Coding in place gives the same bytes.
     TMemoryStream same;

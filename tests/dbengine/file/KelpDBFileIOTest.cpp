@@ -142,7 +142,7 @@ TEST(KelpDBFileIO, TooManyTables) {
   TMemoryStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io(nullptr, mtMemory);
-  ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
+  ASSERT_TRUE(io.CreateDatabase(name, {.CompressAlgoName = "", .EncryptAlgoName = ""}));
   io.Open(name, mtMemory, false);
   for (int i = 0; i < 256; ++i) ASSERT_TRUE(io.CreateTable("T" + std::to_string(i), IntFields(1)));
   EXPECT_EQ(ErrorOf([&] { io.CreateTable("One more", IntFields(1)); }), "Too many tables");
@@ -183,7 +183,7 @@ TEST(KelpDBFileIO, FailedPrimaryIndexLeavesNoTable) {
   } stream;
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io(nullptr, mtMemory);
-  ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
+  ASSERT_TRUE(io.CreateDatabase(name, {.CompressAlgoName = "", .EncryptAlgoName = ""}));
   io.Open(name, mtMemory, false);
   stream.failAt = stream.writes + 2;
   EXPECT_EQ(ErrorOf([&] { io.CreateTable("T", {{"ID", ftAutoInc, 0, 0}}); }), "Stream write error");
@@ -302,9 +302,9 @@ TEST(KelpDBFileIO, MemoryDatabases) {
   std::string name = RegisterMemoryDBStream(&stream);
   std::string usedName = RegisterMemoryDBStream(&used);
   TKelpDBFileIO io(nullptr, mtMemory);
-  EXPECT_FALSE(io.CreateDatabase(usedName, false, 0, "", false, "", "", false));
-  EXPECT_FALSE(io.CreateDatabase(":FFFFFFFF", false, 0, "", false, "", "", false));
-  ASSERT_TRUE(io.CreateDatabase(name, false, 0, "", false, "", "", false));
+  EXPECT_FALSE(io.CreateDatabase(usedName, {.CompressAlgoName = "", .EncryptAlgoName = ""}));
+  EXPECT_FALSE(io.CreateDatabase(":FFFFFFFF", {.CompressAlgoName = "", .EncryptAlgoName = ""}));
+  ASSERT_TRUE(io.CreateDatabase(name, {.CompressAlgoName = "", .EncryptAlgoName = ""}));
   EXPECT_EQ(stream.Size(), 3821);
   EXPECT_EQ(ErrorOf([&] { io.Open("C:\\x", mtMemory, false); }), "Invalid database name 'C:\\x'");
   EXPECT_EQ(ErrorOf([&] { io.Open(":", mtMemory, false); }), "Cannot open file :");

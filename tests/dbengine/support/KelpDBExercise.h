@@ -37,8 +37,11 @@ inline void ReadEverything(TKelpDBFileIO& io) {
         bool blob = IsBlobFieldType(f.FieldType);
         int32_t slot = FieldSlotSize(f);
         bool coded = f.DataProcessing == 0;
-        io.ReadFieldData(value, itemPos, blob && coded && io.Options().CompressBlob,
-                         coded && io.Options().Encrypt, blob, slot, fieldOffset);
+        io.ReadFieldData(value, itemPos, fieldOffset,
+                         {.IsBlob = blob,
+                          .Size = slot,
+                          .Encrypt = coded && io.Options().Encrypt,
+                          .Compress = blob && coded && io.Options().CompressBlob});
         fieldOffset += slot;
       }
     }

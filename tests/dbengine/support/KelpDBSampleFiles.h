@@ -44,7 +44,7 @@ inline std::string SampleDatabaseBytes(bool coded = false) {
   std::string name = RegisterMemoryDBStream(&stream);
   {
     TKelpDBFileIO io(nullptr, mtMemory);
-    io.CreateDatabase(name, coded, 0, "ZLIB", coded, "Blowfish", "", false);
+    io.CreateDatabase(name, {.CompressBlob = coded, .Encrypt = coded});
     io.Open(name, mtMemory, false);
     io.CheckPassword("");
     io.CreateTable("T", {{"ID", ftAutoInc, 0, 0}, {"Name", ftString, 10, 0}, {"Memo", ftMemo, 0, 0}});

@@ -50,7 +50,7 @@ inline void WriteAll(const std::string& file, const std::string& bytes) {
 inline std::string CreatePlainDatabase(const ScratchDir& dir, const std::string& name = "test.kdb") {
   std::string file = dir.File(name);
   TKelpDBFileIO io;
-  EXPECT_TRUE(io.CreateDatabase(file, false, 0, "ZLIB", false, "Blowfish", "", false));
+  EXPECT_TRUE(io.CreateDatabase(file, {}));
   return file;
 }
 

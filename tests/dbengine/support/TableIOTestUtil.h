@@ -22,8 +22,9 @@ struct DbKind {
 
 inline std::string CreateDatabase(const std::string& file, DbKind kind) {
   TKelpDBFileIO io;
-  EXPECT_TRUE(kind.Encrypted ? io.CreateDatabase(file, true, 1, "ZLIB", true, "Blowfish", "secret", true)
-                             : io.CreateDatabase(file, false, 0, "ZLIB", false, "Blowfish", "", false));
+  const TKelpDBCreateOptions encrypted{
+      .CompressBlob = true, .CompressLevel = 1, .Encrypt = true, .Password = "secret", .CRC32 = true};
+  EXPECT_TRUE(io.CreateDatabase(file, kind.Encrypted ? encrypted : TKelpDBCreateOptions{}));
   return file;
 }
 

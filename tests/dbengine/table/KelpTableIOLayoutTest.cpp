@@ -23,7 +23,7 @@ struct MemoryDB {
   TKelpDBFileIO io{nullptr, mtMemory};
   std::unique_ptr<TKelpTableIO> table;
   MemoryDB() {
-    EXPECT_TRUE(io.CreateDatabase(name, false, 0, "ZLIB", false, "Blowfish", "", false));
+    EXPECT_TRUE(io.CreateDatabase(name, {}));
     io.Open(name, mtMemory, false);
   }
   ~MemoryDB() {
@@ -124,14 +124,14 @@ TEST(KelpTableIOLayout, BlobAreasAndTheirReading) {
     EXPECT_EQ(db.io.FileSize(), d.Offset + c.allocated);  // area written fresh is filled exactly
     EXPECT_GT(db.io.FileSize(), before);
     TMemoryStream back;
-    db.io.ReadBlobData(back, at, 0, true, false, false);
+    db.io.ReadBlobData(back, at, {.IsBlob = true});
     EXPECT_EQ(testing::BytesOf(back), c.coded);
     TKelpTableHeader h;
     db.io.ReadTableHeader(0, h);
     TRecordTabItems items;
     TIntegerAry chunks;
     db.io.LoadRecordTab(h, items, chunks);
-    db.io.ReadFieldData(back, RecordTabItemPos(chunks, h.RecordCount - 1), false, false, true, 0, 0);
+    db.io.ReadFieldData(back, RecordTabItemPos(chunks, h.RecordCount - 1), 0, {.IsBlob = true});
     EXPECT_EQ(testing::BytesOf(back), c.coded);
   }
 }
@@ -197,10 +197,10 @@ TEST(KelpTableIOLayout, SampleFileReadsBack) {
   TRecordTabItems records;
   io.LoadRecordTab(h, records, chunks);
   TMemoryStream memo;
-  io.ReadFieldData(memo, chunks[0] + 4 + 5, false, false, true, 0, 4 + 11);
+  io.ReadFieldData(memo, chunks[0] + 4 + 5, 4 + 11, {.IsBlob = true});
   EXPECT_EQ(testing::BytesOf(memo), std::string(100, 'b'));
   TMemoryStream text;
-  io.ReadFieldData(text, chunks[0] + 4, false, false, false, 11, 4);
+  io.ReadFieldData(text, chunks[0] + 4, 4, {.Size = 11});
   EXPECT_EQ(testing::BytesOf(text), std::string("alpha\0\0\0\0\0\0", 11));
   io.Close();
   UnregisterMemoryDBStream(name);

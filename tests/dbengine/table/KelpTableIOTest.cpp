@@ -389,7 +389,12 @@ struct MemoryTable {
   }
   void Create(bool crc32) {
     TKelpDBFileIO creator(nullptr, mtMemory);
-    ASSERT_TRUE(creator.CreateDatabase(name, true, 1, "ZLIB", true, "Gost", "pw", crc32));
+    ASSERT_TRUE(creator.CreateDatabase(name, {.CompressBlob = true,
+                                              .CompressLevel = 1,
+                                              .Encrypt = true,
+                                              .EncryptAlgoName = "Gost",
+                                              .Password = "pw",
+                                              .CRC32 = crc32}));
     Open();
     CreateTable(*io, "T", {{"ID", ftAutoInc, 0, 0}, {"Name", ftString, 20, 0}, {"M", ftMemo, 0, 0}},
                 {{"ByName", tiCaseInsensitive, {"Name"}}, {"Down", tiDescending, {"Name", "ID"}}});
