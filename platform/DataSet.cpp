@@ -6,6 +6,7 @@
 
 #include "platform/ConvertError.h"
 #include "platform/DataSource.h"
+#include "platform/ScopeGuard.h"
 #include "platform/SameText.h"
 #include "platform/Stream.h"
 
@@ -27,19 +28,18 @@ void TDataSet::SetActive(bool value) {
   if (value) {
     DoBeforeOpen();
     state_ = dsOpening;
-    try {
+    {
+      // On failure (guards run last first): close, then drop default fields
+      // made by the failed open, which must not pass for persistent ones next time.
+      auto forgetFields = OnScopeFailure([&] {
+        if (defaultFields_) DestroyFields();
+      });
+      auto close = OnScopeFailure([&] {
+        state_ = dsInactive;
+        CloseCursor();
+      });
       OpenCursor(false);
       ActivateFirst();
-    } catch (...) {
-      state_ = dsInactive;
-      try {
-        CloseCursor();
-      } catch (...) {
-        // the first failure is the one to report
-      }
-      // Default fields made by a failed open must not pass for persistent ones next time.
-      if (defaultFields_) DestroyFields();
-      throw;
     }
     SetState(dsBrowse);
     DoAfterOpen();
@@ -226,14 +226,14 @@ void TDataSet::BeginInsertAppend(bool append) {
   bof_ = false;
   eof_ = append;
   SetState(dsInsert);
-  try {
+  {
+    auto cancel = OnScopeFailure([&] {
+      if (state_ == dsInsert) {
+        SetState(dsBrowse);
+        Resync(0);
+      }
+    });
     DoOnNewRecord();
-  } catch (...) {
-    if (state_ == dsInsert) {
-      SetState(dsBrowse);
-      Resync(0);
-    }
-    throw;
   }
   modified_ = false;
   if (state_ == dsInsert) GetCalcFields(activeBuffer_);
@@ -468,6 +468,23 @@ void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
     if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) s->DataEvent(event, info);
 }
 
+void TDataSet::ChangeFilter(std::string text, TFilterOptions options) {
+  std::string oldText = filterText_;
+  if (Active()) {
+    CheckBrowseMode();
+    if (!text.empty()) PrepareFilter(text);
+  }
+  const bool changed = text != oldText || options != filterOptions_;
+  filterText_ = std::move(text);
+  filterOptions_ = options;
+  if (!changed || !Active() || !filtered_) return;
+  {
+    auto restore = OnScopeFailure([&] { filterText_ = std::move(oldText); });
+    RefilterRecords();
+  }
+  First();
+}
+
 TDataSetState TDataSet::SetTempState(TDataSetState value) {
   TDataSetState old = state_;
   state_ = value;
@@ -695,11 +712,9 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
   CheckBrowseMode();
   DoBeforeScroll();
   bool found = false;
-  try {
+  {
+    auto restore = OnScopeFailure([&] { RestoreCursor(); });
     found = ScanForKey(keyFields, keyValues, options, {}, nullptr);
-  } catch (...) {
-    RestoreCursor();
-    throw;
   }
   if (!found) {
     RestoreCursor();
@@ -713,11 +728,9 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
 Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) {
   CheckBrowseMode();
   Variant result = Variant::Null();
-  try {
+  {
+    auto restore = OnScopeFailure([&] { RestoreCursor(); });
     ScanForKey(keyFields, keyValues, 0, resultFields, &result);
-  } catch (...) {
-    RestoreCursor();
-    throw;
   }
   RestoreCursor();
   return result;

@@ -115,6 +115,25 @@ class TKDEDataSet : public TKDBDataSet {
   // Whether the field was written since Edit.
   bool FieldWasChanged(int fieldNo) const;
 
+  // The filter state on a buffer of its own for the length of a scope: the
+  // fields read and write that buffer. The state and the buffer in use
+  // before come back at the end, also when an error passes.
+  class TFilterBufferScope {
+   public:
+    TFilterBufferScope(TKDEDataSet& dataSet, TRecordBuffer buffer)
+        : dataSet_(dataSet), saved_(dataSet.filterBuffer_), state_(dataSet, dsFilter) {
+      dataSet.filterBuffer_ = buffer;
+    }
+    ~TFilterBufferScope() { dataSet_.filterBuffer_ = saved_; }
+    TFilterBufferScope(const TFilterBufferScope&) = delete;
+    TFilterBufferScope& operator=(const TFilterBufferScope&) = delete;
+
+   private:
+    TKDEDataSet& dataSet_;
+    TRecordBuffer saved_;
+    TTempStateScope state_;
+  };
+
   int cursor_ = -1;
   int dataSize_ = 0;
   bool canModify_ = false;

@@ -9,6 +9,7 @@
 #include "platform/DatabaseError.h"
 #include "platform/SameText.h"
 #include "platform/Timer.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 
@@ -172,11 +173,9 @@ void TKelpDatabase::DoConnect() {
   CheckDatabaseName();
   CheckSessionName(true);
   if (!fileIO_) fileIO_ = std::make_unique<TKelpDBFileIO>(this, mediumType_, exclusive_);
-  try {
+  {
+    auto drop = OnScopeFailure([&] { fileIO_.reset(); });
     fileIO_->Open(GetDBFileName(), mediumType_, exclusive_);
-  } catch (...) {
-    fileIO_.reset();
-    throw;
   }
   accessGranted_ = !fileIO_->Options().Encrypt;
   if (!accessGranted_ && passwordGiven_) accessGranted_ = fileIO_->CheckPassword(password_);
@@ -267,12 +266,8 @@ void TKelpDatabase::CheckSessionName(bool required) {
       required ? Sessions().GetSession(sessionName_) : Sessions().FindSession(sessionName_);
   if (session && session != session_) {
     BindSession(session);
-    try {
-      CheckDuplicateName(databaseName_);
-    } catch (...) {
-      databaseName_.clear();
-      throw;
-    }
+    auto forgetName = OnScopeFailure([&] { databaseName_.clear(); });
+    CheckDuplicateName(databaseName_);
   }
   if (required && session_) session_->SetActive(true);
 }
@@ -298,8 +293,10 @@ void TKelpDatabase::Loaded() {
   }
 }
 
-int TKelpDatabase::LockRetryCount() const { return session_ ? session_->LockRetryCount() : 20; }
-int TKelpDatabase::LockWaitTime() const { return session_ ? session_->LockWaitTime() : 100; }
+int TKelpDatabase::LockRetryCount() const {
+  return session_ ? session_->LockRetryCount() : kDefaultLockRetryCount;
+}
+int TKelpDatabase::LockWaitTime() const { return session_ ? session_->LockWaitTime() : kDefaultLockWaitTime; }
 
 // ---- clients ----
 

@@ -7,6 +7,7 @@
 #include "dbengine/dataset/KelpDatabase.h"
 #include "platform/DatabaseError.h"
 #include "platform/SameText.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 namespace {
@@ -115,14 +116,12 @@ void TKelpSession::SetAutoSessionName(bool value) {
       autoNumber_ = Sessions().TakeAutoNumber();
     }
     autoSessionName_ = true;
-    try {
-      MakeAutoSessionName();
-    } catch (...) {
+    auto undo = OnScopeFailure([&] {
       autoSessionName_ = false;
       Sessions().ReleaseAutoNumber(autoNumber_);
       autoNumber_ = -1;
-      throw;
-    }
+    });
+    MakeAutoSessionName();
   } else {
     if (autoNumber_ >= 0) {
       std::lock_guard guard(Sessions().CriticalSection());
@@ -152,14 +151,11 @@ void TKelpSession::ValidateAutoSession(TComponent* owner, bool enabling) const {
 }
 
 void TKelpSession::MakeAutoSessionName() {
-  settingAutoName_ = true;
-  try {
+  {
+    settingAutoName_ = true;
+    auto done = AtScopeExit([&] { settingAutoName_ = false; });
     SetSessionName(Name() + "_" + std::to_string(autoNumber_ + 1));
-  } catch (...) {
-    settingAutoName_ = false;
-    throw;
   }
-  settingAutoName_ = false;
   UpdateSessionName();
 }
 
@@ -206,12 +202,8 @@ TKelpDatabase* TKelpSession::FindDatabase(const std::string& databaseName) const
 void TKelpSession::LockSession() {
   if (lockCount_ == 0) {
     Sessions().CriticalSection().lock();
-    try {
-      if (!active_) SetActive(true);
-    } catch (...) {
-      Sessions().CriticalSection().unlock();
-      throw;
-    }
+    auto unlock = OnScopeFailure([] { Sessions().CriticalSection().unlock(); });
+    if (!active_) SetActive(true);
   }
   ++lockCount_;
 }
@@ -224,27 +216,22 @@ void TKelpSession::UnlockSession() {
 TKelpDatabase* TKelpSession::OpenDatabase(const std::string& databaseName, TComponent* /*owner*/,
                                           TKDBDataSet* dataSet, bool addRef) {
   LockSession();
+  auto unlock = AtScopeExit([&] { UnlockSession(); });
+  // A temporary database that fails to open goes again (before the unlock).
   std::unique_ptr<TKelpDatabase> created;
-  try {
-    TKelpDatabase* db = FindDatabase(databaseName);
-    if (!db) {
-      created = std::make_unique<TKelpDatabase>(this);
-      if (auto* kde = dynamic_cast<TKDEDataSet*>(dataSet)) created->SetMediumType(kde->MediumType());
-      created->temporary_ = true;
-      created->SetDatabaseName(databaseName);
-      created->SetKeepConnection(keepConnections_);
-      db = created.get();
-    }
-    db->Open();
-    if (addRef) ++db->refCount_;
-    if (created) temporaries_.push_back(std::move(created));
-    UnlockSession();
-    return db;
-  } catch (...) {
-    created.reset();
-    UnlockSession();
-    throw;
+  TKelpDatabase* db = FindDatabase(databaseName);
+  if (!db) {
+    created = std::make_unique<TKelpDatabase>(this);
+    if (auto* kde = dynamic_cast<TKDEDataSet*>(dataSet)) created->SetMediumType(kde->MediumType());
+    created->temporary_ = true;
+    created->SetDatabaseName(databaseName);
+    created->SetKeepConnection(keepConnections_);
+    db = created.get();
   }
+  db->Open();
+  if (addRef) ++db->refCount_;
+  if (created) temporaries_.push_back(std::move(created));
+  return db;
 }
 
 void TKelpSession::CloseDatabase(TKelpDatabase* database) {

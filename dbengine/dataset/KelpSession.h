@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/file/KelpDBLock.h"
 #include "platform/Component.h"
 
 namespace quillo {
@@ -86,8 +87,8 @@ class TKelpSession : public TComponent {
   bool keepConnections_ = false;
   std::string sessionName_;
   bool sqlHourGlass_ = true;
-  int lockRetryCount_ = 20;
-  int lockWaitTime_ = 100;
+  int lockRetryCount_ = kDefaultLockRetryCount;
+  int lockWaitTime_ = kDefaultLockWaitTime;
   bool streamedActive_ = false;
   bool settingAutoName_ = false;
   int autoNumber_ = -1;

@@ -10,6 +10,7 @@
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/DataSource.h"
 #include "platform/SameText.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 
@@ -52,11 +53,9 @@ void TKelpTable::SetIndexName(const std::string& value) {
   int32_t recordNo = CursorRecordNo();
   std::string old = indexName_;
   indexName_ = value;
-  try {
+  {
+    auto restore = OnScopeFailure([&] { indexName_ = old; });
     InitCurrentIndex();
-  } catch (...) {
-    indexName_ = old;
-    throw;
   }
   canModify_ = true;
   Reposition(recordNo);
@@ -84,34 +83,27 @@ void TKelpTable::InternalOpen() {
   tableIO_ = Database() ? Database()->FindTableIO(tableName_) : nullptr;
   if (!tableIO_) Error("Table '" + tableName_ + "' not found");
   TKelpTableIO* io = tableIO_;
-  try {
-    io->Open();
-  } catch (...) {
-    tableIO_ = nullptr;
-    throw;
-  }
-  try {
-    recordList_.Clear();
-    noFlushCount_ = 0;
-    cursor_ = -1;
-    SetBookmarkSize(4);
-    canModify_ = true;
-    InternalInitFieldDefs();
-    if (DefaultFields()) CreateFields();
-    BindFields(true);
-    tableFields_ = TableFields();
-    InitIndexDefs();
-    InitCurrentIndex();
-    CalcRecordLayout();
-    AllocKeyBuffers();
-  } catch (...) {
+  auto forget = OnScopeFailure([&] { tableIO_ = nullptr; });
+  io->Open();
+  auto undo = OnScopeFailure([&] {
     FreeKeyBuffers();
     BindFields(false);
     if (DefaultFields()) DestroyFields();
-    tableIO_ = nullptr;
     io->Close();
-    throw;
-  }
+  });
+  recordList_.Clear();
+  noFlushCount_ = 0;
+  cursor_ = -1;
+  SetBookmarkSize(4);
+  canModify_ = true;
+  InternalInitFieldDefs();
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  tableFields_ = TableFields();
+  InitIndexDefs();
+  InitCurrentIndex();
+  CalcRecordLayout();
+  AllocKeyBuffers();
 }
 
 void TKelpTable::InternalClose() {
@@ -119,6 +111,8 @@ void TKelpTable::InternalClose() {
   // on empty keys, so closing ends it (an active master link sets it again).
   rangeActive_ = false;
   rangeFieldCount_ = 0;
+  // The next open may bring other fields: a filter is parsed again then.
+  if (filter_) filter_->Forget();
   FreeKeyBuffers();
   if (tableIO_) tableIO_->Close();
   tableIO_ = nullptr;
@@ -313,15 +307,12 @@ int32_t TKelpTable::CursorPhysicalPos() {
 void TKelpTable::AppendRecordData(TRecordBuffer buffer) {
   TFieldBuffers values;
   RecordToFieldBuffers(buffer, values);
-  posting_ = &values;
-  try {
+  {
+    posting_ = &values;
+    auto done = AtScopeExit([&] { posting_ = nullptr; });
     lastAppended_ = -1;
     tableIO_->AppendRecord(values, false, this);
-  } catch (...) {
-    posting_ = nullptr;
-    throw;
   }
-  posting_ = nullptr;
   SyncListAfterReload(lastAppended_);
 }
 
@@ -339,14 +330,11 @@ void TKelpTable::ModifyRecordData(TRecordBuffer buffer) {
     else if (f->IsBlob()) values.AddBlob(BlobSlot(buffer, f), defs[i].FieldType);
     else values.Add(buffer + offset, defs[i].FieldType, f->DataSize());
   }
-  posting_ = &values;
-  try {
+  {
+    posting_ = &values;
+    auto done = AtScopeExit([&] { posting_ = nullptr; });
     tableIO_->ModifyRecord(values, phys, false, this);
-  } catch (...) {
-    posting_ = nullptr;
-    throw;
   }
-  posting_ = nullptr;
   SyncListAfterReload(CursorRecordNo());
 }
 
@@ -403,11 +391,9 @@ void TKelpTable::RecordMoved(int indexNo, int32_t fromPos, int32_t toPos) {
 void TKelpTable::EmptyTable() {
   if (!Active()) {
     Open();
-    try {
+    {
+      auto close = OnScopeFailure([&] { Close(); });
       EmptyTable();
-    } catch (...) {
-      Close();
-      throw;
     }
     Close();
     return;

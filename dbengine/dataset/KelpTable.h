@@ -114,6 +114,9 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void ActivateFilters() override;
   // Back to the whole list of the current index (and range).
   void DeactivateFilters() override;
+  // Hooks of a filter change (TDataSet::ChangeFilter).
+  void PrepareFilter(const std::string& text) override;
+  void RefilterRecords() override;
 
   // Narrows a freshly copied record list again to the range in force, with
   // the keys it was set with; nothing without a range.
@@ -128,8 +131,6 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
 
  private:
   friend class TKelpTableFilter;
-  // Filter text and options together; see SetFilterText.
-  void ChangeFilter(std::string text, TFilterOptions options);
   // Copies the list afresh and narrows it by range and filter; when the
   // filter pass fails the list shown before stays.
   void ReloadVisibleList();

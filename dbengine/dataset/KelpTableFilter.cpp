@@ -4,11 +4,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/table/OptimBlobStream.h"
+#include "platform/ScopeGuard.h"
 #include "platform/ScreenCursor.h"
 #include "platform/TextCodec.h"
 
@@ -47,50 +49,56 @@ bool PutIntegerKey(int fieldType, int64_t value, uint8_t* slot, int& size) {
 // wait cursor when the session asks for it, and the cursor position.
 class TKelpTableFilter::ScanState {
  public:
-  ScanState(TKelpTableFilter& filter, bool showBusy) : filter_(filter), table_(filter.table_) {
-    buffer = table_.TempBuffer();
+  ScanState(TKelpTableFilter& filter, bool showBusy)
+      : buffer(filter.table_.TempBuffer()), filter_(filter), table_(filter.table_) {
     if (!buffer) return;
     if (showBusy) {
       TKelpSession* session = table_.GetDBSession();
       busy_ = session && session->SQLHourGlass();
       if (busy_) SetScreenCursor(crSQLWait);
     }
-    saved_ = table_.SetTempState(dsFilter);
-    table_.filterBuffer_ = buffer;
+    filterBuffer_.emplace(table_, buffer);
     filter_.buffer_ = buffer;
     cursor_ = table_.cursor_;
-    entered_ = true;
   }
   ~ScanState() {
-    if (entered_) {
+    if (filterBuffer_) {
       table_.cursor_ = cursor_;
-      table_.filterBuffer_ = nullptr;
       filter_.buffer_ = nullptr;
-      table_.RestoreState(saved_);
     }
     if (busy_) SetScreenCursor(crDefault);
   }
   ScanState(const ScanState&) = delete;
   ScanState& operator=(const ScanState&) = delete;
 
-  TRecordBuffer buffer = nullptr;
+  const TRecordBuffer buffer;
 
  private:
   TKelpTableFilter& filter_;
   TKelpTable& table_;
-  TDataSetState saved_ = dsBrowse;
+  std::optional<TKelpTable::TFilterBufferScope> filterBuffer_;
   int cursor_ = -1;
   bool busy_ = false;
-  bool entered_ = false;
 };
 
 TKelpTableFilter::TKelpTableFilter(TKelpTable& table) : table_(table), parser_(*this) {}
 
 void TKelpTableFilter::Prepare(const std::string& text) {
+  // A text is parsed once per change; one that reads the clock (GETDATE,
+  // date literals) again each time, so it never works with a stale moment.
+  if (preparedText_ == text && !parser_.ReadsClock()) return;
+  preparedText_.reset();
   hasText_ = false;
-  if (text.empty()) return;
-  parser_.Parse(text);
-  hasText_ = true;
+  if (!text.empty()) {
+    parser_.Parse(text);
+    hasText_ = true;
+  }
+  preparedText_ = text;
+}
+
+void TKelpTableFilter::Forget() {
+  preparedText_.reset();
+  hasText_ = false;
 }
 
 // ---- the resolver ----
@@ -292,34 +300,21 @@ TKelpTableFilter& TKelpTable::FilterState() {
   return *filter_;
 }
 
-void TKelpTable::SetFilterText(std::string text) { ChangeFilter(std::move(text), FilterOptions()); }
+void TKelpTable::SetFilterText(std::string text) { TDataSet::ChangeFilter(std::move(text), FilterOptions()); }
 
-void TKelpTable::SetFilterOptions(TFilterOptions options) { ChangeFilter(Filter(), options); }
+void TKelpTable::SetFilterOptions(TFilterOptions options) { TDataSet::ChangeFilter(Filter(), options); }
 
-void TKelpTable::ChangeFilter(std::string text, TFilterOptions options) {
-  std::string oldText = Filter();
-  if (Active()) {
-    CheckBrowseMode();
-    // A text that does not parse changes nothing.
-    if (!text.empty()) FilterState().Prepare(text);
-  }
-  const bool changed = text != oldText || options != FilterOptions();
-  TKDEDataSet::SetFilterText(std::move(text));
-  TKDEDataSet::SetFilterOptions(options);
-  if (!changed || !Active() || !Filtered()) return;
+void TKelpTable::PrepareFilter(const std::string& text) { FilterState().Prepare(text); }
+
+void TKelpTable::RefilterRecords() {
   TKelpIndexList shown = recordList_;
   const int cursor = cursor_;
-  try {
-    DeactivateFilters();
-    ActivateFilters();
-  } catch (...) {
-    // The new options stay; the old text and the records it showed come back.
-    TKDEDataSet::SetFilterText(std::move(oldText));
+  auto restore = OnScopeFailure([&] {
     recordList_ = std::move(shown);
     cursor_ = cursor;
-    throw;
-  }
-  First();
+  });
+  DeactivateFilters();
+  ActivateFilters();
 }
 
 void TKelpTable::SetFiltered(bool value) {
@@ -363,25 +358,21 @@ void TKelpTable::ReloadVisibleList() {
   const int cursor = cursor_;
   InitCurrentIndex();
   if (rangeActive_) ApplyRange();
-  try {
-    ActivateFilters();
-  } catch (...) {
+  auto restore = OnScopeFailure([&] {
     recordList_ = std::move(shown);
     cursor_ = cursor;
-    throw;
-  }
+  });
+  ActivateFilters();
 }
 
 void TKelpTable::FilterAtOpen() {
-  try {
-    ActivateFilters();
-  } catch (...) {
+  auto showNothing = OnScopeFailure([&] {
     recordList_.Clear();
     cursor_ = -1;
     ClearBuffers();
     DataEvent(deDataSetChange);
-    throw;
-  }
+  });
+  ActivateFilters();
 }
 
 bool TKelpTable::FindRecord(bool restart, bool goForward) {

@@ -27,19 +27,9 @@ TField* TKelpTable::DetailField(int i) const {
 void TKelpTable::FillRangeKeys(TRecordBuffer buffer) {
   InternalInitRecord(buffer);
   const auto& masters = masterLink_->Fields();
-  TRecordBuffer savedFilter = filterBuffer_;
-  filterBuffer_ = buffer;
-  TDataSetState saved = SetTempState(dsFilter);
-  try {
-    for (int i = 0; i < rangeFieldCount_; ++i)
-      if (TField* detail = DetailField(i)) detail->SetValue(masters[std::size_t(i)]->Value());
-  } catch (...) {
-    RestoreState(saved);
-    filterBuffer_ = savedFilter;
-    throw;
-  }
-  RestoreState(saved);
-  filterBuffer_ = savedFilter;
+  TFilterBufferScope keys(*this, buffer);
+  for (int i = 0; i < rangeFieldCount_; ++i)
+    if (TField* detail = DetailField(i)) detail->SetValue(masters[std::size_t(i)]->Value());
 }
 
 void TKelpTable::RangeBounds(const TKelpIndexList& list, int32_t& start, int32_t& end) {

@@ -112,30 +112,16 @@ int32_t TKelpTable::LocateRecord(std::string_view keyFields, const Variant& keyV
   if (keys.empty()) return -1;
   TRecordBuffer buffer = TempBuffer();
   InternalInitRecord(buffer);
-  filterBuffer_ = buffer;
-  TDataSetState saved = SetTempState(dsFilter);
-  int32_t found = -1;
-  try {
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i]->SetValue(KeyValue(keyValues, i));
-    const bool partial = (options & loPartialKey) != 0;
-    const int indexNo = FindIndexForFields(keys, (options & loCaseInsensitive) != 0);
-    // A partial text key on a multi-field index does not bound one run of
-    // the index order; only a scan finds every match then.
-    if (indexNo >= 0 && !(partial && keys.size() > 1)) {
-      TFieldBuffers values;
-      RecordToFieldBuffers(buffer, values);
-      found = SearchByIndex(indexNo, values, partial);
-    } else {
-      found = ScanForKey(keys, buffer, options);
-    }
-  } catch (...) {
-    RestoreState(saved);
-    filterBuffer_ = nullptr;
-    throw;
-  }
-  RestoreState(saved);
-  filterBuffer_ = nullptr;
-  return found;
+  TFilterBufferScope keyBuffer(*this, buffer);
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i]->SetValue(KeyValue(keyValues, i));
+  const bool partial = (options & loPartialKey) != 0;
+  const int indexNo = FindIndexForFields(keys, (options & loCaseInsensitive) != 0);
+  // A partial text key on a multi-field index does not bound one run of
+  // the index order; only a scan finds every match then.
+  if (indexNo < 0 || (partial && keys.size() > 1)) return ScanForKey(keys, buffer, options);
+  TFieldBuffers values;
+  RecordToFieldBuffers(buffer, values);
+  return SearchByIndex(indexNo, values, partial);
 }
 
 bool TKelpTable::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
@@ -160,30 +146,16 @@ Variant TKelpTable::Lookup(std::string_view keyFields, const Variant& keyValues,
   if (!AllStored(keys)) return TKDEDataSet::Lookup(keyFields, keyValues, resultFields);
   std::vector<TField*> results;
   GetFieldList(results, resultFields);
-  Variant result = Variant::Null();
   const int32_t pos = LocateRecord(keyFields, keyValues, 0);
-  if (pos < 0) return result;
+  if (pos < 0) return Variant::Null();
   TRecordBuffer buffer = TempBuffer();
   ReadRecordData(buffer, pos);
   GetCalcFields(buffer);
-  filterBuffer_ = buffer;
-  TDataSetState saved = SetTempState(dsFilter);
-  try {
-    if (results.size() == 1) {
-      result = results[0]->Value();
-    } else {
-      std::vector<Variant> values;
-      for (TField* f : results) values.push_back(f->Value());
-      result = VarArrayOf(std::move(values));
-    }
-  } catch (...) {
-    RestoreState(saved);
-    filterBuffer_ = nullptr;
-    throw;
-  }
-  RestoreState(saved);
-  filterBuffer_ = nullptr;
-  return result;
+  TFilterBufferScope found(*this, buffer);
+  if (results.size() == 1) return results[0]->Value();
+  std::vector<Variant> values;
+  for (TField* f : results) values.push_back(f->Value());
+  return VarArrayOf(std::move(values));
 }
 
 }  // namespace quillo

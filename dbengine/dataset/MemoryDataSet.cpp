@@ -89,9 +89,8 @@ void TMemoryDataSet::InternalOpen() {
 // base allocates after InternalOpen.
 void TMemoryDataSet::OpenCursor(bool infoQuery) {
   TDataSet::OpenCursor(infoQuery);
-  filter_ = PreparedFilter{};
-  if (Filtered()) filter_ = Prepare(Filter());
-  view_ = BuildView(Filtered(), filter_);
+  filter_ = Filtered() ? Prepared(Filter()) : nullptr;
+  view_ = BuildView(Filtered(), filter_.get());
 }
 
 void TMemoryDataSet::LayOut() {
@@ -120,7 +119,9 @@ void TMemoryDataSet::InternalClose() {
   if (DefaultFields()) DestroyFields();
   indexFields_.clear();
   view_.clear();
-  filter_ = PreparedFilter{};
+  // The next open may bring other fields: filters are parsed again then.
+  filter_.reset();
+  prepared_.reset();
   cursor_ = -1;
   open_ = false;
 }
@@ -259,7 +260,7 @@ void TMemoryDataSet::InternalPost() {
     Record changed;
     changed.id = current->id;
     CopyToRecord(ActiveBuffer(), changed);
-    const bool shown = !FilterActive() || Accepts(changed, filter_);
+    const bool shown = !FilterActive() || Accepts(changed, filter_.get());
     *current = std::move(changed);
     view_.erase(view_.begin() + cursor_);
     PlaceInView(current, shown, cursor_);
@@ -273,7 +274,7 @@ void TMemoryDataSet::StoreNew(TRecordBuffer buffer, bool append) {
   auto record = std::make_unique<Record>();
   record->id = ++lastId_;
   CopyToRecord(buffer, *record);
-  const bool shown = !FilterActive() || Accepts(*record, filter_);
+  const bool shown = !FilterActive() || Accepts(*record, filter_.get());
   auto stored = records_.end();
   int unsortedAt = static_cast<int>(view_.size());
   if (!append && cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) {

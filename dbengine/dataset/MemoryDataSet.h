@@ -156,9 +156,11 @@ class TMemoryDataSet : public TDataSet {
 
   // Order and filter.
   struct PreparedFilter {
+    std::string text;
     std::unique_ptr<TFilterParser> parser;  // null for an empty text
     bool readsCalculated = false;           // the text reads calculated fields
   };
+  using PreparedFilterPtr = std::shared_ptr<PreparedFilter>;
   bool Indexed() const { return !indexFields_.empty(); }
   // The fields of an IndexFieldNames text; raises for unknown or unsortable ones.
   std::vector<TField*> IndexFieldsOf(std::string_view names) const;
@@ -166,15 +168,20 @@ class TMemoryDataSet : public TDataSet {
   bool Before(const Record* a, const Record* b) const;
   void SortView(std::vector<Record*>& view) const;
   bool FilterActive() const;
-  PreparedFilter Prepare(const std::string& text);
-  // Whether record passes OnFilterRecord and the filter.
-  bool Accepts(const Record& record, const PreparedFilter& filter);
+  // The parse of a filter text: the one in use or the one prepared last when
+  // it is of the same text, so a text is parsed once per change (one that
+  // reads the clock, GETDATE or a date literal, is parsed each time).
+  PreparedFilterPtr Prepared(const std::string& text);
+  // Whether record passes OnFilterRecord and the filter (none: no text).
+  bool Accepts(const Record& record, PreparedFilter* filter);
   // The records to show, in order; raises without touching the view.
-  std::vector<Record*> BuildView(bool filtered, const PreparedFilter& filter);
+  std::vector<Record*> BuildView(bool filtered, PreparedFilter* filter);
   // Re-reads the filter and shows its records; the current record stays
   // current when it is still shown, else the cursor goes before the first.
   void ApplyFilter(bool filtered);
-  void ChangeFilter(std::string text, TFilterOptions options);
+  // Hooks of a filter change (TDataSet::ChangeFilter).
+  void PrepareFilter(const std::string& text) override;
+  void RefilterRecords() override;
   int ViewIndexOf(uint32_t id) const;
   // The view position of the first record with these key values through the
   // index: -1 when there is none, -2 when the index cannot answer.
@@ -197,7 +204,8 @@ class TMemoryDataSet : public TDataSet {
   std::vector<TField*> indexFields_;
 
   Resolver resolver_;
-  PreparedFilter filter_;  // the filter the view was built with
+  PreparedFilterPtr filter_;    // the filter the view was built with
+  PreparedFilterPtr prepared_;  // the filter text parsed last
 };
 
 }  // namespace quillo

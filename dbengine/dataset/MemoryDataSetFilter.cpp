@@ -62,46 +62,45 @@ std::string_view TMemoryDataSet::Resolver::Keep(TField& f, std::string text) {
 
 bool TMemoryDataSet::FilterActive() const { return Filtered() && (!Filter().empty() || OnFilterRecord); }
 
-TMemoryDataSet::PreparedFilter TMemoryDataSet::Prepare(const std::string& text) {
-  PreparedFilter prepared;
-  if (text.empty()) return prepared;
-  prepared.parser = std::make_unique<TFilterParser>(resolver_);
-  prepared.parser->Parse(text);
-  for (int n : prepared.parser->UsedFieldNumbers())
-    if (Fields()[n].Calculated()) prepared.readsCalculated = true;
+TMemoryDataSet::PreparedFilterPtr TMemoryDataSet::Prepared(const std::string& text) {
+  for (const PreparedFilterPtr& p : {filter_, prepared_})
+    if (p && p->text == text && !(p->parser && p->parser->ReadsClock())) return p;
+  auto prepared = std::make_shared<PreparedFilter>();
+  prepared->text = text;
+  if (!text.empty()) {
+    prepared->parser = std::make_unique<TFilterParser>(resolver_);
+    prepared->parser->Parse(text);
+    for (int n : prepared->parser->UsedFieldNumbers())
+      if (Fields()[n].Calculated()) prepared->readsCalculated = true;
+  }
+  prepared_ = prepared;
   return prepared;
 }
 
-bool TMemoryDataSet::Accepts(const Record& record, const PreparedFilter& filter) {
+bool TMemoryDataSet::Accepts(const Record& record, PreparedFilter* filter) {
   TRecordBuffer buffer = TempBuffer();
-  const bool needBuffer = (OnFilterRecord || filter.readsCalculated) && buffer;
+  const bool needBuffer = (OnFilterRecord || (filter && filter->readsCalculated)) && buffer;
   if (needBuffer) {
     CopyToBuffer(record, buffer);
     GetCalcFields(buffer);
   }
   bool accept = true;
   if (OnFilterRecord && buffer) {
-    TDataSetState saved = SetTempState(dsFilter);
-    try {
-      OnFilterRecord(*this, accept);
-    } catch (...) {
-      RestoreState(saved);
-      throw;
-    }
-    RestoreState(saved);
+    TTempStateScope state(*this, dsFilter);
+    OnFilterRecord(*this, accept);
   }
-  if (accept && filter.parser) {
+  if (accept && filter && filter->parser) {
     resolver_.record = &record;
     resolver_.buffer = needBuffer ? buffer : nullptr;
-    accept = filter.parser->Evaluate(FilterOptions());
+    accept = filter->parser->Evaluate(FilterOptions());
   }
   return accept;
 }
 
-std::vector<TMemoryDataSet::Record*> TMemoryDataSet::BuildView(bool filtered, const PreparedFilter& filter) {
+std::vector<TMemoryDataSet::Record*> TMemoryDataSet::BuildView(bool filtered, PreparedFilter* filter) {
   std::vector<Record*> view;
   view.reserve(records_.size());
-  const bool test = filtered && (filter.parser || OnFilterRecord);
+  const bool test = filtered && ((filter && filter->parser) || OnFilterRecord);
   for (const auto& r : records_)
     if (!test || Accepts(*r, filter)) view.push_back(r.get());
   if (Indexed()) SortView(view);  // else already in the order of records_
@@ -110,37 +109,20 @@ std::vector<TMemoryDataSet::Record*> TMemoryDataSet::BuildView(bool filtered, co
 
 void TMemoryDataSet::ApplyFilter(bool filtered) {
   const uint32_t current = CurrentId();
-  PreparedFilter prepared;
-  if (filtered) prepared = Prepare(Filter());
-  view_ = BuildView(filtered, prepared);
+  PreparedFilterPtr prepared = filtered ? Prepared(Filter()) : nullptr;
+  view_ = BuildView(filtered, prepared.get());
   filter_ = std::move(prepared);
   cursor_ = current ? ViewIndexOf(current) : -1;
 }
 
-void TMemoryDataSet::SetFilterText(std::string text) { ChangeFilter(std::move(text), FilterOptions()); }
+void TMemoryDataSet::SetFilterText(std::string text) { TDataSet::ChangeFilter(std::move(text), FilterOptions()); }
 
-void TMemoryDataSet::SetFilterOptions(TFilterOptions options) { ChangeFilter(Filter(), options); }
+void TMemoryDataSet::SetFilterOptions(TFilterOptions options) { TDataSet::ChangeFilter(Filter(), options); }
 
-// A text that does not parse changes nothing; a text or options that fail
-// while filtering leave the old text and the records shown before.
-void TMemoryDataSet::ChangeFilter(std::string text, TFilterOptions options) {
-  std::string oldText = Filter();
-  if (Active()) {
-    CheckBrowseMode();
-    if (!text.empty()) Prepare(text);
-  }
-  const bool changed = text != oldText || options != FilterOptions();
-  TDataSet::SetFilterText(std::move(text));
-  TDataSet::SetFilterOptions(options);
-  if (!changed || !Active() || !Filtered()) return;
-  try {
-    ApplyFilter(true);
-  } catch (...) {
-    TDataSet::SetFilterText(std::move(oldText));
-    throw;
-  }
-  First();
-}
+void TMemoryDataSet::PrepareFilter(const std::string& text) { Prepared(text); }
+
+// The view is built aside, so one that fails leaves the records shown before.
+void TMemoryDataSet::RefilterRecords() { ApplyFilter(true); }
 
 void TMemoryDataSet::SetFiltered(bool value) {
   if (!Active()) {
@@ -156,13 +138,13 @@ void TMemoryDataSet::SetFiltered(bool value) {
 bool TMemoryDataSet::FindRecord(bool restart, bool goForward) {
   CheckBrowseMode();
   DoBeforeScroll();
-  PreparedFilter test = Prepare(Filter());
+  const PreparedFilterPtr test = Prepared(Filter());
   UpdateCursorPos();
   const int n = static_cast<int>(view_.size());
   int i = restart ? (goForward ? 0 : n - 1) : (IsEmpty() ? n : cursor_ + (goForward ? 1 : -1));
   const int step = goForward ? 1 : -1;
   for (; i >= 0 && i < n; i += step) {
-    if (Accepts(*view_[static_cast<size_t>(i)], test)) {
+    if (Accepts(*view_[static_cast<size_t>(i)], test.get())) {
       cursor_ = i;
       Resync(rmExact | rmCenter);
       DoAfterScroll();

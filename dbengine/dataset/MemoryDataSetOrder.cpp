@@ -7,6 +7,7 @@
 #include "dbengine/dataset/internal/MemorySortKey.h"
 #include "platform/Collation.h"
 #include "platform/TextCodec.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 
@@ -61,11 +62,9 @@ void TMemoryDataSet::SetIndexFieldNames(std::string names) {
   std::vector<std::string> keys;
   keys.reserve(records_.size());
   std::swap(indexFields_, index);
-  try {
+  {
+    auto restore = OnScopeFailure([&] { std::swap(indexFields_, index); });
     for (const auto& r : records_) keys.push_back(Indexed() ? SortKeyOf(*r) : std::string());
-  } catch (...) {
-    std::swap(indexFields_, index);
-    throw;
   }
   for (size_t i = 0; i < records_.size(); ++i) records_[i]->sortKey = std::move(keys[i]);
   indexFieldNames_ = std::move(names);

@@ -16,6 +16,7 @@
 #include "dbengine/format/KelpDBHelpers.h"
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
+#include "platform/ScopeGuard.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
@@ -23,18 +24,6 @@ namespace quillo {
 using namespace kelpdb;
 
 namespace {
-
-// Holds the file lock for a scope; released also when an error passes.
-class FileLockGuard {
- public:
-  explicit FileLockGuard(TKelpDBFileIO& io) : io_(io) { io_.Lock(); }
-  ~FileLockGuard() { io_.Unlock(); }
-  FileLockGuard(const FileLockGuard&) = delete;
-  FileLockGuard& operator=(const FileLockGuard&) = delete;
-
- private:
-  TKelpDBFileIO& io_;
-};
 
 // zlib cannot expand data more than about 1032 times; a size word claiming
 // more is forged and is refused before anything is allocated.
@@ -112,14 +101,10 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
     readOnly_ = false;
     stream_ = memory;
   }
-  try {
-    if (stream_->Size() < kPrologueSize) InvalidFile();
-    LoadOptions();
-    LoadTableDirectory();
-  } catch (...) {
-    Close();
-    throw;
-  }
+  auto close = OnScopeFailure([&] { Close(); });
+  if (stream_->Size() < kPrologueSize) InvalidFile();
+  LoadOptions();
+  LoadTableDirectory();
 }
 
 void TKelpDBFileIO::Close() {
@@ -274,7 +259,7 @@ void TKelpDBFileIO::ReadExtDataBlockLocked(std::vector<uint8_t>& block) {
 
 bool TKelpDBFileIO::GetComments(std::string& text, const std::string& password) {
   try {
-    FileLockGuard lock(*this);
+    TKelpDBFileLock lock(*this);
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     if (options_.Encrypt)
@@ -288,7 +273,7 @@ bool TKelpDBFileIO::GetComments(std::string& text, const std::string& password) 
 
 bool TKelpDBFileIO::SetComments(const std::string& text, const std::string& password) {
   try {
-    FileLockGuard lock(*this);
+    TKelpDBFileLock lock(*this);
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     if (options_.Encrypt)
@@ -307,7 +292,7 @@ bool TKelpDBFileIO::SetComments(const std::string& text, const std::string& pass
 
 bool TKelpDBFileIO::GetExtData(std::string& data) {
   try {
-    FileLockGuard lock(*this);
+    TKelpDBFileLock lock(*this);
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     data.assign(reinterpret_cast<const char*>(block.data()) + kCommentsSize, kExtDataSize);
@@ -319,7 +304,7 @@ bool TKelpDBFileIO::GetExtData(std::string& data) {
 
 bool TKelpDBFileIO::SetExtData(const void* data, std::size_t size) {
   try {
-    FileLockGuard lock(*this);
+    TKelpDBFileLock lock(*this);
     std::vector<uint8_t> block;
     ReadExtDataBlockLocked(block);
     std::memset(block.data() + kCommentsSize, 0, kExtDataSize);
@@ -392,7 +377,7 @@ void TKelpDBFileIO::CheckFieldItems(const std::vector<TKelpFieldDesc>& fields) {
 bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields) {
   if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
   {
-    FileLockGuard lock(*this);
+    TKelpDBFileLock lock(*this);
     CheckFieldItems(fields);
     LoadTableDirectory();
     if (directory_.Count >= kMaxTables) DatabaseError("Too many tables");
@@ -417,14 +402,9 @@ bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<
   // The index names the field as stored, so a long name still matches it.
   std::string fieldName = StoredName(autoInc->Name);
   bool created = false;
-  try {
+  {
+    auto drop = OnScopeFailure([&] { DeleteTable(tableName); });
     created = CreateIndex(tableName, fieldName, tiPrimary, {fieldName});
-  } catch (...) {
-    try {
-      DeleteTable(tableName);
-    } catch (...) {
-    }
-    throw;
   }
   if (!created) DeleteTable(tableName);
   return created;
@@ -444,7 +424,7 @@ bool TKelpDBFileIO::CreateIndex(const std::string& tableName, const std::string&
                                 TKDIndexOptions options, const std::vector<std::string>& fieldNames) {
   if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
   if (!IsValidDBName(indexName)) DatabaseError("Invalid index name '" + indexName + "'");
-  FileLockGuard lock(*this);
+  TKelpDBFileLock lock(*this);
   LoadTableDirectory();
   int tableNo = FindTable(tableName);
   if (tableNo < 0) DatabaseError("Table '" + tableName + "' not found");
@@ -472,7 +452,7 @@ bool TKelpDBFileIO::CreateIndex(const std::string& tableName, const std::string&
 
 bool TKelpDBFileIO::DeleteTable(const std::string& tableName) {
   if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
-  FileLockGuard lock(*this);
+  TKelpDBFileLock lock(*this);
   LoadTableDirectory();
   int tableNo = FindTable(tableName);
   if (tableNo < 0) DatabaseError("Table '" + tableName + "' not found");
@@ -684,8 +664,8 @@ void TKelpDBFileIO::Lock() {
       return;
     }
     ++failures;
-    int retries = database_ ? std::max(0, database_->LockRetryCount()) : 20;
-    int wait = database_ ? std::max(0, database_->LockWaitTime()) : 100;
+    int retries = database_ ? std::max(0, database_->LockRetryCount()) : kDefaultLockRetryCount;
+    int wait = database_ ? std::max(0, database_->LockWaitTime()) : kDefaultLockWaitTime;
     if (retries != 0 && failures > retries) DatabaseError("Wait for unlock time out");
     std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   }
@@ -714,6 +694,9 @@ bool TKelpDBFileIO::LockExclusiveUse() {
 void TKelpDBFileIO::EndExclusiveUse() {
   if (!exclusive_ && diskStream_) ::flock(diskStream_->Handle(), LOCK_SH | LOCK_NB);
 }
+
+TKelpDBFileLock::TKelpDBFileLock(TKelpDBFileIO& io) : io_(io) { io_.Lock(); }
+TKelpDBFileLock::~TKelpDBFileLock() { io_.Unlock(); }
 
 void TKelpDBFileIO::DoOperationProgress(int64_t pos, int64_t max) {
   if (!database_) return;

@@ -11,6 +11,7 @@
 
 #include "dbengine/coding/DataProcess.h"
 #include "dbengine/format/KelpDBFormat.h"
+#include "dbengine/file/KelpDBLock.h"
 #include "dbengine/file/KelpDBStream.h"
 
 namespace quillo {
@@ -22,8 +23,8 @@ enum TKelpDBMediumType { mtDisk, mtMemory };
 class TKelpDBFileIOHost {
  public:
   virtual ~TKelpDBFileIOHost() = default;
-  virtual int LockRetryCount() const { return 20; }  // 0: retry for ever
-  virtual int LockWaitTime() const { return 100; }   // milliseconds between tries
+  virtual int LockRetryCount() const { return kDefaultLockRetryCount; }  // 0: retry for ever
+  virtual int LockWaitTime() const { return kDefaultLockWaitTime; }      // milliseconds between tries
   virtual void OperationProgress(int /*percent*/) {}
   virtual void CompressProgress(int /*percent*/) {}
   virtual void UncompressProgress(int /*percent*/) {}

@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
 #include "platform/SameText.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 namespace {
@@ -76,19 +77,16 @@ void TExprParserBase::ParseText(std::string_view NewText) {
   Root = nullptr;
   Moment = ParseMoment();
   CurrentYear = filterdates::DecodeDayNumber(filterdates::StampDay(Moment)).Year;
+  ReadClock = false;
   Nesting = 0;
-  try {
-    SetText(NewText);
-    NextToken();
-    TExprNode* Tree = ParseOr();
-    CheckEnd();
-    // Only a Boolean expression can decide whether a record is shown.
-    if (Tree->DataType != ftBoolean) TypeMismatch();
-    Root = Tree;
-  } catch (...) {
-    Nodes.Clear();
-    throw;
-  }
+  auto clear = OnScopeFailure([&] { Nodes.Clear(); });
+  SetText(NewText);
+  NextToken();
+  TExprNode* Tree = ParseOr();
+  CheckEnd();
+  // Only a Boolean expression can decide whether a record is shown.
+  if (Tree->DataType != ftBoolean) TypeMismatch();
+  Root = Tree;
 }
 
 void TExprParserBase::CheckEnd() {
@@ -305,6 +303,7 @@ TExprNode* TExprParserBase::ParseFunction(TFunctionCode Code) {
   }
   const TFieldType Type = FunctionType(Code, Args);
   if (Code == fcGETDATE) {
+    ReadClock = true;
     TExprNode* Node = Nodes.NewNode(TExprNodeKind::enConst, ftDateTime);
     Node->Value.Float = Moment;
     return Node;
@@ -363,6 +362,7 @@ bool TExprParserBase::ConvertLiteralFacing(TExprNode* Literal, const TExprNode* 
 }
 
 void TExprParserBase::ConvertToDateTime(TExprNode* Literal) {
+  ReadClock = true;  // two-digit years and the platform's date forms depend on today
   const std::string_view Value = TrimBlanks(Literal->Value.Text);
   const bool HasBlank = std::any_of(Value.begin(), Value.end(), IsBlank);
   if (HasBlank) {

@@ -21,6 +21,9 @@ class TExprParserBase : public TSyntaxParserBase {
  public:
   // The function of a name (without regard to case), fcNone for other names.
   static TFunctionCode FunctionCode(std::string_view Name);
+  // Whether the parsed tree depends on the moment of parsing (GETDATE, a date
+  // or time literal), so that a later parse of the same text may differ.
+  bool ReadsClock() const { return ReadClock; }
 
  protected:
   // Builds the tree of Text into Nodes/Root; raises EDatabaseError.
@@ -61,6 +64,7 @@ class TExprParserBase : public TSyntaxParserBase {
 
   int CurrentYear = 2000;
   double Moment = 0;
+  bool ReadClock = false;
   int Nesting = 0;
 };
 

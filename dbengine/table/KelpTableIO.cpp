@@ -17,6 +17,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 #include "platform/FieldType.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 
@@ -64,7 +65,7 @@ void TKelpTableIO::Close() {
 }
 
 void TKelpTableIO::Load() {
-  FileLock lock(io_);
+  TKelpDBFileLock lock(io_);
   LoadLocked();
 }
 
@@ -245,7 +246,8 @@ int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
 
 void TKelpTableIO::RepairDanglingLinks() {
   TKelpTableHeader h = header_;
-  try {
+  {
+    auto stale = OnScopeFailure([&] { MarkStale(); });
     for (const auto& d : dangling_) {
       if (d.Pred >= 0)
         WriteNext(d.IndexNo, indexTabChunks_[std::size_t(d.IndexNo)], d.Pred, d.NewNext);
@@ -253,9 +255,6 @@ void TKelpTableIO::RepairDanglingLinks() {
         h.Indexes[std::size_t(d.IndexNo)].Head = d.NewNext < 0 ? 0 : d.NewNext;
     }
     WriteHeader(h);
-  } catch (...) {
-    MarkStale();
-    throw;
   }
   header_ = std::move(h);
   dangling_.clear();
@@ -307,7 +306,7 @@ void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain)
 
 void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
   CheckLoaded();
-  FileLock lock(io_);
+  TKelpDBFileLock lock(io_);
   TKelpListItem item = list[pos];
   std::vector<uint8_t> raw;
   ReadImage(item.RecordOffset, raw);

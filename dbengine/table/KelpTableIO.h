@@ -127,7 +127,6 @@ class TKelpTableIO {
 
  private:
   struct PlainRecord;
-  class FileLock;
 
   void CheckLoaded() const;
   void LoadLocked();

@@ -29,7 +29,7 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
     for (int32_t i = 0; i < n; ++i) items[std::size_t(i)] = list[start + i];
     block.resize(std::size_t(n) * size);
     {
-      FileLock lock(io_);
+      TKelpDBFileLock lock(io_);
       const int64_t fileSize = io_.FileSize();
       for (int32_t i = 0; i < n;) {
         const int64_t first = items[std::size_t(i)].RecordOffset;

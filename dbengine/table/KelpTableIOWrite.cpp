@@ -15,6 +15,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 #include "platform/FieldType.h"
+#include "platform/ScopeGuard.h"
 
 namespace quillo {
 
@@ -101,7 +102,7 @@ void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::str
 
 void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEvents* events) {
   CheckLoaded();
-  FileLock lock(io_);
+  TKelpDBFileLock lock(io_);
   SyncWithFile();
   const std::size_t indexCount = indexDefs_.size();
   const std::size_t fieldCount = fieldDefs_.size();
@@ -157,7 +158,8 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   TIntegerAry recordChunks = recordTabChunks_;
   std::vector<TIntegerAry> chainChunks = indexTabChunks_;
   TKelpTableHeader h = header_;
-  try {
+  {
+    auto stale = OnScopeFailure([&] { MarkStale(); });
     if (newChunks) {
       std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
       PutLE32(chunk.data() + kChunkItemsRel, uint32_t(recordOffset));
@@ -219,9 +221,6 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     h.RecordCount = n + 1;
     h.LastAutoInc = lastAutoInc;
     WriteHeader(h);
-  } catch (...) {
-    MarkStale();
-    throw;
   }
 
   header_ = std::move(h);
@@ -248,7 +247,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
 
 void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events) {
   CheckLoaded();
-  FileLock lock(io_);
+  TKelpDBFileLock lock(io_);
   physPos = SyncAndLocate(physPos);
   const std::size_t indexCount = indexDefs_.size();
   const std::size_t fieldCount = fieldDefs_.size();
@@ -368,7 +367,8 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   }
 
   TKelpTableHeader h = header_;
-  try {
+  {
+    auto stale = OnScopeFailure([&] { MarkStale(); });
     for (std::size_t f = 0; f < fieldCount; ++f)
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
         WriteBlobVerified(int(f), placed[f].Offset, coded[f], rec.blobs[f]);
@@ -395,9 +395,6 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     }
     h.LastAutoInc = lastAutoInc;
     WriteHeader(h);
-  } catch (...) {
-    MarkStale();
-    throw;
   }
 
   header_ = std::move(h);
@@ -420,14 +417,12 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
 void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   CheckLoaded();
-  FileLock lock(io_);
+  TKelpDBFileLock lock(io_);
   physPos = SyncAndLocate(physPos);
   const TKelpListItem item = lists_[0][physPos];
-  try {
+  {
+    auto stale = OnScopeFailure([&] { MarkStale(); });
     io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
-  } catch (...) {
-    MarkStale();
-    throw;
   }
   WriteDone();
   recordTab_[std::size_t(item.RecordNo)].Deleted = 1;
@@ -442,19 +437,17 @@ void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
 
 void TKelpTableIO::EmptyTable() {
   CheckLoaded();
-  FileLock lock(io_);
+  TKelpDBFileLock lock(io_);
   SyncWithFile();
   TKelpTableHeader h = header_;
   h.FirstChunk = 0;
   h.RecordCount = 0;
   h.LastAutoInc = 0;
   for (auto& x : h.Indexes) x.TabOffset = 0, x.Head = 0;
-  try {
+  {
+    auto stale = OnScopeFailure([&] { MarkStale(); });
     WriteHeader(h);
     io_.Flush();
-  } catch (...) {
-    MarkStale();
-    throw;
   }
   header_ = std::move(h);
   WriteDone();

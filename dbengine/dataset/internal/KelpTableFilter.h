@@ -9,6 +9,7 @@
 // is "F = n" or an OR chain of such terms on an indexed integer field is
 // answered through the index: the same records, in the order of the list.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,11 @@ class TKelpTableFilter : public TFilterFieldResolver {
   explicit TKelpTableFilter(TKelpTable& table);
 
   // Parses the text (a syntax or type error raises and leaves nothing parsed);
-  // an empty text parses to nothing, which accepts every record.
+  // an empty text parses to nothing, which accepts every record. The text
+  // prepared last is not parsed again.
   void Prepare(const std::string& text);
+  // The fields may have changed (the table closed or opened): parse afresh.
+  void Forget();
 
   // The entries of the table's record list that the record test accepts, in
   // list order. Reports progress and shows the wait cursor as it goes.
@@ -59,7 +63,8 @@ class TKelpTableFilter : public TFilterFieldResolver {
 
   TKelpTable& table_;
   TFilterParser parser_;
-  bool hasText_ = false;             // parser_ holds the text of this pass
+  std::optional<std::string> preparedText_;  // the text parser_ was prepared with
+  bool hasText_ = false;                     // parser_ holds a parsed text
   TRecordBuffer buffer_ = nullptr;   // the record under test
   std::vector<std::string> texts_;   // converted texts of the record under test, by field index
 };

@@ -1,7 +1,6 @@
 #pragma once
-// What the parts of the table I/O share: coding helpers over memory streams,
-// the decoded record and the file lock held for one operation. Private to
-// KelpTableIO*.cpp.
+// What the parts of the table I/O share: coding helpers over memory streams
+// and the decoded record. Private to KelpTableIO*.cpp.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,17 +56,6 @@ inline void WriteBlobArea(TKelpDBFileIO& io, int32_t offset, const std::string& 
 struct TKelpTableIO::PlainRecord {
   std::vector<uint8_t> image;      // decoded slots; blob slots hold their descriptors
   std::vector<std::string> blobs;  // decoded blob data by field number
-};
-
-class TKelpTableIO::FileLock {
- public:
-  explicit FileLock(TKelpDBFileIO& io) : io_(io) { io_.Lock(); }
-  ~FileLock() { io_.Unlock(); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  TKelpDBFileIO& io_;
 };
 
 }  // namespace quillo

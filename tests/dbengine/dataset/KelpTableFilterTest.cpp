@@ -276,6 +276,26 @@ TEST_F(KelpTableFilterTest, FindWalksTheRecordTestWhetherFilteredOrNot) {
   EXPECT_EQ(t->FieldByName("ID").AsInteger(), 2);
 }
 
+TEST_F(KelpTableFilterTest, AFilterReadingTheClockSeesTheClockOfEachSearchAndRefresh) {
+  // A filter text is parsed once per change, but GETDATE stands for the
+  // moment of each search and each refresh, as if parsed again.
+  auto t = Goods("ByID");
+  t->SetFilter("RQ >= GETDATE()");
+  {
+    ScopedClock clock(EncodeDate(2012, 5, 2));
+    ASSERT_TRUE(t->FindFirst());
+    EXPECT_EQ(t->FieldByName("ID").AsInteger(), 3);
+    t->SetFiltered(true);
+    EXPECT_EQ(Ids(*t), (std::vector<int>{3, 5}));
+  }
+  ScopedClock later(EncodeDate(2012, 6, 1));
+  t->Refresh();
+  EXPECT_EQ(Ids(*t), (std::vector<int>{5}));
+  t->SetFiltered(false);
+  ASSERT_TRUE(t->FindFirst());
+  EXPECT_EQ(t->FieldByName("ID").AsInteger(), 5);
+}
+
 TEST_F(KelpTableFilterTest, CalculatedFieldsAreOperandsAsComputedForEachRecord) {
   auto t = MakeTable(file, "goods", "Goods");
   t->Fields().Add(std::make_unique<TIntegerField>("ID"));

@@ -296,6 +296,22 @@ TEST_F(MemoryDataSetTest, FindRecordWalksTheFilterMatchesWithoutFiltering) {
   EXPECT_EQ(ds.RecordCount(), 7);
 }
 
+TEST_F(MemoryDataSetTest, AFilterReadingTheClockSeesTheClockOfEachSearch) {
+  // A filter text is parsed once per change, but GETDATE and date literals
+  // stand for the moment of each search, as if parsed again.
+  AddAll(Goods);
+  ds.SetFilter("SDate >= GETDATE()");
+  {
+    ScopedClock clock(EncodeDate(2012, 4, 30));
+    EXPECT_TRUE(ds.FindFirst());
+    EXPECT_EQ(Id(), 1);
+  }
+  {
+    ScopedClock clock(EncodeDate(2012, 5, 2));
+    EXPECT_FALSE(ds.FindFirst());
+  }
+}
+
 TEST_F(MemoryDataSetTest, EmptyingFiresNoRecordEventsAndRecordsOutliveClosing) {
   AddAll(Goods);
   std::vector<std::string> events;
