@@ -13,7 +13,8 @@
 
 namespace quillo {
 
-TKelpDBFileStream::TKelpDBFileStream(const std::string& fileName, TFileAccess access, bool exclusive) {
+TKelpDBFileStream::TKelpDBFileStream(const std::string& fileName, TFileAccess access, bool exclusive)
+    : fileName_(fileName) {
   int flags = O_CLOEXEC;
   switch (access) {
     case TFileAccess::ReadOnly: flags |= O_RDONLY; break;
@@ -90,7 +91,7 @@ int64_t TKelpDBFileStream::Size() {
 }
 
 void TKelpDBFileStream::Flush() {
-  ::fsync(fd_);
+  if (::fsync(fd_) != 0) DatabaseError("Cannot flush file \"" + fileName_ + "\". " + std::strerror(errno));
   flushed_ = true;
 }
 

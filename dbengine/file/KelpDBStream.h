@@ -30,10 +30,13 @@ class TKelpDBFileStream : public TStream {
 
   // True after creation and after Flush, false after every write.
   bool Flushed() const { return flushed_; }
+  // Makes everything written durable (fsync); raises "Cannot flush file ..."
+  // when the system cannot, and the stream then stays unflushed.
   void Flush();
   int Handle() const { return fd_; }
 
  private:
+  std::string fileName_;
   int fd_ = -1;
   int64_t pos_ = 0;
   bool flushed_ = true;

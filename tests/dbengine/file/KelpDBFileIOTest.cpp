@@ -8,6 +8,7 @@
 #include "dbengine/support/KelpDBSampleFiles.h"
 #include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/file/KelpDBStream.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/support/TableIOTestUtil.h"
@@ -94,6 +95,21 @@ TEST(KelpDBFileIO, ExclusiveOpenDeniesOtherOpens) {
   shared1.Open(file, mtDisk, false);
   shared2.Open(file, mtDisk, false);
   EXPECT_FALSE(ErrorOf([&] { exclusive.Open(file, mtDisk, true); }).empty());
+}
+
+TEST(KelpDBFileIO, AFailedFlushIsAnError) {
+  ScratchDir dir;
+  std::string file = testing::CreatePlainDatabase(dir);
+  TKelpDBFileStream disk(file, TFileAccess::ReadWrite, false);
+  disk.WriteBuffer("x", 1);
+  EXPECT_FALSE(disk.Flushed());
+  disk.Flush();
+  EXPECT_TRUE(disk.Flushed());
+  // A device that cannot be synchronised: the data is not known to be on disk.
+  TKelpDBFileStream device("/dev/null", TFileAccess::ReadWrite, false);
+  device.WriteBuffer("x", 1);
+  EXPECT_EQ(ErrorOf([&] { device.Flush(); }).rfind("Cannot flush file \"/dev/null\". ", 0), 0u);
+  EXPECT_FALSE(device.Flushed());
 }
 
 TEST(KelpDBFileIO, CreateTableChecksInOrder) {
