@@ -6,15 +6,18 @@
 namespace quillo {
 
 TKelpBlobStream::TKelpBlobStream(TField* field, TBlobStreamMode mode)
-    : field_(field), dataSet_(dynamic_cast<TKDEDataSet*>(field->DataSet())), mode_(mode), fieldNo_(field->FieldNo()) {
+    : TDataSetBlobStream(field->DataSet(), field, mode),
+      dataSet_(dynamic_cast<TKDEDataSet*>(field->DataSet())),
+      fieldNo_(field->FieldNo()) {
+  opening_ = true;
   if (mode != TBlobStreamMode::bmWrite) LoadFromRecord();
-  opened_ = true;
+  opening_ = false;
   if (mode == TBlobStreamMode::bmWrite) Truncate();
 }
 
 void TKelpBlobStream::LoadFromRecord() {
   if (!dataSet_) return;
-  TOptimBlobStream* slot = dataSet_->BlobSlot(dataSet_->GetActiveRecBuf(), field_);
+  TOptimBlobStream* slot = dataSet_->BlobSlot(dataSet_->GetActiveRecBuf(), Field());
   if (!slot) return;
   Clear();
   slot->SetPosition(0);
@@ -24,7 +27,7 @@ void TKelpBlobStream::LoadFromRecord() {
 
 void TKelpBlobStream::SaveToRecord() {
   if (!dataSet_) return;
-  TOptimBlobStream* slot = dataSet_->BlobSlot(dataSet_->GetActiveRecBuf(), field_);
+  TOptimBlobStream* slot = dataSet_->BlobSlot(dataSet_->GetActiveRecBuf(), Field());
   if (!slot) return;
   int64_t pos = Position();
   slot->SetSize(0);
@@ -32,27 +35,18 @@ void TKelpBlobStream::SaveToRecord() {
   SetPosition(pos);
 }
 
-void TKelpBlobStream::Changed() {
-  modified_ = true;
+bool TKelpBlobStream::StoreInRecord() {
   SaveToRecord();
-  if (!dataSet_) return;
-  dataSet_->FieldChanged(field_);
-  dataSet_->DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field_));
+  return dataSet_ != nullptr;
 }
 
-int64_t TKelpBlobStream::Write(const void* buffer, int64_t count) {
-  int64_t n = TMemoryStream::Write(buffer, count);
-  if (mode_ != TBlobStreamMode::bmRead) Changed();
-  return n;
-}
-
-void TKelpBlobStream::SetSize(int64_t newSize) {
-  TMemoryStream::SetSize(newSize);
-  if (opened_ && mode_ != TBlobStreamMode::bmRead) Changed();
+void TKelpBlobStream::FieldChanged() {
+  dataSet_->FieldChanged(Field());
+  TDataSetBlobStream::FieldChanged();
 }
 
 void TKelpBlobStream::Truncate() {
-  if (!opened_) return;
+  if (opening_) return;
   Clear();
   Changed();
 }

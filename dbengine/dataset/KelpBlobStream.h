@@ -4,39 +4,30 @@
 // the slot (which makes the slot's stream fetch the blob from the file);
 // every write in a writing mode goes straight back to the slot, marks the
 // field changed and tells the dataset of the field change.
-#include "platform/Fields.h"
-#include "platform/Stream.h"
+#include "platform/DataSetBlobStream.h"
 
 namespace quillo {
 
 class TKDEDataSet;
 
-class TKelpBlobStream : public TMemoryStream {
+class TKelpBlobStream : public TDataSetBlobStream {
  public:
   TKelpBlobStream(TField* field, TBlobStreamMode mode);
-
-  int64_t Write(const void* buffer, int64_t count) override;
-  void SetSize(int64_t newSize) override;
 
   void LoadFromRecord();
   void SaveToRecord();
   void Truncate();
 
-  TField* Field() const { return field_; }
   TKDEDataSet* DataSet() const { return dataSet_; }
-  TBlobStreamMode Mode() const { return mode_; }
   int FieldNo() const { return fieldNo_; }
-  bool Modified() const { return modified_; }
+
+ protected:
+  bool StoreInRecord() override;
+  void FieldChanged() override;
 
  private:
-  void Changed();
-
-  TField* field_;
   TKDEDataSet* dataSet_;
-  TBlobStreamMode mode_;
   int fieldNo_;
-  bool opened_ = false;
-  bool modified_ = false;
 };
 
 }  // namespace quillo

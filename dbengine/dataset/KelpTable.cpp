@@ -237,12 +237,13 @@ void TKelpTable::ReadRecordData(TRecordBuffer buffer, int pos) {
   tableIO_->ReadRecord(buffers, recordList_, pos);
 }
 
-void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers) {
+void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers,
+                                      const std::vector<bool>* wanted) {
   const auto& defs = tableIO_->FieldDefs();
   for (std::size_t i = 0; i < defs.size(); ++i) {
     TField* f = i < tableFields_.size() ? tableFields_[i] : nullptr;
     int offset = f ? FieldOffset(f->FieldNo()) : -1;
-    if (offset < 0) {
+    if (offset < 0 || (wanted && !(i < wanted->size() && (*wanted)[i]))) {
       buffers.Add(nullptr, defs[i].FieldType, 0).Active = false;
     } else if (f->IsBlob()) {
       buffers.AddBlob(BlobSlot(buffer, f), defs[i].FieldType);
@@ -321,15 +322,11 @@ void TKelpTable::ModifyRecordData(TRecordBuffer buffer) {
   // Only fields changed since Edit are given; the table I/O keeps the stored
   // value of every other field, read under the file lock, so an old copy
   // held here cannot undo another dataset's change.
-  const auto& defs = tableIO_->FieldDefs();
+  std::vector<bool> changed(tableFields_.size(), false);
+  for (std::size_t i = 0; i < tableFields_.size(); ++i)
+    changed[i] = tableFields_[i] && FieldWasChanged(tableFields_[i]->FieldNo());
   TFieldBuffers values;
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    TField* f = i < tableFields_.size() ? tableFields_[i] : nullptr;
-    int offset = f ? FieldOffset(f->FieldNo()) : -1;
-    if (offset < 0 || !FieldWasChanged(f->FieldNo())) values.Add(nullptr, defs[i].FieldType, 0).Active = false;
-    else if (f->IsBlob()) values.AddBlob(BlobSlot(buffer, f), defs[i].FieldType);
-    else values.Add(buffer + offset, defs[i].FieldType, f->DataSize());
-  }
+  RecordToFieldBuffers(buffer, values, &changed);
   {
     posting_ = &values;
     auto done = AtScopeExit([&] { posting_ = nullptr; });

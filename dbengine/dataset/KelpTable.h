@@ -143,8 +143,10 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void RecordMoved(int indexNo, int32_t fromPos, int32_t toPos) override;
 
   // One item per table field from a record buffer; table fields without a
-  // dataset field are inactive.
-  void RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers);
+  // dataset field, and those `wanted` (by table field number) leaves out,
+  // are inactive.
+  void RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers,
+                            const std::vector<bool>* wanted = nullptr);
   void AppendRecordData(TRecordBuffer buffer);
   void ModifyRecordData(TRecordBuffer buffer);
   void DeleteRecordData();

@@ -172,31 +172,19 @@ void TKelpTableFilter::ReadForTest(int32_t pos, TFieldBuffers* usedOnly) {
   table_.GetCalcFields(buffer_);
 }
 
-namespace {
-
 // Field buffers over the filter buffer in which only the fields the parsed
 // text reads are active, so the table I/O decodes nothing else.
-std::unique_ptr<TFieldBuffers> UsedFieldBuffers(TKelpTable& table, const std::vector<TField*>& tableFields,
-                                                const std::vector<int>& usedIndexes, TRecordBuffer buffer) {
-  const auto& defs = table.TableIO()->FieldDefs();
-  std::vector<bool> used(defs.size(), false);
-  for (int index : usedIndexes) {
-    TField& f = table.Fields()[index];
+std::unique_ptr<TFieldBuffers> TKelpTableFilter::UsedFieldBuffers() {
+  std::vector<bool> used(table_.TableIO()->FieldDefs().size(), false);
+  for (int index : UsedFields()) {
+    TField& f = table_.Fields()[index];
     if (!f.Calculated() && f.FieldNo() > 0 && std::size_t(f.FieldNo()) <= used.size())
       used[std::size_t(f.FieldNo() - 1)] = true;
   }
   auto buffers = std::make_unique<TFieldBuffers>();
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    TField* f = i < tableFields.size() ? tableFields[i] : nullptr;
-    const int offset = f ? table.FieldOffset(f->FieldNo()) : -1;
-    if (!used[i] || offset < 0) buffers->Add(nullptr, defs[i].FieldType, 0).Active = false;
-    else if (f->IsBlob()) buffers->AddBlob(table.BlobSlot(buffer, f), defs[i].FieldType);
-    else buffers->Add(buffer + offset, defs[i].FieldType, f->DataSize());
-  }
+  table_.RecordToFieldBuffers(buffer_, *buffers, &used);
   return buffers;
 }
-
-}  // namespace
 
 // ---- passes ----
 
@@ -218,7 +206,7 @@ TKelpIndexList TKelpTableFilter::Pass() {
     buffers = std::make_unique<TFieldBuffers>();
     table_.RecordToFieldBuffers(buffer_, *buffers);
   } else {
-    buffers = UsedFieldBuffers(table_, table_.tableFields_, UsedFields(), buffer_);
+    buffers = UsedFieldBuffers();
   }
   table_.tableIO_->ReadRecords(*buffers, list, 0, count, [&](int32_t pos) {
     table_.cursor_ = pos;
@@ -234,7 +222,7 @@ int32_t TKelpTableFilter::Find(int32_t from, int step) {
   ScanState scan(*this, false);
   if (!scan.buffer) return -1;
   std::unique_ptr<TFieldBuffers> used;
-  if (!NeedsWholeRecord()) used = UsedFieldBuffers(table_, table_.tableFields_, UsedFields(), buffer_);
+  if (!NeedsWholeRecord()) used = UsedFieldBuffers();
   const int32_t count = table_.recordList_.Count();
   for (int32_t pos = from; pos >= 0 && pos < count; pos += step) {
     ReadForTest(pos, used.get());

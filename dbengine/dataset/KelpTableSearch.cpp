@@ -6,7 +6,6 @@
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/table/KelpTableIOKeys.h"
-#include "dbengine/table/OptimBlobStream.h"
 
 namespace quillo {
 
@@ -24,17 +23,6 @@ Variant KeyValue(const Variant& keyValues, std::size_t i) {
     return i < items.size() ? items[i] : Variant::Null();
   }
   return i == 0 ? keyValues : Variant::Null();
-}
-
-TKelpPlainValue PlainOf(TFieldBufferItem& item) {
-  if (item.IsBlob()) {
-    TOptimBlobStream* s = item.BlobStream();
-    if (!s) return {};
-    std::string_view bytes = s->Bytes();
-    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-  }
-  if (!item.Buffer || item.FieldSize <= 0) return {};
-  return {static_cast<const uint8_t*>(item.Buffer), std::size_t(item.FieldSize)};
 }
 
 // Whether every key is a stored field of the table (not calculated or lookup).
@@ -87,7 +75,7 @@ int32_t TKelpTable::ScanForKey(const std::vector<TField*>& keys, TRecordBuffer k
   std::vector<TKelpPlainValue> wanted;
   for (TField* f : keys) {
     fieldNos.push_back(f->FieldNo() - 1);
-    wanted.push_back(PlainOf(values.Items(f->FieldNo() - 1)));
+    wanted.push_back(PlainValueOf(values.Items(f->FieldNo() - 1)));
   }
   const auto& defs = tableIO_->FieldDefs();
   TMemoryStream stored;

@@ -3,37 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/DataSetBlobStream.h"
 #include "platform/Stream.h"
 
 namespace quillo {
 
 // Blob fields read and write through streams; writes go to the record buffer.
-class TMemoryDataSet::BlobStream : public TMemoryStream {
+class TMemoryDataSet::BlobStream : public TDataSetBlobStream {
  public:
   BlobStream(TMemoryDataSet& ds, TField* field, TRecordBuffer rec, TBlobStreamMode mode)
-      : ds_(ds), field_(field), rec_(rec), mode_(mode) {}
-  int64_t Write(const void* buffer, int64_t count) override {
-    int64_t n = TMemoryStream::Write(buffer, count);
-    Save();
-    return n;
-  }
-  void SetSize(int64_t size) override {
-    TMemoryStream::SetSize(size);
-    Save();
-  }
+      : TDataSetBlobStream(&ds, field, mode), ds_(ds), rec_(rec) {}
 
  private:
-  void Save() {
-    if (mode_ == TBlobStreamMode::bmRead || !rec_) return;
+  bool StoreInRecord() override {
+    if (!rec_) return false;
     const uint8_t* m = Memory();
-    ds_.BlobsOf(rec_)[static_cast<size_t>(ds_.blobIndex_[static_cast<size_t>(field_->FieldNo() - 1)])].assign(
+    ds_.BlobsOf(rec_)[static_cast<size_t>(ds_.blobIndex_[static_cast<size_t>(Field()->FieldNo() - 1)])].assign(
         m, m + Size());
-    ds_.DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field_));
+    return true;
   }
   TMemoryDataSet& ds_;
-  TField* field_;
   TRecordBuffer rec_;
-  TBlobStreamMode mode_;
 };
 
 TMemoryDataSet::TMemoryDataSet(TComponent* owner) : TDataSet(owner), resolver_(*this) {}

@@ -9,6 +9,8 @@
 #include "platform/FieldType.h"
 #include "platform/TextCodec.h"
 #include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/table/FieldBuffers.h"
+#include "dbengine/table/OptimBlobStream.h"
 
 namespace quillo {
 
@@ -38,6 +40,17 @@ int CompareValues(T a, T b) {
   return a < b ? -1 : 1;
 }
 }  // namespace
+
+TKelpPlainValue PlainValueOf(const TFieldBufferItem& item) {
+  if (item.IsBlob()) {
+    TOptimBlobStream* s = item.BlobStream();
+    if (!s) return {};
+    std::string_view bytes = s->Bytes();
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+  }
+  if (!item.Buffer || item.FieldSize <= 0) return {};
+  return {static_cast<const uint8_t*>(item.Buffer), std::size_t(item.FieldSize)};
+}
 
 bool IsTextKeyType(int fieldType) {
   return fieldType == ftString || fieldType == ftFixedChar || IsBlobFieldType(fieldType);

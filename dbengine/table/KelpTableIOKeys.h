@@ -22,6 +22,12 @@ struct TKelpPlainValue {
   std::size_t Size = 0;
 };
 
+class TFieldBufferItem;
+
+// The value a field buffer item holds: its bytes, or a blob stream's content
+// (loaded first); nothing for an item without a value.
+TKelpPlainValue PlainValueOf(const TFieldBufferItem& item);
+
 // Texts of the key: String and FixedChar up to their NUL, blobs up to the
 // first NUL, both GBK, answered as UTF-8.
 std::string KeyText(int fieldType, TKelpPlainValue value);

@@ -113,16 +113,7 @@ std::string TKelpTableIO::CodedKey(int indexNo, const PlainRecord& rec, int fiel
 
 namespace {
 TKelpPlainValue BufferValue(const TFieldBuffers& buffers, int fieldNo) {
-  if (fieldNo >= buffers.Count()) return {};
-  const auto& item = buffers.Items(fieldNo);
-  if (item.IsBlob()) {
-    TOptimBlobStream* s = item.BlobStream();
-    if (!s) return {};
-    std::string_view bytes = s->Bytes();
-    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-  }
-  if (!item.Buffer || item.FieldSize <= 0) return {};
-  return {static_cast<const uint8_t*>(item.Buffer), std::size_t(item.FieldSize)};
+  return fieldNo < buffers.Count() ? PlainValueOf(buffers.Items(fieldNo)) : TKelpPlainValue{};
 }
 }  // namespace
 

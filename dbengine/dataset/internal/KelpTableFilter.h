@@ -9,6 +9,7 @@
 // is "F = n" or an OR chain of such terms on an indexed integer field is
 // answered through the index: the same records, in the order of the list.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ class TKelpTableFilter : public TFilterFieldResolver {
   std::string_view Keep(int fieldIndex, std::string text);
   // Dataset field indexes the parsed text reads.
   std::vector<int> UsedFields() const;
+  // Field buffers over the record under test with only those fields active.
+  std::unique_ptr<TFieldBuffers> UsedFieldBuffers();
 
   TKelpTable& table_;
   TFilterParser parser_;
