@@ -6,6 +6,7 @@
 #include "dbengine/filter/FilterDateTime.h"
 #include "platform/DateTime.h"
 #include "platform/SameText.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -13,12 +14,7 @@ namespace {
 using filterdates::EncodeDayNumber;
 using filterdates::EncodeTimeOfDay;
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) < '!'; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-void SkipBlanks(std::string_view Text, size_t& Pos) {
-  while (Pos < Text.size() && IsBlank(Text[Pos])) ++Pos;
-}
 
 // A run of 1..MaxDigits digits after optional blanks.
 bool ScanNumber(std::string_view Text, size_t& Pos, int MaxDigits, int& Value, int& Digits) {

@@ -9,6 +9,7 @@
 #include "dbengine/filter/FilterTypeRules.h"
 #include "platform/Collation.h"
 #include "platform/LikeMatch.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -105,7 +106,6 @@ int CompareOperands(const TExprNode* LeftNode, const TExprValue& L, const TExprN
   return CompareDateTimes(LT, L, RT, R);
 }
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) < '!'; }
 
 // Byte offset of the character Index (0-based) of a UTF-8 text, or its size.
 size_t Utf8Offset(std::string_view Text, int64_t Index) {

@@ -12,6 +12,7 @@
 #include "platform/NumberText.h"
 #include "platform/SameText.h"
 #include "platform/ScopeGuard.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -25,14 +26,6 @@ constexpr int MaxTreeDepth = 2048;
 
 [[noreturn]] void TypeMismatch() { DatabaseError("Type mismatch in expression"); }
 [[noreturn]] void TooComplex() { DatabaseError("Filter expression too complex"); }
-
-bool IsBlank(char C) { return static_cast<unsigned char>(C) < '!'; }
-
-std::string_view TrimBlanks(std::string_view Text) {
-  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
-  return Text;
-}
 
 bool IsTextConstant(const TExprNode* Node) {
   return Node->Kind == TExprNodeKind::enConst && IsTextType(Node->DataType);

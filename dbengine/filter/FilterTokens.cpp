@@ -3,11 +3,11 @@
 #include "platform/DatabaseError.h"
 #include "platform/DateTime.h"
 #include "platform/SameText.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) < '!'; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 bool IsWide(char C) { return static_cast<unsigned char>(C) >= 0x80; }
