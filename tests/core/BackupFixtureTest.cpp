@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <set>
 
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "core/backupDosTime.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
-using namespace packtest;
+using testing::TempFolder;
+using testing::ReadFile;
 
 // Mirror of content() in make_template_pack.py.
 std::string FixtureContent(int seed, std::size_t size) {
@@ -46,7 +47,7 @@ TEST(BackupFixture, IndependentPackRestoresByteForByte) {
                                             "韵达@韵达.rmf", "中通@中通.rmf"}));
 
   TempFolder out;
-  ASSERT_TRUE(reader.RestoreArchive(pack, out.str()));
+  ASSERT_TRUE(reader.RestoreArchive(pack, out.Path()));
   EXPECT_EQ(disks, std::vector<int>{2});
   EXPECT_EQ(reader.FilesRestored(), 4);
 
@@ -62,14 +63,14 @@ TEST(BackupFixture, IndependentPackRestoresByteForByte) {
       {"中通@中通.rmf", 11, 1000, Dos(2022, 2, 28, 6, 30, 2)},
   };
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(out.str())) {
+  for (const auto& e : std::filesystem::directory_iterator(out.Path())) {
     names.insert(e.path().filename().string());
   }
   EXPECT_EQ(names.size(), 4u);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.file);
-    EXPECT_EQ(ReadFile(out / e.file), FixtureContent(e.seed, e.size));
-    EXPECT_EQ(FileAgeDos(out / e.file), e.dateTime);
+    EXPECT_EQ(ReadFile(out.File(e.file)), FixtureContent(e.seed, e.size));
+    EXPECT_EQ(FileAgeDos(out.File(e.file)), e.dateTime);
   }
 }
 

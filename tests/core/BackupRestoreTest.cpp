@@ -7,15 +7,18 @@
 #include <sstream>
 
 #include "PackWriter.h"
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "core/backupDosTime.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 using namespace packtest;
+using testing::TempFolder;
+using testing::ReadFile;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 
 int32_t Dos(int year, int month, int day, int hour, int minute, int second) {
@@ -59,8 +62,8 @@ class BackupRestore : public ::testing::Test {
   }
 
   TempFolder dir_;
-  std::string archive_ = dir_ / "pack.bck";
-  std::string out_ = dir_ / "out";
+  std::string archive_ = dir_.File("pack.bck");
+  std::string out_ = dir_.File("out");
   TBackupFile reader_;
   std::vector<std::string> errors_;
   std::vector<std::pair<std::string, int>> progress_;
@@ -115,12 +118,12 @@ TEST_F(BackupRestore, NamesNeverLeaveTheTargetFolder) {
       {"ok.rmf", "4", kT1, false},
   };
   ASSERT_TRUE(Restore(WritePack("", files, false)));
-  EXPECT_EQ(FilesBelow(dir_.str()),
+  EXPECT_EQ(FilesBelow(dir_.Path()),
             (std::set<std::string>{"pack.bck", "out/escape.rmf", "out/ok.rmf"}));
 
   reader_.RestoreFullPath = true;
   ASSERT_TRUE(Restore(WritePack("", {{"C:\\..\\..\\x.rmf", "5", kT1, false}}, false)));
-  EXPECT_EQ(FilesBelow(dir_.str()),
+  EXPECT_EQ(FilesBelow(dir_.Path()),
             (std::set<std::string>{"pack.bck", "out/escape.rmf", "out/ok.rmf"}));
 }
 
@@ -194,7 +197,7 @@ TEST_F(BackupRestore, DamagedArchiveOutsideARestoredEntryRaises) {
 }
 
 TEST_F(BackupRestore, MissingArchiveGivesFalseWithoutAnyEvent) {
-  EXPECT_FALSE(reader_.RestoreArchive(dir_ / "none.bck", out_));
+  EXPECT_FALSE(reader_.RestoreArchive(dir_.File("none.bck"), out_));
   EXPECT_TRUE(progress_.empty());
   EXPECT_TRUE(errors_.empty());
 }
@@ -216,7 +219,7 @@ TEST_F(BackupRestore, RestoreModesDecideByExistenceAndDate) {
   };
   const std::string pack = WritePack("", {{"t.rmf", "new", kT1, true}}, false);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " existing " << c.existing);
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " existing " << c.existing);
     const std::string target = out_ + "/t.rmf";
     fs::remove(target);
     if (c.existing != kNone) {

@@ -272,7 +272,7 @@ TEST(FilterDifferential, RandomFiltersKeepTheRowsOfAPlainEvaluator) {
 // in physical order with an accept-all handler (every record read whole).
 TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
   TGenerator Generator(20122);
-  testing::ScratchDir Dir;
+  testing::TempFolder Dir;
   const std::string File = testing::CreateDatabaseWith(
       Dir, {{"rows",
              {{"N", ftAutoInc, 0, 0}, {"ID", ftInteger, 0, 0}, {"AMT", ftFloat, 0, 0}, {"NAME", ftString, 20, 0},

@@ -128,7 +128,7 @@ class KelpDBCompactTest : public ::testing::TestWithParam<Flavour> {
     return out;
   }
 
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
   TKelpDatabase db;
 };
@@ -189,7 +189,7 @@ TEST_P(KelpDBCompactTest, CompactionKeepsEveryLiveRecordAndBlobInASmallerFile) {
 }
 
 TEST_P(KelpDBCompactTest, CompactionIsRefusedWhileAnotherConnectionHasTheFile) {
-  const std::string bytes = ReadAll(file);
+  const std::string bytes = ReadFile(file);
   {
     TKelpDatabase other;
     other.SetDatabaseName("Other");
@@ -233,7 +233,7 @@ TEST_P(KelpDBCompactTest, CompactionIsRefusedWhileAnotherConnectionHasTheFile) {
     ::waitpid(child, &status, 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   }
-  EXPECT_TRUE(ReadAll(file) == bytes);  // unchanged
+  EXPECT_TRUE(ReadFile(file) == bytes);  // unchanged
   EXPECT_TRUE(db.Compact());  // alone again
 }
 
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Flavours, KelpDBCompactTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = CreateDatabaseWith(dir, {{"t", {{"ID", ftAutoInc, 0, 0}, {"MEMO", ftMemo, 0, 0}}, {}}});
   {
     auto t = MakeTable(file, "t");
@@ -267,12 +267,12 @@ TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
     io.WriteBuffer(bad.data(), at, bad.size());
     table.Close();
   }
-  const std::string bytes = ReadAll(file);
+  const std::string bytes = ReadFile(file);
   TKelpDatabase db;
   db.SetDatabaseName("QuilloDB");
   db.SetFileName(file);
   EXPECT_EQ(ErrorOf([&] { db.Compact(); }).rfind("Compaction failed, the database is unchanged: ", 0), 0u);
-  EXPECT_TRUE(ReadAll(file) == bytes);  // unchanged
+  EXPECT_TRUE(ReadFile(file) == bytes);  // unchanged
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
@@ -283,9 +283,9 @@ TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
 }
 
 TEST(KelpDBCompactMemory, AMemoryDatabaseIsCompactedInItsOwnStream) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string file = CreateDatabaseWith(dir, {PeopleTable()});
-  const std::string bytes = ReadAll(file);
+  const std::string bytes = ReadFile(file);
   TMemoryStream stream;
   stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
   const std::string name = RegisterMemoryDBStream(&stream);

@@ -45,7 +45,7 @@ class KelpSessionTest : public ::testing::Test {
     t.Post();
   }
 
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
 };
 
@@ -219,7 +219,7 @@ TEST_F(KelpSessionTest, FlushTimerRunsOnlyWithAutoFlush) {
 
 TEST_F(KelpSessionTest, MemoryDatabaseTakesTheMediumOfItsTable) {
   TMemoryStream stream;
-  std::string bytes = ReadAll(file);
+  std::string bytes = ReadFile(file);
   stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
   std::string name = RegisterMemoryDBStream(&stream);
   auto t = MakeTable(name, "People");
@@ -230,7 +230,7 @@ TEST_F(KelpSessionTest, MemoryDatabaseTakesTheMediumOfItsTable) {
   t->Close();
   UnregisterMemoryDBStream(name);
   EXPECT_GT(stream.Size(), int64_t(bytes.size()));  // the record went into the stream
-  EXPECT_EQ(ReadAll(file), bytes);                   // not into the file
+  EXPECT_EQ(ReadFile(file), bytes);                   // not into the file
 }
 
 TEST_F(KelpSessionTest, DatabasesOfADestroyedSessionFallBackToTheDefault) {

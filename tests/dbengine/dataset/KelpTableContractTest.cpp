@@ -7,7 +7,7 @@ namespace quillo::testing {
 namespace {
 
 struct KelpTableFactory {
-  ScratchDir dir;
+  TempFolder dir;
   std::unique_ptr<TDataSet> Create() {
     std::string file = CreateDatabaseWith(dir, {{"Rows", {{"ID", ftInteger, 0, 0}, {"NAME", ftString, 20, 0}}, {}}});
     return MakeTable(file, "Rows", "Rows");

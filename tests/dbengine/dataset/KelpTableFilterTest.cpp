@@ -83,7 +83,7 @@ class KelpTableFilterTest : public ::testing::Test {
 
   void CheckFilterTexts();
 
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
   std::string password;
 };
@@ -99,7 +99,7 @@ class EncryptedKelpTableFilterTest : public KelpTableFilterTest {
 
 TEST_F(KelpTableFilterTest, FilterTextsKeepTheRecordsTheyHoldFor) { CheckFilterTexts(); }
 TEST_F(EncryptedKelpTableFilterTest, FilterTextsKeepTheRecordsTheyHoldFor) {
-  ASSERT_EQ(ReadAll(file).find("XSFY"), std::string::npos);
+  ASSERT_EQ(ReadFile(file).find("XSFY"), std::string::npos);
   CheckFilterTexts();
 }
 

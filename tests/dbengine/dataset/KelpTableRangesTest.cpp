@@ -54,7 +54,7 @@ class KelpTableRangesTest : public ::testing::Test {
     return out;
   }
 
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
 };
 

@@ -56,7 +56,7 @@ class KelpTableSearchTest : public ::testing::Test {
     return t;
   }
 
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
 };
 

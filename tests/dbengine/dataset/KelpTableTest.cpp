@@ -39,7 +39,7 @@ class KelpTableTest : public ::testing::Test {
     return t;
   }
 
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
 };
 

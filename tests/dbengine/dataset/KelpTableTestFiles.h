@@ -22,7 +22,7 @@ struct TableSpec {
   std::vector<Index> indexes;
 };
 
-inline std::string CreateDatabaseWith(const ScratchDir& dir, const std::vector<TableSpec>& tables,
+inline std::string CreateDatabaseWith(const TempFolder& dir, const std::vector<TableSpec>& tables,
                                       const std::string& name = "test.kdb", const std::string& password = "") {
   std::string file = dir.File(name);
   TKelpDBFileIO creator;

@@ -16,9 +16,9 @@ namespace {
 
 using testing::BytesOf;
 using testing::ErrorOf;
-using testing::ScratchDir;
+using testing::TempFolder;
 
-std::string Create(const ScratchDir& dir, bool compress, bool encrypt, const std::string& cipher = "Blowfish",
+std::string Create(const TempFolder& dir, bool compress, bool encrypt, const std::string& cipher = "Blowfish",
                    const std::string& password = "secret") {
   std::string file = dir.File("coded.kdb");
   TKelpDBFileIO io;
@@ -32,9 +32,9 @@ std::string Create(const ScratchDir& dir, bool compress, bool encrypt, const std
 }
 
 TEST(KelpDBCoding, EncryptedFilePasswordAndComments) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = Create(dir, false, true);
-  std::string bytes = testing::ReadAll(file);
+  std::string bytes = testing::ReadFile(file);
   ASSERT_EQ(bytes.size(), 3821u);
   // The comments area holds the encryption of 257 zero bytes.
   std::vector<uint8_t> zeros(257, 0);
@@ -56,11 +56,11 @@ TEST(KelpDBCoding, EncryptedFilePasswordAndComments) {
   ASSERT_TRUE(io.SetComments("备注 note", "secret"));
   ASSERT_TRUE(io.GetComments(text, "secret"));
   EXPECT_EQ(text, "备注 note");
-  EXPECT_EQ(testing::ReadAll(file).find("note"), std::string::npos);  // stored encrypted
+  EXPECT_EQ(testing::ReadFile(file).find("note"), std::string::npos);  // stored encrypted
 }
 
 TEST(KelpDBCoding, AlgorithmNamesAreChecked) {
-  ScratchDir dir;
+  TempFolder dir;
   TKelpDBFileIO io;
   EXPECT_EQ(ErrorOf([&] { io.CreateDatabase(dir.File("a.kdb"), {.Encrypt = true, .EncryptAlgoName = "Nope"}); }),
             "Encryption algorithm module 'Nope' not found");
@@ -77,11 +77,11 @@ TEST(KelpDBCoding, AlgorithmNamesAreChecked) {
 }
 
 TEST(KelpDBCoding, StoredCipherModeIsApplied) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = Create(dir, false, true, "Twofish");
-  std::string bytes = testing::ReadAll(file);
+  std::string bytes = testing::ReadFile(file);
   bytes[2353] = 2;
-  testing::WriteAll(file, bytes);
+  testing::WriteFile(file, bytes);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
   ASSERT_NE(io.EncryptMgr().EncryptAlgo(), nullptr);
@@ -91,7 +91,7 @@ TEST(KelpDBCoding, StoredCipherModeIsApplied) {
 TEST(KelpDBCoding, BlobsAndSlotsRoundTrip) {
   struct Case { bool compress, encrypt; };
   for (const Case& c : std::vector<Case>{{false, false}, {true, false}, {false, true}, {true, true}}) {
-    ScratchDir dir;
+    TempFolder dir;
     std::string file = Create(dir, c.compress, c.encrypt, "Gost");
     TKelpDBFileIO io;
     io.Open(file, mtDisk, false);
@@ -129,7 +129,7 @@ TEST(KelpDBCoding, BlobsAndSlotsRoundTrip) {
 }
 
 TEST(KelpDBCoding, ProgressReachesTheDatabase) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = Create(dir, true, true);
   struct Recorder : TKelpDBFileIOHost {
     std::vector<int> compress, uncompress, encrypt, decrypt;
@@ -156,7 +156,7 @@ TEST(KelpDBCoding, ProgressReachesTheDatabase) {
 }
 
 TEST(KelpDBCoding, ForgedCompressedSizeIsRefused) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = Create(dir, true, false);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);

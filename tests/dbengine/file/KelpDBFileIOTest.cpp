@@ -13,12 +13,13 @@
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/support/TableIOTestUtil.h"
 #include "platform/ByteCoding.h"
+#include "support/FaultStream.h"
 
 namespace quillo {
 namespace {
 
 using testing::ErrorOf;
-using testing::ScratchDir;
+using testing::TempFolder;
 
 std::vector<TKelpFieldDesc> IntFields(int count) {
   std::vector<TKelpFieldDesc> fields;
@@ -27,22 +28,22 @@ std::vector<TKelpFieldDesc> IntFields(int count) {
 }
 
 TEST(KelpDBFileIO, OpenChecksAndMessages) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string good = testing::CreatePlainDatabase(dir);
-  std::string bytes = testing::ReadAll(good);
+  std::string bytes = testing::ReadFile(good);
   auto withVersion = [&](const std::string& name, const char* version) {
     std::string b = bytes;
     std::memset(&b[7], 0, 5);
     std::memcpy(&b[7], version, std::strlen(version));
-    testing::WriteAll(dir.File(name), b);
+    testing::WriteFile(dir.File(name), b);
     return dir.File(name);
   };
   std::string shortFile = dir.File("short.kdb");
-  testing::WriteAll(shortFile, "KelpDB");
+  testing::WriteFile(shortFile, "KelpDB");
   std::string otherSig = dir.File("other.kdb");
-  testing::WriteAll(otherSig, "kelpDB" + bytes.substr(6));
+  testing::WriteFile(otherSig, "kelpDB" + bytes.substr(6));
   std::string prologueCut = dir.File("cut.kdb");
-  testing::WriteAll(prologueCut, bytes.substr(0, 3000));
+  testing::WriteFile(prologueCut, bytes.substr(0, 3000));
   std::string missing = dir.File("missing.kdb");
 
   struct Case { std::string file, message; };
@@ -64,7 +65,7 @@ TEST(KelpDBFileIO, OpenChecksAndMessages) {
 }
 
 TEST(KelpDBFileIO, FileWithoutWriteBitsOpensReadOnly) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   {
     TKelpDBFileIO io;
@@ -79,11 +80,11 @@ TEST(KelpDBFileIO, FileWithoutWriteBitsOpensReadOnly) {
   io.GetTableNames(names);
   EXPECT_TRUE(names.empty());
   EXPECT_FALSE(ErrorOf([&] { io.CreateTable("T", IntFields(1)); }).empty());
-  EXPECT_EQ(testing::ReadAll(file).size(), 3821u);
+  EXPECT_EQ(testing::ReadFile(file).size(), 3821u);
 }
 
 TEST(KelpDBFileIO, ExclusiveOpenDeniesOtherOpens) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   {
     TKelpDBFileIO first;
@@ -98,7 +99,7 @@ TEST(KelpDBFileIO, ExclusiveOpenDeniesOtherOpens) {
 }
 
 TEST(KelpDBFileIO, AFailedFlushIsAnError) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileStream disk(file, TFileAccess::ReadWrite, false);
   disk.WriteBuffer("x", 1);
@@ -113,7 +114,7 @@ TEST(KelpDBFileIO, AFailedFlushIsAnError) {
 }
 
 TEST(KelpDBFileIO, CreateTableChecksInOrder) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
@@ -167,7 +168,7 @@ TEST(KelpDBFileIO, TooManyTables) {
 }
 
 TEST(KelpDBFileIO, AutoIncTableGetsItsPrimaryIndex) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
@@ -188,15 +189,8 @@ TEST(KelpDBFileIO, AutoIncTableGetsItsPrimaryIndex) {
 }
 
 TEST(KelpDBFileIO, FailedPrimaryIndexLeavesNoTable) {
-  // A stream whose one chosen write fails: the table's header and directory
-  // go in, the primary index's header write fails.
-  struct FailingStream : TMemoryStream {
-    int writes = 0, failAt = -1;
-    int64_t Write(const void* buffer, int64_t count) override {
-      if (writes++ == failAt) return 0;
-      return TMemoryStream::Write(buffer, count);
-    }
-  } stream;
+  // The table's header and directory go in, the primary index's header write fails.
+  testing::FaultStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   TKelpDBFileIO io(nullptr, mtMemory);
   ASSERT_TRUE(io.CreateDatabase(name, {.CompressAlgoName = "", .EncryptAlgoName = ""}));
@@ -211,7 +205,7 @@ TEST(KelpDBFileIO, FailedPrimaryIndexLeavesNoTable) {
 }
 
 TEST(KelpDBFileIO, CreateIndexChecks) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
@@ -251,7 +245,7 @@ TEST(KelpDBFileIO, CreateIndexChecks) {
 }
 
 TEST(KelpDBFileIO, DeleteTableShiftsDirectoryOnly) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
@@ -273,7 +267,7 @@ TEST(KelpDBFileIO, DeleteTableShiftsDirectoryOnly) {
 }
 
 TEST(KelpDBFileIO, CommentsAndExtData) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);
@@ -297,13 +291,13 @@ TEST(KelpDBFileIO, CommentsAndExtData) {
   EXPECT_TRUE(io.IsFlushed());
   ASSERT_TRUE(io.GetExtData(back));
   EXPECT_EQ(back, "ab" + std::string(2046, '\0'));
-  std::string bytes = testing::ReadAll(file);
+  std::string bytes = testing::ReadFile(file);
   EXPECT_EQ(bytes.substr(269, 2), "ab");
   EXPECT_EQ(bytes.substr(12, 6), std::string("short\0", 6));
 }
 
 TEST(KelpDBFileIO, PasswordOfPlainFileAlwaysFits) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   EXPECT_FALSE(io.CheckPassword(""));  // not open
@@ -338,7 +332,7 @@ TEST(KelpDBFileIO, MemoryDatabases) {
 }
 
 TEST(KelpDBFileIO, WritesPastTwoGigabytesAreRefused) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   TKelpDBFileIO io;
   io.Open(file, mtDisk, false);

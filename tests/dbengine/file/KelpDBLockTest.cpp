@@ -57,7 +57,7 @@ void AwaitChild(pid_t pid) {
 }
 
 TEST(KelpDBLock, LockHeldByAnotherProcessTimesOut) {
-  testing::ScratchDir dir;
+  testing::TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   int ready = -1;
   pid_t pid = HoldLockInChild(file, 400, ready);
@@ -81,7 +81,7 @@ TEST(KelpDBLock, LockHeldByAnotherProcessTimesOut) {
 }
 
 TEST(KelpDBLock, LockReleasedInTimeIsTaken) {
-  testing::ScratchDir dir;
+  testing::TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   int ready = -1;
   pid_t pid = HoldLockInChild(file, 60, ready);
@@ -100,7 +100,7 @@ TEST(KelpDBLock, LockReleasedInTimeIsTaken) {
 }
 
 TEST(KelpDBLock, SecondLockOfTheSameObjectFails) {
-  testing::ScratchDir dir;
+  testing::TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   LockSettings settings(2, 1);
   TKelpDBFileIO io(&settings), other(&settings);

@@ -13,11 +13,11 @@ namespace quillo {
 namespace {
 
 using namespace kelpdb;
-using testing::ScratchDir;
+using testing::TempFolder;
 
 TEST(KelpDBFormat, NewDatabaseFileBytes) {
-  ScratchDir dir;
-  std::string bytes = testing::ReadAll(testing::CreatePlainDatabase(dir));
+  TempFolder dir;
+  std::string bytes = testing::ReadFile(testing::CreatePlainDatabase(dir));
   ASSERT_EQ(bytes.size(), 3821u);
   EXPECT_EQ(std::string(bytes.data(), 7), std::string("KelpDB\0", 7));
   EXPECT_EQ(std::string(bytes.data() + 7, 5), std::string("2.0\0\0", 5));

@@ -70,7 +70,7 @@ TEST(FieldBufferItem, OwnedBuffersAreFreed) {
 }
 
 TEST(OptimBlobStream, LoadsOnFirstReadAndNotAfterAWrite) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = CreateDatabase(dir.File("b.kdb"), DbKind{true});
   auto io = OpenDatabase(file);
   CreateTable(*io, "T", {{"M", ftMemo, 0, 0}}, {});
@@ -116,7 +116,7 @@ TEST(DateSlots, MatchAnIndependentDayCount) {
     int y;
     unsigned m, d;
   };
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = CreateDatabase(dir.File("d.kdb"), DbKind{});
   auto io = OpenDatabase(file);
   CreateTable(*io, "T", {{"D", ftDate, 0, 0}, {"T", ftTime, 0, 0}, {"DT", ftDateTime, 0, 0}}, {});

@@ -228,7 +228,7 @@ int32_t CallerPosition(TKelpTableIO& w, int32_t recordNo) {
 }
 
 void RunModel(DbKind kind, unsigned seed, int steps) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = CreateDatabase(dir.File("model.kdb"), kind);
   {
     auto io = OpenDatabase(file);

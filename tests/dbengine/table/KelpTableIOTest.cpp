@@ -6,16 +6,17 @@
 
 #include <random>
 
-#include "dbengine/support/TableIOTestUtil.h"
 #include "dbengine/coding/Hash_CheckSum.h"
+#include "dbengine/support/TableIOTestUtil.h"
 #include "platform/ByteCoding.h"
+#include "support/FaultStream.h"
 
 namespace quillo::testing {
 namespace {
 
 // A database file with one table, opened through a table I/O object.
 struct TableFixture {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file;
   std::unique_ptr<TKelpDBFileIO> io;
   std::unique_ptr<TKelpTableIO> table;
@@ -78,9 +79,9 @@ TEST(KelpTableIO, UniqueKeyRefusedBeforeAnythingIsWritten) {
   };
   EXPECT_EQ(append(12, "ab"), "");
   EXPECT_EQ(append(12, "cd"), "");
-  std::string before = ReadAll(t.file);
+  std::string before = ReadFile(t.file);
   EXPECT_EQ(append(12, "ab"), "Invalid unique field value '12,ab'");
-  EXPECT_EQ(ReadAll(t.file), before);
+  EXPECT_EQ(ReadFile(t.file), before);
 
   // A modification may keep its own key but not take another record's.
   auto modify = [&](int32_t pos, int32_t code, const std::string& name) {
@@ -91,7 +92,7 @@ TEST(KelpTableIO, UniqueKeyRefusedBeforeAnythingIsWritten) {
   };
   EXPECT_EQ(modify(0, 12, "ab"), "");
   EXPECT_EQ(modify(0, 12, "cd"), "Invalid unique field value '12,cd'");
-  EXPECT_EQ(ReadAll(t.file).size(), before.size());
+  EXPECT_EQ(ReadFile(t.file).size(), before.size());
 }
 
 TEST(KelpTableIO, DescendingOrderHeadAndDeletedHead) {
@@ -361,24 +362,8 @@ TEST(KelpTableIO, PositionConversions) {
 }
 
 // A memory database whose writes can fail and whose reads can be damaged.
-struct FaultyStream : TMemoryStream {
-  int writes = 0, failAt = -1;
-  int64_t damageFrom = -1, damageTo = -1;
-  int64_t Write(const void* buffer, int64_t count) override {
-    if (writes++ == failAt) return 0;
-    return TMemoryStream::Write(buffer, count);
-  }
-  int64_t Read(void* buffer, int64_t count) override {
-    int64_t pos = Position();
-    int64_t n = TMemoryStream::Read(buffer, count);
-    for (int64_t i = 0; i < n; ++i)
-      if (pos + i >= damageFrom && pos + i < damageTo) static_cast<uint8_t*>(buffer)[i] ^= 0x55;
-    return n;
-  }
-};
-
 struct MemoryTable {
-  FaultyStream stream;
+  FaultStream stream;
   std::string name = RegisterMemoryDBStream(&stream);
   std::unique_ptr<TKelpDBFileIO> io;
   std::unique_ptr<TKelpTableIO> table;
@@ -531,7 +516,7 @@ namespace {
 // the database error at worst; nothing reads or writes out of bounds (the
 // sanitizer run checks that).
 TEST(KelpTableIO, DamagedFilesFailCleanly) {
-  ScratchDir dir;
+  TempFolder dir;
   std::string file = CreateDatabase(dir.File("good.kdb"), DbKind{true});
   {
     auto io = OpenDatabase(file);
@@ -547,7 +532,7 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
       table.AppendRecord(row.Buffers(), false);
     }
   }
-  const std::string good = ReadAll(file);
+  const std::string good = ReadFile(file);
   const std::string damagedFile = dir.File("bad.kdb");
   std::mt19937 rng(2024);
   for (int round = 0; round < 150; ++round) {
@@ -557,7 +542,7 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
       std::size_t at = kelpdb::kPrologueSize + rng() % (bytes.size() - kelpdb::kPrologueSize);
       bytes[at] = char(rng() % 4 == 0 ? 0xFF : rng());
     }
-    WriteAll(damagedFile, bytes);
+    WriteFile(damagedFile, bytes);
     try {
       auto io = OpenDatabase(damagedFile);
       TKelpTableIO table(*io);
