@@ -50,7 +50,6 @@ void TKelpTable::SetIndexName(const std::string& value) {
     return;
   }
   CheckBrowseMode();
-  int32_t recordNo = CursorRecordNo();
   std::string old = indexName_;
   indexName_ = value;
   {
@@ -58,9 +57,10 @@ void TKelpTable::SetIndexName(const std::string& value) {
     InitCurrentIndex();
   }
   canModify_ = true;
-  Reposition(recordNo);
+  // The first record of the new order (a master range goes there itself).
+  cursor_ = -1;
   if (currentIndex_ >= 0 && masterLink_->Active() && !masterLink_->Fields().empty()) CheckMasterRange();
-  else Resync(0);
+  else First();
 }
 
 TDataSource* TKelpTable::GetDataSource() const { return masterLink_->DataSource(); }
@@ -169,7 +169,7 @@ void TKelpTable::SyncListAfterReload(int32_t recordNo) {
 
 void TKelpTable::DoAfterOpen() {
   CheckMasterRange();  // a master range switches Filtered off
-  ApplyRange();
+  ReapplyRange();
   if (Filtered()) FilterAtOpen();
   TKDEDataSet::DoAfterOpen();
 }

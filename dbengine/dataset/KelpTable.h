@@ -59,7 +59,11 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
 
   // Ranges on the current index (KelpTableRanges.cpp). A master range shows
   // exactly the records whose leading index fields equal the master fields.
-  // CancelRange shows the whole index again.
+  // ApplyRange narrows the records afresh to the range keys in force (all of
+  // the index when none were set) and goes to the first record; on a table in
+  // physical order it raises "No index currently active". CancelRange shows
+  // the whole index again.
+  void ApplyRange();
   void CancelRange();
   int RangeFieldCount() const { return rangeFieldCount_; }
 
@@ -118,9 +122,6 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void PrepareFilter(const std::string& text) override;
   void RefilterRecords() override;
 
-  // Narrows a freshly copied record list again to the range in force, with
-  // the keys it was set with; nothing without a range.
-  virtual void ApplyRange();
   // The current index (by IndexName, else the primary index, else physical
   // order) and its list, copied afresh from the table I/O.
   virtual void InitCurrentIndex();
@@ -173,6 +174,9 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // keys; start > end when none do.
   void RangeBounds(const TKelpIndexList& list, int32_t& start, int32_t& end);
   void NarrowToRange(const TKelpIndexList& list);
+  // Narrows a freshly copied record list again to the range in force, with
+  // the keys it was set with; nothing without a range.
+  void ReapplyRange();
 
   // Searches.
   // Position in the record list of the first shown record matching the keys

@@ -331,7 +331,7 @@ void TKelpTable::ActivateFilters() {
 void TKelpTable::DeactivateFilters() {
   const int32_t recordNo = CursorRecordNo();
   InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
+  ReapplyRange();
   canModify_ = true;
   Reposition(recordNo);
 }
@@ -339,13 +339,13 @@ void TKelpTable::DeactivateFilters() {
 void TKelpTable::ReloadVisibleList() {
   if (!Filtered()) {
     InitCurrentIndex();
-    if (rangeActive_) ApplyRange();
+    ReapplyRange();
     return;
   }
   TKelpIndexList shown = recordList_;
   const int cursor = cursor_;
   InitCurrentIndex();
-  if (rangeActive_) ApplyRange();
+  ReapplyRange();
   auto restore = OnScopeFailure([&] {
     recordList_ = std::move(shown);
     cursor_ = cursor;

@@ -48,6 +48,10 @@ void TKelpTable::RangeBounds(const TKelpIndexList& list, int32_t& start, int32_t
 }
 
 void TKelpTable::NarrowToRange(const TKelpIndexList& list) {
+  if (rangeFieldCount_ == 0) {  // no range keys: the whole index
+    recordList_ = list;
+    return;
+  }
   int32_t start = 0, end = -1;
   RangeBounds(list, start, end);
   std::vector<TKelpListItem> slice;
@@ -98,12 +102,22 @@ void TKelpTable::CancelRange() {
   First();
 }
 
-void TKelpTable::ApplyRange() {
+void TKelpTable::ReapplyRange() {
   if (!rangeActive_) return;
   if (currentIndex_ < 0) Error("No index currently active");
   if (recordList_.Count() == 0) return;
   const TKelpIndexList fresh = recordList_;
   NarrowToRange(fresh);
+}
+
+void TKelpTable::ApplyRange() {
+  CheckBrowseMode();
+  if (currentIndex_ < 0) Error("No index currently active");
+  rangeActive_ = true;
+  canModify_ = true;
+  ReloadVisibleList();
+  cursor_ = -1;
+  First();
 }
 
 }  // namespace quillo

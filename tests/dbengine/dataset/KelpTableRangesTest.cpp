@@ -150,6 +150,54 @@ TEST_F(KelpTableRangesTest, IndexNameIgnoresCaseAndFallsBackToPrimaryOrPhysicalO
   }
 }
 
+TEST_F(KelpTableRangesTest, SwitchingTheIndexOfAnOpenTableGoesToItsFirstRecord) {
+  auto t = MakeTable(file, "fhd", "T");
+  t->SetIndexName("BH_Index");
+  t->Open();
+  ASSERT_TRUE(t->Locate("BH;XH", VarArrayOf({Variant("A02"), Variant(2)}), 0));
+  int scrolls = 0;
+  t->AfterScroll = [&](TDataSet&) { ++scrolls; };
+  t->SetIndexName("BH_Desc");
+  EXPECT_EQ(t->RecNo(), 1);
+  EXPECT_EQ(t->FieldByName("BH").AsString(), "B09");
+  EXPECT_EQ(scrolls, 1);
+  t->SetIndexName("");  // the primary index: records in the order they came
+  EXPECT_EQ(t->RecNo(), 1);
+  EXPECT_EQ(t->FieldByName("BH").AsString(), "A02");
+  EXPECT_EQ(t->FieldByName("XH").AsInteger(), 2);
+}
+
+TEST_F(KelpTableRangesTest, ApplyRangeNarrowsAfreshOrRefusesPhysicalOrder) {
+  auto master = MakeTable(file, "fhm", "Master");
+  master->SetIndexName("BH_Index");
+  master->Open();
+  master->Locate("BH", Variant("A01"), 0);
+  TDataSource source;
+  source.SetDataSet(master.get());
+  auto detail = MakeTable(file, "fhd", "Detail");
+  detail->SetIndexName("BH_Index");
+  detail->SetMasterSource(&source);
+  detail->SetMasterFields("BH");
+  detail->Open();
+  detail->Last();
+  detail->ApplyRange();
+  EXPECT_TRUE(detail->RangeActive());
+  EXPECT_EQ(detail->RecNo(), 1);
+  EXPECT_EQ(Shown(*detail), (std::vector<Line>{{"A01", 1}, {"A01", 2}, {"A01", 3}}));
+
+  // Without range keys the range is the whole index.
+  auto all = MakeTable(file, "fhd", "All");
+  all->SetIndexName("BH_Index");
+  all->Open();
+  all->ApplyRange();
+  EXPECT_EQ(all->RecordCount(), 9);
+
+  auto people = MakeTable(file, "People", "People");
+  people->Open();
+  ASSERT_EQ(people->CurrentIndex(), -1);
+  EXPECT_EQ(ErrorOf([&] { people->ApplyRange(); }), "People: No index currently active");
+}
+
 TEST_F(KelpTableRangesTest, LinkErrorsLeaveTheLinkAsItWas) {
   auto master = MakeTable(file, "fhm", "Master");
   master->Open();
