@@ -1,5 +1,6 @@
 #include "platform/Collation.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -37,11 +38,12 @@ CollatorPtr OpenCollator(UColAttributeValue strength) {
 }
 
 // Opening a tailored collator parses its rules; cloning is much cheaper, so
-// each thread clones these once.
-const UCollator* Master(bool caseInsensitive) {
-  static const CollatorPtr sensitive = OpenCollator(UCOL_TERTIARY);
-  static const CollatorPtr insensitive = OpenCollator(UCOL_SECONDARY);
-  return caseInsensitive ? insensitive.get() : sensitive.get();
+// each thread clones this once. Comparisons without case fold the texts'
+// case first and use the same collator, so they ignore case and nothing else
+// (full-width and half-width forms stay different).
+const UCollator* Master() {
+  static const CollatorPtr collator = OpenCollator(UCOL_TERTIARY);
+  return collator.get();
 }
 
 CollatorPtr Clone(const UCollator* master) {
@@ -52,10 +54,35 @@ CollatorPtr Clone(const UCollator* master) {
 }
 
 // Collator objects are not shared between threads.
-UCollator* ThreadCollator(bool caseInsensitive) {
-  thread_local CollatorPtr sensitive = Clone(Master(false));
-  thread_local CollatorPtr insensitive = Clone(Master(true));
-  return caseInsensitive ? insensitive.get() : sensitive.get();
+UCollator* ThreadCollator() {
+  thread_local CollatorPtr collator = Clone(Master());
+  return collator.get();
+}
+
+char32_t FoldChar(char32_t ch) { return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)); }
+
+// The text with each character's case folded (ill-formed bytes become U+FFFD,
+// as the collator reads them). ASCII folds inline.
+std::string_view FoldCase(std::string_view text, std::string& out) {
+  out.clear();
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto n = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < n;) {
+    const uint8_t b = s[i];
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    const UChar32 folded = c < 0 ? 0xFFFD : static_cast<UChar32>(FoldChar(static_cast<char32_t>(c)));
+    uint8_t units[4];
+    int32_t len = 0;
+    U8_APPEND_UNSAFE(units, len, folded);
+    out.append(reinterpret_cast<const char*>(units), static_cast<std::size_t>(len));
+  }
+  return out;
 }
 
 int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1); }
@@ -114,12 +141,13 @@ class CharClasses {
   }
 
   uint32_t Compute(char32_t ch) {
+    if (caseInsensitive_) ch = FoldChar(ch);
     UChar units[2];
     int32_t len = 0;
     UBool error = false;
     U16_APPEND(units, len, 2, static_cast<UChar32>(ch), error);
     (void)error;  // every valid code point fits in two units
-    SortKeyOf(ThreadCollator(caseInsensitive_), units, len, key_);
+    SortKeyOf(ThreadCollator(), units, len, key_);
     auto [it, inserted] = ids_.try_emplace(key_, static_cast<uint32_t>(ids_.size() + 1));
     return it->second;
   }
@@ -137,10 +165,16 @@ int CompareLocaleTexts(std::string_view A, std::string_view B, bool CaseInsensit
   // Equal bytes are equal under every strength; most key and filter
   // comparisons end here without entering the collator.
   if (A == B) return 0;
+  if (CaseInsensitive) {
+    thread_local std::string foldedA, foldedB;
+    A = FoldCase(A, foldedA);
+    B = FoldCase(B, foldedB);
+    if (A == B) return 0;
+  }
   UErrorCode err = U_ZERO_ERROR;
   UCollationResult r =
-      ucol_strcollUTF8(ThreadCollator(CaseInsensitive), A.data(), static_cast<int32_t>(A.size()),
-                       B.data(), static_cast<int32_t>(B.size()), &err);
+      ucol_strcollUTF8(ThreadCollator(), A.data(), static_cast<int32_t>(A.size()), B.data(),
+                       static_cast<int32_t>(B.size()), &err);
   if (U_FAILURE(err)) throw std::runtime_error("text comparison failed");
   return Sign(r);
 }
@@ -163,6 +197,8 @@ int Utf8CharCount(std::string_view Text) {
 }
 
 std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
+  thread_local std::string folded;
+  if (CaseInsensitive) Text = FoldCase(Text, folded);
   thread_local std::u16string wide;
   wide.resize(Text.size() + 1);
   int32_t len = 0;
@@ -172,8 +208,7 @@ std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
                        &err);
   if (U_FAILURE(err)) throw std::runtime_error("text conversion failed");
   std::string key;
-  SortKeyOf(ThreadCollator(CaseInsensitive), reinterpret_cast<const UChar*>(wide.data()), len,
-            key);
+  SortKeyOf(ThreadCollator(), reinterpret_cast<const UChar*>(wide.data()), len, key);
   return key;
 }
 

@@ -178,6 +178,8 @@ TEST(FilterLanguage, TextsCompareInTheCollationWithPartialCompare) {
       {"SName = 'abcdef'", true},
       {"SName = 'ABCDEF'", false},
       {"SName = 'ABCDEF'", true, {foCaseInsensitive}},
+      {"'ａｂｃ' = 'abc'", false, {foCaseInsensitive}},  // without case only: widths differ
+      {"'ＡＢＣ' = 'ａｂｃ'", true, {foCaseInsensitive}},
       {"SName > 'abc'", true},
       {"SName < 'b'", true},
       {"SName + 'x' = 'abcdefx'", true},
@@ -226,6 +228,7 @@ TEST(FilterLanguage, LikeFollowsTheMatcher) {
   CheckCases({
       {"'XSFY' LIKE '%sf%'", true, {foCaseInsensitive}},
       {"'XSFY' LIKE '%sf%'", false},
+      {"'ＸＳＦＹ' LIKE '%sf%'", false, {foCaseInsensitive}},
       {"'abc' LIKE '_b%'", true},
       {"'bc' LIKE '_b%'", false},
       {"'abc' LIKE 'a%'", true},

@@ -95,6 +95,19 @@ TEST(KelpTableIO, UniqueKeyRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadFile(t.file).size(), before.size());
 }
 
+TEST(KelpTableIO, CaseInsensitiveKeysIgnoreCaseOnly) {
+  TableFixture t({{"S", ftString, 10, 0}}, {{"U", tiUnique | tiCaseInsensitive, {"S"}}});
+  auto append = [&](const std::string& s) {
+    Row row(*t.table);
+    row.SetText(0, s);
+    return ErrorOf([&] { t.table->AppendRecord(row.Buffers(), false); });
+  };
+  EXPECT_EQ(append("abc"), "");
+  EXPECT_EQ(append("ＡＢＣ"), "");  // full-width: another key
+  EXPECT_EQ(append("ABC"), "Invalid unique field value 'ABC'");
+  EXPECT_EQ(append("ａｂｃ"), "Invalid unique field value 'ａｂｃ'");
+}
+
 TEST(KelpTableIO, DescendingOrderHeadAndDeletedHead) {
   TableFixture t({{"N", ftInteger, 0, 0}}, {{"Down", tiDescending, {"N"}}});
   for (int32_t n : {5, 9, 1, 7}) {
