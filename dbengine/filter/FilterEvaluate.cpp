@@ -14,9 +14,6 @@
 namespace quillo {
 namespace {
 
-// Times closer than this compare equal.
-constexpr double TimeTolerance = 1000;
-
 template <class T>
 T ReadStored(std::string_view Bytes) {
   T Value{};
@@ -62,13 +59,6 @@ double AsMSecs(TFieldType Type, const TExprValue& V) {
     case ftTime: return static_cast<double>(V.Int);
     default: return V.Float;
   }
-}
-
-int CompareTimes(double Left, double Right) {
-  const double Difference = Left - Right;
-  if (Difference >= TimeTolerance) return 1;
-  if (Difference <= -TimeTolerance) return -1;
-  return 0;
 }
 
 int CompareDateTimes(TFieldType LT, const TExprValue& L, TFieldType RT, const TExprValue& R) {

@@ -80,6 +80,7 @@ void TKelpTableIO::Unload() {
   indexDefs_.clear();
   lists_.clear();
   keys_.clear();
+  keyLayouts_.clear();
   recordTab_.clear();
   recordTabChunks_.clear();
   indexTabChunks_.clear();
@@ -129,6 +130,12 @@ void TKelpTableIO::LoadLocked() {
   const std::size_t indexCount = header_.Indexes.size();
   lists_.assign(indexCount + 1, TKelpIndexList());
   keys_.assign(indexCount, TKelpKeyCache());
+  keyLayouts_.clear();
+  for (const auto& def : indexDefs_) {
+    std::vector<int> types;
+    for (int32_t f : def.FieldNos) types.push_back(fieldDefs_[std::size_t(f)].FieldType);
+    keyLayouts_.emplace_back(types);
+  }
   indexTabChunks_.assign(indexCount, TIntegerAry());
   nextLinks_.assign(indexCount, std::vector<int32_t>());
   std::vector<TKelpListItem> physical;

@@ -206,6 +206,7 @@ class TKelpTableIO {
   std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
+  std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare
 
   std::vector<uint8_t> headerRaw_;  // the header's bytes as last read or written
   // A link into a record that an interrupted append left uncounted: Pred's

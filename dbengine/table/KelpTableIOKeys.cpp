@@ -6,6 +6,7 @@
 
 #include "platform/Collation.h"
 #include "platform/DatabaseError.h"
+#include "platform/DateTime.h"
 #include "platform/FieldType.h"
 #include "platform/TextCodec.h"
 #include "dbengine/format/KelpDBHelpers.h"
@@ -38,6 +39,35 @@ template <typename T>
 int CompareValues(T a, T b) {
   if (a == b) return 0;
   return a < b ? -1 : 1;
+}
+
+double FromOrderedDouble(uint64_t bits) {
+  return std::bit_cast<double>((bits >> 63) ? bits & ~(uint64_t(1) << 63) : ~bits);
+}
+
+uint64_t ReadBigEndian(const char* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | uint8_t(p[i]);
+  return v;
+}
+
+// Bytes of a field's coded form; -1 for a text, which ends at its NUL.
+int CodedWidth(int fieldType) {
+  if (IsTextKeyType(fieldType)) return -1;
+  switch (fieldType) {
+    case ftBoolean: return 1;
+    case ftSmallint:
+    case ftWord: return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime: return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime: return 8;
+    default: return 0;
+  }
 }
 }  // namespace
 
@@ -107,6 +137,49 @@ int CompareCodedKeys(std::string_view key, std::string_view stored) {
   return key.size() <= stored.size() ? 0 : 1;
 }
 
+TKelpKeyLayout::TKelpKeyLayout(const std::vector<int>& fieldTypes) {
+  for (int type : fieldTypes)
+    if (type == ftTime || type == ftDateTime) parts_ = fieldTypes;
+}
+
+int TKelpKeyLayout::Compare(std::string_view key, std::string_view stored) const {
+  if (parts_.empty()) return CompareCodedKeys(key, stored);
+  std::size_t k = 0, s = 0;
+  for (int type : parts_) {
+    if (k >= key.size()) return 0;  // the key covers only the leading fields
+    if (s >= stored.size()) return 1;
+    int c = 0;
+    const int width = CodedWidth(type);
+    if (width < 0) {
+      // A text part ends at its NUL (sort keys hold none); as bytes, a
+      // shorter part that is a prefix of the other sorts first.
+      const std::size_t kEnd = std::min(key.find('\0', k), key.size());
+      const std::size_t sEnd = std::min(stored.find('\0', s), stored.size());
+      c = CompareCodedKeys(key.substr(k, kEnd - k), stored.substr(s, sEnd - s));
+      if (c == 0 && kEnd - k < sEnd - s) c = -1;
+      k = kEnd + 1;
+      s = sEnd + 1;
+    } else if (k + std::size_t(width) > key.size() || s + std::size_t(width) > stored.size()) {
+      return CompareCodedKeys(key.substr(k), stored.substr(s));
+    } else {
+      if (type == ftTime) {
+        const auto a = int32_t(uint32_t(ReadBigEndian(key.data() + k, 4)) ^ 0x80000000u);
+        const auto b = int32_t(uint32_t(ReadBigEndian(stored.data() + s, 4)) ^ 0x80000000u);
+        c = CompareTimes(double(a), double(b));
+      } else if (type == ftDateTime) {
+        c = CompareTimes(FromOrderedDouble(ReadBigEndian(key.data() + k, 8)),
+                         FromOrderedDouble(ReadBigEndian(stored.data() + s, 8)));
+      } else {
+        c = CompareCodedKeys(key.substr(k, std::size_t(width)), stored.substr(s, std::size_t(width)));
+      }
+      k += std::size_t(width);
+      s += std::size_t(width);
+    }
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
 int CompareFieldValue(TKelpPlainValue key, TKelpPlainValue stored, int fieldType, bool caseInsensitive,
                       bool partial) {
   if (IsTextKeyType(fieldType)) {
@@ -124,14 +197,16 @@ int CompareFieldValue(TKelpPlainValue key, TKelpPlainValue stored, int fieldType
     case ftInteger:
     case ftAutoInc:
     case ftDate:
-    case ftTime:
       return CompareValues(LoadValue<int32_t>(key), LoadValue<int32_t>(stored));
+    case ftTime:
+      return CompareTimes(double(LoadValue<int32_t>(key)), double(LoadValue<int32_t>(stored)));
     case ftLargeint:
       return CompareValues(LoadValue<int64_t>(key), LoadValue<int64_t>(stored));
     case ftFloat:
     case ftCurrency:
-    case ftDateTime:
       return CompareValues(LoadValue<double>(key), LoadValue<double>(stored));
+    case ftDateTime:
+      return CompareTimes(LoadValue<double>(key), LoadValue<double>(stored));
     default:
       return 0;
   }

@@ -40,10 +40,26 @@ void AppendKeyPart(std::string& key, int fieldType, TKelpPlainValue value, bool 
 // first fields of the index. -1, 0 or 1 before any descending negation.
 int CompareCodedKeys(std::string_view key, std::string_view stored);
 
+// How the coded keys of one index compare. Time and DateTime fields are equal
+// when less than a second apart, which no byte order can say, so an index
+// with such a field compares its keys field by field (the others as bytes);
+// any other index compares the whole keys as bytes.
+class TKelpKeyLayout {
+ public:
+  TKelpKeyLayout() = default;
+  // The field types of the index's fields, in key order.
+  explicit TKelpKeyLayout(const std::vector<int>& fieldTypes);
+  int Compare(std::string_view key, std::string_view stored) const;
+
+ private:
+  std::vector<int> parts_;  // field types; empty: whole keys as bytes
+};
+
 // One field: a key value against a stored value of the same type. Texts
 // compare in the database collation (without case when asked; with Partial
-// only over the key text's length); numbers by value; equality first, then
-// "key less than stored" gives -1, otherwise 1.
+// only over the key text's length); Time and DateTime as the expressions
+// compare them (less than a second apart: equal); other numbers by value;
+// equality first, then "key less than stored" gives -1, otherwise 1.
 int CompareFieldValue(TKelpPlainValue key, TKelpPlainValue stored, int fieldType, bool caseInsensitive,
                       bool partial);
 

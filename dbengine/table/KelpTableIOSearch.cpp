@@ -193,12 +193,13 @@ int32_t TKelpTableIO::BinarySearch(int32_t count, Probe probe, int& compare, int
 int32_t TKelpTableIO::SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare,
                                   int mode, int32_t skipPos) {
   const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
+  const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
   const int32_t count = list.Count() - (skipPos >= 0 ? 1 : 0);
   return BinarySearch(
       count,
       [&](int32_t pos) {
         int32_t at = skipPos >= 0 && pos >= skipPos ? pos + 1 : pos;
-        int c = CompareCodedKeys(key, StoredKey(indexNo, list[at]));
+        int c = layout.Compare(key, StoredKey(indexNo, list[at]));
         return descending ? -c : c;
       },
       compare, mode);
@@ -264,8 +265,9 @@ int32_t TKelpTableIO::SearchInsertPos(const TFieldBuffers& buffers, int indexNo)
 bool TKelpTableIO::KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos) {
   const auto& list = lists_[std::size_t(indexNo) + 1];
   const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
+  const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
   auto compare = [&](int32_t at) {
-    int c = CompareCodedKeys(key, StoredKey(indexNo, list[at]));
+    int c = layout.Compare(key, StoredKey(indexNo, list[at]));
     return descending ? -c : c;
   };
   return (pos == 0 || compare(pos - 1) > 0) && (pos + 1 >= list.Count() || compare(pos + 1) < 0);

@@ -108,6 +108,44 @@ TEST(KelpTableIO, CaseInsensitiveKeysIgnoreCaseOnly) {
   EXPECT_EQ(append("ａｂｃ"), "Invalid unique field value 'ａｂｃ'");
 }
 
+TEST(KelpTableIO, TimeKeysLessThanASecondApartAreEqual) {
+  // DateTime: day number x 86 400 000 + milliseconds; Time: milliseconds.
+  const double noon = 734624.0 * 86400000 + 12 * 3600000;
+  TableFixture t({{"DT", ftDateTime, 0, 0}, {"T", ftTime, 0, 0}},
+                 {{"U", tiUnique, {"DT"}}, {"ByT", 0, {"T"}}});
+  auto append = [&](double dt, int32_t time) {
+    Row row(*t.table);
+    row.Set<double>(0, dt);
+    row.Set<int32_t>(1, time);
+    return ErrorOf([&] { t.table->AppendRecord(row.Buffers(), false); });
+  };
+  const int32_t ten = 10 * 3600000;
+  EXPECT_EQ(append(noon, ten), "");
+  for (double near : {noon + 500, noon + 999, noon - 999})
+    EXPECT_EQ(append(near, 0).rfind("Invalid unique field value '", 0), 0u) << near - noon;
+  EXPECT_EQ(append(noon + 1000, ten + 2000), "");
+  EXPECT_EQ(append(noon - 1000, ten - 500), "");
+  // 09:59:59.5 equals 10:00:00, so it goes after it in the Time index,
+  // though it is the smaller time.
+  EXPECT_EQ(RecordNos(t.table->IndexList(2)), (std::vector<int32_t>{0, 2, 1}));
+  std::unique_ptr<TKelpDBFileIO> io2;
+  EXPECT_EQ(RecordNos(t.Reloaded(io2)->IndexList(2)), (std::vector<int32_t>{0, 2, 1}));
+
+  // Searches meet the same equality.
+  for (auto [delta, equal] : {std::pair{999.0, true}, {-999.0, true}, {1000.0, false}}) {
+    Row key(*t.table);
+    key.Set<double>(0, noon + 1000 + delta);
+    int compare = -2;
+    t.table->SearchIndex(key.Buffers(), t.table->IndexList(1), false, 0, compare, 0);
+    EXPECT_EQ(compare == 0, equal) << delta;
+  }
+  const int32_t a = ten, b = ten + 999, c = ten + 1000;
+  const TKelpPlainValue va{reinterpret_cast<const uint8_t*>(&a), 4}, vb{reinterpret_cast<const uint8_t*>(&b), 4},
+      vc{reinterpret_cast<const uint8_t*>(&c), 4};
+  EXPECT_EQ(CompareFieldValue(va, vb, ftTime, false, false), 0);
+  EXPECT_EQ(CompareFieldValue(va, vc, ftTime, false, false), -1);
+}
+
 TEST(KelpTableIO, DescendingOrderHeadAndDeletedHead) {
   TableFixture t({{"N", ftInteger, 0, 0}}, {{"Down", tiDescending, {"N"}}});
   for (int32_t n : {5, 9, 1, 7}) {
