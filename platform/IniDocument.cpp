@@ -64,13 +64,11 @@ IniDocument IniDocument::FromBytes(std::string_view gbk) {
       doc.lines_.push_back(Parse(std::string(gbk.substr(start)), ""));
       break;
     }
-    std::size_t contentEnd = nl;
-    std::string eol = "\n";
-    if (contentEnd > start && gbk[contentEnd - 1] == '\r') {
-      --contentEnd;
-      eol = "\r\n";
-    }
-    doc.lines_.push_back(Parse(std::string(gbk.substr(start, contentEnd - start)), eol));
+    // The line end is chosen, not built up: g++ 12 at -O3 took the
+    // reassigned string for half-uninitialised.
+    const bool crlf = nl > start && gbk[nl - 1] == '\r';
+    const std::size_t contentEnd = crlf ? nl - 1 : nl;
+    doc.lines_.push_back(Parse(std::string(gbk.substr(start, contentEnd - start)), crlf ? "\r\n" : "\n"));
     start = nl + 1;
   }
   return doc;
