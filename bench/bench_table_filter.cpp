@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/filter/FilterParser.h"
 #include "dbengine/KelpDB.h"
+#include "dbengine/filter/FilterParser.h"
 #include "platform/DateTime.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/ConvertError.h"
 #include "platform/DataSource.h"
-#include "platform/ScopeGuard.h"
 #include "platform/SameText.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Stream.h"
 
 namespace quillo {

@@ -8,8 +8,8 @@
 #include "dbengine/table/KelpTableIO.h"
 #include "platform/DatabaseError.h"
 #include "platform/SameText.h"
-#include "platform/Timer.h"
 #include "platform/ScopeGuard.h"
+#include "platform/Timer.h"
 
 namespace quillo {
 

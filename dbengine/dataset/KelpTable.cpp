@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dbengine/table/FieldBuffers.h"
-#include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/internal/KelpTableFilter.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/DataSource.h"
 #include "platform/SameText.h"

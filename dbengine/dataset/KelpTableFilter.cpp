@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "dbengine/dataset/KelpTable.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/ScopeGuard.h"
 #include "platform/ScreenCursor.h"

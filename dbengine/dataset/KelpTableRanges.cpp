@@ -3,8 +3,8 @@
 // a refresh, and cancelling it when the master closes.
 #include <algorithm>
 
-#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/dataset/KelpTable.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "platform/DataSource.h"
 
 namespace quillo {

@@ -3,8 +3,8 @@
 // records that reads only the key fields from the file.
 #include <algorithm>
 
-#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/dataset/KelpTable.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIOKeys.h"
 
 namespace quillo {

@@ -6,8 +6,8 @@
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "dbengine/dataset/internal/MemorySortKey.h"
 #include "platform/Collation.h"
-#include "platform/TextCodec.h"
 #include "platform/ScopeGuard.h"
+#include "platform/TextCodec.h"
 
 namespace quillo {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dbengine/coding/DataProcess.h"
-#include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/file/KelpDBLock.h"
 #include "dbengine/file/KelpDBStream.h"
+#include "dbengine/format/KelpDBFormat.h"
 
 namespace quillo {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/format/KelpDBFormat.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpIndexList.h"
 #include "dbengine/table/KelpTableIOKeys.h"
 #include "platform/Stream.h"

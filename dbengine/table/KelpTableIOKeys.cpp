@@ -4,14 +4,14 @@
 #include <bit>
 #include <cstring>
 
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/table/FieldBuffers.h"
+#include "dbengine/table/OptimBlobStream.h"
 #include "platform/Collation.h"
 #include "platform/DatabaseError.h"
 #include "platform/DateTime.h"
 #include "platform/FieldType.h"
 #include "platform/TextCodec.h"
-#include "dbengine/format/KelpDBHelpers.h"
-#include "dbengine/table/FieldBuffers.h"
-#include "dbengine/table/OptimBlobStream.h"
 
 namespace quillo {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <random>
 
+#include "KelpTableTestFiles.h"
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/support/FilterTestRows.h"
-#include "KelpTableTestFiles.h"
 #include "platform/Collation.h"
 #include "platform/LikeMatch.h"
 

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "KelpTableTestFiles.h"
-#include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/dataset/KelpDatabase.h"
+#include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/KelpTableIO.h"
 
 namespace quillo::testing {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/dataset/KelpTable.h"
+#include "dbengine/support/KelpDBTestFiles.h"
 
 namespace quillo::testing {
 

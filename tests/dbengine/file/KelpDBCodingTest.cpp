@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dbengine/support/KelpDBSampleFiles.h"
-#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/coding/Hash_SHA.h"
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/support/KelpDBSampleFiles.h"
+#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/support/TableIOTestUtil.h"
 #include "platform/ByteCoding.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "dbengine/support/KelpDBSampleFiles.h"
-#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/file/KelpDBStream.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/support/KelpDBSampleFiles.h"
+#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/support/TableIOTestUtil.h"
 #include "platform/ByteCoding.h"
 #include "support/FaultStream.h"

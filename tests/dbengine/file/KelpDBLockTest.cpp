@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/support/KelpDBTestFiles.h"
 
 namespace quillo {
 namespace {

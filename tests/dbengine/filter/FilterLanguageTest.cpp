@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "dbengine/filter/FilterParser.h"
-#include "platform/ConvertError.h"
 #include "dbengine/support/FilterTestRows.h"
+#include "platform/ConvertError.h"
 
 namespace quillo {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/coding/Hash_SHA.h"
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/format/KelpDBSlots.h"
+#include "dbengine/support/KelpDBTestFiles.h"
 #include "platform/ByteCoding.h"
 
 namespace quillo {

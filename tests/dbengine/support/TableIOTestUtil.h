@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/support/KelpDBTestFiles.h"
+#include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/FieldType.h"
 #include "platform/TextCodec.h"
-#include "dbengine/support/KelpDBTestFiles.h"
 
 namespace quillo::testing {
 

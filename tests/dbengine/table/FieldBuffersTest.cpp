@@ -4,8 +4,8 @@
 #include <chrono>
 #include <random>
 
-#include "dbengine/support/TableIOTestUtil.h"
 #include "dbengine/format/KelpDBSlots.h"
+#include "dbengine/support/TableIOTestUtil.h"
 #include "platform/ByteCoding.h"
 #include "platform/DateTime.h"
 

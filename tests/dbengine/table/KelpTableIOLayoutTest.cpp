@@ -45,6 +45,18 @@ struct MemoryDB {
     return physical[physical.Count() - 1].RecordOffset;
   }
   std::string Bytes() { return testing::BytesOf(stream); }
+  // The header, record-tab items and chunk offsets of table 0 as stored.
+  struct RecordTab {
+    TKelpTableHeader header;
+    TRecordTabItems items;
+    TIntegerAry chunks;
+  };
+  RecordTab ReadRecordTab() {
+    RecordTab t;
+    io.ReadTableHeader(0, t.header);
+    io.LoadRecordTab(t.header, t.items, t.chunks);
+    return t;
+  }
 };
 
 TEST(KelpTableIOLayout, FirstAppendOfAutoIncOnlyTable) {
@@ -79,21 +91,13 @@ TEST(KelpTableIOLayout, RecordTabChunksChainEvery1024Records) {
     int32_t at = db.Append(row);
     if (i == 1024) {
       // The 1025th record comes right after a new chunk, linked from the first.
-      TKelpTableHeader h;
-      db.io.ReadTableHeader(0, h);
-      TRecordTabItems items;
-      TIntegerAry chunks;
-      db.io.LoadRecordTab(h, items, chunks);
-      ASSERT_EQ(chunks.size(), 2u);
-      EXPECT_EQ(at, chunks[1] + 5124);
+      const auto tab = db.ReadRecordTab();
+      ASSERT_EQ(tab.chunks.size(), 2u);
+      EXPECT_EQ(at, tab.chunks[1] + 5124);
       EXPECT_EQ(int64_t(db.Bytes().size()), at + 4);
     }
   }
-  TKelpTableHeader h;
-  db.io.ReadTableHeader(0, h);
-  TRecordTabItems items;
-  TIntegerAry chunks;
-  db.io.LoadRecordTab(h, items, chunks);
+  auto [h, items, chunks] = db.ReadRecordTab();
   ASSERT_EQ(chunks.size(), 2u);
   const std::string bytes = db.Bytes();
   EXPECT_EQ(GetLE32(bytes.data() + chunks[0]), uint32_t(chunks[1]));
@@ -126,12 +130,8 @@ TEST(KelpTableIOLayout, BlobAreasAndTheirReading) {
     TMemoryStream back;
     db.io.ReadBlobData(back, at, {.IsBlob = true});
     EXPECT_EQ(testing::BytesOf(back), c.coded);
-    TKelpTableHeader h;
-    db.io.ReadTableHeader(0, h);
-    TRecordTabItems items;
-    TIntegerAry chunks;
-    db.io.LoadRecordTab(h, items, chunks);
-    db.io.ReadFieldData(back, RecordTabItemPos(chunks, h.RecordCount - 1), 0, {.IsBlob = true});
+    const auto tab = db.ReadRecordTab();
+    db.io.ReadFieldData(back, RecordTabItemPos(tab.chunks, tab.header.RecordCount - 1), 0, {.IsBlob = true});
     EXPECT_EQ(testing::BytesOf(back), c.coded);
   }
 }
