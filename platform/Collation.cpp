@@ -38,12 +38,16 @@ CollatorPtr OpenCollator(UColAttributeValue strength) {
 }
 
 // Opening a tailored collator parses its rules; cloning is much cheaper, so
-// each thread clones this once. Comparisons without case fold the texts'
-// case first and use the same collator, so they ignore case and nothing else
-// (full-width and half-width forms stay different).
-const UCollator* Master() {
-  static const CollatorPtr collator = OpenCollator(UCOL_TERTIARY);
-  return collator.get();
+// each thread clones these once. The full collator (tertiary strength) orders
+// everything; comparisons without case fold the texts' case first and then
+// use it, so they ignore case and nothing else (full-width and half-width
+// forms stay different). The secondary-strength one only answers quickly
+// for texts that differ before the tertiary level, where case folding
+// changes nothing.
+const UCollator* Master(bool secondary) {
+  static const CollatorPtr full = OpenCollator(UCOL_TERTIARY);
+  static const CollatorPtr upToSecondary = OpenCollator(UCOL_SECONDARY);
+  return secondary ? upToSecondary.get() : full.get();
 }
 
 CollatorPtr Clone(const UCollator* master) {
@@ -54,20 +58,57 @@ CollatorPtr Clone(const UCollator* master) {
 }
 
 // Collator objects are not shared between threads.
-UCollator* ThreadCollator() {
-  thread_local CollatorPtr collator = Clone(Master());
-  return collator.get();
+UCollator* ThreadCollator(bool secondary = false) {
+  thread_local CollatorPtr full = Clone(Master(false));
+  thread_local CollatorPtr upToSecondary = Clone(Master(true));
+  return secondary ? upToSecondary.get() : full.get();
 }
 
-char32_t FoldChar(char32_t ch) { return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)); }
+int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1); }
+
+int Collate(UCollator* collator, std::string_view A, std::string_view B) {
+  UErrorCode err = U_ZERO_ERROR;
+  UCollationResult r = ucol_strcollUTF8(collator, A.data(), static_cast<int32_t>(A.size()), B.data(),
+                                        static_cast<int32_t>(B.size()), &err);
+  if (U_FAILURE(err)) throw std::runtime_error("text comparison failed");
+  return Sign(r);
+}
+
+char32_t FoldChar(char32_t ch) {
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT));
+}
 
 // The text with each character's case folded (ill-formed bytes become U+FFFD,
-// as the collator reads them). ASCII folds inline.
+// as the collator reads them), in out; the text itself when folding changes
+// nothing, the usual case for Chinese texts, which then costs one scan.
 std::string_view FoldCase(std::string_view text, std::string& out) {
-  out.clear();
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const auto n = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < n;) {
+  int32_t i = 0;
+  // The first character that folding would change.
+  while (i < n) {
+    const uint8_t b = s[i];
+    if (b < 0x80) {
+      if (b >= 'A' && b <= 'Z') break;
+      ++i;
+      continue;
+    }
+    // U+3000..U+9FFF (CJK punctuation, kana, Han) have no case.
+    if (b >= 0xE3 && b <= 0xE9 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    const int32_t at = i;
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0 || FoldChar(static_cast<char32_t>(c)) != static_cast<char32_t>(c)) {
+      i = at;
+      break;
+    }
+  }
+  if (i == n) return text;
+  out.assign(text.data(), static_cast<std::size_t>(i));
+  while (i < n) {
     const uint8_t b = s[i];
     if (b < 0x80) {
       out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
@@ -84,8 +125,6 @@ std::string_view FoldCase(std::string_view text, std::string& out) {
   }
   return out;
 }
-
-int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1); }
 
 // Byte length of the first `chars` characters of a UTF-8 text.
 std::size_t PrefixBytes(std::string_view text, int chars) {
@@ -165,18 +204,14 @@ int CompareLocaleTexts(std::string_view A, std::string_view B, bool CaseInsensit
   // Equal bytes are equal under every strength; most key and filter
   // comparisons end here without entering the collator.
   if (A == B) return 0;
-  if (CaseInsensitive) {
-    thread_local std::string foldedA, foldedB;
-    A = FoldCase(A, foldedA);
-    B = FoldCase(B, foldedB);
-    if (A == B) return 0;
-  }
-  UErrorCode err = U_ZERO_ERROR;
-  UCollationResult r =
-      ucol_strcollUTF8(ThreadCollator(), A.data(), static_cast<int32_t>(A.size()), B.data(),
-                       static_cast<int32_t>(B.size()), &err);
-  if (U_FAILURE(err)) throw std::runtime_error("text comparison failed");
-  return Sign(r);
+  if (!CaseInsensitive) return Collate(ThreadCollator(), A, B);
+  // Texts that differ before the tertiary level compare so whatever their
+  // case; only the others need folding.
+  if (int c = Collate(ThreadCollator(true), A, B)) return c;
+  thread_local std::string foldedA, foldedB;
+  A = FoldCase(A, foldedA);
+  B = FoldCase(B, foldedB);
+  return A == B ? 0 : Collate(ThreadCollator(), A, B);
 }
 
 int CompareDBStrings(std::string_view S1, std::string_view S2, bool Partial, int Length,
