@@ -29,7 +29,8 @@ void CreateTables(TKelpDBFileIO& io, const DatabaseFileSchema& schema) {
 
 }  // namespace
 
-void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string& path) {
+void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string& path,
+                            const TRuleData& rules) {
   const std::string temp = path + ".new";
   std::filesystem::remove(temp);
   {
@@ -48,14 +49,14 @@ void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string&
     io.Flush();
     io.Close();
   }
-  if (&schema == &RegulationDatabaseSchema()) WriteDeliveredRows(temp, FixedDatabasePassword());
+  if (&schema == &RegulationDatabaseSchema()) WriteDeliveredRows(temp, FixedDatabasePassword(), rules);
   std::filesystem::rename(temp, path);
 }
 
-void WriteDeliveredDatabases(const std::string& folder) {
+void WriteDeliveredDatabases(const std::string& folder, const TRuleData& rules) {
   std::filesystem::create_directories(folder);
   for (const DatabaseFileSchema& schema : DeliveredDatabaseFiles()) {
-    WriteDeliveredDatabase(schema, (std::filesystem::path(folder) / schema.fileName).string());
+    WriteDeliveredDatabase(schema, (std::filesystem::path(folder) / schema.fileName).string(), rules);
   }
 }
 

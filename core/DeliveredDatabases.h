@@ -2,16 +2,19 @@
 // Writes the database files delivered with the program from their layouts.
 #include <string>
 
+#include "core/DeliveredRules.h"
 #include "core/TableSchemas.h"
 
 namespace quillo {
 
 // Creates `path` (replacing it) with every table and index of `schema`,
 // encrypted with Blowfish and with compressed blobs, under the program's
-// database password. The file appears only when it is complete.
-void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string& path);
+// database password; "regulation.tdb" gets its delivered rows and `rules`.
+// The file appears only when it is complete.
+void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string& path,
+                            const TRuleData& rules = DeliveredRuleData());
 
 // Writes all delivered files into `folder`.
-void WriteDeliveredDatabases(const std::string& folder);
+void WriteDeliveredDatabases(const std::string& folder, const TRuleData& rules = DeliveredRuleData());
 
 }  // namespace quillo

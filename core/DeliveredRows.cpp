@@ -1,5 +1,6 @@
 #include "core/DeliveredRows.h"
 
+#include "core/RuleRows.h"
 #include "dbengine/dataset/KelpTable.h"
 
 namespace quillo {
@@ -37,13 +38,14 @@ std::unique_ptr<TKelpTable> OpenTable(const std::string& path, const std::string
 
 }  // namespace
 
-void WriteDeliveredRows(const std::string& regulationPath, const std::string& password) {
+void WriteDeliveredRows(const std::string& regulationPath, const std::string& password,
+                        const TRuleData& rules) {
   {
     auto machine = OpenTable(regulationPath, password, "machine");
     machine->Append();
     machine->FieldByName("ID").SetAsInteger(1);
     machine->FieldByName("DBVer").SetAsString(kDeliveredDBVer);
-    machine->FieldByName("DataVer").SetAsString(kDeliveredDataVer);
+    machine->FieldByName("DataVer").SetAsString(rules.version);
     machine->FieldByName("ISLOGIN").SetAsBoolean(false);
     machine->FieldByName("ISDELDD").SetAsBoolean(false);
     machine->Post();
@@ -57,17 +59,7 @@ void WriteDeliveredRows(const std::string& regulationPath, const std::string& pa
       kdgs->Post();
     }
   }
-  {
-    auto regm = OpenTable(regulationPath, password, "Regm");
-    for (const DeliveredRuleSet& r : DeliveredRuleSets()) {
-      regm->Append();
-      regm->FieldByName("BH").SetAsInteger(r.bh);
-      regm->FieldByName("ID").SetAsInteger(r.stepSet);
-      regm->FieldByName("PageTjStr1").SetAsString(r.pageTest1);
-      regm->FieldByName("PageTjStr2").SetAsString(r.pageTest2);
-      regm->Post();
-    }
-  }
+  WriteRuleRows(rules, regulationPath, password);
 }
 
 }  // namespace quillo

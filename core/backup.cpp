@@ -7,7 +7,9 @@
 #include "core/backupNames.h"
 #include "core/backupRead.h"
 #include "platform/DatabaseError.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCodec.h"
+#include "platform/TextLines.h"
 
 namespace quillo {
 
@@ -15,17 +17,6 @@ using namespace backup_detail;
 namespace fs = std::filesystem;
 
 namespace {
-
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -177,7 +168,8 @@ bool TBackupFile::RestoreArchive(const std::string& ArchiveName, std::string Tar
     source = &file;
   }
 
-  BusyScope busy(busy_);
+  busy_ = true;
+  ScopeExit idle([this] { busy_ = false; });
   std::string title;
   ReadHeader(*source, title);
   restoredSize_ = 0;

@@ -30,7 +30,4 @@ std::optional<std::string> EntryDestination(std::string_view gbkName, std::strin
 // replaced by ext, or ext appended when it has none.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
-// Lines of a text split at CR LF, LF or CR; a final line break adds no line.
-std::vector<std::string> SplitLines(std::string_view text);
-
 }  // namespace quillo

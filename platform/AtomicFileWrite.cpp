@@ -39,14 +39,15 @@ std::string TempNameFor(const std::string& path) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode) {
   struct stat old {};
   const bool hadFile = ::stat(path.c_str(), &old) == 0;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temp = TempNameFor(path);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                hadFile ? 0600 : static_cast<mode_t>(newFileMode & 07777));
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;

@@ -9,7 +9,9 @@ namespace quillo {
 
 // False (with errno set by the failing call) when the file could not be
 // replaced; the old file is then untouched and no temporary file remains.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// A file that did not exist is created with newFileMode (less the umask).
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         unsigned newFileMode = 0666);
 
 // Reads a whole file. Returns false when it cannot be read; missing is set
 // when it simply does not exist.

@@ -7,7 +7,7 @@
 #include "platform/ConvertError.h"
 #include "platform/DataSource.h"
 #include "platform/SameText.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 #include "platform/Stream.h"
 
 namespace quillo {
@@ -31,10 +31,10 @@ void TDataSet::SetActive(bool value) {
     {
       // On failure (guards run last first): close, then drop default fields
       // made by the failed open, which must not pass for persistent ones next time.
-      auto forgetFields = OnScopeFailure([&] {
+      ScopeFailure forgetFields([&] {
         if (defaultFields_) DestroyFields();
       });
-      auto close = OnScopeFailure([&] {
+      ScopeFailure close([&] {
         state_ = dsInactive;
         CloseCursor();
       });
@@ -227,7 +227,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   eof_ = append;
   SetState(dsInsert);
   {
-    auto cancel = OnScopeFailure([&] {
+    ScopeFailure cancel([&] {
       if (state_ == dsInsert) {
         SetState(dsBrowse);
         Resync(0);
@@ -479,7 +479,7 @@ void TDataSet::ChangeFilter(std::string text, TFilterOptions options) {
   filterOptions_ = options;
   if (!changed || !Active() || !filtered_) return;
   {
-    auto restore = OnScopeFailure([&] { filterText_ = std::move(oldText); });
+    ScopeFailure restore([&] { filterText_ = std::move(oldText); });
     RefilterRecords();
   }
   First();
@@ -713,7 +713,7 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
   DoBeforeScroll();
   bool found = false;
   {
-    auto restore = OnScopeFailure([&] { RestoreCursor(); });
+    ScopeFailure restore([&] { RestoreCursor(); });
     found = ScanForKey(keyFields, keyValues, options, {}, nullptr);
   }
   if (!found) {
@@ -729,7 +729,7 @@ Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues, s
   CheckBrowseMode();
   Variant result = Variant::Null();
   {
-    auto restore = OnScopeFailure([&] { RestoreCursor(); });
+    ScopeFailure restore([&] { RestoreCursor(); });
     ScanForKey(keyFields, keyValues, 0, resultFields, &result);
   }
   RestoreCursor();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -141,7 +141,7 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   updating_ = true;
-  auto done = AtScopeExit([&] { updating_ = false; });
+  ScopeExit done([&] { updating_ = false; });
   UpdateData();
 }
 
@@ -180,7 +180,7 @@ void TMasterDataLink::SetFieldNames(std::string names) {
   {
     // The names that failed are dropped; the previous ones resolve again
     // (when they cannot either, no field is linked).
-    auto restore = OnScopeFailure([&] {
+    ScopeFailure restore([&] {
       fieldNames_ = std::move(previous);
       fields_.clear();
       ResolveFields();

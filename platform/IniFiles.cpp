@@ -24,7 +24,8 @@ IniDocument LoadForReading(const std::string& fileName) {
 
 // Reads, edits and replaces the file. A file that exists but cannot be read
 // is never overwritten, so its other settings are not lost.
-void Modify(const std::string& fileName, const std::function<void(IniDocument&)>& edit) {
+void Modify(const std::string& fileName, bool ownerOnly,
+            const std::function<void(IniDocument&)>& edit) {
   std::string bytes;
   bool missing = false;
   if (!ReadWholeFile(fileName, bytes, &missing) && !missing) Fail(fileName, std::strerror(errno));
@@ -32,7 +33,7 @@ void Modify(const std::string& fileName, const std::function<void(IniDocument&)>
   edit(doc);
   std::string updated = doc.ToBytes();
   if (updated == bytes) return;  // nothing changed: leave the file (or its absence) alone
-  if (!WriteFileAtomically(fileName, updated)) Fail(fileName, std::strerror(errno));
+  if (!WriteFileAtomically(fileName, updated, ownerOnly ? 0600 : 0666)) Fail(fileName, std::strerror(errno));
 }
 
 void CheckNames(const std::string& fileName, std::string_view section, std::string_view ident) {
@@ -62,7 +63,17 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
   CheckNames(fileName_, section, ident);
   if (std::string why = IniDocument::WhyNotValue(value); !why.empty()) Fail(fileName_, why);
-  Modify(fileName_, [&](IniDocument& doc) { doc.Set(section, ident, value); });
+  Modify(fileName_, ownerOnly_, [&](IniDocument& doc) { doc.Set(section, ident, value); });
+}
+
+void TIniFile::WriteStrings(const std::vector<TIniEntry>& entries) {
+  for (const TIniEntry& e : entries) {
+    CheckNames(fileName_, e.Section, e.Ident);
+    if (std::string why = IniDocument::WhyNotValue(e.Value); !why.empty()) Fail(fileName_, why);
+  }
+  Modify(fileName_, ownerOnly_, [&](IniDocument& doc) {
+    for (const TIniEntry& e : entries) doc.Set(e.Section, e.Ident, e.Value);
+  });
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view ident, std::int32_t value) {
@@ -99,11 +110,11 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view ident) con
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-  Modify(fileName_, [&](IniDocument& doc) { doc.EraseSection(section); });
+  Modify(fileName_, ownerOnly_, [&](IniDocument& doc) { doc.EraseSection(section); });
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
-  Modify(fileName_, [&](IniDocument& doc) { doc.DeleteKey(section, ident); });
+  Modify(fileName_, ownerOnly_, [&](IniDocument& doc) { doc.DeleteKey(section, ident); });
 }
 
 }  // namespace quillo

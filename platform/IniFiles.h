@@ -20,11 +20,23 @@ class EIniFileException : public std::runtime_error {
   explicit EIniFileException(const std::string& message) : std::runtime_error(message) {}
 };
 
+// One value of a batch write.
+struct TIniEntry {
+  std::string Section;
+  std::string Ident;
+  std::string Value;
+};
+
 class TIniFile {
  public:
   explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
   const std::string& FileName() const { return fileName_; }
+
+  // A file that a write of this object creates is readable and writable by
+  // its owner only (for files holding account values). An existing file
+  // keeps its permissions.
+  void SetOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
 
   std::string ReadString(std::string_view section, std::string_view ident,
                          std::string_view defaultValue) const;
@@ -38,6 +50,9 @@ class TIniFile {
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view ident, std::int32_t value);
   void WriteBool(std::string_view section, std::string_view ident, bool value);  // "1" / "0"
+  // All values in one replacement of the file: every one is written or,
+  // when one cannot be stored, none.
+  void WriteStrings(const std::vector<TIniEntry>& entries);
 
   std::vector<std::string> ReadSections() const;
   std::vector<std::string> ReadSection(std::string_view section) const;  // key names
@@ -53,6 +68,7 @@ class TIniFile {
 
  private:
   std::string fileName_;
+  bool ownerOnly_ = false;
 };
 
 }  // namespace quillo

@@ -1,6 +1,7 @@
 #include "platform/PromptPort.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace quillo {
 namespace {
@@ -12,7 +13,7 @@ PromptPort& Prompts() {
   return *g_port;
 }
 
-void SetPromptPort(PromptPort* port) { g_port = port; }
+PromptPort* SetPromptPort(PromptPort* port) { return std::exchange(g_port, port); }
 
 ScopedPromptPort::ScopedPromptPort(PromptPort& port) : previous_(g_port) { g_port = &port; }
 

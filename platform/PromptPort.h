@@ -39,7 +39,8 @@ class PromptPort {
 // The installed port. Asking with none installed raises std::logic_error, so
 // a prompt never goes unnoticed in a headless run.
 PromptPort& Prompts();
-void SetPromptPort(PromptPort* port);
+// Installs port (or none); returns the one it replaces.
+PromptPort* SetPromptPort(PromptPort* port);
 
 // Installs a port for a scope and puts the previous one back.
 class ScopedPromptPort {

@@ -10,7 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev libpcre2-dev pcre2-utils
   libsqlite3-dev
+  libzint-dev
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev
   python3
+  qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
 )
 if [ "${1:-}" = "--sanitize" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -19,7 +19,9 @@ quillo_build() {
   type=Release
   if [ "${1:-}" = "--sanitize" ]; then
     type=RelWithDebInfo  # line numbers in the sanitizers' reports
-    extra+=(-DQUILLO_SANITIZE=ON)
+    # Without the Qt layer: its own logic is small, and Qt's process-long
+    # allocations would drown the leak report.
+    extra+=(-DQUILLO_SANITIZE=ON -DQUILLO_WITH_QT=OFF)
   fi
   echo "== Configuring $build_dir ($type)"
   mkdir -p "$build_dir"

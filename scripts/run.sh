@@ -1,27 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it. Until the
-# windows are built it says what there is to try instead.
+# Installs what is missing, builds the program and starts it on a per-user
+# program folder (QUILLO_PROGRAM_DIR, by default ~/.local/share/quillo).
+# The folder is laid out once with copies of the delivered database files;
+# files already there are never overwritten, so rebuilds keep the orders.
+# Arguments go to the program (e.g. "gettext" to hand a running one the
+# clipboard's page).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bash "$quillo_root/scripts/install-deps.sh"
 quillo_build
 build_dir="$(quillo_build_dir)"
-if [ -x "$build_dir/app/quillo" ]; then
-  exec "$build_dir/app/quillo" "$@"
-fi
-cat <<TEXT
 
-The program has no windows yet, so there is nothing to start. Built so far
-(see README.md, "What works today"):
-  - the table database engine and the platform layer it stands on, as
-    libraries in $build_dir
-  - the delivered database files the program ships with, written by the
-    engine itself into $build_dir/program:
-TEXT
-ls -l "$build_dir/program"
-cat <<TEXT
+program_dir="${QUILLO_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillo}"
+mkdir -p "$program_dir"
+for f in regulation.tdb KDDGZ.tdb empty.tdb; do
+  if [ ! -e "$program_dir/$f" ]; then
+    cp "$build_dir/program/$f" "$program_dir/$f"
+    echo "Laid out $program_dir/$f"
+  fi
+done
 
-To exercise what exists:
-  bash scripts/test.sh      every test (the same as CI's first pass)
-  bash scripts/bench.sh     the benchmarks, each beside its SQLite or plain peer
-TEXT
+export QUILLO_PROGRAM_DIR="$program_dir"
+exec "$build_dir/app/quillo" "$@"

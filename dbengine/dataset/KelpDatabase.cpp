@@ -8,7 +8,7 @@
 #include "dbengine/table/KelpTableIO.h"
 #include "platform/DatabaseError.h"
 #include "platform/SameText.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 #include "platform/Timer.h"
 
 namespace quillo {
@@ -174,7 +174,7 @@ void TKelpDatabase::DoConnect() {
   CheckSessionName(true);
   if (!fileIO_) fileIO_ = std::make_unique<TKelpDBFileIO>(this, mediumType_, exclusive_);
   {
-    auto drop = OnScopeFailure([&] { fileIO_.reset(); });
+    ScopeFailure drop([&] { fileIO_.reset(); });
     fileIO_->Open(GetDBFileName(), mediumType_, exclusive_);
   }
   accessGranted_ = !fileIO_->Options().Encrypt;
@@ -266,7 +266,7 @@ void TKelpDatabase::CheckSessionName(bool required) {
       required ? Sessions().GetSession(sessionName_) : Sessions().FindSession(sessionName_);
   if (session && session != session_) {
     BindSession(session);
-    auto forgetName = OnScopeFailure([&] { databaseName_.clear(); });
+    ScopeFailure forgetName([&] { databaseName_.clear(); });
     CheckDuplicateName(databaseName_);
   }
   if (required && session_) session_->SetActive(true);

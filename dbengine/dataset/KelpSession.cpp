@@ -7,7 +7,7 @@
 #include "dbengine/dataset/KelpDatabase.h"
 #include "platform/DatabaseError.h"
 #include "platform/SameText.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -116,7 +116,7 @@ void TKelpSession::SetAutoSessionName(bool value) {
       autoNumber_ = Sessions().TakeAutoNumber();
     }
     autoSessionName_ = true;
-    auto undo = OnScopeFailure([&] {
+    ScopeFailure undo([&] {
       autoSessionName_ = false;
       Sessions().ReleaseAutoNumber(autoNumber_);
       autoNumber_ = -1;
@@ -153,7 +153,7 @@ void TKelpSession::ValidateAutoSession(TComponent* owner, bool enabling) const {
 void TKelpSession::MakeAutoSessionName() {
   {
     settingAutoName_ = true;
-    auto done = AtScopeExit([&] { settingAutoName_ = false; });
+    ScopeExit done([&] { settingAutoName_ = false; });
     SetSessionName(Name() + "_" + std::to_string(autoNumber_ + 1));
   }
   UpdateSessionName();
@@ -202,7 +202,7 @@ TKelpDatabase* TKelpSession::FindDatabase(const std::string& databaseName) const
 void TKelpSession::LockSession() {
   if (lockCount_ == 0) {
     Sessions().CriticalSection().lock();
-    auto unlock = OnScopeFailure([] { Sessions().CriticalSection().unlock(); });
+    ScopeFailure unlock([] { Sessions().CriticalSection().unlock(); });
     if (!active_) SetActive(true);
   }
   ++lockCount_;
@@ -216,7 +216,7 @@ void TKelpSession::UnlockSession() {
 TKelpDatabase* TKelpSession::OpenDatabase(const std::string& databaseName, TComponent* /*owner*/,
                                           TKDBDataSet* dataSet, bool addRef) {
   LockSession();
-  auto unlock = AtScopeExit([&] { UnlockSession(); });
+  ScopeExit unlock([&] { UnlockSession(); });
   // A temporary database that fails to open goes again (before the unlock).
   std::unique_ptr<TKelpDatabase> created;
   TKelpDatabase* db = FindDatabase(databaseName);

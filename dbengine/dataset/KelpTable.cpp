@@ -10,7 +10,7 @@
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/DataSource.h"
 #include "platform/SameText.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -53,7 +53,7 @@ void TKelpTable::SetIndexName(const std::string& value) {
   std::string old = indexName_;
   indexName_ = value;
   {
-    auto restore = OnScopeFailure([&] { indexName_ = old; });
+    ScopeFailure restore([&] { indexName_ = old; });
     InitCurrentIndex();
   }
   canModify_ = true;
@@ -83,9 +83,9 @@ void TKelpTable::InternalOpen() {
   tableIO_ = Database() ? Database()->FindTableIO(tableName_) : nullptr;
   if (!tableIO_) Error("Table '" + tableName_ + "' not found");
   TKelpTableIO* io = tableIO_;
-  auto forget = OnScopeFailure([&] { tableIO_ = nullptr; });
+  ScopeFailure forget([&] { tableIO_ = nullptr; });
   io->Open();
-  auto undo = OnScopeFailure([&] {
+  ScopeFailure undo([&] {
     FreeKeyBuffers();
     BindFields(false);
     if (DefaultFields()) DestroyFields();
@@ -310,7 +310,7 @@ void TKelpTable::AppendRecordData(TRecordBuffer buffer) {
   RecordToFieldBuffers(buffer, values);
   {
     posting_ = &values;
-    auto done = AtScopeExit([&] { posting_ = nullptr; });
+    ScopeExit done([&] { posting_ = nullptr; });
     lastAppended_ = -1;
     tableIO_->AppendRecord(values, false, this);
   }
@@ -329,7 +329,7 @@ void TKelpTable::ModifyRecordData(TRecordBuffer buffer) {
   RecordToFieldBuffers(buffer, values, &changed);
   {
     posting_ = &values;
-    auto done = AtScopeExit([&] { posting_ = nullptr; });
+    ScopeExit done([&] { posting_ = nullptr; });
     tableIO_->ModifyRecord(values, phys, false, this);
   }
   SyncListAfterReload(CursorRecordNo());
@@ -389,7 +389,7 @@ void TKelpTable::EmptyTable() {
   if (!Active()) {
     Open();
     {
-      auto close = OnScopeFailure([&] { Close(); });
+      ScopeFailure close([&] { Close(); });
       EmptyTable();
     }
     Close();

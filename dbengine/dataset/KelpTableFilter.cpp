@@ -10,7 +10,7 @@
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 #include "platform/ScreenCursor.h"
 #include "platform/TextCodec.h"
 
@@ -297,7 +297,7 @@ void TKelpTable::PrepareFilter(const std::string& text) { FilterState().Prepare(
 void TKelpTable::RefilterRecords() {
   TKelpIndexList shown = recordList_;
   const int cursor = cursor_;
-  auto restore = OnScopeFailure([&] {
+  ScopeFailure restore([&] {
     recordList_ = std::move(shown);
     cursor_ = cursor;
   });
@@ -346,7 +346,7 @@ void TKelpTable::ReloadVisibleList() {
   const int cursor = cursor_;
   InitCurrentIndex();
   ReapplyRange();
-  auto restore = OnScopeFailure([&] {
+  ScopeFailure restore([&] {
     recordList_ = std::move(shown);
     cursor_ = cursor;
   });
@@ -354,7 +354,7 @@ void TKelpTable::ReloadVisibleList() {
 }
 
 void TKelpTable::FilterAtOpen() {
-  auto showNothing = OnScopeFailure([&] {
+  ScopeFailure showNothing([&] {
     recordList_.Clear();
     cursor_ = -1;
     ClearBuffers();

@@ -6,7 +6,7 @@
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "dbengine/dataset/internal/MemorySortKey.h"
 #include "platform/Collation.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
@@ -63,7 +63,7 @@ void TMemoryDataSet::SetIndexFieldNames(std::string names) {
   keys.reserve(records_.size());
   std::swap(indexFields_, index);
   {
-    auto restore = OnScopeFailure([&] { std::swap(indexFields_, index); });
+    ScopeFailure restore([&] { std::swap(indexFields_, index); });
     for (const auto& r : records_) keys.push_back(Indexed() ? SortKeyOf(*r) : std::string());
   }
   for (size_t i = 0; i < records_.size(); ++i) records_[i]->sortKey = std::move(keys[i]);

@@ -16,7 +16,7 @@
 #include "dbengine/format/KelpDBHelpers.h"
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
@@ -101,7 +101,7 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
     readOnly_ = false;
     stream_ = memory;
   }
-  auto close = OnScopeFailure([&] { Close(); });
+  ScopeFailure close([&] { Close(); });
   if (stream_->Size() < kPrologueSize) InvalidFile();
   LoadOptions();
   LoadTableDirectory();
@@ -403,7 +403,7 @@ bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<
   std::string fieldName = StoredName(autoInc->Name);
   bool created = false;
   {
-    auto drop = OnScopeFailure([&] { DeleteTable(tableName); });
+    ScopeFailure drop([&] { DeleteTable(tableName); });
     created = CreateIndex(tableName, fieldName, tiPrimary, {fieldName});
   }
   if (!created) DeleteTable(tableName);

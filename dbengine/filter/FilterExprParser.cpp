@@ -11,7 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
 #include "platform/SameText.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextBlanks.h"
 
 namespace quillo {
@@ -72,7 +72,7 @@ void TExprParserBase::ParseText(std::string_view NewText) {
   CurrentYear = filterdates::DecodeDayNumber(filterdates::StampDay(Moment)).Year;
   ReadClock = false;
   Nesting = 0;
-  auto clear = OnScopeFailure([&] { Nodes.Clear(); });
+  ScopeFailure clear([&] { Nodes.Clear(); });
   SetText(NewText);
   NextToken();
   TExprNode* Tree = ParseOr();

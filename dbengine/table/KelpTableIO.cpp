@@ -17,7 +17,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 #include "platform/FieldType.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -254,7 +254,7 @@ int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
 void TKelpTableIO::RepairDanglingLinks() {
   TKelpTableHeader h = header_;
   {
-    auto stale = OnScopeFailure([&] { MarkStale(); });
+    ScopeFailure stale([&] { MarkStale(); });
     for (const auto& d : dangling_) {
       if (d.Pred >= 0)
         WriteNext(d.IndexNo, indexTabChunks_[std::size_t(d.IndexNo)], d.Pred, d.NewNext);

@@ -15,7 +15,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 #include "platform/FieldType.h"
-#include "platform/ScopeGuard.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -159,7 +159,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   std::vector<TIntegerAry> chainChunks = indexTabChunks_;
   TKelpTableHeader h = header_;
   {
-    auto stale = OnScopeFailure([&] { MarkStale(); });
+    ScopeFailure stale([&] { MarkStale(); });
     if (newChunks) {
       std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
       PutLE32(chunk.data() + kChunkItemsRel, uint32_t(recordOffset));
@@ -368,7 +368,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
   TKelpTableHeader h = header_;
   {
-    auto stale = OnScopeFailure([&] { MarkStale(); });
+    ScopeFailure stale([&] { MarkStale(); });
     for (std::size_t f = 0; f < fieldCount; ++f)
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
         WriteBlobVerified(int(f), placed[f].Offset, coded[f], rec.blobs[f]);
@@ -421,7 +421,7 @@ void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   physPos = SyncAndLocate(physPos);
   const TKelpListItem item = lists_[0][physPos];
   {
-    auto stale = OnScopeFailure([&] { MarkStale(); });
+    ScopeFailure stale([&] { MarkStale(); });
     io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
   }
   WriteDone();
@@ -445,7 +445,7 @@ void TKelpTableIO::EmptyTable() {
   h.LastAutoInc = 0;
   for (auto& x : h.Indexes) x.TabOffset = 0, x.Head = 0;
   {
-    auto stale = OnScopeFailure([&] { MarkStale(); });
+    ScopeFailure stale([&] { MarkStale(); });
     WriteHeader(h);
     io_.Flush();
   }

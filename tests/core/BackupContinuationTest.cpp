@@ -23,25 +23,25 @@ class BackupContinuation : public ::testing::Test {
     fs::create_directory(out_);
     std::vector<Chunk> chunks = Chunked(a_, true);
     std::vector<Chunk> first(chunks.begin(), chunks.begin() + 2), rest(chunks.begin() + 2, chunks.end());
-    WriteFile(dir_.File("pack.bck"), Header("", static_cast<int32_t>(a_.size() + b_.size())) +
+    WriteFile(dir_ / "pack.bck", Header("", static_cast<int32_t>(a_.size() + b_.size())) +
                                      Entry("a.rmf", kT, Block(first)) + Name("NEXT:DISK002"));
     second_ = Block(rest) + Entry("b.rmf", kT, Block({Stored(b_)})) + End();
     reader_.OnError = [this](TBackupFile&, int code, const std::string&) { errors_.push_back(code); };
   }
 
-  bool Restore() { return reader_.RestoreArchive(dir_.File("pack.bck"), out_); }
+  bool Restore() { return reader_.RestoreArchive(dir_ / "pack.bck", out_); }
   bool Exists(const std::string& name) const { return fs::exists(out_ + "/" + name); }
 
   static constexpr int32_t kT = (43 << 25) | (6 << 21) | (1 << 16) | (9 << 11) | (5 << 5) | 10;
   TempFolder dir_;
-  std::string out_ = dir_.File("out");
+  std::string out_ = dir_ / "out";
   std::string a_ = SampleData(50000, 7), b_ = "second part's own file", second_;
   TBackupFile reader_;
   std::vector<int> errors_;
 };
 
 TEST_F(BackupContinuation, EntrySpanningTwoFilesRestoresWhole) {
-  WriteFile(dir_.File("pack.002"), second_);
+  WriteFile(dir_ / "pack.002", second_);
   std::vector<int> disks;
   reader_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool&) { disks.push_back(disk); };
   ASSERT_TRUE(Restore());
@@ -69,8 +69,8 @@ TEST_F(BackupContinuation, NextPartQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(out_);
-    fs::remove(dir_.File("pack.002"));
-    if (c.partPresent) WriteFile(dir_.File("pack.002"), second_);
+    fs::remove(dir_ / "pack.002");
+    if (c.partPresent) WriteFile(dir_ / "pack.002", second_);
     std::vector<std::string> asked;
     reader_.Ui.ConfirmOkCancel = nullptr;
     if (c.ui) {
@@ -95,7 +95,7 @@ TEST_F(BackupContinuation, NextPartQuestion) {
 
 TEST_F(BackupContinuation, DamagedContinuationDropsTheFirstHalf) {
   second_[0] = 'X';  // magic of the continuing block
-  WriteFile(dir_.File("pack.002"), second_);
+  WriteFile(dir_ / "pack.002", second_);
   EXPECT_FALSE(Restore());
   EXPECT_EQ(reader_.ErrorCode(), beCannotReadFile);
   EXPECT_EQ(errors_, std::vector<int>{beCannotReadFile});
@@ -106,7 +106,7 @@ TEST_F(BackupContinuation, DamagedContinuationDropsTheFirstHalf) {
 TEST_F(BackupContinuation, MarkerMustNameThreeDigits) {
   for (const char* marker : {"NEXT:DISK/..", "NEXT:DISK0", "NEXT:DISK00a", "NEXT:DISK0021"}) {
     SCOPED_TRACE(marker);
-    WriteFile(dir_.File("pack.bck"), Header("", 1) + Entry("a.rmf", kT, Block({Stored("a")})) + Name(marker));
+    WriteFile(dir_ / "pack.bck", Header("", 1) + Entry("a.rmf", kT, Block({Stored("a")})) + Name(marker));
     EXPECT_THROW(Restore(), EBackupError);
     EXPECT_FALSE(Exists("a.rmf"));
   }

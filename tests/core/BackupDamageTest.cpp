@@ -33,25 +33,25 @@ TEST(BackupDamage, RandomlyDamagedPacksFailCleanly) {
     } else {
       for (int n = 1 + random() % 4; n > 0; --n) damaged[random() % damaged.size()] = static_cast<char>(random());
     }
-    WriteFile(dir.File("pack.bck"), damaged);
-    fs::remove_all(dir.File("out"));
+    WriteFile(dir / "pack.bck", damaged);
+    fs::remove_all(dir / "out");
 
     TBackupFile reader;
     reader.RestoreFullPath = round % 2 == 1;
     try {
-      bool ok = reader.RestoreArchive(dir.File("pack.bck"), dir.File("out"));
+      bool ok = reader.RestoreArchive(dir / "pack.bck", dir / "out");
       EXPECT_TRUE(!ok || reader.ErrorCode() == 0);
     } catch (const EBackupError&) {
     }
     EXPECT_FALSE(reader.Busy());
-    for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
-      std::string rel = fs::relative(e.path(), dir.Path()).string();
+    for (const auto& e : fs::recursive_directory_iterator(dir.str())) {
+      std::string rel = fs::relative(e.path(), dir.str()).string();
       EXPECT_TRUE(rel == "pack.bck" || rel == "out" || rel.starts_with("out/")) << rel;
     }
 
     std::vector<std::string> list;
     std::string title;
-    reader.ReadArchiveInfo(dir.File("pack.bck"), &list, title);
+    reader.ReadArchiveInfo(dir / "pack.bck", &list, title);
   }
 }
 

@@ -47,7 +47,7 @@ TEST(BackupFixture, IndependentPackRestoresByteForByte) {
                                             "韵达@韵达.rmf", "中通@中通.rmf"}));
 
   TempFolder out;
-  ASSERT_TRUE(reader.RestoreArchive(pack, out.Path()));
+  ASSERT_TRUE(reader.RestoreArchive(pack, out.str()));
   EXPECT_EQ(disks, std::vector<int>{2});
   EXPECT_EQ(reader.FilesRestored(), 4);
 
@@ -63,14 +63,14 @@ TEST(BackupFixture, IndependentPackRestoresByteForByte) {
       {"中通@中通.rmf", 11, 1000, Dos(2022, 2, 28, 6, 30, 2)},
   };
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(out.Path())) {
+  for (const auto& e : std::filesystem::directory_iterator(out.str())) {
     names.insert(e.path().filename().string());
   }
   EXPECT_EQ(names.size(), 4u);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.file);
-    EXPECT_EQ(ReadFile(out.File(e.file)), FixtureContent(e.seed, e.size));
-    EXPECT_EQ(FileAgeDos(out.File(e.file)), e.dateTime);
+    EXPECT_EQ(ReadFile((out / e.file)), FixtureContent(e.seed, e.size));
+    EXPECT_EQ(FileAgeDos((out / e.file)), e.dateTime);
   }
 }
 

@@ -19,7 +19,7 @@ class BackupInfo : public ::testing::Test {
     reader_.OnError = [this](TBackupFile&, int code, const std::string&) { errors_.push_back(code); };
   }
   TempFolder dir_;
-  std::string archive_ = dir_.File("pack.bck");
+  std::string archive_ = dir_ / "pack.bck";
   TBackupFile reader_;
   std::vector<int> errors_;
   std::vector<std::string> list_{"stale"};
@@ -46,7 +46,7 @@ TEST_F(BackupInfo, ListOnlyWhenFirstEntryIsTheFileList) {
 }
 
 TEST_F(BackupInfo, MissingArchiveReturnsQuietly) {
-  reader_.ReadArchiveInfo(dir_.File("none.bck"), &list_, title_);
+  reader_.ReadArchiveInfo(dir_ / "none.bck", &list_, title_);
   EXPECT_EQ(title_, "");
   EXPECT_TRUE(errors_.empty());
 }

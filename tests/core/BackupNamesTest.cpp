@@ -2,6 +2,7 @@
 
 #include "core/backupDosTime.h"
 #include "core/backupNames.h"
+#include "platform/TextLines.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {

@@ -62,8 +62,8 @@ class BackupRestore : public ::testing::Test {
   }
 
   TempFolder dir_;
-  std::string archive_ = dir_.File("pack.bck");
-  std::string out_ = dir_.File("out");
+  std::string archive_ = dir_ / "pack.bck";
+  std::string out_ = dir_ / "out";
   TBackupFile reader_;
   std::vector<std::string> errors_;
   std::vector<std::pair<std::string, int>> progress_;
@@ -118,12 +118,12 @@ TEST_F(BackupRestore, NamesNeverLeaveTheTargetFolder) {
       {"ok.rmf", "4", kT1, false},
   };
   ASSERT_TRUE(Restore(WritePack("", files, false)));
-  EXPECT_EQ(FilesBelow(dir_.Path()),
+  EXPECT_EQ(FilesBelow(dir_.str()),
             (std::set<std::string>{"pack.bck", "out/escape.rmf", "out/ok.rmf"}));
 
   reader_.RestoreFullPath = true;
   ASSERT_TRUE(Restore(WritePack("", {{"C:\\..\\..\\x.rmf", "5", kT1, false}}, false)));
-  EXPECT_EQ(FilesBelow(dir_.Path()),
+  EXPECT_EQ(FilesBelow(dir_.str()),
             (std::set<std::string>{"pack.bck", "out/escape.rmf", "out/ok.rmf"}));
 }
 
@@ -197,7 +197,7 @@ TEST_F(BackupRestore, DamagedArchiveOutsideARestoredEntryRaises) {
 }
 
 TEST_F(BackupRestore, MissingArchiveGivesFalseWithoutAnyEvent) {
-  EXPECT_FALSE(reader_.RestoreArchive(dir_.File("none.bck"), out_));
+  EXPECT_FALSE(reader_.RestoreArchive(dir_ / "none.bck", out_));
   EXPECT_TRUE(progress_.empty());
   EXPECT_TRUE(errors_.empty());
 }

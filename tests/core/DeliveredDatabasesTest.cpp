@@ -9,6 +9,8 @@
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
 #include "core/DeliveredRows.h"
+#include "core/DeliveredRules.h"
+#include "core/RuleRows.h"
 #include "dbengine/coding/Hash_SHA.h"
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/file/KelpDBFileIO.h"
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 class DeliveredDatabases : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = temp_.Path();
+    folder_ = temp_.str();
     WriteDeliveredDatabases(folder_.string());
   }
 
@@ -75,7 +77,10 @@ TEST_F(DeliveredDatabases, LayoutMatchesTheSchemaByteForByte) {
       if (schema.fileName == "regulation.tdb") {
         if (table.name == "machine") rows = 1;
         if (table.name == "kdgs") rows = static_cast<int32_t>(DeliveredCouriers().size());
-        if (table.name == "Regm") rows = static_cast<int32_t>(DeliveredRuleSets().size());
+        if (table.name == "Regm") rows = static_cast<int32_t>(DeliveredRuleData().sets.size());
+        if (table.name == "Regd") {
+          for (const TRuleStepSetSource& steps : DeliveredRuleData().stepSets) rows += static_cast<int32_t>(steps.steps.size());
+        }
       }
       EXPECT_EQ(Int32At(b, h + 37), rows);
       ASSERT_EQ(Int32At(b, h + 45), static_cast<int32_t>(table.fields.size()));
@@ -203,6 +208,41 @@ TEST_F(DeliveredDatabases, DeliveredRows) {
   for (regm->First(); !regm->Eof(); regm->Next()) bh.push_back(regm->FieldByName("BH").AsInteger());
   EXPECT_EQ(bh, (std::vector<int>{2, 40, 82}));  // in BH_index order
   EXPECT_EQ(OpenDelivered(path, "fhm", "BH")->RecordCount(), 0);
+}
+
+TEST_F(DeliveredDatabases, RuleRowsEqualTheRuleFiles) {
+  const TRuleData& source = DeliveredRuleData();
+  const TRuleData rows = ReadRuleRows((folder_ / "regulation.tdb").string(), FixedDatabasePassword());
+  // The update check reads the version as a number.
+  EXPECT_EQ(rows.version, source.version);
+  std::size_t end = 0;
+  std::stod(rows.version, &end);
+  EXPECT_EQ(end, rows.version.size());
+
+  std::vector<TRuleSetRow> sourceSets;
+  for (const TRuleSetSource& s : source.sets) sourceSets.push_back(s.row);
+  std::sort(sourceSets.begin(), sourceSets.end(), [](auto& a, auto& b) { return a.BH < b.BH; });
+  ASSERT_EQ(rows.sets.size(), sourceSets.size());
+  for (std::size_t i = 0; i < sourceSets.size(); ++i) EXPECT_EQ(rows.sets[i].row, sourceSets[i]);
+
+  std::vector<TRuleStep> sourceSteps, rowSteps;
+  for (const TRuleStepSetSource& set : source.stepSets) {
+    for (const TRuleStepSource& s : set.steps) sourceSteps.push_back(s.step);
+  }
+  for (const TRuleStepSetSource& set : rows.stepSets) {
+    for (const TRuleStepSource& s : set.steps) rowSteps.push_back(s.step);
+  }
+  std::sort(sourceSteps.begin(), sourceSteps.end(), [](auto& a, auto& b) { return a.BH < b.BH; });
+  EXPECT_EQ(rowSteps, sourceSteps);
+
+  // The maintenance page's restore values are the delivered ones.
+  for (const DeliveredRuleSet& restore : DeliveredRuleSets()) {
+    const auto at = std::find_if(sourceSets.begin(), sourceSets.end(), [&](auto& r) { return r.BH == restore.bh; });
+    ASSERT_NE(at, sourceSets.end()) << restore.bh;
+    EXPECT_EQ(at->ID, restore.stepSet);
+    EXPECT_EQ(at->PageTjStr1, restore.pageTest1);
+    EXPECT_EQ(at->PageTjStr2, restore.pageTest2);
+  }
 }
 
 }  // namespace

@@ -115,8 +115,8 @@ TEST(RegexAgreesWithPcre2test, OffsetsGroupsAndCompileErrors) {
   if (std::system("command -v pcre2test >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pcre2test is not installed";
   testing::TempFolder folder;
-  const std::string in = folder.File("cases.in");
-  const std::string out = folder.File("cases.out");
+  const std::string in = folder / "cases.in";
+  const std::string out = folder / "cases.out";
   {
     std::ofstream f(in, std::ios::binary);
     for (const Case& c : kCases) {

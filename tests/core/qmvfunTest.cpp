@@ -146,7 +146,7 @@ TEST(Files, FileMasksMatchAsOnThePlatform) {
 
 TEST(Files, DeleteFilesInDirDeletesMatchingFilesAndPassesOverFolders) {
   testing::TempFolder folder;
-  const fs::path dir = folder.Path();
+  const fs::path dir = folder.str();
   for (const char* name : {"a.TXT", "b.txt", "c.doc", "noext"}) std::ofstream(dir / name) << "x";
   fs::create_directory(dir / "sub.txt");
   std::ofstream(dir / "sub.txt" / "inner.txt") << "x";
@@ -167,7 +167,7 @@ TEST(Files, DeleteFilesInDirDeletesMatchingFilesAndPassesOverFolders) {
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = folder_.Path();
+    base_ = folder_.str();
     const char* old = std::getenv("TMPDIR");
     if (old) saved_ = old;
     hadOld_ = old != nullptr;
@@ -231,7 +231,7 @@ TEST(Programs, RunAndWaitReturnsTheExitCodeOrMinusOne) {
 
 TEST(Programs, RunAndWaitPassesQuotedArgumentsWithoutAShell) {
   testing::TempFolder folder;
-  const fs::path dir = folder.Path();
+  const fs::path dir = folder.str();
   const fs::path out = dir / "args.txt";
   const std::string cmd = "sh -c \"printf '%s|' \\\"$@\\\" > '" + out.string() +
                           "'\" sh \"two words\" ;rm\\ -rf \"a\\\"quote\"";
@@ -243,7 +243,7 @@ TEST(Programs, RunAndWaitPassesQuotedArgumentsWithoutAShell) {
 
 TEST(Programs, RunFileStartsAnExecutableWithItsParameters) {
   testing::TempFolder folder;
-  const fs::path dir = folder.Path();
+  const fs::path dir = folder.str();
   const fs::path script = dir / "tool.sh";
   const fs::path marker = dir / "ran.txt";
   std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << marker.string() << "'\n";

@@ -27,7 +27,7 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = temp_.Path();
+    dir_ = temp_.str();
     path_ = dir_ / "QuilloSet.ini";
     original_ = ReadBytes(fs::path(QUILLO_FIXTURES) / "WindowsSettings.ini");
     WriteBytes(path_, original_);
@@ -186,6 +186,31 @@ TEST_F(IniFileTest, ReplacesTheFileAtomicallyKeepingItsMode) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 1) << "no temporary file may stay behind";
+}
+
+TEST_F(IniFileTest, ABatchIsWrittenWholeOrNotAtAll) {
+  TIniFile ini(path_.string());
+  EXPECT_THROW(ini.WriteStrings({{"STDZMD", "JJName", "A"}, {"STDZMD", "JJTel", "1\r\nX=2"}}),
+               EIniFileException);
+  EXPECT_EQ(ReadBytes(path_), original_);
+  ini.WriteStrings({{"STDZMD", "JJName", "A"}, {"YTDZMD", "custid", "B"}});
+  EXPECT_EQ(ini.ReadString("STDZMD", "JJName", ""), "A");
+  EXPECT_EQ(ini.ReadString("YTDZMD", "custid", ""), "B");
+}
+
+TEST_F(IniFileTest, OwnerOnlyAppliesToAFileTheWriteCreates) {
+  TIniFile fresh((dir_ / "new.ini").string());
+  fresh.SetOwnerOnly(true);
+  fresh.WriteString("S", "K", "v");
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  TIniFile existing(path_.string());
+  existing.SetOwnerOnly(true);
+  existing.WriteString("S", "K", "v");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "new.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(IniFileTest, WriteIntoAMissingFolderRaises) {

@@ -27,7 +27,7 @@ class KelpDBCompactTest : public ::testing::TestWithParam<Flavour> {
  protected:
   void SetUp() override {
     const Flavour& f = GetParam();
-    file = dir.File("orders.kdb");
+    file = dir / "orders.kdb";
     TKelpDBFileIO creator;
     ASSERT_TRUE(creator.CreateDatabase(file, {.CompressBlob = f.compress,
                                               .CompressLevel = 6,
@@ -147,7 +147,7 @@ TEST_P(KelpDBCompactTest, CompactionKeepsEveryLiveRecordAndBlobInASmallerFile) {
   EXPECT_EQ(Snapshot(), before);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
-  for (const auto& e : std::filesystem::directory_iterator(dir.File("")))
+  for (const auto& e : std::filesystem::directory_iterator(dir / ""))
     EXPECT_EQ(e.path().filename(), "orders.kdb");  // no temporary file left
 
   // The open dataset was refreshed onto the new file and writes to the right record.
@@ -274,7 +274,7 @@ TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
   EXPECT_EQ(ErrorOf([&] { db.Compact(); }).rfind("Compaction failed, the database is unchanged: ", 0), 0u);
   EXPECT_TRUE(ReadFile(file) == bytes);  // unchanged
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) files += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(dir / "")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
   // Still connected and usable.
   auto t = MakeTable("QuilloDB", "t");

@@ -267,7 +267,7 @@ TEST_F(KelpSessionTest, DatabaseMessages) {
   EXPECT_EQ(ErrorOf([&] { db.Open(); }), "DB: Database name missing");
   EXPECT_EQ(ErrorOf([&] { db.GetEncrypted(); }), "DB: Cannot perform this operation on a closed database");
   db.SetDatabaseName("QuilloDB");
-  db.SetFileName(dir.File("missing.kdb"));
+  db.SetFileName(dir / "missing.kdb");
   EXPECT_FALSE(ErrorOf([&] { db.Open(); }).empty());  // the file layer's message passes through
   EXPECT_EQ(db.FileIO(), nullptr);
   db.SetFileName(file);

@@ -24,7 +24,7 @@ struct TableSpec {
 
 inline std::string CreateDatabaseWith(const TempFolder& dir, const std::vector<TableSpec>& tables,
                                       const std::string& name = "test.kdb", const std::string& password = "") {
-  std::string file = dir.File(name);
+  std::string file = (dir / name);
   TKelpDBFileIO creator;
   EXPECT_TRUE(creator.CreateDatabase(file, {.Encrypt = !password.empty(), .Password = password}));
   TKelpDBFileIO io;

@@ -20,7 +20,7 @@ using testing::TempFolder;
 
 std::string Create(const TempFolder& dir, bool compress, bool encrypt, const std::string& cipher = "Blowfish",
                    const std::string& password = "secret") {
-  std::string file = dir.File("coded.kdb");
+  std::string file = dir / "coded.kdb";
   TKelpDBFileIO io;
   EXPECT_TRUE(io.CreateDatabase(file, {.CompressBlob = compress,
                                        .CompressLevel = 1,
@@ -62,18 +62,18 @@ TEST(KelpDBCoding, EncryptedFilePasswordAndComments) {
 TEST(KelpDBCoding, AlgorithmNamesAreChecked) {
   TempFolder dir;
   TKelpDBFileIO io;
-  EXPECT_EQ(ErrorOf([&] { io.CreateDatabase(dir.File("a.kdb"), {.Encrypt = true, .EncryptAlgoName = "Nope"}); }),
+  EXPECT_EQ(ErrorOf([&] { io.CreateDatabase(dir / "a.kdb", {.Encrypt = true, .EncryptAlgoName = "Nope"}); }),
             "Encryption algorithm module 'Nope' not found");
   // The compression name is not checked at creation, only when opening.
-  ASSERT_TRUE(io.CreateDatabase(dir.File("b.kdb"), {.CompressBlob = true, .CompressAlgoName = "LZX"}));
-  EXPECT_EQ(ErrorOf([&] { io.Open(dir.File("b.kdb"), mtDisk, false); }), "Compression algorithm module 'LZX' not found");
+  ASSERT_TRUE(io.CreateDatabase(dir / "b.kdb", {.CompressBlob = true, .CompressAlgoName = "LZX"}));
+  EXPECT_EQ(ErrorOf([&] { io.Open(dir / "b.kdb", mtDisk, false); }), "Compression algorithm module 'LZX' not found");
   EXPECT_FALSE(io.IsOpen());
   // Names match without case.
-  ASSERT_TRUE(io.CreateDatabase(dir.File("c.kdb"), {.CompressBlob = true,
+  ASSERT_TRUE(io.CreateDatabase(dir / "c.kdb", {.CompressBlob = true,
                                                     .CompressAlgoName = "zlib",
                                                     .Encrypt = true,
                                                     .EncryptAlgoName = "gost"}));
-  EXPECT_EQ(ErrorOf([&] { io.Open(dir.File("c.kdb"), mtDisk, false); }), "");
+  EXPECT_EQ(ErrorOf([&] { io.Open(dir / "c.kdb", mtDisk, false); }), "");
 }
 
 TEST(KelpDBCoding, StoredCipherModeIsApplied) {

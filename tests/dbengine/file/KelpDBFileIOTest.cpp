@@ -35,16 +35,16 @@ TEST(KelpDBFileIO, OpenChecksAndMessages) {
     std::string b = bytes;
     std::memset(&b[7], 0, 5);
     std::memcpy(&b[7], version, std::strlen(version));
-    testing::WriteFile(dir.File(name), b);
-    return dir.File(name);
+    testing::WriteFile((dir / name), b);
+    return (dir / name);
   };
-  std::string shortFile = dir.File("short.kdb");
+  std::string shortFile = dir / "short.kdb";
   testing::WriteFile(shortFile, "KelpDB");
-  std::string otherSig = dir.File("other.kdb");
+  std::string otherSig = dir / "other.kdb";
   testing::WriteFile(otherSig, "kelpDB" + bytes.substr(6));
-  std::string prologueCut = dir.File("cut.kdb");
+  std::string prologueCut = dir / "cut.kdb";
   testing::WriteFile(prologueCut, bytes.substr(0, 3000));
-  std::string missing = dir.File("missing.kdb");
+  std::string missing = dir / "missing.kdb";
 
   struct Case { std::string file, message; };
   std::vector<Case> cases = {

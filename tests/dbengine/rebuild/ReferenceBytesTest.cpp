@@ -24,7 +24,7 @@ std::string Digest(std::string bytes, std::size_t from = 0, std::size_t count = 
 
 TEST(ReferenceBytes, FilesAreByteForByteTheReference) {
   TempFolder dir;
-  const std::string plain = dir.File("plain.kdb"), coded = dir.File("coded.kdb");
+  const std::string plain = dir / "plain.kdb", coded = dir / "coded.kdb";
   WriteReferenceDatabase(plain, "", [](const std::string& f) {
     TKelpDBFileIO io;
     ASSERT_TRUE(io.CreateDatabase(f, {}));
@@ -38,7 +38,7 @@ TEST(ReferenceBytes, FilesAreByteForByteTheReference) {
   EXPECT_EQ(Digest(ReadFile(coded)), "8yl26rzFcKzra5pNWYaLb9LACs=");
 
   // A compacted file draws a filler of its own: it is left out.
-  const std::string compacted = dir.File("compacted.kdb");
+  const std::string compacted = dir / "compacted.kdb";
   std::filesystem::copy_file(coded, compacted);
   TKelpDBFileIO io;
   io.Open(compacted, mtDisk, false);

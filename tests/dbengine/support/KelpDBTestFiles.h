@@ -12,7 +12,7 @@ namespace quillo::testing {
 
 // A plain (unencrypted, uncompressed) new database file.
 inline std::string CreatePlainDatabase(const TempFolder& dir, const std::string& name = "test.kdb") {
-  std::string file = dir.File(name);
+  std::string file = (dir / name);
   TKelpDBFileIO io;
   EXPECT_TRUE(io.CreateDatabase(file, {}));
   return file;

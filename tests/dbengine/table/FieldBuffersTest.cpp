@@ -71,7 +71,7 @@ TEST(FieldBufferItem, OwnedBuffersAreFreed) {
 
 TEST(OptimBlobStream, LoadsOnFirstReadAndNotAfterAWrite) {
   TempFolder dir;
-  std::string file = CreateDatabase(dir.File("b.kdb"), DbKind{true});
+  std::string file = CreateDatabase(dir / "b.kdb", DbKind{true});
   auto io = OpenDatabase(file);
   CreateTable(*io, "T", {{"M", ftMemo, 0, 0}}, {});
   TKelpTableIO table(*io);
@@ -117,7 +117,7 @@ TEST(DateSlots, MatchAnIndependentDayCount) {
     unsigned m, d;
   };
   TempFolder dir;
-  std::string file = CreateDatabase(dir.File("d.kdb"), DbKind{});
+  std::string file = CreateDatabase(dir / "d.kdb", DbKind{});
   auto io = OpenDatabase(file);
   CreateTable(*io, "T", {{"D", ftDate, 0, 0}, {"T", ftTime, 0, 0}, {"DT", ftDateTime, 0, 0}}, {});
   TKelpTableIO table(*io);

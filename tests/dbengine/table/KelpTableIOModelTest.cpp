@@ -229,7 +229,7 @@ int32_t CallerPosition(TKelpTableIO& w, int32_t recordNo) {
 
 void RunModel(DbKind kind, unsigned seed, int steps) {
   TempFolder dir;
-  std::string file = CreateDatabase(dir.File("model.kdb"), kind);
+  std::string file = CreateDatabase(dir / "model.kdb", kind);
   {
     auto io = OpenDatabase(file);
     CreateTable(*io, "T",

@@ -23,7 +23,7 @@ struct TableFixture {
 
   TableFixture(const std::vector<TKelpFieldDesc>& fields, const std::vector<IndexSpec>& indexes,
                DbKind kind = {}) {
-    file = CreateDatabase(dir.File("t.kdb"), kind);
+    file = CreateDatabase(dir / "t.kdb", kind);
     io = OpenDatabase(file);
     CreateTable(*io, "T", fields, indexes);
     table = std::make_unique<TKelpTableIO>(*io);
@@ -568,7 +568,7 @@ namespace {
 // sanitizer run checks that).
 TEST(KelpTableIO, DamagedFilesFailCleanly) {
   TempFolder dir;
-  std::string file = CreateDatabase(dir.File("good.kdb"), DbKind{true});
+  std::string file = CreateDatabase(dir / "good.kdb", DbKind{true});
   {
     auto io = OpenDatabase(file);
     CreateTable(*io, "T", {{"ID", ftAutoInc, 0, 0}, {"S", ftString, 12, 0}, {"M", ftMemo, 0, 0}},
@@ -584,7 +584,7 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
     }
   }
   const std::string good = ReadFile(file);
-  const std::string damagedFile = dir.File("bad.kdb");
+  const std::string damagedFile = dir / "bad.kdb";
   std::mt19937 rng(2024);
   for (int round = 0; round < 150; ++round) {
     std::string bytes = good;

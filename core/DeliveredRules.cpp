@@ -1,0 +1,14 @@
+#include "core/DeliveredRules.h"
+
+#include "core/RuleLint.h"
+
+namespace quillo {
+
+std::string DeliveredRulesFolder() { return QUILLO_RULES_FOLDER; }
+
+const TRuleData& DeliveredRuleData() {
+  static const TRuleData rules = LoadRuleFolder(DeliveredRulesFolder());
+  return rules;
+}
+
+}  // namespace quillo

@@ -1,0 +1,46 @@
+#pragma once
+// The program-wide values of the main window's unit: set by the program
+// entry, the main window and the Parts that own each value, read everywhere.
+// One object lives for the whole run; nothing of it is saved at exit.
+#include <cstdint>
+#include <string>
+
+namespace quillo {
+
+struct TProgramState {
+  // Folder of the executable with a trailing "/": the database files, the
+  // settings files, "Log" and "UPTemp" live there.
+  std::string ExePath;
+  std::string LogPath;   // ExePath + "Log/"
+  std::string RunParam;  // first command-line argument, empty when none
+
+  // BH of the order shown in the main window; 0 (or less) while the window
+  // holds an order that is not stored.
+  int32_t CurBH = 0;
+
+  // Printing road: what the after-print handlers mark ("D", "S", "P", "DF",
+  // "SF", "PF") and which report variables are defined ("A", "B", "T").
+  std::string PrintType;
+  std::string RepVarType;
+  std::string CurKDGS;  // courier of the waybill template loaded last
+
+  // Waybill numbers of the number window.
+  bool InputKDDHOK = false;
+  std::string KDDHHead;
+  std::string KDDHStart;
+  std::string KDDHFoot;
+
+  std::string DefPostName;  // postname of the default sender address
+  std::string DefZL;        // default weight
+  int PlusMode = 0;         // 1 when the plug-in client was found at start
+  std::string DataVer;      // version of the collection-rule data
+  std::string NewDataVer;   // version announced by the update server
+
+  std::string LoginUserName;  // current operator; nothing assigns it
+  std::string DelDDPwd;       // delete-order password of the operator
+  bool IsDelDD = false;       // deleting orders asks for DelDDPwd
+
+  std::string IEHtmlVer;  // "IE8" or "IE9": the markup form of marketplace pages
+};
+
+}  // namespace quillo

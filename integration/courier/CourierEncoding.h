@@ -1,0 +1,34 @@
+#pragma once
+// The encodings of the courier requests. All work on bytes: the caller
+// passes the bytes the service expects (UTF-8 as the program's text, or its
+// GBK form where a request names no conversion).
+#include <string>
+#include <string_view>
+
+namespace quillo {
+
+// The forced form-value encoding of the STO client: a blank becomes "+",
+// ASCII letters and digits stay, every other byte becomes "%XX".
+std::string FormEncodeValue(std::string_view bytes);
+
+// The value encoding of the YTO and ZTO clients: as FormEncodeValue, but the
+// characters * @ . _ - $ ! ' ( ) stay as they are.
+std::string UrlEncodeValue(std::string_view bytes);
+
+// Standard Base64 with "=" fill and a CR LF after every 76 output characters
+// (also after the last group when the length is a multiple of 76).
+std::string Base64Lines76(std::string_view bytes);
+
+// A value made safe inside a single-quoted string of a lenient JSON text:
+// "\" becomes "\\", "'" becomes "\'", a character below code 32 a blank.
+std::string EscapeSingleQuoted(std::string_view text);
+
+// The text as a double-quoted JSON string ("\"", "\\" and control
+// characters escaped; other characters as they are).
+std::string JsonQuoted(std::string_view text);
+
+// MD5 of the bytes: 32 upper-case hexadecimal digits, or the 16 raw bytes.
+std::string Md5Hex(std::string_view bytes);
+std::string Md5Raw(std::string_view bytes);
+
+}  // namespace quillo

@@ -1,0 +1,12 @@
+#include "integration/courier/CourierStamps.h"
+
+#include "core/qmvfun.h"
+#include "platform/DateTime.h"
+
+namespace quillo {
+
+std::string CourierDateStamp() { return DateToText(Now()); }
+
+std::string CourierTimeStamp() { return DateTimeToText(Now()); }
+
+}  // namespace quillo

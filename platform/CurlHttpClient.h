@@ -1,0 +1,16 @@
+#pragma once
+// The program's HTTP client on libcurl. Only http and https; redirects are
+// never followed (a 3xx fails like any status outside 2xx); TLS peer and
+// host name are always verified; no proxy (the environment's proxy settings
+// are ignored), no cookies, no compressed replies, no "Expect" header.
+#include "platform/HttpPort.h"
+
+namespace quillo {
+
+class CurlHttpClient : public IHttpClient {
+ public:
+  CurlHttpClient();
+  THttpReply Send(const THttpRequest& request, const THttpOptions& options) override;
+};
+
+}  // namespace quillo

@@ -1,0 +1,25 @@
+#pragma once
+// Modal windows. Code below the user interface opens a window through this
+// port by handing it the window's form state; the port shows the window that
+// belongs to the form's class name, runs FormShow when it appears, lets the
+// user work until the form's ModalResult is set or the window is closed, and
+// returns the modal result (mrCancel for the close box). The program
+// installs its Qt implementation, tests a ScriptedDialogs.
+#include "platform/FormState.h"
+#include "platform/PortSlot.h"
+
+namespace quillo {
+
+class DialogPort {
+ public:
+  virtual ~DialogPort() = default;
+  virtual int ShowModal(TFormState& form) = 0;
+};
+
+// Through the installed port (InstallPort, ScopedPort). The form's
+// ModalResult is reset to mrNone first. Showing a window with no port
+// installed raises std::logic_error, so a window never goes unnoticed in a
+// headless run.
+int ShowModal(TFormState& form);
+
+}  // namespace quillo

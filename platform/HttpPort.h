@@ -1,0 +1,70 @@
+#pragma once
+// HTTP requests to outside services (courier services, the SMS gateway, the
+// update server). Code asks through the installed client; the program
+// installs a CurlHttpClient, tests a ScriptedHttp or a real client against a
+// local fixture server. Every failure raises EHttpError, so callers have one
+// error path: connection, time-out, TLS, a status other than 2xx (redirects
+// are never followed), a reply over the cap, anything else on the wire.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/PortSlot.h"
+
+namespace quillo {
+
+struct THttpRequest {
+  std::string Method = "GET";  // "GET", "POST", ...
+  std::string Url;             // http:// or https:// only
+  // Sent as given, in order; no header is added apart from Host (and
+  // Content-Length with a body).
+  std::vector<std::pair<std::string, std::string>> Headers;
+  std::string Body;
+  bool Http10 = false;  // HTTP/1.0 instead of HTTP/1.1
+};
+
+struct THttpOptions {
+  int ConnectTimeoutMs = 10000;    // to have the connection (TLS included)
+  int TransferTimeoutMs = 60000;   // the whole request, connection included
+  std::size_t MaxReplyBytes = 8u << 20;  // a longer reply body fails
+  // A PEM file of certificates trusted besides the system's (tests' own CA).
+  std::string ExtraCaFile;
+};
+
+struct THttpReply {
+  int Status = 0;
+  std::string StatusLine;  // "HTTP/1.1 200 OK", without the line end
+  std::string Body;
+};
+
+enum class THttpErrorKind { Connect, Timeout, Tls, Status, TooLarge, Transport };
+
+class EHttpError : public std::runtime_error {
+ public:
+  EHttpError(THttpErrorKind kind, const std::string& message, int status = 0)
+      : std::runtime_error(message), kind_(kind), status_(status) {}
+  THttpErrorKind Kind() const { return kind_; }
+  int Status() const { return status_; }  // the HTTP status for Kind() == Status
+
+ private:
+  THttpErrorKind kind_;
+  int status_;
+};
+
+class IHttpClient {
+ public:
+  virtual ~IHttpClient() = default;
+  // The reply of a 2xx status; anything else raises EHttpError. A status
+  // error's message is the reply's status line.
+  virtual THttpReply Send(const THttpRequest& request, const THttpOptions& options) = 0;
+};
+
+// The installed client (InstallPort<IHttpClient>, or ScopedHttpClient for a
+// scope). Asking with none installed raises std::logic_error, so a request
+// never goes out unnoticed in a headless run.
+IHttpClient& HttpClient();
+using ScopedHttpClient = ScopedPort<IHttpClient>;
+
+}  // namespace quillo

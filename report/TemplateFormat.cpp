@@ -1,0 +1,258 @@
+#include "report/TemplateFormat.h"
+
+#include <nlohmann/json.hpp>
+
+#include "report/Base64.h"
+#include "report/FormatNames.h"
+#include "report/JsonFields.h"
+#include "report/ReportError.h"
+
+namespace quillo {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+using namespace format;
+
+constexpr size_t kMaxBands = 1000;
+constexpr size_t kMaxPictures = 1000;
+constexpr size_t kMaxVariables = 20000;
+constexpr int kMaxNesting = 32;
+
+ojson ObjectJson(const TReportObject& o) {
+  ojson j;
+  j["kind"] = ObjectKindName(o.kind);
+  j["name"] = o.name;
+  j["x"] = o.x;
+  j["y"] = o.y;
+  j["w"] = o.w;
+  j["h"] = o.h;
+  j["visible"] = o.visible;
+  if (PutShapeKeys(j, o)) return j;
+  switch (o.kind) {
+    case TObjectKind::Text:
+      j["text"] = o.text;
+      j["font"] = FontJson(o.font);
+      j["fill"] = FillJson<ojson>(o);
+      j["align"] = AlignName(o.align);
+      j["valign"] = VAlignName(o.valign);
+      j["wrap"] = o.wrap;
+      j["stretch"] = o.stretch;
+      j["shrinkToFit"] = o.shrinkToFit;
+      j["rotation"] = o.rotation;
+      j["frame"] = FrameJson(o.frame);
+      break;
+    case TObjectKind::Barcode:
+      j["symbology"] = BarcodeName(o.symbology);
+      j["data"] = o.text;
+      j["showText"] = o.showText;
+      j["moduleWidth"] = o.moduleWidth;
+      j["rotation"] = o.rotation;
+      j["font"] = FontJson(o.font);
+      j["lineColor"] = ColorText(o.lineColor);
+      break;
+    case TObjectKind::CheckBox:
+      j["checked"] = o.text;
+      j["lineColor"] = ColorText(o.lineColor);
+      j["frame"] = FrameJson(o.frame);
+      break;
+    default:
+      break;
+  }
+  return j;
+}
+
+TReportObject ReadObject(const nlohmann::json& value, const std::string& place, size_t pictureCount) {
+  TJsonFields probe(value, place);
+  // Name the object by its own name once it is known.
+  std::string where = place;
+  if (auto it = value.find("name"); it != value.end() && it->is_string() && !it->get<std::string>().empty())
+    where = it->get<std::string>();
+  TJsonFields f(value, where);
+  TReportObject o;
+  o.kind = ReadObjectKind(f, "kind");
+  o.name = f.Text("name");
+  o.x = f.Number("x", -kMaxMm, kMaxMm);
+  o.y = f.Number("y", -kMaxMm, kMaxMm);
+  const double minSize = o.kind == TObjectKind::Line ? -kMaxMm : 0;
+  o.w = f.Number("w", minSize, kMaxMm);
+  o.h = f.Number("h", minSize, kMaxMm);
+  o.visible = f.Text("visible");
+  if (ReadShapeKeys(f, o, pictureCount)) {
+    f.CheckNoOtherKeys();
+    return o;
+  }
+  switch (o.kind) {
+    case TObjectKind::Text:
+      o.text = f.Text("text");
+      o.font = ReadFont(f, "font");
+      ReadFill(f, o);
+      o.align = ReadAlign(f, "align");
+      o.valign = ReadVAlign(f, "valign");
+      o.wrap = f.Bool("wrap");
+      o.stretch = f.Bool("stretch");
+      o.shrinkToFit = f.Bool("shrinkToFit");
+      o.rotation = ReadRotation(f, "rotation");
+      o.frame = ReadFrame(f, "frame");
+      break;
+    case TObjectKind::Barcode:
+      o.symbology = ReadBarcode(f, "symbology");
+      o.text = f.Text("data");
+      o.showText = f.Bool("showText");
+      o.moduleWidth = f.Number("moduleWidth", 0, 100);
+      o.rotation = ReadRotation(f, "rotation");
+      o.font = ReadFont(f, "font");
+      o.lineColor = ReadColor(f, "lineColor");
+      break;
+    case TObjectKind::CheckBox:
+      o.text = f.Text("checked");
+      o.lineColor = ReadColor(f, "lineColor");
+      o.frame = ReadFrame(f, "frame");
+      break;
+    default:
+      break;
+  }
+  f.CheckNoOtherKeys();
+  return o;
+}
+
+void ReadObjects(TJsonFields& f, const char* key, const std::string& place, size_t pictureCount, size_t& total,
+                 std::vector<TReportObject>& out) {
+  const nlohmann::json& list = f.Array(key, kMaxTemplateObjects);
+  total += list.size();
+  if (total > kMaxTemplateObjects)
+    f.Fail(key, "more than " + std::to_string(kMaxTemplateObjects) + " objects in the template");
+  for (size_t i = 0; i < list.size(); ++i)
+    out.push_back(ReadObject(list[i], place + " object " + std::to_string(i + 1), pictureCount));
+}
+
+TReportPage ReadPage(TJsonFields& outer, size_t pictureCount) {
+  TJsonFields f(outer.Object("page"), "page");
+  TReportPage page;
+  page.width = f.Number("width", 1, kMaxMm);
+  page.height = f.Number("height", 1, kMaxMm);
+  page.landscape = f.Bool("landscape");
+  page.marginLeft = f.Number("marginLeft", 0, kMaxMm);
+  page.marginTop = f.Number("marginTop", 0, kMaxMm);
+  page.marginRight = f.Number("marginRight", 0, kMaxMm);
+  page.marginBottom = f.Number("marginBottom", 0, kMaxMm);
+  page.background = f.Integer("background", -1, int(kMaxPictures));
+  if (page.background >= int(pictureCount)) f.Fail("background", "no picture " + std::to_string(page.background));
+  f.CheckNoOtherKeys();
+  return page;
+}
+
+nlohmann::json Parse(std::string_view bytes) {
+  if (bytes.size() > kMaxTemplateBytes)
+    throw EReportError("template of " + std::to_string(bytes.size()) + " bytes (at most 64 MiB)");
+  size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
+                                  bytes[start] == '\n'))
+    ++start;
+  if (start >= bytes.size() || bytes[start] != '{') throw EReportError(kNotAReportTemplate);
+  auto depthGuard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kMaxNesting) throw EReportError("Damaged report template: nested too deeply");
+    return true;
+  };
+  try {
+    return nlohmann::json::parse(bytes.substr(start), depthGuard);
+  } catch (const nlohmann::json::exception& e) {
+    throw EReportError(std::string("Damaged report template: ") + e.what());
+  }
+}
+
+}  // namespace
+
+std::string WriteTemplate(const TReportTemplate& t) {
+  ojson j;
+  j["format"] = "quillo-report";
+  j["version"] = kTemplateVersion;
+  ojson page;
+  page["width"] = t.page.width;
+  page["height"] = t.page.height;
+  page["landscape"] = t.page.landscape;
+  page["marginLeft"] = t.page.marginLeft;
+  page["marginTop"] = t.page.marginTop;
+  page["marginRight"] = t.page.marginRight;
+  page["marginBottom"] = t.page.marginBottom;
+  page["background"] = t.page.background;
+  j["page"] = std::move(page);
+  j["overlayPrint"] = t.overlayPrint;
+  ojson variables = ojson::array();
+  for (const auto& v : t.variables) variables.push_back(ojson{{"category", v.category}, {"name", v.name}});
+  j["variables"] = std::move(variables);
+  ojson bands = ojson::array();
+  for (const auto& b : t.bands) {
+    ojson band;
+    band["kind"] = BandKindName(b.kind);
+    band["name"] = b.name;
+    band["height"] = b.height;
+    band["stretch"] = b.stretch;
+    band["newPageBefore"] = b.newPageBefore;
+    band["visible"] = b.visible;
+    band["dataSet"] = b.dataSet;
+    ojson objects = ojson::array();
+    for (const auto& o : b.objects) objects.push_back(ObjectJson(o));
+    band["objects"] = std::move(objects);
+    bands.push_back(std::move(band));
+  }
+  j["bands"] = std::move(bands);
+  ojson objects = ojson::array();
+  for (const auto& o : t.objects) objects.push_back(ObjectJson(o));
+  j["objects"] = std::move(objects);
+  ojson pictures = ojson::array();
+  for (const auto& p : t.pictures) pictures.push_back(Base64Encode(p->bytes));
+  j["pictures"] = std::move(pictures);
+  return j.dump(1, ' ', false, nlohmann::json::error_handler_t::strict) + "\n";
+}
+
+TReportTemplate ReadTemplate(std::string_view bytes) {
+  const nlohmann::json doc = Parse(bytes);
+  if (!doc.is_object()) throw EReportError(kNotAReportTemplate);
+  auto format = doc.find("format");
+  if (format == doc.end() || *format != "quillo-report") throw EReportError(kNotAReportTemplate);
+  TJsonFields f(doc, "template");
+  f.Text("format");
+  const nlohmann::json& version = f.Raw("version");
+  if (!version.is_number_integer() || version.get<int64_t>() != kTemplateVersion)
+    f.Fail("version", "unsupported version " + version.dump());
+
+  TReportTemplate t;
+  const nlohmann::json& pictures = f.Array("pictures", kMaxPictures);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const std::string key = "pictures[" + std::to_string(i) + "]";
+    if (!pictures[i].is_string()) f.Fail(key, "Base64 text is expected");
+    auto bytes64 = Base64Decode(pictures[i].get<std::string>());
+    if (!bytes64) f.Fail(key, "bad Base64");
+    t.pictures.push_back(MakePicture(std::move(*bytes64), "template", key));
+  }
+  t.page = ReadPage(f, t.pictures.size());
+  t.overlayPrint = f.Bool("overlayPrint");
+  const nlohmann::json& variables = f.Array("variables", kMaxVariables);
+  for (size_t i = 0; i < variables.size(); ++i) {
+    TJsonFields v(variables[i], "variable " + std::to_string(i + 1));
+    t.variables.push_back({v.Text("category"), v.Text("name")});
+    v.CheckNoOtherKeys();
+  }
+  size_t objectCount = 0;
+  const nlohmann::json& bands = f.Array("bands", kMaxBands);
+  for (size_t i = 0; i < bands.size(); ++i) {
+    TJsonFields b(bands[i], "band " + std::to_string(i + 1));
+    TReportBand band;
+    band.kind = ReadBandKind(b, "kind");
+    band.name = b.Text("name");
+    band.height = b.Number("height", 0, kMaxMm);
+    band.stretch = b.Bool("stretch");
+    band.newPageBefore = b.Bool("newPageBefore");
+    band.visible = b.Text("visible");
+    band.dataSet = b.Text("dataSet");
+    ReadObjects(b, "objects", band.name.empty() ? b.Where() : band.name, t.pictures.size(), objectCount,
+                band.objects);
+    b.CheckNoOtherKeys();
+    t.bands.push_back(std::move(band));
+  }
+  ReadObjects(f, "objects", "page", t.pictures.size(), objectCount, t.objects);
+  f.CheckNoOtherKeys();
+  return t;
+}
+
+}  // namespace quillo

@@ -1,0 +1,117 @@
+#pragma once
+// Helpers of the app tests: waiting on the event loop with a bound, private
+// temporary folders, and starting the real executable.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace quillo::apptest {
+
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+// Runs the event loop until done() or the bound has passed; done()'s last answer.
+inline bool WaitUntil(const std::function<bool()>& done, int boundMs = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > boundMs) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The files a folder holds, recursively, relative to it.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return names;
+}
+
+// The program as a child process, with the given environment variables set.
+class QuilloProcess {
+ public:
+  QuilloProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (!env.count(entry.substr(0, entry.find('=')))) envText.push_back(entry);
+    }
+    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+    std::vector<std::string> argText{QUILLO_EXE};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argText) argv.push_back(a.data());
+    for (auto& e : envText) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, QUILLO_EXE, nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  }
+  ~QuilloProcess() {
+    if (Running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  QuilloProcess(const QuilloProcess&) = delete;
+  QuilloProcess& operator=(const QuilloProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  bool Running() const { return pid_ > 0 && !ended_; }
+
+  // True when the process has ended within the bound; its exit code then in ExitCode().
+  bool WaitForEnd(int boundMs = 30000) {
+    return WaitUntil([this] {
+      if (!Running()) return true;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+      ended_ = true;
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return true;
+    }, boundMs);
+  }
+  void Kill() {
+    if (Running()) ::kill(pid_, SIGKILL);
+    WaitForEnd();
+  }
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
+
+// A program folder and a private runtime folder for one run of the program.
+struct ProgramFolders {
+  TempFolder program;
+  TempFolder runtime;
+  std::map<std::string, std::string> Env() const {
+    return {{"QUILLO_PROGRAM_DIR", program.str()},
+            {"XDG_RUNTIME_DIR", runtime.str()},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+  }
+  std::string Runtime() const { return runtime.str() + "/"; }
+};
+
+}  // namespace quillo::apptest

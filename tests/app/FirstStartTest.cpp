@@ -1,0 +1,61 @@
+// The real executable as a first start, offscreen in a temporary program
+// folder: it takes the lock, serves later starts, and a crashed instance's
+// lock is taken over by the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "app/AppRequest.h"
+#include "app/AppRequestClient.h"
+
+namespace quillo {
+namespace {
+
+using apptest::ProgramFolders;
+using apptest::QuilloProcess;
+using apptest::WaitUntil;
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Waits until an instance listens on the socket (a request for the front only).
+bool WaitForListener(const std::string& socket, const QuilloProcess& instance) {
+  return WaitUntil([&] {
+    return !instance.Running() || SendAppRequest(socket, {0, 0}, std::chrono::milliseconds(100));
+  }) && instance.Running();
+}
+
+// A later start with "gettext" makes the running instance save the clipboard
+// as Log/ClipCapture.
+void ExpectGettextReachesTheInstance(const ProgramFolders& folders) {
+  const std::string capture = folders.program / "Log/ClipCapture";
+  std::filesystem::remove(capture);
+  QuilloProcess second({"gettext"}, folders.Env());
+  ASSERT_TRUE(second.WaitForEnd());
+  EXPECT_EQ(second.ExitCode(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Exists(capture); })) << "the request never reached the handler";
+}
+
+TEST(FirstStart, ServesLaterStartsAndAStaleLockIsTakenOver) {
+  ProgramFolders folders;
+  apptest::WriteFile(folders.program / "QuilloSet.ini", "[IECCB]\r\nFromClipbrd=0\r\n");
+  const std::string socket = InstanceSocketPath(folders.Runtime());
+
+  QuilloProcess first({}, folders.Env());
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(WaitForListener(socket, first));
+  ExpectGettextReachesTheInstance(folders);
+
+  first.Kill();  // SIGKILL: lock file and socket stay behind
+  ASSERT_TRUE(Exists(InstanceLockPath(folders.Runtime())));
+
+  QuilloProcess next({}, folders.Env());
+  ASSERT_TRUE(next.Started());
+  // It serves, so it took the lock instead of ending as a second start.
+  ASSERT_TRUE(WaitForListener(socket, next));
+  ExpectGettextReachesTheInstance(folders);
+  EXPECT_TRUE(next.Running());
+}
+
+}  // namespace
+}  // namespace quillo

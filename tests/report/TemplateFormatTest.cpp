@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "ReportTestSupport.h"
+#include "report/ReportError.h"
+#include "report/TemplateFormat.h"
+
+namespace quillo {
+namespace {
+
+using namespace reporttest;
+
+// Every band kind and every object kind, with values off their defaults.
+TReportTemplate Everything() {
+  TReportTemplate t;
+  t.page = {230, 127, true, 1.5, 2, 3, 4.25, 0};
+  t.overlayPrint = true;
+  t.variables = {{"", "收件人姓名"}, {"统计信息", "统计起始日期"}};
+  t.pictures.push_back(MakePicture(TinyPng(), "t", "p"));
+  const TBandKind kinds[] = {btReportTitle,   btPageHeader, btColumnHeader, btMasterData,
+                             btMasterFooter, btPageFooter, btReportSummary};
+  for (TBandKind kind : kinds) {
+    TReportBand band = Band(kind, std::string("Band") + BandKindName(kind), 7.5);
+    band.stretch = kind == btMasterData;
+    band.newPageBefore = kind == btReportSummary;
+    band.visible = kind == btReportTitle ? "[显示标题]='Y'" : "";
+    band.dataSet = kind == btMasterData ? "RMFHDataSet" : "";
+    band.objects.push_back(Text("T" + std::to_string(int(kind)), 1, 2, 30, 5, "[RMFHDataSet.HWName]"));
+    t.bands.push_back(band);
+  }
+  TReportObject text = Text("收件人", 10, 20, 60, 8, "收件人: [收件人姓名] [[备注]]");
+  text.font = {"黑体", 14.5, true, true, true, 0x123456};
+  text.hasFill = true;
+  text.fill = 0xFFEEDD;
+  text.align = THAlign::Right;
+  text.valign = TVAlign::Bottom;
+  text.wrap = false;
+  text.stretch = true;
+  text.shrinkToFit = true;
+  text.rotation = 90;
+  text.frame = {true, false, true, false, 0.5, 0xFF0000};
+  text.visible = "[显示寄件日期]='Y'";
+  TReportObject line;
+  line.kind = TObjectKind::Line;
+  line.name = "Line1";
+  line.x = 5;
+  line.y = 50;
+  line.w = 100;
+  line.h = -3;
+  line.lineWidth = 0.3;
+  line.lineColor = 0x00FF00;
+  TReportObject rect = line;
+  rect.kind = TObjectKind::Rectangle;
+  rect.name = "Box";
+  rect.h = 20;
+  rect.hasFill = true;
+  rect.fill = 0xEEEEEE;
+  TReportObject picture;
+  picture.kind = TObjectKind::Picture;
+  picture.name = "Logo";
+  picture.w = picture.h = 10;
+  picture.picture = 0;
+  picture.stretch = true;
+  picture.keepAspect = false;
+  picture.center = false;
+  TReportObject barcode;
+  barcode.kind = TObjectKind::Barcode;
+  barcode.name = "Bar";
+  barcode.w = 60;
+  barcode.h = 15;
+  barcode.symbology = TBarcodeKind::QrCode;
+  barcode.text = "[快递单号]";
+  barcode.showText = false;
+  barcode.moduleWidth = 0.33;
+  barcode.rotation = 270;
+  TReportObject check;
+  check.kind = TObjectKind::CheckBox;
+  check.name = "保价";
+  check.w = check.h = 4;
+  check.text = "[保价费]<>''";
+  check.frame.left = true;
+  t.objects = {text, line, rect, picture, barcode, check};
+  return t;
+}
+
+TEST(TemplateFormat, EveryBandAndObjectKindRoundTripsToIdenticalBytes) {
+  const TReportTemplate original = Everything();
+  const std::string bytes = WriteTemplate(original);
+  const TReportTemplate read = ReadTemplate(bytes);
+  EXPECT_TRUE(read == original);
+  EXPECT_EQ(WriteTemplate(read), bytes);
+  EXPECT_NE(bytes.find("\"format\": \"quillo-report\""), std::string::npos);
+  EXPECT_NE(bytes.find("收件人: [收件人姓名] [[备注]]"), std::string::npos);  // UTF-8 as it is
+  // The picture is stored once, as Base64.
+  const std::string b64 = Base64Encode(TinyPng());
+  EXPECT_EQ(bytes.find(b64), bytes.rfind(b64));
+}
+
+// The template's bytes with one piece of text replaced.
+std::string Edited(const std::string& from, const std::string& to) {
+  std::string bytes = WriteTemplate(Everything());
+  const size_t at = bytes.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return bytes.replace(at, from.size(), to);
+}
+
+TEST(TemplateFormat, BadBlobsRaiseTheirErrorNamingObjectAndKey) {
+  const std::string good = WriteTemplate(Everything());
+  std::string truncated = good.substr(0, good.size() / 2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;  // a part of the message
+  };
+  const Case cases[] = {
+      {"empty", "", kNotAReportTemplate},
+      {"binary (an old template stream)", std::string("\x01\x02TRMReport\x00\xff", 13), kNotAReportTemplate},
+      {"another JSON document", "{\"format\":\"other\"}", kNotAReportTemplate},
+      {"truncated", truncated, "Damaged report template"},
+      {"version 99", Edited("\"version\": 1", "\"version\": 99"), "template, version: unsupported version 99"},
+      {"unknown band kind", Edited("\"kind\": \"masterFooter\"", "\"kind\": \"groupHeader\""), "unknown band kind 'groupHeader'"},
+      {"unknown object kind", Edited("\"kind\": \"checkBox\"", "\"kind\": \"chart\""), "保价, kind: unknown object kind 'chart'"},
+      {"1e300 mm", Edited("\"x\": 10.0", "\"x\": 1e300"), "收件人, x: number out of range"},
+      {"missing key", Edited("\"wrap\": false,", ""), "收件人, wrap: missing"},
+      {"unknown key", Edited("\"wrap\": false,", "\"wrap\": false, \"blink\": true,"), "收件人, blink: unknown key"},
+      {"bad colour", Edited("\"#ffeedd\"", "\"red\""), "收件人, fill: a colour"},
+      {"bad rotation", Edited("\"rotation\": 90", "\"rotation\": 45"), "收件人, rotation"},
+      {"picture out of range", Edited("\"picture\": 0", "\"picture\": 3"), "Logo, picture: no picture 3"},
+      {"bad base64", Edited(Base64Encode(TinyPng()), "iVBORw0KGgo*"), "pictures[0]: bad Base64"},
+      {"not a picture", Edited(Base64Encode(TinyPng()), Base64Encode("GIF89a......")), "pictures[0]: picture is not PNG, JPEG or BMP"},
+      {"65 MiB", std::string(65u << 20, ' '), "at most 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadTemplate(c.bytes);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const EReportError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+TEST(TemplateFormat, PicturesAreCheckedBySizeAndObjectsByCount) {
+  // A PNG header claiming 20 000 pixels a side.
+  std::string big = TinyPng();
+  big[16] = 0;
+  big[17] = 0;
+  big[18] = 0x4E;
+  big[19] = 0x20;
+  EXPECT_THROW(MakePicture(big, "t", "p"), EReportError);
+  EXPECT_THROW(MakePicture("\xFF\xD8\xFF\xD9", "t", "p"), EReportError);  // JPEG without a frame
+  std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0\x20\0\0\0\xF0\xFF\xFF\xFF", 12);
+  auto picture = MakePicture(bmp, "t", "p");  // a top-down BMP: negative height
+  EXPECT_EQ(picture->width, 32);
+  EXPECT_EQ(picture->height, 16);
+
+  // Objects count over the bands and the page together.
+  TReportTemplate many;
+  TReportObject line;
+  line.kind = TObjectKind::Line;
+  many.bands.push_back(Band(btMasterData, "Data", 5));
+  many.bands[0].objects.assign(kMaxTemplateObjects / 2, line);
+  many.objects.assign(kMaxTemplateObjects / 2 + 1, line);
+  try {
+    ReadTemplate(WriteTemplate(many));
+    ADD_FAILURE() << "no error";
+  } catch (const EReportError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 20000 objects"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace quillo
