@@ -13,6 +13,8 @@
 #include "app/SingleInstance.h"
 #include "app/ports/QtPorts.h"
 #include "app/ui/PlaceholderMainWindow.h"
+#include "core/DataM.h"
+#include "integration/collection/CollectionEngine.h"
 
 namespace quillo {
 namespace {
@@ -30,9 +32,22 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
   TPlaceholderMainWindow mainWindow(ProgramFolder());
   mainWindow.show();
 
+  // The data module with the collection engine: a request collects the
+  // clipboard's capture into the order form and saves the order.
+  TProgramState program;
+  program.ExePath = ProgramFolder();
+  program.LogPath = mainWindow.LogPath();
+  TMainFormState form;
+  TWindowRefs windows;
+  TDataModule1 dataModule(program, form, windows);
+  TCollectionEngine collection(dataModule);
+  mainWindow.SetCollect([&dataModule] { dataModule.GetHtml(false, "", true, ""); });
+
   TAppRequestQueue requests([&mainWindow](TAppRequest request) {
     RunGuarded([&] { mainWindow.WMAppRequest(request.wParam, request.lParam); });
   });
+  // A request waits while a collection or an order save runs.
+  requests.SetBusyTest([&dataModule] { return dataModule.OrderBusy(); });
   QTimer resume;
   resume.setInterval(kResumeMilliseconds);
   QObject::connect(&resume, &QTimer::timeout, &resume, [&] {

@@ -1,12 +1,23 @@
 // Tidying of raw captured pages (ZLHTMLStr) beside a plain byte loop that only
 // drops line feeds and tabs (the floor) and beside the three replace-all passes
 // that define the tidying (the reference); a long blank run inside one line,
-// through which both must stay linear.
+// through which both must stay linear. Then the rule interpreter: a
+// 25-step set on a tidied 1 MB detail page beside a plain PCRE2 pass of its
+// patterns, and a list page cut into blocks.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
+#include "CollectionBenchRules.h"
+#include "core/DataM.h"
+#include "core/DeliveredDatabases.h"
 #include "core/PageTidy.h"
+#include "integration/collection/FormRuleTarget.h"
+#include "integration/collection/RecordingRuleTarget.h"
+#include "integration/collection/RuleRun.h"
 
 namespace {
 
@@ -66,8 +77,101 @@ void BM_ZLHTMLStrThreePassesBlankRun(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// ---- the rule interpreter ----
+
+constexpr std::size_t kPageBytes = 1 << 20;
+
+// The detail set over the page with a target that records every hand-over.
+void BM_DetailSetRecording(benchmark::State& state) {
+  const std::string page = collectbench::DetailPage(kPageBytes);
+  const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+  quillo::TRecordingRuleTarget target;
+  for (auto _ : state) {
+    quillo::TRuleRun run;
+    run.Page = page;
+    target.Clear();
+    quillo::RunRuleSteps(steps, run, target);
+    benchmark::DoNotOptimize(target.HandOvers().data());
+  }
+  state.counters["handovers"] = static_cast<double>(target.HandOvers().size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_DetailSetPlainPcre2(benchmark::State& state) {
+  const std::string page = collectbench::DetailPage(kPageBytes);
+  const collectbench::PlainPcre2Pass pass(collectbench::DetailSteps());
+  std::vector<std::string> matches;
+  for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
+  state.counters["matches"] = static_cast<double>(matches.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+// The same with the order form as the target: a data module over a program
+// folder with the delivered files, the goods text built from titles and
+// quantities, each run on a cleared form.
+void BM_DetailSetForm(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("quillo-collection-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  quillo::WriteDeliveredDatabases(folder.string());
+  {
+    quillo::TProgramState program;
+    program.ExePath = folder.string() + "/";
+    quillo::TMainFormState form;
+    form.IECCB11.SetChecked(true);
+    form.IECCB4.SetChecked(true);
+    quillo::TWindowRefs windows;
+    quillo::TDataModule1 dm(program, form, windows);
+    dm.OpenTable(dm.SPJCQ, dm.DatabasePath(), "sptable", "", "ID", false);
+    const std::string page = collectbench::DetailPage(kPageBytes);
+    const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+    quillo::TFormRuleTarget target(dm);
+    for (auto _ : state) {
+      quillo::ClearOrderForm(dm);
+      quillo::TRuleRun run;
+      run.Page = page;
+      quillo::RunRuleSteps(steps, run, target);
+    }
+    state.counters["lines"] = static_cast<double>(dm.FHDataSet.RecordCount());
+    dm.SPJCQ.Close();
+  }
+  fs::remove_all(folder);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes));
+}
+
+// A 1 MB list page of n blocks, every block collected (recording target).
+void BM_BlocksRecording(benchmark::State& state) {
+  const int blocks = static_cast<int>(state.range(0));
+  const std::string page = collectbench::ListPage(kPageBytes, blocks);
+  const std::vector<quillo::TRuleStep> steps = collectbench::ListSteps();
+  quillo::TRecordingRuleTarget target;
+  target.EveryBlock = true;
+  for (auto _ : state) {
+    quillo::TRuleRun run;
+    run.Page = page;
+    target.Clear();
+    target.BlockFinishes = 0;
+    quillo::RunRuleSteps(steps, run, target);
+    if (target.BlockFinishes != blocks) state.SkipWithError("blocks not all collected");
+  }
+  state.counters["per_block_us"] = benchmark::Counter(
+      static_cast<double>(blocks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_BlocksPlainPcre2(benchmark::State& state) {
+  const std::string page = collectbench::ListPage(kPageBytes, static_cast<int>(state.range(0)));
+  const collectbench::PlainPcre2Pass pass(collectbench::ListSteps());
+  std::vector<std::string> matches;
+  for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DetailSetRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailSetPlainPcre2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailSetForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocksRecording)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocksPlainPcre2)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZLHTMLStr)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZLHTMLStrFloor)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZLHTMLStrThreePasses)->RangeMultiplier(4)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);

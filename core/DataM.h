@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/DuplicateOrders.h"
+#include "core/LineDeletion.h"
 #include "core/MainFormState.h"
 #include "core/OrderOutcome.h"
+#include "core/PageTidy.h"
 #include "core/ProgramState.h"
 #include "core/RangeCode.h"
 #include "core/RegexFunctions.h"
@@ -28,6 +30,8 @@
 #include "platform/DataSource.h"
 
 namespace quillo {
+
+class ICollectionEngine;
 
 inline constexpr const char* kRegulationFile = "regulation.tdb";
 inline constexpr const char* kSettingsFile = "QuilloSet.ini";
@@ -133,12 +137,25 @@ class TDataModule1 {
   // merged or replaced, or the seller is asked unless quiet); "MODI"
   // rewrites order CurBH; "DEL" deletes it. Another mode does nothing.
   // Raises when a table cannot be reached or a numeric edit of a whole
-  // write holds no number; nothing is changed then.
+  // write holds no number; nothing is changed then. A CZFHInfo called while
+  // another one runs (the duplicate prompt lets events run) does nothing and
+  // answers Busy.
   TOrderOutcome CZFHInfo(std::string_view mode, bool quiet = false);
-  // True while CZFHInfo runs. The duplicate prompt lets events run, so a
-  // request that would change the form must wait until it is false; a
-  // CZFHInfo called meanwhile does nothing and answers Busy.
-  bool OrderBusy() const { return orderBusy_; }
+  // True while CZFHInfo or a collection runs: their windows let events run,
+  // and a request that would change the form must wait until it is false.
+  bool OrderBusy() const { return busyMarks_ > 0; }
+  // Holds the busy mark for a scope; marks nest (a collection holds one
+  // around the order saves it makes).
+  class TOrderBusyMark {
+   public:
+    explicit TOrderBusyMark(TDataModule1& dm) : dm_(dm) { ++dm_.busyMarks_; }
+    ~TOrderBusyMark() { --dm_.busyMarks_; }
+    TOrderBusyMark(const TOrderBusyMark&) = delete;
+    TOrderBusyMark& operator=(const TOrderBusyMark&) = delete;
+
+   private:
+    TDataModule1& dm_;
+  };
   // "SHOW", "POST" or "DEL" on the mastpost row named postName; false (and
   // nothing written or deleted) when there is no such row. SHOW of a missing
   // row empties the sender controls.
@@ -185,6 +202,27 @@ class TDataModule1 {
   static std::string GetHBValue(std::string_view rangeCode, const std::vector<std::string>& list) {
     return quillo::GetHBValue(rangeCode, list);
   }
+
+  // ---- page tidying and the line functions of the collection rules ----
+  static std::string ZLHTMLStr(std::string_view text, bool removeTabs) { return quillo::ZLHTMLStr(text, removeTabs); }
+  static std::string GetDelLine(const std::vector<std::string>& list, std::string_view pattern) {
+    return quillo::GetDelLine(list, pattern);
+  }
+  static void DelListLine(std::vector<std::string>& list, std::string_view numbers) {
+    quillo::DelListLine(list, numbers);
+  }
+  static void DelListLineFW(std::vector<std::string>& list, std::string_view rangeCode) {
+    quillo::DelListLineFW(list, rangeCode);
+  }
+
+  // ---- collection engine (core/CollectionEngine.h; integration installs it) ----
+  void SetCollectionEngine(ICollectionEngine* engine) { collectionEngine_ = engine; }
+  ICollectionEngine* CollectionEngine() const { return collectionEngine_; }
+  // The installed engine's; without one nothing is collected: GetHtml
+  // returns true, GetMBH an empty text, GetALLSPName does nothing.
+  bool GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras);
+  std::string GetMBH(const std::string& text);
+  void GetALLSPName();
 
   // ---- order form filling from labelled values ----
   // Empties the order form for a new order; CurBH and FHDataSet are the caller's.
@@ -260,7 +298,9 @@ class TDataModule1 {
   TProgramState& program_;
   TMainFormState& mainForm_;
   TWindowRefs& windows_;
-  bool orderBusy_ = false;
+  ICollectionEngine* collectionEngine_ = nullptr;
+  bool orderRunning_ = false;  // CZFHInfo runs
+  int busyMarks_ = 0;
 };
 
 }  // namespace quillo

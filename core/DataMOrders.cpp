@@ -12,9 +12,10 @@
 namespace quillo {
 TOrderOutcome TDataModule1::CZFHInfo(std::string_view mode, bool quiet) {
   if (mode != "SHOW" && mode != "APPE" && mode != "MODI" && mode != "DEL") return TOrderOutcome::None;
-  if (orderBusy_) return TOrderOutcome::Busy;
-  orderBusy_ = true;
-  ScopeExit idle([this] { orderBusy_ = false; });
+  if (orderRunning_) return TOrderOutcome::Busy;
+  orderRunning_ = true;
+  TOrderBusyMark busy(*this);
+  ScopeExit idle([this] { orderRunning_ = false; });
   if (mode == "SHOW") return ShowOrder();
   if (mode == "APPE") return AppendOrder(quiet);
   if (mode == "MODI") return ModifyOrder();

@@ -30,7 +30,7 @@ void CreateTables(TKelpDBFileIO& io, const DatabaseFileSchema& schema) {
 }  // namespace
 
 void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string& path,
-                            const TRuleData& rules) {
+                            const TRuleData& rules, const std::string& templatesFolder) {
   const std::string temp = path + ".new";
   std::filesystem::remove(temp);
   {
@@ -49,14 +49,16 @@ void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string&
     io.Flush();
     io.Close();
   }
-  if (&schema == &RegulationDatabaseSchema()) WriteDeliveredRows(temp, FixedDatabasePassword(), rules);
+  if (&schema == &RegulationDatabaseSchema()) WriteDeliveredRows(temp, FixedDatabasePassword(), rules, templatesFolder);
   std::filesystem::rename(temp, path);
 }
 
-void WriteDeliveredDatabases(const std::string& folder, const TRuleData& rules) {
+void WriteDeliveredDatabases(const std::string& folder, const TRuleData& rules,
+                             const std::string& templatesFolder) {
   std::filesystem::create_directories(folder);
   for (const DatabaseFileSchema& schema : DeliveredDatabaseFiles()) {
-    WriteDeliveredDatabase(schema, (std::filesystem::path(folder) / schema.fileName).string(), rules);
+    WriteDeliveredDatabase(schema, (std::filesystem::path(folder) / schema.fileName).string(), rules,
+                           templatesFolder);
   }
 }
 

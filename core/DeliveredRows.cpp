@@ -1,7 +1,11 @@
 #include "core/DeliveredRows.h"
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "core/RuleRows.h"
 #include "dbengine/dataset/KelpTable.h"
+#include "platform/AtomicFileWrite.h"
 
 namespace quillo {
 
@@ -12,6 +16,23 @@ const std::vector<DeliveredCourier>& DeliveredCouriers() {
   };
   return couriers;
 }
+
+const std::vector<DeliveredTemplate>& DeliveredTemplates() {
+  static const std::vector<DeliveredTemplate> templates = [] {
+    std::vector<DeliveredTemplate> rows;
+    for (const DeliveredCourier& c : DeliveredCouriers()) {
+      const bool electronic = c.name.find("电子") != std::string::npos;
+      rows.push_back({c.name + "快递单", "", c.name, c.name == "EMS", electronic ? "e-waybill.json" : "waybill.json"});
+    }
+    rows.push_back({"发货单", "FHD", "", true, "dispatch-note.json"});
+    rows.push_back({"订单统计表", "TJR", "", true, "order-statistics.json"});
+    rows.push_back({"商品合并统计表", "HBTJR", "", true, "item-statistics.json"});
+    return rows;
+  }();
+  return templates;
+}
+
+std::string DeliveredTemplatesFolder() { return QUILLO_TEMPLATES_FOLDER; }
 
 const std::vector<DeliveredRuleSet>& DeliveredRuleSets() {
   // The lower-case markup variant, which the maintenance page's restore
@@ -39,7 +60,7 @@ std::unique_ptr<TKelpTable> OpenTable(const std::string& path, const std::string
 }  // namespace
 
 void WriteDeliveredRows(const std::string& regulationPath, const std::string& password,
-                        const TRuleData& rules) {
+                        const TRuleData& rules, const std::string& templatesFolder) {
   {
     auto machine = OpenTable(regulationPath, password, "machine");
     machine->Append();
@@ -57,6 +78,22 @@ void WriteDeliveredRows(const std::string& regulationPath, const std::string& pa
       kdgs->FieldByName("KDGSName").SetAsString(c.name);
       kdgs->FieldByName("BZ").SetAsString("N");
       kdgs->Post();
+    }
+  }
+  {
+    auto report = OpenTable(regulationPath, password, "report");
+    for (const DeliveredTemplate& t : DeliveredTemplates()) {
+      const std::string path = (std::filesystem::path(templatesFolder) / t.file).string();
+      std::string bytes;
+      if (!ReadWholeFile(path, bytes)) throw std::runtime_error("Cannot read template " + path);
+      report->Append();
+      report->FieldByName("repname").SetAsString(t.repname);
+      report->FieldByName("replei").SetAsString(t.replei);
+      report->FieldByName("bzname").SetAsString(t.bzname);
+      report->FieldByName("bz").SetAsString(t.isDefault ? "Y" : "N");
+      report->FieldByName("isshow").SetAsBoolean(true);
+      report->FieldByName("repnr").SetAsString(bytes);
+      report->Post();
     }
   }
   WriteRuleRows(rules, regulationPath, password);

@@ -83,6 +83,9 @@ class TMainFormState : public TFormState {
   TCheckBoxState IECCB13{this, "IECCB13"};
   TEditState NJDWEdit{this, "NJDWEdit"};        // unit written after quantities
   TEditState XQFilteEdit{this, "XQFilteEdit"};  // pattern removed from goods names
+
+  // ---- courier options of the settings page ----
+  TEditState ZTOSendEdit{this, "ZTOSendEdit"};  // ZTO sender province for the mark service
 };
 
 }  // namespace quillo

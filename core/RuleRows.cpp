@@ -22,6 +22,22 @@ std::unique_ptr<TKelpTable> OpenRuleTable(const std::string& path, const std::st
 
 }  // namespace
 
+TRuleSetRow RuleSetRowOf(TDataSet& regm) {
+  TRuleSetRow row;
+  row.BH = regm.FieldByName("BH").AsInteger();
+  row.ID = regm.FieldByName("ID").AsInteger();
+  for (const auto& f : ruledata::kSetTextFields) row.*f.member = regm.FieldByName(f.name).AsString();
+  return row;
+}
+
+TRuleStep RuleStepOf(TDataSet& regd) {
+  TRuleStep step;
+  step.ID = regd.FieldByName("ID").AsInteger();
+  step.BH = regd.FieldByName("BH").AsInteger();
+  for (const auto& f : ruledata::kStepTextFields) step.*f.member = regd.FieldByName(f.name).AsString();
+  return step;
+}
+
 void WriteRuleRows(const TRuleData& rules, const std::string& databasePath,
                    const std::string& password) {
   {
@@ -60,9 +76,7 @@ TRuleData ReadRuleRows(const std::string& databasePath, const std::string& passw
     auto regm = OpenRuleTable(databasePath, password, "Regm", "BH_index");
     for (regm->First(); !regm->Eof(); regm->Next()) {
       TRuleSetSource set;
-      set.row.BH = regm->FieldByName("BH").AsInteger();
-      set.row.ID = regm->FieldByName("ID").AsInteger();
-      for (const auto& f : ruledata::kSetTextFields) set.row.*f.member = regm->FieldByName(f.name).AsString();
+      set.row = RuleSetRowOf(*regm);
       set.place = {databasePath, 0};
       rules.sets.push_back(std::move(set));
     }
@@ -71,11 +85,7 @@ TRuleData ReadRuleRows(const std::string& databasePath, const std::string& passw
   {
     auto regd = OpenRuleTable(databasePath, password, "Regd", "BH_index");
     for (regd->First(); !regd->Eof(); regd->Next()) {
-      TRuleStep step;
-      step.ID = regd->FieldByName("ID").AsInteger();
-      step.BH = regd->FieldByName("BH").AsInteger();
-      for (const auto& f : ruledata::kStepTextFields) step.*f.member = regd->FieldByName(f.name).AsString();
-      steps.push_back(std::move(step));
+      steps.push_back(RuleStepOf(*regd));
     }
   }
   std::stable_sort(steps.begin(), steps.end(),

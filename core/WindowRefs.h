@@ -10,6 +10,7 @@ namespace quillo {
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
+  TFormState* base_spjcForm = nullptr;             // product short names: collection fills sptable
   TLoginUserFormState* LoginUserForm = nullptr;    // program users
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt

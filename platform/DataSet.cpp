@@ -41,8 +41,16 @@ void TDataSet::SetActive(bool value) {
       OpenCursor(false);
       ActivateFirst();
     }
+    opening_ = true;
     SetState(dsBrowse);
-    DoAfterOpen();
+    {
+      ScopeExit opened([&] { opening_ = false; });
+      DoAfterOpen();
+    }
+    // A dataset may narrow its records in its open handler (a table's range
+    // and filter): the current record is read again, and the controls hear
+    // of the records as they are now.
+    if (state_ == dsBrowse) Resync(0);
     if (!IsEmpty()) DoAfterScroll();
   } else {
     if (!(ComponentState() & csDestroying)) DoBeforeClose();
@@ -112,7 +120,9 @@ void TDataSet::UpdateCursorPos() {
   }
 }
 
-void TDataSet::Resync(TResyncMode mode) {
+void TDataSet::Resync(TResyncMode mode) { Resync(mode, dcAll); }
+
+void TDataSet::Resync(TResyncMode mode, TDataSetChange change) {
   CheckActive();
   if (mode & rmExact) {
     // A failed exact read keeps the former record current.
@@ -122,7 +132,7 @@ void TDataSet::Resync(TResyncMode mode) {
     if (!FetchRecord(gmCurrent) && !FetchRecord(gmNext)) FetchRecord(gmPrior);
   }
   bof_ = eof_ = !recordValid_;
-  DataEvent(deDataSetChange);
+  DataEvent(deDataSetChange, change);
 }
 
 // ---- navigation ----
@@ -237,7 +247,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   }
   modified_ = false;
   if (state_ == dsInsert) GetCalcFields(activeBuffer_);
-  DataEvent(deDataSetChange);
+  DataEvent(deDataSetChange, dcCursor);
   DoAfterInsert();
   DoAfterScroll();
 }
@@ -282,7 +292,7 @@ void TDataSet::Post() {
       },
       OnPostError);
   SetState(dsBrowse);
-  Resync(0);
+  Resync(0, dcRecordPosted);
   DoAfterPost();
 }
 
@@ -301,7 +311,7 @@ void TDataSet::Cancel() {
   if (state_ == dsEdit) UpdateCursorPos();
   InternalCancel();
   SetState(dsBrowse);
-  Resync(0);
+  Resync(0, dcCursor);
   DoAfterCancel();
 }
 
@@ -313,7 +323,7 @@ void TDataSet::Delete() {
   }
   if (IsEmpty()) Error("Cannot perform this operation on an empty dataset");
   CheckCanModify();
-  DataEvent(deCheckBrowseMode);
+  DataEvent(deCheckBrowseMode, dcRecordDeleted);
   DoBeforeDelete();
   DoBeforeScroll();
   CheckOperation(
@@ -323,7 +333,7 @@ void TDataSet::Delete() {
       },
       OnDeleteError);
   SetState(dsBrowse);
-  Resync(0);
+  Resync(0, dcRecordDeleted);
   DoAfterDelete();
   DoAfterScroll();
 }
@@ -384,33 +394,80 @@ void TDataSet::RestoreCursor() {
   }
 }
 
-bool TDataSet::PeekRecord(int recNo, const std::function<void()>& visit) {
-  CheckActive();
-  if (recNo < 1) return false;
-  bool found = false;
+void TDataSet::ShowTempBuffer(const std::function<void()>& visit) {
+  GetCalcFields(tempBuffer_);
+  // Fields read the calculation buffer in the calculation state.
+  TDataSetState saved = SetTempState(dsCalcFields);
+  TRecordBuffer savedCalc = calcBuffer_;
+  calcBuffer_ = tempBuffer_;
   std::exception_ptr error;
   try {
-    found = GetRecordAt(tempBuffer_, recNo) == grOK;
-    if (found) {
-      GetCalcFields(tempBuffer_);
-      // Fields read the calculation buffer in the calculation state.
-      TDataSetState saved = SetTempState(dsCalcFields);
-      TRecordBuffer savedCalc = calcBuffer_;
-      calcBuffer_ = tempBuffer_;
-      try {
-        visit();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      calcBuffer_ = savedCalc;
-      RestoreState(saved);
-    }
+    visit();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  calcBuffer_ = savedCalc;
+  RestoreState(saved);
+  if (error) std::rethrow_exception(error);
+}
+
+bool TDataSet::PeekRecord(int recNo, const std::function<void()>& visit) {
+  return PeekRecords(recNo, 1, [&](int) { visit(); }) == 1;
+}
+
+int TDataSet::PeekRecords(int from, int count, const std::function<void(int recNo)>& visit,
+                          const std::vector<TField*>* fields) {
+  CheckActive();
+  if (from < 1 || count <= 0) return 0;
+  // Calculated fields are worked out from the whole record.
+  if (fields && (OnCalcFields || std::any_of(fields->begin(), fields->end(),
+                                             [](const TField* f) { return f->Calculated(); })))
+    fields = nullptr;
+  int shown = 0;
+  std::exception_ptr error;
+  try {
+    ReadRecordRun(tempBuffer_, from, count, fields, [&](int recNo) {
+      ShowTempBuffer([&] { visit(recNo); });
+      ++shown;
+    });
   } catch (...) {
     error = std::current_exception();
   }
   RestoreCursor();
   if (error) std::rethrow_exception(error);
-  return found;
+  return shown;
+}
+
+void TDataSet::ReadRecordRun(TRecordBuffer buffer, int from, int count, const std::vector<TField*>* /*fields*/,
+                             const std::function<void(int recNo)>& each) {
+  if (GetRecordAt(buffer, from) != grOK) return;
+  each(from);
+  for (int i = 1; i < count; ++i) {
+    if (GetRecord(buffer, gmNext, false) != grOK) return;
+    each(from + i);
+  }
+}
+
+void TDataSet::ScrollToRecNo(int recNo) {
+  CheckBrowseMode();  // a pending edit is posted with its own events
+  const int from = RecNo();
+  const int count = RecordCount();
+  if (recNo == from || recNo < 1 || (count >= 0 && recNo > count)) return;
+  // SetRecNo tells of a data-set change; the sources hear a scroll instead.
+  {
+    ++disableCount_;
+    ScopeExit enable([&] { --disableCount_; });
+    SetRecNo(recNo);
+  }
+  const int at = RecNo();
+  if (at == recNo) {
+    DataEvent(deDataSetScroll, at - from);
+  } else if (at >= 1) {
+    MoveBy(recNo - at);  // a dataset that cannot position directly
+  } else {
+    First();
+    MoveBy(recNo - 1);
+  }
 }
 
 // ---- bookmarks ----

@@ -41,6 +41,18 @@ enum TDataEvent {
   deFocusControl
 };
 
+// The info of a deDataSetChange event (and of the deCheckBrowseMode that
+// comes before a delete): what happened to the records the dataset lists, so
+// a control that keeps something per record (grid rows, footer sums) can
+// follow one write instead of reading every record again.
+enum TDataSetChange : intptr_t {
+  dcAll = 0,        // anything may have changed: the records, their number or order
+  dcCursor,         // the records are as they were: only the current one moved,
+                    // or an insert began or was cancelled
+  dcRecordPosted,   // the current record was just written (an edit or a new record)
+  dcRecordDeleted,  // the current record is deleted (deCheckBrowseMode: is about to be)
+};
+
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };
 enum TBookmarkFlag : uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
@@ -73,6 +85,9 @@ class TDataSet : public TComponent {
   bool Active() const { return state_ != dsInactive; }
   void SetActive(bool value);
   TDataSetState State() const { return state_; }
+  // From the start of Open until its open handlers have run; controls that
+  // read every record wait for the data-set change that follows.
+  bool Opening() const { return opening_; }
 
   // Navigation.
   void First();
@@ -114,6 +129,17 @@ class TDataSet : public TComponent {
   // that draw rows the dataset is not on. visit() only reads fields. Returns
   // false (without calling visit) when there is no such record.
   bool PeekRecord(int recNo, const std::function<void()>& visit);
+  // PeekRecord for the records at from .. from + count - 1 in turn, each
+  // shown to visit(recNo); stops after the last record and returns how many
+  // were shown. When fields is given visit reads only those, and a dataset
+  // may leave the other fields unread (their values are then undefined).
+  int PeekRecords(int from, int count, const std::function<void(int recNo)>& visit,
+                  const std::vector<TField*>* fields = nullptr);
+  // Makes the record at 1-based position recNo current as SetRecNo does (a
+  // pending edit is posted first), but the data sources hear a scroll, not a
+  // data-set change: the records listed stay as they were, so grids keep
+  // their rows and sums.
+  void ScrollToRecNo(int recNo);
 
   // While disabled no data event reaches the data sources; the last
   // EnableControls sends one data-set-change event.
@@ -196,6 +222,13 @@ class TDataSet : public TComponent {
   // puts it back). The base walks from the first record; datasets that can
   // position directly override it.
   virtual TGetResult GetRecordAt(TRecordBuffer buffer, int recNo);
+  // Reads the records at 1-based positions from .. from + count - 1 into
+  // buffer one after the other, calling each(recNo) after every read, until
+  // one is missing; only fields need values when given. The cursor may move
+  // (PeekRecords puts it back). The base positions with GetRecordAt and reads
+  // on with GetRecord; datasets that read runs of records faster override it.
+  virtual void ReadRecordRun(TRecordBuffer buffer, int from, int count, const std::vector<TField*>* fields,
+                             const std::function<void(int recNo)>& each);
   virtual void ClearCalcFields(TRecordBuffer /*buffer*/) {}
 
   // Cursor.
@@ -321,6 +354,10 @@ class TDataSet : public TComponent {
   void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& onError);
   // Reads a record into the scratch buffer and, when there is one, makes it the active record.
   bool FetchRecord(TGetMode mode, bool doCheck = false);
+  // Resync, telling the data sources what the change was.
+  void Resync(TResyncMode mode, TDataSetChange change);
+  // Runs visit with the fields showing the temporary buffer.
+  void ShowTempBuffer(const std::function<void()>& visit);
   void ActivateFirst();
   void AllocateBuffers();
   void FreeBuffers();
@@ -339,6 +376,7 @@ class TDataSet : public TComponent {
   bool recordValid_ = false;  // the active buffer holds a record of the dataset
   bool modified_ = false;
   bool internalOpenComplete_ = false;
+  bool opening_ = false;
   bool defaultFields_ = false;
   bool autoCalcFields_ = true;
   int disableCount_ = 0;

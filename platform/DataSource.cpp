@@ -156,14 +156,24 @@ void TDataLink::DataEvent(TDataEvent event, intptr_t info) {
     case deRecordChange:
       if (!updating_) RecordChanged(reinterpret_cast<TField*>(info));
       break;
-    case deDataSetChange: DataSetChanged(); break;
-    case deDataSetScroll: DataSetScrolled(static_cast<int>(info)); break;
+    case deDataSetChange:
+      changeKind_ = static_cast<TDataSetChange>(info);
+      DataSetChanged();
+      break;
+    case deDataSetScroll:
+      changeKind_ = dcCursor;
+      DataSetScrolled(static_cast<int>(info));
+      break;
     case deLayoutChange: LayoutChanged(); break;
     case deUpdateRecord: UpdateRecord(); break;
-    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deCheckBrowseMode:
+      changeKind_ = static_cast<TDataSetChange>(info);
+      CheckBrowseMode();
+      break;
     case deFocusControl: FocusControl(reinterpret_cast<TField*>(info)); break;
     default: break;
   }
+  changeKind_ = dcAll;
 }
 
 // ---- TMasterDataLink ----

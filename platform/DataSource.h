@@ -68,6 +68,9 @@ class TDataLink {
   void UpdateRecord();
 
  protected:
+  // While DataSetChanged, DataSetScrolled or CheckBrowseMode runs: what the
+  // event tells of the records listed (a scroll is dcCursor).
+  TDataSetChange ChangeKind() const { return changeKind_; }
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}
   virtual void DataSetChanged() { RecordChanged(nullptr); }
@@ -88,6 +91,7 @@ class TDataLink {
   bool active_ = false;
   bool editing_ = false;
   bool updating_ = false;
+  TDataSetChange changeKind_ = dcAll;
 };
 
 class TMasterDataLink : public TDataLink {

@@ -40,4 +40,19 @@ enum TFieldType : uint8_t {
   ftOraClob = 31,
 };
 
+// Whole and fractional numbers: what a grid aligns right, a footer sums and a
+// spreadsheet takes as a number.
+constexpr bool IsNumberType(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency: return true;
+    default: return false;
+  }
+}
+
 }  // namespace quillo

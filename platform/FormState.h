@@ -29,7 +29,8 @@ class TFormState;
 enum class TControlKind { Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid };
 
 // What changed, so an observer can refresh only that part of its widget.
-enum class TStateChange { Value, Items, Enabled, Visible, Caption };
+// Layout: a grid's columns or options.
+enum class TStateChange { Value, Items, Enabled, Visible, Caption, Layout };
 
 // Observers of one control or form: added with Observe, removed with the id it returned.
 template <class Subject, class Change>

@@ -6,8 +6,8 @@
 
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
+#include "platform/FormatFloat.h"
 #include "platform/TextBlanks.h"
-#include "report/FormatFloat.h"
 
 namespace quillo {
 namespace {

@@ -2,9 +2,11 @@
 # Builds the fuzz targets with clang's libFuzzer (ASan + UBSan) in build-fuzz/
 # and runs each: the database-file reader on seeds made by the writer, report
 # templates and prepared-report files on seeds made by their writers, the
-# lenient JSON reader of courier replies on fuzz/lenient_json_seeds.
+# lenient JSON reader of courier replies on fuzz/lenient_json_seeds, the YTO
+# and ZTO reply readers on fuzz/courier_reply_seeds.
 # Usage: scripts/fuzz.sh [libFuzzer flags]   default: bounded runs (at most
-#        200000 inputs or 30 s for the database and report readers, 20 s for the JSON reader)
+#        200000 inputs or 30 s for the database and report readers, 20 s for
+#        each courier reply reader)
 #        scripts/fuzz.sh -max_total_time=600  for a longer run by hand
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -44,3 +46,9 @@ json_flags=("$@")
 if ((${#json_flags[@]} == 0)); then json_flags=(-runs=200000 -max_total_time=20); fi
 echo "== Fuzzing the lenient JSON reader (${json_flags[*]})"
 "$build_dir/fuzz_lenient_json" -max_len=8192 -timeout=10 "${json_flags[@]}" "$json_corpus"
+
+reply_corpus="$build_dir/corpus-replies"
+mkdir -p "$reply_corpus"
+cp "$quillo_root"/fuzz/courier_reply_seeds/* "$reply_corpus"/
+echo "== Fuzzing the YTO and ZTO reply readers (${json_flags[*]})"
+"$build_dir/fuzz_courier_replies" -max_len=8192 -timeout=10 "${json_flags[@]}" "$reply_corpus"

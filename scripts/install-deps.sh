@@ -14,6 +14,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev
   python3
   qt6-base-dev qt6-base-dev-tools fonts-wqy-microhei xvfb xauth
+  libxlsxwriter-dev libzip-dev
+  poppler-utils zbar-tools
 )
 if [ "${1:-}" = "--sanitize" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -26,7 +26,9 @@ void TPlaceholderMainWindow::WMAppRequest(std::int32_t wParam, std::int32_t /*lP
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  if (wParam == 1) WriteLogFile(logPath_, "ClipCapture", Clipboard().AsText());
+  if (wParam != 1) return;
+  WriteLogFile(logPath_, "ClipCapture", Clipboard().AsText());
+  if (collect_) collect_();
 }
 
 void TPlaceholderMainWindow::closeEvent(QCloseEvent* event) {

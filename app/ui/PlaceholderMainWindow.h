@@ -3,6 +3,7 @@
 // program, and it takes the requests of later starts.
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillo {
@@ -14,9 +15,11 @@ class TPlaceholderMainWindow : public QMainWindow {
 
   const std::string& LogPath() const { return logPath_; }
 
+  // What collects the clipboard's capture (the data module's GetHtml).
+  void SetCollect(std::function<void()> collect) { collect_ = std::move(collect); }
+
   // A request of a later start: come to the front; wParam 1 saves the
-  // clipboard's text as "ClipCapture" in the Log folder (collecting it
-  // comes with the collection engine).
+  // clipboard's text as "ClipCapture" in the Log folder and collects it.
   void WMAppRequest(std::int32_t wParam, std::int32_t lParam);
 
  protected:
@@ -24,6 +27,7 @@ class TPlaceholderMainWindow : public QMainWindow {
 
  private:
   std::string logPath_;
+  std::function<void()> collect_;
 };
 
 }  // namespace quillo

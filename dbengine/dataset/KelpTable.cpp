@@ -230,6 +230,23 @@ TGetResult TKelpTable::GetRecordAt(TRecordBuffer buffer, int recNo) {
   return GetRecord(buffer, gmCurrent, false);
 }
 
+void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const std::vector<TField*>* fields,
+                               const std::function<void(int recNo)>& each) {
+  if (from < 1 || from > recordList_.Count()) return;
+  TFieldBuffers buffers;
+  RecordToFieldBuffers(buffer, buffers);
+  if (fields) {
+    for (int i = 0; i < buffers.Count(); ++i) {
+      TField* f = std::size_t(i) < tableFields_.size() ? tableFields_[std::size_t(i)] : nullptr;
+      if (!f || std::find(fields->begin(), fields->end(), f) == fields->end()) buffers.Items(i).Active = false;
+    }
+  }
+  tableIO_->ReadRecords(buffers, recordList_, from - 1, count, [&](int32_t pos) {
+    cursor_ = pos;
+    each(pos + 1);
+  });
+}
+
 void TKelpTable::ReadRecordData(TRecordBuffer buffer, int pos) {
   if (pos < 0 || pos >= recordList_.Count()) return;
   TFieldBuffers buffers;

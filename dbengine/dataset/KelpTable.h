@@ -103,6 +103,10 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   bool IsCursorOpen() override { return tableIO_ != nullptr; }
   TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
   TGetResult GetRecordAt(TRecordBuffer buffer, int recNo) override;
+  // Runs of listed records through the table I/O's batch read: one file
+  // lock and one read per chunk of neighbours, only the fields asked for decoded.
+  void ReadRecordRun(TRecordBuffer buffer, int from, int count, const std::vector<TField*>* fields,
+                     const std::function<void(int recNo)>& each) override;
   int GetRecordCount() override { return tableIO_ ? int(recordList_.Count()) : 0; }
   bool GetCanModify() override;
   TDataSource* GetDataSource() const override;

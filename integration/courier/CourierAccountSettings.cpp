@@ -87,13 +87,47 @@ void SaveCourierAccount(const std::string& settingsFile, int page, const TCourie
   ini.WriteStrings(entries);
 }
 
-std::string STODataDigest(const std::string& settingsFile) {
-  std::string digest;
+namespace {
+
+// A value set by hand: its text (unscrambled when scrambled), or the default
+// when it is missing, damaged or empty.
+std::string HandSetValue(const std::string& settingsFile, std::string_view section,
+                         std::string_view key, bool scrambled, std::string_view defaultValue) {
+  std::string value;
   if (!settingsFile.empty()) {
-    digest = DecryptText(TIniFile(settingsFile).ReadString("STDZMD", "datadigest", ""),
-                         kCourierAccountKey);
+    value = TIniFile(settingsFile).ReadString(section, key, "");
+    if (scrambled) value = DecryptText(value, kCourierAccountKey);
   }
-  return digest.empty() ? std::string(kCourierDefaults.STODataDigest) : digest;
+  return value.empty() ? std::string(defaultValue) : value;
+}
+
+}  // namespace
+
+std::string STODataDigest(const std::string& settingsFile) {
+  return HandSetValue(settingsFile, "STDZMD", "datadigest", true, kCourierDefaults.STODataDigest);
+}
+
+TYTOBaseDataKeys YTOBaseDataKeys(const std::string& settingsFile) {
+  return {HandSetValue(settingsFile, "YTDZMD", "appsecret", true, kCourierDefaults.YTOAppSecret),
+          HandSetValue(settingsFile, "YTDZMD", "appkey", true, kCourierDefaults.YTOAppKey),
+          HandSetValue(settingsFile, "YTDZMD", "userid", true, kCourierDefaults.YTOUserId)};
+}
+
+std::string ZTOMarkUrl(const std::string& settingsFile) {
+  return HandSetValue(settingsFile, "ZTDZMD", "markurl", false, kCourierDefaults.ZTOMarkUrl);
+}
+
+TYTOWithdrawAccount YTOWithdrawAccount(const std::string& settingsFile) {
+  TYTOWithdrawAccount account;
+  if (settingsFile.empty()) return account;
+  const TIniFile ini(settingsFile);
+  auto read = [&ini](std::string_view key) {
+    return DecryptText(ini.ReadString("YTDZMD", key, ""), kCourierAccountKey);
+  };
+  account.BasePath = read("basepath");
+  account.CustId = read("custid");
+  account.CustPwd = read("custpwd");
+  return account;
 }
 
 }  // namespace quillo

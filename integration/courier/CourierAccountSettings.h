@@ -29,8 +29,27 @@ void LoadCourierAccount(const std::string& settingsFile, int page, TCourierAccou
 // Raises EIniFileException when the file cannot be written.
 void SaveCourierAccount(const std::string& settingsFile, int page, const TCourierAccount& account);
 
-// The STO data digest: [STDZMD] datadigest unscrambled, or the built-in
-// value when it is missing or damaged. Never written by the program.
+// Values an installation may set by hand and the program never writes. Each
+// reads as its built-in default (kCourierDefaults) when missing or damaged.
+// The STO data digest: [STDZMD] datadigest, scrambled.
 std::string STODataDigest(const std::string& settingsFile);
+
+// The YTO base-data request's app secret, app key and user id: [YTDZMD]
+// appsecret, appkey and userid, scrambled.
+struct TYTOBaseDataKeys {
+  std::string AppSecret, AppKey, UserId;
+};
+TYTOBaseDataKeys YTOBaseDataKeys(const std::string& settingsFile);
+
+// The ZTO mark service's address: [ZTDZMD] markurl, plain.
+std::string ZTOMarkUrl(const std::string& settingsFile);
+
+// The YTO account as the withdraw reads it, straight from the file: [YTDZMD]
+// basepath, custid and custpwd unscrambled; a missing or damaged key reads
+// as empty (no default address).
+struct TYTOWithdrawAccount {
+  std::string BasePath, CustId, CustPwd;
+};
+TYTOWithdrawAccount YTOWithdrawAccount(const std::string& settingsFile);
 
 }  // namespace quillo

@@ -37,6 +37,39 @@ std::string FormEncodeValue(std::string_view bytes) { return PercentEncode(bytes
 
 std::string UrlEncodeValue(std::string_view bytes) { return PercentEncode(bytes, "*@._-$!'()"); }
 
+std::string EscapeFormDelimiters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "%26"; break;
+      case '=': out += "%3D"; break;
+      case '%': out += "%25"; break;
+      case '+': out += "%2B"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string XmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\t':
+      case '\n': out += c; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 32) out += c;
+    }
+  }
+  return out;
+}
+
 std::string EscapeSingleQuoted(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -15,6 +15,16 @@ std::string FormEncodeValue(std::string_view bytes);
 // characters * @ . _ - $ ! ' ( ) stay as they are.
 std::string UrlEncodeValue(std::string_view bytes);
 
+// The raw form of the YTO base-data body: only the four characters that
+// would cut or alter a form field ("&", "=", "%", "+") become "%XX"; blanks,
+// quotes, brackets and Chinese stay as the service has always received them.
+std::string EscapeFormDelimiters(std::string_view text);
+
+// Text as the content of an XML element: "&", "<" and ">" become entities,
+// a carriage return "&#13;" (so a parser keeps it), and the other characters
+// XML forbids (controls but tab and line feed) are dropped.
+std::string XmlEscaped(std::string_view text);
+
 // Standard Base64 with "=" fill and a CR LF after every 76 output characters
 // (also after the last group when the length is a multiple of 76).
 std::string Base64Lines76(std::string_view bytes);

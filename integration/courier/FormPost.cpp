@@ -1,5 +1,6 @@
 #include "integration/courier/FormPost.h"
 
+#include "core/TextHelpers.h"
 #include "integration/courier/CourierEncoding.h"
 
 namespace quillo {
@@ -25,11 +26,7 @@ std::string TFormPost::Body(bool forceEncode) const {
     }
     if (lines_.size() > 1) body += '&';
   }
-  std::size_t begin = 0;
-  std::size_t end = body.size();
-  while (begin < end && static_cast<unsigned char>(body[begin]) < 33) ++begin;
-  while (end > begin && static_cast<unsigned char>(body[end - 1]) < 33) --end;
-  return body.substr(begin, end - begin);
+  return Trim(body);
 }
 
 }  // namespace quillo

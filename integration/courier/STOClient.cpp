@@ -1,15 +1,13 @@
 #include "integration/courier/STOClient.h"
 
 #include <optional>
-#include <stdexcept>
 
-#include "core/LogFiles.h"
 #include "integration/courier/AddressWords.h"
 #include "integration/courier/CourierAccountSettings.h"
+#include "integration/courier/CourierCall.h"
 #include "integration/courier/CourierEncoding.h"
 #include "integration/courier/FormPost.h"
 #include "integration/courier/LenientJson.h"
-#include "integration/courier/SecretMask.h"
 #include "integration/courier/STOOrderDocument.h"
 
 namespace quillo {
@@ -27,17 +25,15 @@ std::string WithoutFirstCharacter(const std::string& text) {
 
 }  // namespace
 
-// What one call works with: the account as the window holds it now, the data
-// digest, and the secrets to keep out of the log.
+// One call: the courier call (account, log) and the data digest.
 struct TSTOClient::TCall {
-  std::optional<TCourierAccount> account;
-  std::string digest;
-  TSecretMask mask;
+  explicit TCall(const TCourierContext& context)
+      : courier(context), digest(STODataDigest(context.SettingsFile)) {}
 
-  const TCourierAccount& Account() const {
-    if (!account) throw std::runtime_error(kNoAccountWindow);
-    return *account;
-  }
+  TCourierCall courier;
+  std::string digest;
+
+  const TCourierAccount& Account() const { return courier.Account(); }
 
   // The common fields of every request but the query.
   TFormPost CommonForm(std::string_view code) const {
@@ -49,21 +45,10 @@ struct TSTOClient::TCall {
   }
 };
 
-TSTOClient::TCall TSTOClient::Begin() const {
-  TCall call;
-  if (context_.Account) call.account = context_.Account();
-  call.digest = STODataDigest(context_.SettingsFile);
-  call.mask.Add(call.digest);
-  if (call.account) {
-    call.mask.Add(call.account->STcuspwdEdit);
-    call.mask.Add(call.account->YTCustPWDEdit);
-    call.mask.Add(call.account->ZTPWDEdit);
-  }
-  return call;
-}
+TSTOClient::TCall TSTOClient::Begin() const { return TCall(context_); }
 
 void TSTOClient::Log(const TCall& call, std::string_view file, std::string_view text) const {
-  WirteLogRec(context_.LogPath, file, call.mask.Apply(text));
+  call.courier.Log(file, text);
 }
 
 namespace {

@@ -13,7 +13,6 @@
 namespace quillo {
 
 class TDataSet;
-class TSecretMask;
 
 class TSTOClient {
  public:

@@ -23,7 +23,7 @@ TEST(AppRequestFrame, IsTwelveLittleEndianBytes) {
 }
 
 TEST(AppRequestFrame, InstanceFolderIsPrivate) {
-  apptest::TempFolder owned;
+  testing::TempFolder owned;
   const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(owned.str()));
   EXPECT_EQ(InstanceFolder(), owned.str() + "/");

@@ -130,7 +130,7 @@ TEST(QtFileDialogs, FiltersAndDefaultExtension) {
   EXPECT_EQ(QtNameFilters("图片|*.png;*.jpg|unpaired"), QStringList{"图片 (*.png *.jpg)"});
   EXPECT_TRUE(QtNameFilters("").isEmpty());
 
-  apptest::TempFolder folder;
+  testing::TempFolder folder;
   apptest::WriteFile(folder / "a.bck", "x");
   QtFileDialogs dialogs;
   TFileDialog open{"", "快递单模板文件(*.bck)|*.bck", 1, "bck", folder.str(), ""};

@@ -12,7 +12,7 @@
 namespace quillo {
 namespace {
 
-using apptest::TempFolder;
+using testing::TempFolder;
 using apptest::WaitUntil;
 
 // A raw connection to the instance's socket.

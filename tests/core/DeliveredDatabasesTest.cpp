@@ -77,6 +77,7 @@ TEST_F(DeliveredDatabases, LayoutMatchesTheSchemaByteForByte) {
       if (schema.fileName == "regulation.tdb") {
         if (table.name == "machine") rows = 1;
         if (table.name == "kdgs") rows = static_cast<int32_t>(DeliveredCouriers().size());
+        if (table.name == "report") rows = static_cast<int32_t>(DeliveredTemplates().size());
         if (table.name == "Regm") rows = static_cast<int32_t>(DeliveredRuleData().sets.size());
         if (table.name == "Regd") {
           for (const TRuleStepSetSource& steps : DeliveredRuleData().stepSets) rows += static_cast<int32_t>(steps.steps.size());

@@ -16,7 +16,7 @@ TEST_F(DataModuleTest, MainWindowStateHasEveryControlTheModuleTouches) {
         "JSEdit", "TJEdit", "BJFEdit", "YFEdit", "KDDHEdit", "YFJEAEdit", "YFJEBEdit", "OrderIDEdit",
         "DASOURCEEdit", "WEBUSEREdit", "BZCOLOREdit", "KFNAMEEdit", "SendTypeEdit", "ALLYHJEEdit", "FKDateEdit",
         "ZTEdit", "JEEdit", "CNameEdit", "CDWEdit", "CAddressEdit", "CSFDEdit", "CPhoneEdit", "CMobileEdit",
-        "CCodeEdit", "CMarkEdit", "PostCodeEdit", "NJDWEdit", "XQFilteEdit"})
+        "CCodeEdit", "CMarkEdit", "PostCodeEdit", "NJDWEdit", "XQFilteEdit", "ZTOSendEdit"})
     expected.emplace_back(edit, K::Edit);
   for (const char* memo : {"CustMemo", "SPNameMemo", "OrderMemoEdit", "CGGMemo"}) expected.emplace_back(memo, K::Memo);
   for (const char* box : {"FKBox", "RepBox", "KDDCBox", "PostNameBox"}) expected.emplace_back(box, K::ComboBox);

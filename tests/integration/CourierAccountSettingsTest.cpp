@@ -120,6 +120,34 @@ TEST_F(CourierAccountSettings, ADamagedValueGivesAnEmptyEditAndTheDigestItsDefau
   EXPECT_EQ(STODataDigest(""), kCourierDefaults.STODataDigest);
 }
 
+TEST_F(CourierAccountSettings, HandSetValuesFallBackToTheBuiltInOnes) {
+  auto check = [this](const char* appSecret, const char* appKey, const char* userId,
+                      const char* markUrl) {
+    const TYTOBaseDataKeys keys = YTOBaseDataKeys(file_);
+    EXPECT_EQ(keys.AppSecret, appSecret);
+    EXPECT_EQ(keys.AppKey, appKey);
+    EXPECT_EQ(keys.UserId, userId);
+    EXPECT_EQ(ZTOMarkUrl(file_), markUrl);
+  };
+  check("Rb8xKe", "hTm2ub", "placeholders", "http://zto-mark.example.com/zto/api_utf8/mark");
+  TIniFile ini(file_);
+  ini.WriteStrings({{"YTDZMD", "appsecret", EncryptText("s1", kCourierAccountKey)},
+                    {"YTDZMD", "appkey", "damaged"},
+                    {"YTDZMD", "userid", EncryptText("abcdefghijkl", kCourierAccountKey)},
+                    {"ZTDZMD", "markurl", "http://10.0.0.9/zto/api_utf8/mark"}});
+  check("s1", "hTm2ub", "abcdefghijkl", "http://10.0.0.9/zto/api_utf8/mark");
+
+  // The program never writes them, nor the withdraw's own reading.
+  SaveCourierAccount(file_, kCourierPageYTO, Filled());
+  SaveCourierAccount(file_, kCourierPageZTO, Filled());
+  check("s1", "hTm2ub", "abcdefghijkl", "http://10.0.0.9/zto/api_utf8/mark");
+  const TYTOWithdrawAccount withdraw = YTOWithdrawAccount(file_);
+  EXPECT_EQ(withdraw.CustId, "K100");
+  EXPECT_EQ(withdraw.CustPwd, "ykey");
+  EXPECT_EQ(withdraw.BasePath, kCourierDefaults.YTOOrderUrl);
+  EXPECT_EQ(YTOWithdrawAccount(folder_ / "none.ini").BasePath, "");  // no default here
+}
+
 TEST(SecretMask, MasksSecretsAsTypedAndAsEncoded) {
   TSecretMask mask;
   mask.Add("p w'&中");

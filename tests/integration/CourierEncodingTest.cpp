@@ -31,6 +31,13 @@ TEST(CourierEncoding, FormAndUrlEncodingsDifferOnlyInTheKeptMarks) {
   }
 }
 
+TEST(CourierEncoding, RawFormValuesAndXmlContent) {
+  EXPECT_EQ(EscapeFormDelimiters(R"(a&b=c%d+e f"[{中}]')"), R"(a%26b%3Dc%25d%2Be f"[{中}]')");
+  EXPECT_EQ(XmlEscaped("<a&b>\"'中"), "&lt;a&amp;b&gt;\"'中");
+  EXPECT_EQ(XmlEscaped(std::string("a\tb\nc\r\n\x01\x1f\x7f", 10)), "a\tb\nc&#13;\n\x7f");
+  EXPECT_EQ(XmlEscaped(std::string("\0x", 2)), "x");
+}
+
 TEST(CourierEncoding, Base64BreaksAfterEvery76Characters) {
   for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
            {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}}) {

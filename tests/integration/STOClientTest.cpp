@@ -6,124 +6,42 @@
 #include <functional>
 #include <map>
 
+#include "CourierTestBench.h"
 #include "STOFixtureService.h"
 #include "core/TextScrambling.h"
-#include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/courier/STOOrderDocument.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/DateTime.h"
 #include "platform/IniFiles.h"
-#include "platform/TextCodec.h"
 #include "support/RawReplyServer.h"
-#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExpectIndyRequest;
+using testing::kLogStamp;
+using testing::OrderValues;
 using testing::ReadSingleQuotedOrderList;
 using testing::STOFixtureService;
 
 constexpr const char* kDigest = "7c19b3e8a4d06f2157e9c3b80a6d4f21";
-constexpr const char* kStamp = "[2013-05-06 08:04:09.500] ";
+constexpr const char* kStamp = kLogStamp;
 
-struct OrderValues {
-  std::string SName = "李四", SDW = "O'Brien \\ 店", SAddress = "浙江省 杭州市 西湖区 文三路 90号";
-  std::string SPhone = "0571-8888", SMobile, SSPName = "红裙", SOrderID = "T100;T101";
-  std::string SKDDH = "268000000001";
-};
-
-class STOClientTest : public ::testing::Test {
+class STOClientTest : public testing::CourierTestBench {
  protected:
   STOClientTest() {
-    fs::create_directory(folder_ / "Log");
     account_.STbasepathEdit = service_.BaseUrl();
     account_.STcusnameEdit = "客户甲";
     account_.STcuspwdEdit = "pw 1'";
     account_.STcusiteEdit = "上海浦东";
     account_.STInputEdit = "录入员";
-    account_.JJNameEdit = "王五";
-    account_.JJTelEdit = "021-5555";
-    account_.JJMobEdit = "13900000000";
-    account_.JJShenEdit = "上海";
-    account_.JJShiEdit = "上海市";
-    account_.JJQuEdit = "浦东新区";
-    account_.JJAddressEdit = "张江路1号";
-    context_.LogPath = folder_ / "Log/";
-    context_.SettingsFile = folder_ / "QuilloSet.ini";
-    context_.Account = [this]() -> std::optional<TCourierAccount> {
-      if (!accountOpen_) return std::nullopt;
-      return account_;
-    };
+    secrets_ = {"pw 1'", "pw+1%27", "pw 1\\'", kDigest};
   }
-
-  ~STOClientTest() override {
-    service_.Release();
-    // No log of any test holds a secret, in clear or encoded.
-    for (const auto& entry : fs::directory_iterator(folder_ / "Log")) {
-      const std::string text = GbkToUtf8(testing::ReadFile(entry.path().string()));
-      for (const char* secret : {"pw 1'", "pw+1%27", "pw 1\\'", kDigest}) {
-        EXPECT_EQ(text.find(secret), std::string::npos) << entry.path() << ": " << text;
-      }
-    }
-  }
+  ~STOClientTest() override { service_.Release(); }
 
   TSTOClient Client() { return TSTOClient(clients_.STOIdHTTP, context_); }
 
-  std::vector<std::string> LogLines(const std::string& name) const {
-    const std::string text = GbkToUtf8(testing::ReadFile(folder_ / ("Log/" + name)));
-    std::vector<std::string> lines;
-    for (std::size_t from = 0; from < text.size();) {
-      const std::size_t end = text.find("\r\n", from);
-      lines.push_back(text.substr(from, end - from));
-      from = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-  }
-
-  std::unique_ptr<TMemoryDataSet> Row(const OrderValues& v = {}) {
-    auto ds = std::make_unique<TMemoryDataSet>();
-    for (const char* name : {"SName", "SDW", "SAddress", "SPhone", "SMobile", "SSPName",
-                             "SOrderID", "SKDDH"}) {
-      ds->FieldDefs().Add(name, ftString, 200);
-    }
-    ds->FieldDefs().Add("SJS", ftFloat);
-    ds->CreateDataSet();
-    ds->Append();
-    ds->FieldByName("SName").SetAsString(v.SName);
-    ds->FieldByName("SDW").SetAsString(v.SDW);
-    ds->FieldByName("SAddress").SetAsString(v.SAddress);
-    ds->FieldByName("SPhone").SetAsString(v.SPhone);
-    ds->FieldByName("SMobile").SetAsString(v.SMobile);
-    ds->FieldByName("SSPName").SetAsString(v.SSPName);
-    ds->FieldByName("SOrderID").SetAsString(v.SOrderID);
-    ds->FieldByName("SKDDH").SetAsString(v.SKDDH);
-    ds->FieldByName("SJS").SetAsFloat(2);
-    ds->Post();
-    return ds;
-  }
-
-  testing::TempFolder folder_;
   STOFixtureService service_;
-  CurlHttpClient curl_;
-  ScopedHttpClient install_{curl_};
-  ScopedClock clock_{EncodeDate(2013, 5, 6) + EncodeTime(8, 4, 9, 500)};
-  TCourierHttpClients clients_;
-  TCourierAccount account_;
-  bool accountOpen_ = true;
-  TCourierContext context_;
 };
-
-void ExpectIndyRequest(const httplib::Request& req, const std::string& path) {
-  EXPECT_EQ(req.method, "POST");
-  EXPECT_EQ(req.path, path);
-  EXPECT_EQ(req.version, "HTTP/1.0");
-  EXPECT_EQ(req.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
-  EXPECT_EQ(req.get_header_value("Accept"), "text/html, */*");
-  EXPECT_EQ(req.get_header_value("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
-  EXPECT_FALSE(req.has_header("Cookie"));
-  EXPECT_FALSE(req.has_header("Expect"));
-}
 
 TEST_F(STOClientTest, NumbersRequestGoldenRun) {
   service_.Reply(R"({"success":true,"data":"268000000001,268000000002,268000000003","message":""})");
@@ -306,12 +224,7 @@ TEST_F(STOClientTest, FailureTable) {
     const char* logLine;
   };
   testing::RawReplyServer dropped("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"success\":");
-  int deadPort = 0;
-  {
-    testing::LocalHttpServer gone;
-    gone.Start();
-    deadPort = gone.Port();
-  }
+  const int deadPort = DeadPort();
   auto base = [this](std::string url) { return [this, url] { account_.STbasepathEdit = url; }; };
   const std::vector<Case> cases = {
       {"404", [&] { service_.Reply("nope", 404); }, false, "HTTP/1.1 404 Not Found--3"},

@@ -1,64 +1,19 @@
 #pragma once
-// A fixture STO service on 127.0.0.1: records every request and answers
-// with the reply the test sets (status, body, or holding the reply until
-// released), plus the service's own reader of the single-quoted order list.
-#include <condition_variable>
-#include <mutex>
+// A fixture STO service on 127.0.0.1 (the courier fixture under "/sto/"),
+// plus the service's own reader of the single-quoted order list.
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support/LocalHttpServer.h"
+#include "CourierFixtureService.h"
 
 namespace quillo::testing {
 
-class STOFixtureService {
+class STOFixtureService : public CourierFixtureService {
  public:
-  STOFixtureService() {
-    server_.Server().Post(R"(/sto/.*)", [this](const httplib::Request& req,
-                                              httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      seen_.push_back(req);
-      released_.wait_for(lock, std::chrono::seconds(10), [this] { return !hold_; });
-      res.status = status_;
-      res.set_content(body_, "text/html;charset=UTF-8");
-    });
-    server_.Start();
-  }
-  ~STOFixtureService() { Release(); }
-
-  std::string BaseUrl() const { return server_.Url("/sto/"); }
-
-  void Reply(std::string body, int status = 200) {
-    std::lock_guard lock(mutex_);
-    body_ = std::move(body);
-    status_ = status;
-  }
-  void Hold() {
-    std::lock_guard lock(mutex_);
-    hold_ = true;
-  }
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      hold_ = false;
-    }
-    released_.notify_all();
-  }
-
-  std::vector<httplib::Request> Seen() {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  LocalHttpServer server_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  std::vector<httplib::Request> seen_;
-  std::string body_;
-  int status_ = 200;
-  bool hold_ = false;
+  STOFixtureService() : CourierFixtureService(R"(/sto/.*)") {}
+  std::string BaseUrl() const { return Url("/sto/"); }
 };
 
 // Reads "[{'key':'value',...}]" as the service does: "\" escapes the next

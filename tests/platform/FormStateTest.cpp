@@ -191,14 +191,13 @@ TEST(DBGridState, FootersSumShownRecordsKeepTheCursorAndFollowLiveChanges) {
 
   SampleForm form;
   TDBGridState grid{&form, "DBGridEh1"};
-  grid.AddFooter("XH", TFooterValueType::StaticText, "合计：");
+  grid.AddFooter("XH", TFooterValueType::Count);
   grid.AddFooter("SL", TFooterValueType::Sum);
   grid.AddFooter("JE", TFooterValueType::Sum);
-  grid.AddFooter("XH", TFooterValueType::Count);
   grid.SetDataSource(&source);
   EXPECT_EQ(grid.FooterSum("je"), 12.5);
   EXPECT_EQ(grid.FooterSum("SL"), 2);
-  EXPECT_EQ(grid.Footers()[3].Value, 2);
+  EXPECT_EQ(grid.Layout().Columns[0].Footer.Value, 2);
   EXPECT_EQ(grid.FooterSum("XH"), 0);  // no sum footer
 
   lines.First();

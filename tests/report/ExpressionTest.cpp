@@ -4,7 +4,7 @@
 #include "platform/DateTime.h"
 #include "report/CompiledTemplate.h"
 #include "report/TemplateFormat.h"
-#include "report/FormatFloat.h"
+#include "platform/FormatFloat.h"
 #include "report/Report.h"
 #include "report/ReportDataSet.h"
 #include "report/ReportError.h"

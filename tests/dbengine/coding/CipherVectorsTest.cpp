@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "CipherTestUtil.h"
+#include "dbengine/coding/CipherTestUtil.h"
 #include "dbengine/coding/Enc_Blowfish.h"
 #include "dbengine/coding/Enc_Gost.h"
 #include "dbengine/coding/Enc_Twofish.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CipherTestUtil.h"
+#include "dbengine/coding/CipherTestUtil.h"
 #include "dbengine/coding/Compress_Zlib.h"
 #include "dbengine/coding/DataProcess.h"
 #include "dbengine/coding/Enc_Blowfish.h"

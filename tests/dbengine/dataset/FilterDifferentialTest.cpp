@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/support/FilterTestRows.h"
 #include "platform/Collation.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/KelpTableIO.h"

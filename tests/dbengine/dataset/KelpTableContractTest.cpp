@@ -1,7 +1,7 @@
 // The dataset contract run over a table of a database file.
 #include "platform/DataSetContract.h"
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 
 namespace quillo::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "platform/DateTime.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 #include "platform/DataSource.h"
 
 namespace quillo::testing {

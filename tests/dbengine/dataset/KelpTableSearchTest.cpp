@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <random>
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 
 namespace quillo::testing {
 namespace {

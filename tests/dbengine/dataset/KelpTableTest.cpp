@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "platform/DateTime.h"

@@ -1,4 +1,4 @@
-#include "report/FormatFloat.h"
+#include "platform/FormatFloat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,91 @@
+#pragma once
+// The records a dataset lists as a Qt table model, with the columns of a
+// grid's layout (hidden ones included: the view hides them). Rows are the
+// dataset's records in list order; a record being inserted shows as one more
+// row where it will go. Cells are read through PeekRecords, so drawing never
+// moves the dataset's cursor; a small cache keeps the rows last drawn.
+//
+// A data link turns the dataset's events into model signals: a change of
+// its records refreshes every row, a write refreshes its row, a scroll moves
+// the current row (currentRowChanged), a change of the field list resets.
+// Editing a cell edits the dataset at that row; the record is posted when
+// the grid leaves the row (the dataset posts when its cursor moves).
+#include <QAbstractTableModel>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Color.h"
+
+namespace quillo {
+
+class TDataSet;
+class TDBGridState;
+
+class TDataSetTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit TDataSetTableModel(TDBGridState& grid, QObject* parent = nullptr);
+  ~TDataSetTableModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  TDBGridState& Grid() const { return grid_; }
+  TDataSet* DataSet() const;
+  // The row of the dataset's current record; -1 when it has none.
+  int CurrentRow() const { return currentRow_; }
+  // Makes the row's record current; a pending edit of another row is posted first.
+  void MoveToRow(int row);
+  // Record reads made to fill the cache (for tests and benchmarks).
+  int Reads() const { return reads_; }
+
+ signals:
+  // The dataset's cursor moved to another row (or the rows were refreshed).
+  void currentRowChanged(int row);
+
+ private:
+  class Link;
+  struct Cell {
+    QString text;
+    int check = -1;  // Qt::CheckState, -1: no check box
+    TColor background = clDefault;
+    TColor font = clDefault;
+  };
+  using Row = std::vector<Cell>;
+
+  // Counts, the current row and the insert row as the dataset has them now.
+  void Recount();
+  // Everything may have changed: rows, their number, the current row.
+  void RefreshRows();
+  void CurrentMoved();
+  void CurrentRecordChanged();
+  void LayoutChanged();
+  // The cells of the record the dataset's fields show now.
+  Row ReadShown() const;
+  const Row* CachedRow(int row) const;
+  // 1-based position of the stored record a row shows; 0 for the record being inserted.
+  int RecNoOfRow(int row) const;
+  bool IsActiveRow(int row) const;
+  bool CanEdit(int column, bool checkBox) const;
+  void ReportLater(std::exception_ptr error) const;
+
+  TDBGridState& grid_;
+  std::unique_ptr<Link> link_;
+  int observer_ = 0;
+  std::string signature_;  // what the cells show of the layout, to tell a column change from a width change
+  int recordCount_ = 0;
+  int insertRow_ = -1;
+  int currentRow_ = -1;
+  mutable std::unordered_map<int, Row> cache_;
+  mutable int reads_ = 0;
+  mutable bool errorShown_ = false;
+};
+
+}  // namespace quillo

@@ -1,0 +1,20 @@
+// The collection engine's operations of the data module, answered by the
+// engine installed from integration/.
+#include "core/CollectionEngine.h"
+#include "core/DataM.h"
+
+namespace quillo {
+
+bool TDataModule1::GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras) {
+  return collectionEngine_ ? collectionEngine_->GetHtml(quiet, text, showMessages, extras) : true;
+}
+
+std::string TDataModule1::GetMBH(const std::string& text) {
+  return collectionEngine_ ? collectionEngine_->GetMBH(text) : std::string();
+}
+
+void TDataModule1::GetALLSPName() {
+  if (collectionEngine_) collectionEngine_->GetALLSPName();
+}
+
+}  // namespace quillo

@@ -1,0 +1,45 @@
+#include "integration/collection/RuleTables.h"
+
+#include "core/DataM.h"
+#include "core/RegexFunctions.h"
+#include "core/RuleRows.h"
+#include "core/TableCloser.h"
+#include "core/TextHelpers.h"
+#include "integration/collection/PageCapture.h"
+
+namespace quillo {
+
+bool RuleSetPasses(const TRuleSetRow& set, std::string_view text) {
+  const auto matches = [text](const std::string& pattern) { return MatBool(text, pattern, 0); };
+  const std::string kind = Trim(set.PageTjLei);
+  if (kind.empty()) return matches(set.PageTjStr1);
+  if (!matches(set.PageUrl)) return false;
+  if (kind == "A") return matches(set.PageTjStr1) && matches(set.PageTjStr2);
+  if (kind == "O") return matches(set.PageTjStr1) || matches(set.PageTjStr2);
+  return true;
+}
+
+std::string GetMBH(TDataModule1& dm, std::string_view text) {
+  const char pageClass = PageClassOf(text);
+  const std::string trimmed = pageClass == 'A' ? Trim(text) : std::string();
+  const std::string_view subject = pageClass == 'A' ? std::string_view(trimmed) : text;
+
+  TableCloser closer(dm.MD);
+  if (!dm.OpenTable(dm.MD, dm.DatabasePath(), "Regm", std::string("PageLei='") + pageClass + "'", "BH_index", true))
+    return {};
+  for (dm.MD.First(); !dm.MD.Eof(); dm.MD.Next()) {
+    const TRuleSetRow set = RuleSetRowOf(dm.MD);
+    if (RuleSetPasses(set, subject)) return std::to_string(set.ID) + "#" + SourceNameOf(set.PageName);
+  }
+  return {};
+}
+
+std::vector<TRuleStep> ReadRuleSteps(TDataModule1& dm, int id) {
+  std::vector<TRuleStep> steps;
+  TableCloser closer(dm.DD);
+  if (!dm.OpenTable(dm.DD, dm.DatabasePath(), "Regd", "ID=" + std::to_string(id), "BH_index", true)) return steps;
+  for (dm.DD.First(); !dm.DD.Eof(); dm.DD.Next()) steps.push_back(RuleStepOf(dm.DD));
+  return steps;
+}
+
+}  // namespace quillo

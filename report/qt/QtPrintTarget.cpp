@@ -1,0 +1,105 @@
+#include "report/qt/QtPrintTarget.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <filesystem>
+
+#include "platform/AtomicFileWrite.h"
+#include "report/ReportError.h"
+#include "report/qt/PdfPageSizes.h"
+
+namespace quillo {
+
+QPageLayout PreparedPageLayout(const TPreparedPage& page) {
+  const bool landscape = page.width > page.height;
+  const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+  const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+QtPrintTarget::QtPrintTarget(std::string pdfFile) : pdfFile_(std::move(pdfFile)) {}
+
+QtPrintTarget::~QtPrintTarget() {
+  if (printer_) AbortDoc();
+}
+
+void QtPrintTarget::Fail(const std::string& what) {
+  AbortDoc();
+  throw EReportError(what);
+}
+
+void QtPrintTarget::BeginDoc(const std::string& title, const TPrintJobSettings& settings) {
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer_->setFullPage(true);
+  printer_->setDocName(QString::fromStdString(title));
+  printer_->setCopyCount(1);  // the report loops its copies itself
+  if (pdfFile_.empty()) {
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    if (!settings.printerName.empty()) printer_->setPrinterName(QString::fromStdString(settings.printerName));
+    if (!printer_->isValid()) Fail("Printer \"" + settings.printerName + "\" is not available");
+  } else {
+    tempFile_ = pdfFile_ + ".part";
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(QString::fromStdString(tempFile_));
+  }
+  firstPage_ = true;
+  pageSizes_.clear();
+}
+
+void QtPrintTarget::BeginPage(const TPreparedPage& page) {
+  if (!printer_) throw EReportError("No print job is open");
+  printer_->setPageLayout(PreparedPageLayout(page));
+  if (firstPage_) {
+    if (!painter_.begin(printer_.get())) Fail("Cannot start printing on \"" + printer_->printerName().toStdString() + "\"");
+    firstPage_ = false;
+  } else if (!printer_->newPage()) {
+    Fail("The printer refused a new page");
+  }
+}
+
+void QtPrintTarget::DrawPage(const TPreparedReport& report, const TPreparedPage& page, double offsetLeft,
+                             double offsetTop, bool printBackground) {
+  // The PDF engine flips its pages at whole points; a printer's paper has its own size.
+  const double correction = tempFile_.empty() ? 0 : PdfTopCorrection(page);
+  renderer_.Draw(painter_, printer_->resolution(), report, page, {offsetLeft, offsetTop + correction, printBackground});
+  pageSizes_.emplace_back(page.width, page.height);
+}
+
+void QtPrintTarget::EndPage() {}
+
+void QtPrintTarget::EndDoc() {
+  if (!printer_) return;
+  const bool ended = !painter_.isActive() || painter_.end();
+  printer_.reset();
+  if (!tempFile_.empty()) {
+    // The finished file with its exact page sizes, written whole under its name.
+    std::string bytes;
+    const bool read = ended && ReadWholeFile(tempFile_, bytes);
+    std::error_code ec;
+    std::filesystem::remove(tempFile_, ec);
+    tempFile_.clear();
+    if (!read && pageSizes_.empty()) return;
+    QByteArray pdf = QByteArray::fromStdString(bytes);
+    SetExactMediaBoxes(pdf, pageSizes_);
+    if (!read || !WriteFileAtomically(pdfFile_, std::string_view(pdf.constData(), size_t(pdf.size()))))
+      throw EReportError("Cannot write \"" + pdfFile_ + "\"");
+  } else if (!ended) {
+    throw EReportError("The printer did not finish the job");
+  }
+}
+
+void QtPrintTarget::AbortDoc() {
+  if (!printer_) return;
+  printer_->abort();
+  if (painter_.isActive()) painter_.end();
+  printer_.reset();
+  if (!tempFile_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(tempFile_, ec);
+    tempFile_.clear();
+  }
+}
+
+}  // namespace quillo

@@ -1,0 +1,236 @@
+// A grid's footers (the sum list) over the two datasets the program lists
+// in grids: an in-memory dataset and a filtered, index-ordered table. Each
+// step is checked against a walk of the records; single writes must be
+// followed without a full pass, everything else with exactly the passes it
+// needs, and the cursor must stay where the step left it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "dbengine/dataset/KelpTableTestFiles.h"
+#include "dbengine/dataset/MemoryDataSet.h"
+#include "platform/DBGridState.h"
+#include "platform/DataSource.h"
+
+namespace quillo::testing {
+namespace {
+
+TableSpec OrdersTable() {
+  return {"orders",
+          {{"ID", ftInteger, 0, 0}, {"KIND", ftString, 4, 0}, {"SJE", ftFloat, 0, 0}, {"SYF", ftFloat, 0, 0}},
+          {{"ByID", 0, {"ID"}}}};
+}
+
+struct Row {
+  int id;
+  const char* kind;
+  double je;
+  double yf;  // < 0: no value
+};
+
+// Stored in an order the ID index changes; kinds A are listed at first.
+const Row kRows[] = {{5, "A", 10, 1}, {2, "B", 20, 2}, {9, "A", 30, -1}, {1, "A", 0.5, 4}, {7, "C", 100, 5},
+                     {3, "A", 2.25, 6}};
+
+void Fill(TDataSet& ds) {
+  for (const Row& r : kRows) {
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(r.id);
+    ds.FieldByName("KIND").SetAsString(r.kind);
+    ds.FieldByName("SJE").SetAsFloat(r.je);
+    if (r.yf >= 0) ds.FieldByName("SYF").SetAsFloat(r.yf);
+    ds.Post();
+  }
+}
+
+// The two datasets, closed, holding kRows, ordered by ID and filtered to kind A.
+struct Listing {
+  virtual ~Listing() = default;
+  virtual TDataSet& DataSet() = 0;
+};
+
+struct MemoryListing : Listing {
+  TMemoryDataSet ds;
+  MemoryListing() {
+    ds.SetName("Orders");
+    ds.FieldDefs().Add("ID", ftInteger);
+    ds.FieldDefs().Add("KIND", ftString, 4);
+    ds.FieldDefs().Add("SJE", ftFloat);
+    ds.FieldDefs().Add("SYF", ftFloat);
+    ds.CreateDataSet();
+    Fill(ds);
+    ds.SetIndexFieldNames("ID");
+    ds.SetFilter("KIND='A'");
+    ds.SetFiltered(true);
+    ds.Close();
+  }
+  TDataSet& DataSet() override { return ds; }
+};
+
+struct TableListing : Listing {
+  TempFolder dir;
+  std::unique_ptr<TKelpTable> table;
+  TableListing() {
+    const std::string file = CreateDatabaseWith(dir, {OrdersTable()});
+    table = MakeTable(file, "orders", "Orders");
+    table->Open();
+    Fill(*table);
+    table->Close();
+    table->SetIndexName("ByID");
+    table->SetFilter("KIND='A'");
+    table->SetFiltered(true);
+  }
+  TDataSet& DataSet() override { return *table; }
+};
+
+struct Totals {
+  double je = 0, yf = 0;
+  int count = 0;
+};
+
+// A walk of the listed records, the grid kept out of it; the cursor goes back.
+Totals Walk(TDataSet& ds, TDataSource& source) {
+  Totals t;
+  if (!ds.Active()) return t;
+  source.SetEnabled(false);
+  const TBookmark at = ds.GetBookmark();
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    t.je += ds.FieldByName("SJE").AsFloat();
+    if (!ds.FieldByName("SYF").IsNull()) t.yf += ds.FieldByName("SYF").AsFloat();
+    ++t.count;
+  }
+  if (!at.empty()) ds.GotoBookmark(at);
+  source.SetEnabled(true);
+  return t;
+}
+
+int CurrentId(TDataSet& ds) { return ds.Active() && !ds.IsEmpty() ? ds.FieldByName("ID").AsInteger() : -1; }
+
+TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets) {
+  const std::function<std::unique_ptr<Listing>()> makers[] = {
+      [] { return std::make_unique<MemoryListing>(); }, [] { return std::make_unique<TableListing>(); }};
+  for (const auto& make : makers) {
+    std::unique_ptr<Listing> listing = make();
+    TDataSet& ds = listing->DataSet();
+    SCOPED_TRACE(dynamic_cast<TKelpTable*>(&ds) ? "table" : "memory");
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TDBGridState grid(nullptr, "DBGridEh1");
+    grid.AddColumn("ID", "编号");
+    grid.AddFooter("ID", TFooterValueType::Count);
+    grid.EditLayout([](TGridLayout& l) { l.Columns[0].Footer.DisplayFormat = "合计:0 条"; });
+    grid.AddFooter("SJE", TFooterValueType::Sum);
+    grid.AddFooter("SYF", TFooterValueType::Sum);
+    grid.SetLiveFooters(true);
+    grid.SetDataSource(&source);
+
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      int passes;      // full passes the step may cost; -1: not counted
+      int currentId;   // the record current afterwards; 0: not checked
+    };
+    auto setAmount = [&](double je) {
+      ds.Edit();
+      ds.FieldByName("SJE").SetAsFloat(je);
+      ds.Post();
+    };
+    const Step steps[] = {
+        {"open", [&] { ds.Open(); }, 1, 1},
+        {"filter change", [&] { ds.SetFilter("KIND='A' OR KIND='B'"); }, 1, 1},
+        {"post of a changed amount", [&] { ds.Next(); setAmount(25); }, 0, 2},
+        {"insert with no freight (adds 0)",
+         [&] {
+           ds.Append();
+           ds.FieldByName("ID").SetAsInteger(4);
+           ds.FieldByName("KIND").SetAsString("A");
+           ds.FieldByName("SJE").SetAsFloat(7);
+           ds.Post();
+         },
+         0, 4},
+        {"cancelled edit", [&] { ds.Edit(); ds.FieldByName("SJE").SetAsFloat(999); ds.Cancel(); }, 0, 4},
+        {"delete", [&] { ds.Delete(); }, 0, 0},
+        {"disabled loop of posts",
+         [&] {
+           ds.DisableControls();
+           for (ds.First(); !ds.Eof(); ds.Next()) setAmount(ds.FieldByName("SJE").AsFloat() + 1);
+           ds.First();
+           ds.EnableControls();
+         },
+         1, 1},
+        {"switched off and on", [&] { grid.SetLiveFooters(false); grid.SetLiveFooters(true); }, 1, 1},
+        {"post that takes the record out of the filter", [&] { ds.Edit(); ds.FieldByName("KIND").SetAsString("C"); ds.Post(); }, -1, 0},
+        {"refresh", [&] { ds.Refresh(); }, 1, 0},
+        {"close", [&] { ds.Close(); }, 0, -1},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      const int before = grid.FooterPasses();
+      step.act();
+      const int passes = grid.FooterPasses() - before;
+      const int current = CurrentId(ds);
+      const Totals want = Walk(ds, source);
+      EXPECT_DOUBLE_EQ(grid.FooterSum("SJE"), want.je);
+      EXPECT_DOUBLE_EQ(grid.FooterSum("SYF"), want.yf);
+      EXPECT_EQ(grid.Layout().Columns[0].Footer.Value, want.count);
+      if (step.passes >= 0) {
+        EXPECT_EQ(passes, step.passes);
+      }
+      if (step.currentId != 0) {
+        EXPECT_EQ(current, step.currentId);
+      }
+      EXPECT_EQ(grid.FooterParams(0).Text, ds.Active() ? "合计:" + std::to_string(want.count) + " 条" : "");
+    }
+  }
+}
+
+TEST(GridFooters, APassMovesNoCursorAndFiresNoRecordEvent) {
+  TableListing listing;
+  TDataSet& ds = listing.DataSet();
+  ds.Open();
+  ds.Last();
+  int scrolls = 0, changes = 0;
+  ds.AfterScroll = [&](TDataSet&) { ++scrolls; };
+  TDataSource source;
+  source.SetDataSet(&ds);
+  source.OnDataChange = [&](TDataSource&, TField*) { ++changes; };
+  TDBGridState grid(nullptr, "DBGridEh1");
+  grid.AddFooter("SJE", TFooterValueType::Sum);
+  grid.SetDataSource(&source);
+  grid.RecalcFooters();
+  EXPECT_DOUBLE_EQ(grid.FooterSum("SJE"), 10 + 30 + 0.5 + 2.25);
+  EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9);
+  EXPECT_EQ(scrolls + changes, 0);
+}
+
+TEST(PeekRecords, ShowsTheListedRunInListOrderAndClipsAtTheEnd) {
+  TableListing listing;
+  TDataSet& ds = listing.DataSet();
+  ds.Open();  // kind A by ID: 1, 3, 5, 9
+  ds.Next();
+  struct Case {
+    int from, count;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {{1, 4, {1, 3, 5, 9}}, {2, 2, {3, 5}}, {3, 10, {5, 9}}, {5, 1, {}}, {0, 2, {}}, {1, 0, {}}};
+  for (const Case& c : cases) {
+    std::vector<int> ids, recNos;
+    const int shown = ds.PeekRecords(c.from, c.count, [&](int recNo) {
+      ids.push_back(ds.FieldByName("ID").AsInteger());
+      recNos.push_back(recNo);
+    });
+    EXPECT_EQ(ids, c.ids) << c.from << "+" << c.count;
+    EXPECT_EQ(shown, int(c.ids.size()));
+    for (size_t i = 0; i < recNos.size(); ++i) EXPECT_EQ(recNos[i], c.from + int(i));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);  // the cursor stayed
+  }
+  // Reading only some fields gives those fields' values.
+  std::vector<TField*> only{&ds.FieldByName("SJE")};
+  double sum = 0;
+  ds.PeekRecords(1, 4, [&](int) { sum += ds.FieldByName("SJE").AsFloat(); }, &only);
+  EXPECT_DOUBLE_EQ(sum, 0.5 + 2.25 + 10 + 30);
+}
+
+}  // namespace
+}  // namespace quillo::testing
