@@ -1,69 +1,69 @@
 #include "app/ProgramEntry.h"
 
-#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "app/AppRequestClient.h"
-#include "app/AppRequestQueue.h"
 #include "app/HandlerGuard.h"
 #include "app/ProgramFolder.h"
 #include "app/QuilloApplication.h"
 #include "app/SingleInstance.h"
 #include "app/ports/QtPorts.h"
-#include "app/ui/PlaceholderMainWindow.h"
+#include "app/ui/ProgramWindows.h"
+#include "app/ui/main.h"
 #include "core/DataM.h"
 #include "integration/collection/CollectionEngine.h"
+#include "platform/Registry.h"
+#include "report/qt/QtReportServices.h"
 
 namespace quillo {
 namespace {
 
 // How long a second start tries to reach an instance that is still starting.
 constexpr std::chrono::milliseconds kSecondStartBound{2000};
-// How often requests held back by busy work look again.
-constexpr int kResumeMilliseconds = 200;
+
+// The main window, then the data module; the event loop until the main window closes.
+int RunProgram(const std::string& runParam, TSingleInstance* instance) {
+  TProgramState program;
+  TMainFormState mainState;
+  TWindowRefs windows;
+  TMainForm mainForm(program, mainState, ProgramFolder(), runParam);
+  TDataModule1 dataModule(program, mainState, windows);
+  // The collection engine: a request collects the clipboard's capture into
+  // the order form and saves the order.
+  TCollectionEngine collection(dataModule);
+  mainForm.SetDataModule(&dataModule);
+
+  // Listening before the first show, so a later start made meanwhile is
+  // served once events run (they wait while the start-up collection runs).
+  if (instance && !instance->Listen([&mainForm](TAppRequest request) { mainForm.PostAppRequest(request); })) {
+    std::fprintf(stderr, "quillo: cannot listen on %s; later starts cannot reach this one\n",
+                 instance->SocketPath().c_str());
+  }
+  // The first show collects the clipboard or empties the order form.
+  RunGuarded([&] { mainForm.show(); });
+  const int result = QApplication::exec();
+  if (instance) instance->StopListening();
+  return result;
+}
 
 int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
   QuilloApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   TQtPorts ports;
+  RegisterProgramWindows(ports.Dialogs());
+  TFileRegistryStore registry(DefaultRegistryFileName());
+  ScopedRegistryStore registryInstalled(registry);
+  InstallQtReportServices();  // after the printers port, which it reads
 
-  TPlaceholderMainWindow mainWindow(ProgramFolder());
-  mainWindow.show();
-
-  // The data module with the collection engine: a request collects the
-  // clipboard's capture into the order form and saves the order.
-  TProgramState program;
-  program.ExePath = ProgramFolder();
-  program.LogPath = mainWindow.LogPath();
-  TMainFormState form;
-  TWindowRefs windows;
-  TDataModule1 dataModule(program, form, windows);
-  TCollectionEngine collection(dataModule);
-  mainWindow.SetCollect([&dataModule] { dataModule.GetHtml(false, "", true, ""); });
-
-  TAppRequestQueue requests([&mainWindow](TAppRequest request) {
-    RunGuarded([&] { mainWindow.WMAppRequest(request.wParam, request.lParam); });
-  });
-  // A request waits while a collection or an order save runs.
-  requests.SetBusyTest([&dataModule] { return dataModule.OrderBusy(); });
-  QTimer resume;
-  resume.setInterval(kResumeMilliseconds);
-  QObject::connect(&resume, &QTimer::timeout, &resume, [&] {
-    requests.Resume();
-    if (requests.Waiting() == 0) resume.stop();
-  });
-  if (instance && !instance->Listen([&](TAppRequest request) {
-        requests.Post(request);
-        if (requests.Waiting() > 0) resume.start();
-      })) {
-    std::fprintf(stderr, "quillo: cannot listen on %s; later starts cannot reach this one\n",
-                 instance->SocketPath().c_str());
+  try {
+    return RunProgram(argc > 1 ? argv[1] : "", instance);
+  } catch (...) {
+    // The main window or the data module could not be made (no Log folder...).
+    ReportException(std::current_exception());
+    return 1;
   }
-  const int result = app.exec();
-  if (instance) instance->StopListening();
-  return result;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // entry, the main window and the Parts that own each value, read everywhere.
 // One object lives for the whole run; nothing of it is saved at exit.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillo {
@@ -41,6 +42,11 @@ struct TProgramState {
   bool IsDelDD = false;       // deleting orders asks for DelDDPwd
 
   std::string IEHtmlVer;  // "IE8" or "IE9": the markup form of marketplace pages
+
+  // Closes the main window, which ends the program (after a single print
+  // when PCCB6 is checked). The main window sets it; it closes once the
+  // running handler has returned. Empty while there is no main window.
+  std::function<void()> CloseMainForm;
 };
 
 }  // namespace quillo

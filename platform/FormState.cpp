@@ -90,6 +90,11 @@ bool TFormState::Click(std::string_view name) {
   return true;
 }
 
+bool TFormState::HasOnClick(std::string_view name) const {
+  auto it = clickHandlers_.find(name);
+  return it != clickHandlers_.end() && it->second;
+}
+
 std::vector<TRadioButtonState*> TFormState::RadioGroup(std::string_view group) const {
   std::vector<TRadioButtonState*> members;
   for (TControlState* c : controls_)

@@ -285,6 +285,7 @@ class TFormState {
   // ran; a name without a handler raises std::logic_error.
   void SetOnClick(std::string name, std::function<void()> handler);
   bool Click(std::string_view name);
+  bool HasOnClick(std::string_view name) const;
 
   int Observe(TObserver observer) { return observers_.Add(std::move(observer)); }
   void Unobserve(int id) { observers_.Remove(id); }

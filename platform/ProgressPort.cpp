@@ -5,8 +5,11 @@ namespace {
 
 class NoProgress : public ProgressPort {
  public:
-  void ShowProgress(const std::string&, int) override {}
+  using ProgressPort::ShowProgress;
+  void ShowProgress(const TProgressWindow&) override {}
+  void SetProgressTitle(const std::string&) override {}
   void UpdateProgress(int) override {}
+  bool ProgressStopped() override { return false; }
   void HideProgress() override {}
 };
 
@@ -16,6 +19,19 @@ ProgressPort& Progress() {
   static NoProgress none;
   ProgressPort* installed = InstalledPort<ProgressPort>();
   return installed ? *installed : none;
+}
+
+void RecordingProgress::ShowProgress(const TProgressWindow& window) {
+  stopped_ = false;
+  events_.push_back({Kind::Show, window.Title, window.Max, window.Prompt, window.StopButton});
+}
+
+void RecordingProgress::UpdateProgress(int position) {
+  events_.push_back({Kind::Update, {}, position});
+  if (!stopped_ && stopAt_ >= 0 && position >= stopAt_) {
+    stopped_ = true;
+    events_.push_back({Kind::Hide, {}, 0});
+  }
 }
 
 std::vector<int> RecordingProgress::Positions() const {

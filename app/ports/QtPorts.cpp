@@ -4,8 +4,11 @@
 #include <QCursor>
 
 #include "app/ports/QtClipboard.h"
+#include "app/ports/QtDialogs.h"
 #include "app/ports/QtFileDialogs.h"
 #include "app/ports/QtNotices.h"
+#include "app/ports/QtPrinters.h"
+#include "app/ports/QtProgress.h"
 #include "app/ports/QtPrompts.h"
 #include "app/ports/QtTimer.h"
 
@@ -13,9 +16,12 @@ namespace quillo {
 
 struct TQtPorts::Ports {
   QtPrompts prompts;
+  QtDialogs dialogs;
   QtFileDialogs fileDialogs;
   QtClipboard clipboard;
   QtNotices notices;
+  QtPrinters printers;
+  QtProgress progress;
 };
 
 void ShowScreenCursor(TCursor cursor) {
@@ -30,9 +36,12 @@ void ShowScreenCursor(TCursor cursor) {
 TQtPorts::TQtPorts()
     : ports_(std::make_unique<Ports>()),
       previousPrompts_(SetPromptPort(&ports_->prompts)),
+      previousDialogs_(InstallPort<DialogPort>(&ports_->dialogs)),
       previousFileDialogs_(InstallPort<FileDialogPort>(&ports_->fileDialogs)),
       previousClipboard_(InstallPort<ClipboardPort>(&ports_->clipboard)),
       previousNotices_(InstallPort<NoticePort>(&ports_->notices)),
+      previousPrinters_(InstallPort<PrinterPort>(&ports_->printers)),
+      previousProgress_(InstallPort<ProgressPort>(&ports_->progress)),
       previousCursorHandler_(SetScreenCursorHandler(ShowScreenCursor)) {
   SetTimerFactory(CreateQtTimer);
 }
@@ -41,10 +50,15 @@ TQtPorts::~TQtPorts() {
   SetTimerFactory({});
   SetScreenCursor(crDefault);
   SetScreenCursorHandler(std::move(previousCursorHandler_));
+  InstallPort<ProgressPort>(previousProgress_);
+  InstallPort<PrinterPort>(previousPrinters_);
   InstallPort<NoticePort>(previousNotices_);
   InstallPort<ClipboardPort>(previousClipboard_);
   InstallPort<FileDialogPort>(previousFileDialogs_);
+  InstallPort<DialogPort>(previousDialogs_);
   SetPromptPort(previousPrompts_);
 }
+
+QtDialogs& TQtPorts::Dialogs() { return ports_->dialogs; }
 
 }  // namespace quillo

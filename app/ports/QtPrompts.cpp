@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "app/QtText.h"
 #include "core/qmvfun.h"
 
 namespace quillo {
@@ -46,8 +47,6 @@ QMessageBox::Icon IconFor(int flags) {
     default: return QMessageBox::NoIcon;
   }
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -37,6 +39,19 @@ inline bool WaitUntil(const std::function<bool()>& done, int boundMs = 20000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Runs act on the modal window of type T once it shows, from inside its loop.
+template <class T>
+void WhenShown(std::function<void(T*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      poll->deleteLater();
+      act(window);
+    }
+  });
+  poll->start(5);
 }
 
 // The files a folder holds, recursively, relative to it.

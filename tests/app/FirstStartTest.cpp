@@ -1,6 +1,6 @@
 // The real executable as a first start, offscreen in a temporary program
-// folder: it takes the lock, serves later starts, and a crashed instance's
-// lock is taken over by the next start.
+// folder with [IECCB] FromClipbrd=0: it takes the lock, serves later starts,
+// and a crashed instance's lock is taken over by the next start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,8 +49,13 @@ TEST(FirstStart, ServesLaterStartsAndAStaleLockIsTakenOver) {
   first.Kill();  // SIGKILL: lock file and socket stay behind
   ASSERT_TRUE(Exists(InstanceLockPath(folders.Runtime())));
 
-  QuilloProcess next({}, folders.Env());
+  // Started with an argument, the program collects the clipboard when its
+  // window first shows, although [IECCB] FromClipbrd is 0 (the probes of
+  // WaitForListener, wParam 0, collect nothing under that setting).
+  std::filesystem::remove(folders.program / "Log/ClipCapture");
+  QuilloProcess next({"x"}, folders.Env());
   ASSERT_TRUE(next.Started());
+  EXPECT_TRUE(WaitUntil([&] { return Exists(folders.program / "Log/ClipCapture"); }));
   // It serves, so it took the lock instead of ending as a second start.
   ASSERT_TRUE(WaitForListener(socket, next));
   ExpectGettextReachesTheInstance(folders);

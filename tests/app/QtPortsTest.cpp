@@ -8,35 +8,27 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 
-#include "AppTestSupport.h"
+#include "app/AppTestSupport.h"
+#include "app/ports/QtDialogs.h"
 #include "app/ports/QtFileDialogs.h"
 #include "app/ports/QtPorts.h"
+#include "app/ports/QtProgress.h"
 #include "app/ports/QtPrompts.h"
 #include "app/ports/QtTimer.h"
 #include "app/ui/SlidingMessage.h"
 #include "platform/ClipboardPort.h"
+#include "platform/Printers.h"
 #include "platform/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {
 
 using apptest::WaitUntil;
-
-// Runs act on the modal dialog of type T once it shows, from inside its loop.
-template <class T>
-void WhenShown(std::function<void(T*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-    if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      poll->deleteLater();
-      act(dialog);
-    }
-  });
-  poll->start(5);
-}
+using apptest::WhenShown;
 
 QStringList ButtonTexts(QMessageBox* box) {
   QStringList texts;
@@ -179,8 +171,20 @@ TEST(QtPorts, InstalledForTheirLifeThenPutBack) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     EXPECT_NE(dynamic_cast<QtTimer*>(CreateTimer().get()), nullptr);
+
+    EXPECT_NE(dynamic_cast<QtDialogs*>(InstalledPort<DialogPort>()), nullptr);
+    EXPECT_NE(dynamic_cast<QtProgress*>(&Progress()), nullptr);
+    // The print service's printers, whatever this machine has; the default is one of them.
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
+    EXPECT_EQ(Printers().PrinterNames(), names);
+    const std::string defaultPrinter = Printers().DefaultPrinter();
+    EXPECT_TRUE(defaultPrinter.empty() || PrinterInstalled(Printers(), defaultPrinter)) << defaultPrinter;
   }
   EXPECT_EQ(&Prompts(), &scripted);
+  EXPECT_EQ(InstalledPort<DialogPort>(), nullptr);
+  EXPECT_EQ(dynamic_cast<QtProgress*>(&Progress()), nullptr);
+  EXPECT_THROW(Printers(), std::logic_error);
   EXPECT_NE(dynamic_cast<TMemoryClipboard*>(&Clipboard()), nullptr);
   EXPECT_EQ(dynamic_cast<QtTimer*>(CreateTimer().get()), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "integration/courier/CourierAccountSettings.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 #include "core/TextScrambling.h"
@@ -52,12 +53,16 @@ TEST_F(CourierAccountSettings, FirstUseShowsTheDefaults) {
 
 TEST_F(CourierAccountSettings, SavesScrambledAndReadsBackEqual) {
   const TCourierAccount a = Filled();
-  SaveCourierAccount(file_, kCourierPageSTO, a);
-  const std::string firstPassword = Raw("STDZMD", "suspwd");
-  const std::string firstName = Raw("STDZMD", "JJName");
-  SaveCourierAccount(file_, kCourierPageSTO, a);
-  EXPECT_NE(Raw("STDZMD", "suspwd"), firstPassword);  // a new random start each save
-  EXPECT_NE(Raw("STDZMD", "JJName"), firstName);
+  // Each save scrambles from a new random start byte, so two saves match by
+  // chance once in 256; over four saves the stored texts must not all agree.
+  std::set<std::string> passwords, names;
+  for (int save = 0; save < 4; ++save) {
+    SaveCourierAccount(file_, kCourierPageSTO, a);
+    passwords.insert(Raw("STDZMD", "suspwd"));
+    names.insert(Raw("STDZMD", "JJName"));
+  }
+  EXPECT_GT(passwords.size(), 1u);
+  EXPECT_GT(names.size(), 1u);
   EXPECT_EQ(DecryptText(Raw("STDZMD", "suspwd"), kCourierAccountKey), "pw'1");
   EXPECT_EQ(Raw("STDZMD", "PRINTTYPE"), "1");
   EXPECT_EQ(Raw("STDZMD", "inputname"), "");  // an empty edit is stored empty

@@ -1,9 +1,10 @@
 // The small ports: file dialogs (filters, default extension, the scripted
-// fake), the clipboard's own fallback and the notices.
+// fake), the clipboard's own fallback, the notices and the progress fake.
 #include <gtest/gtest.h>
 
 #include "platform/ClipboardPort.h"
 #include "platform/NoticePorts.h"
+#include "platform/ProgressPort.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedPrompts.h"
 
@@ -65,6 +66,32 @@ TEST(ClipboardAndNotices, WorkWithoutAnInstalledPort) {
   EXPECT_EQ(notices.sounds, std::vector<std::string>{"NOWAV"});
   ASSERT_EQ(notices.slidings.size(), 1u);
   EXPECT_EQ(notices.slidings[0].seconds, 30);
+}
+
+TEST(ProgressPort, TheFakeRecordsAndPressesStopWhenAsked) {
+  Progress().ShowProgress("无人看", 3);  // none installed: nothing shown, never stopped
+  EXPECT_FALSE(Progress().ProgressStopped());
+
+  RecordingProgress progress;
+  ScopedPort<ProgressPort> installed(progress);
+  progress.StopAt(2);
+  Progress().ShowProgress(TProgressWindow{"正在处理订单...", "请稍候...", 3, true});
+  Progress().SetProgressTitle("同步订单1001...");
+  Progress().UpdateProgress(1);
+  EXPECT_FALSE(Progress().ProgressStopped());
+  Progress().UpdateProgress(2);
+  EXPECT_TRUE(Progress().ProgressStopped());  // the window closed itself
+  using K = RecordingProgress::Kind;
+  std::vector<K> kinds;
+  for (const auto& e : progress.Events()) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<K>{K::Show, K::Title, K::Update, K::Update, K::Hide}));
+  EXPECT_EQ(progress.Events()[0].prompt, "请稍候...");
+  EXPECT_TRUE(progress.Events()[0].stopButton);
+  EXPECT_EQ(progress.Events()[1].title, "同步订单1001...");
+
+  progress.StopAt(-1);
+  Progress().ShowProgress("正在导出数据文件", 5);  // shown anew: not stopped
+  EXPECT_FALSE(Progress().ProgressStopped());
 }
 
 }  // namespace

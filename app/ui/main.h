@@ -1,0 +1,80 @@
+#pragma once
+// The main window TMainForm: the view of TMainFormState, built from
+// resources/ui/main.ui (objectNames are the control names) and bound by the
+// binder. It is created before the data module, lives for the whole run, and
+// closing it ends the program whatever other windows are open. It takes the
+// requests of later starts (WMAppRequest).
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/AppRequestQueue.h"
+#include "core/MainFormState.h"
+#include "core/ProgramState.h"
+
+namespace Ui {
+class MainForm;
+}
+
+namespace quillo {
+
+class TDataModule1;
+class TFormBinder;
+
+inline constexpr const char* kMainFormCaption = "沃岚网店管理系统";
+inline constexpr const char* kVersionText = "(Ver7.68)";
+
+class TMainForm : public QMainWindow {
+ public:
+  // Runs FormCreate: exePath is the program folder with its trailing "/",
+  // runParam the first command-line argument. Sets program.CloseMainForm.
+  TMainForm(TProgramState& program, TMainFormState& state, std::string exePath, std::string runParam);
+  ~TMainForm() override;
+
+  TMainFormState& State() const { return state_; }
+  // The data module, created after the window; the window shows only once
+  // it is set. Requests wait while it saves or collects an order.
+  void SetDataModule(TDataModule1* dataModule);
+
+  // A request of a later start: runs now, or, while a request, an order save
+  // or a collection runs, after it, in order (during other modal windows it
+  // runs at once).
+  void PostAppRequest(TAppRequest request);
+  const TAppRequestQueue& Requests() const { return requests_; }
+
+  // A request of a later start or of the plug-in client: comes to the front;
+  // wParam 1 collects the clipboard's page capture; 2 shows the stored order
+  // lParam in plug-in mode; any other collects when IECCB2 is checked.
+  void WMAppRequest(int32_t wParam, int32_t lParam);
+
+  // What the program does at first show: collects the clipboard when started
+  // with an argument or when IECCB2 is checked, else empties the order form.
+  void FormShow();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate(std::string exePath, std::string runParam);
+  // Only the start-up option this window reads so far: [IECCB] FromClipbrd.
+  void LoadIinSet();
+  void BringToFront();
+  // The clipboard's text to Log/ClipCapture, then the collection engine.
+  void CollectClipboard();
+  void ShowPlusOrder(int32_t bh);
+  TDataModule1& DataModule() const;
+
+  TProgramState& program_;
+  TMainFormState& state_;
+  TDataModule1* dataModule_ = nullptr;
+  std::unique_ptr<Ui::MainForm> ui_;
+  std::unique_ptr<TFormBinder> binder_;
+  TAppRequestQueue requests_;
+  QTimer resume_;  // looks again at the requests held back by busy work
+  bool shown_ = false;
+};
+
+}  // namespace quillo
