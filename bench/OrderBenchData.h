@@ -21,7 +21,7 @@
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
 #include "core/TableSchemas.h"
-#include "dbengine/KelpTable.h"
+#include "dbengine/dataset/KelpTable.h"
 
 namespace quillo::orderbench {
 

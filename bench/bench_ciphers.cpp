@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dbengine/Compress_Zlib.h"
-#include "dbengine/DataProcess.h"
+#include "dbengine/coding/Compress_Zlib.h"
+#include "dbengine/coding/DataProcess.h"
 
 namespace {
 

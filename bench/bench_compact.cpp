@@ -58,7 +58,7 @@ struct OrderFiles {
 
   void BuildKelp(int orders) {
     TKelpDBFileIO creator;
-    creator.CreateDatabase(kelp, false, 0, "ZLIB", false, "Blowfish", "", false);
+    creator.CreateDatabase(kelp, {});
     TKelpDBFileIO io;
     io.Open(kelp, mtDisk, false);
     io.CreateTable("fhm", {{"ID", ftAutoInc, 0, 0}, {"BH", ftString, 20, 0}, {"SJR", ftString, 30, 0},

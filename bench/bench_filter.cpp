@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/FilterDateTime.h"
-#include "dbengine/FilterParser.h"
+#include "dbengine/filter/FilterDateTime.h"
+#include "dbengine/filter/FilterParser.h"
 #include "platform/DatabaseError.h"
 #include "platform/LikeMatch.h"
 

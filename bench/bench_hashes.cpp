@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dbengine/Hash_CheckSum.h"
-#include "dbengine/Hash_SHA.h"
+#include "dbengine/coding/Hash_CheckSum.h"
+#include "dbengine/coding/Hash_SHA.h"
 
 namespace {
 

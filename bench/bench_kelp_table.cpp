@@ -26,7 +26,7 @@ struct Orders {
     std::filesystem::create_directories(dir);
     file = (dir / "orders.kdb").string();
     TKelpDBFileIO creator;
-    creator.CreateDatabase(file, false, 0, "ZLIB", false, "Blowfish", "", false);
+    creator.CreateDatabase(file, {});
     TKelpDBFileIO io;
     io.Open(file, mtDisk, false);
     io.CreateTable("fhm", {{"ID", ftAutoInc, 0, 0}, {"BH", ftString, 20, 0}, {"SEL", ftBoolean, 0, 0},

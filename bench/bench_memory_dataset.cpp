@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dbengine/MemoryDataSet.h"
-#include "dbengine/QuoteFilterText.h"
+#include "dbengine/dataset/MemoryDataSet.h"
+#include "dbengine/filter/QuoteFilterText.h"
 
 namespace {
 

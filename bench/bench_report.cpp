@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "dbengine/MemoryDataSet.h"
+#include "dbengine/dataset/MemoryDataSet.h"
 #include "report/CompositeReport.h"
 #include "report/Report.h"
 #include "report/ReportDataSet.h"

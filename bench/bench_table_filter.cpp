@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/FilterParser.h"
 #include "dbengine/KelpDB.h"
+#include "dbengine/filter/FilterParser.h"
 #include "platform/DateTime.h"
 
 namespace {
@@ -56,7 +56,7 @@ struct Data {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
     TKelpDBFileIO creator;
-    creator.CreateDatabase(kdb, false, 0, "ZLIB", false, "Blowfish", "", false);
+    creator.CreateDatabase(kdb, {});
     TKelpDBFileIO io;
     io.Open(kdb, mtDisk, false);
     io.CreateTable("fhm", {{"BH", ftAutoInc, 0, 0},

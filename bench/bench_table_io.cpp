@@ -275,7 +275,7 @@ struct Engine {
 
 void CreateEngineFile(const std::string& file) {
   TKelpDBFileIO io;
-  if (!io.CreateDatabase(file, true, 1, "ZLIB", true, "Blowfish", kPassword, false))
+  if (!io.CreateDatabase(file, {.CompressBlob = true, .CompressLevel = 1, .Encrypt = true, .Password = kPassword}))
     throw std::runtime_error("create");
   io.Open(file, mtDisk, false);
   io.CheckPassword(kPassword);

@@ -25,9 +25,9 @@
 #include "core/RegexFunctions.h"
 #include "core/WaybillNumbers.h"
 #include "core/WindowRefs.h"
-#include "dbengine/KelpDatabase.h"
-#include "dbengine/KelpTable.h"
-#include "dbengine/MemoryDataSet.h"
+#include "dbengine/dataset/KelpDatabase.h"
+#include "dbengine/dataset/KelpTable.h"
+#include "dbengine/dataset/MemoryDataSet.h"
 #include "platform/DataSource.h"
 
 namespace quillo {

@@ -8,7 +8,7 @@
 #include "core/SaveTX.h"
 #include "core/TableCloser.h"
 #include "core/TextHelpers.h"
-#include "dbengine/QuoteFilterText.h"
+#include "dbengine/filter/QuoteFilterText.h"
 #include "platform/DialogPort.h"
 #include "platform/ScopeExit.h"
 

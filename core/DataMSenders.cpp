@@ -2,7 +2,7 @@
 // mastpost.
 #include "core/DataM.h"
 #include "core/TableCloser.h"
-#include "dbengine/QuoteFilterText.h"
+#include "dbengine/filter/QuoteFilterText.h"
 
 namespace quillo {
 namespace {

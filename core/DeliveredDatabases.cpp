@@ -5,7 +5,7 @@
 
 #include "core/DatabasePassword.h"
 #include "core/DeliveredRows.h"
-#include "dbengine/KelpDBFileIO.h"
+#include "dbengine/file/KelpDBFileIO.h"
 #include "platform/DatabaseError.h"
 
 namespace quillo {
@@ -35,9 +35,13 @@ void WriteDeliveredDatabase(const DatabaseFileSchema& schema, const std::string&
   std::filesystem::remove(temp);
   {
     TKelpDBFileIO io;
-    if (!io.CreateDatabase(temp, /*compressBlob=*/true, /*compressLevel=*/1, "ZLIB",
-                           /*encrypt=*/true, "Blowfish", FixedDatabasePassword(),
-                           /*crc32=*/true)) {
+    if (!io.CreateDatabase(temp, {.CompressBlob = true,
+                                   .CompressLevel = 1,
+                                   .CompressAlgoName = "ZLIB",
+                                   .Encrypt = true,
+                                   .EncryptAlgoName = "Blowfish",
+                                   .Password = FixedDatabasePassword(),
+                                   .CRC32 = true})) {
       DatabaseError("Cannot create database " + temp);
     }
     io.Open(temp, mtDisk, /*exclusive=*/true);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/RuleRows.h"
-#include "dbengine/KelpTable.h"
+#include "dbengine/dataset/KelpTable.h"
 #include "platform/AtomicFileWrite.h"
 
 namespace quillo {

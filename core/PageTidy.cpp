@@ -1,6 +1,7 @@
 #include "core/PageTidy.h"
 
 #include "core/RegexFunctions.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -27,14 +28,6 @@ bool BreakEndsAt(std::string_view t, std::size_t pos) {
   return IsBreakByte(Byte(t, start)) || WideBreakAt(t, start);
 }
 
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && Byte(text, first) <= 32) ++first;
-  while (last > first && Byte(text, last - 1) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
 }  // namespace
 
 // The first pass removes, scanning as the pattern engine does, every blank run
@@ -49,7 +42,7 @@ std::string_view Trimmed(std::string_view text) {
 // The first and last characters of the trimmed text are never blanks and are
 // kept, so the result needs no trimming again.
 std::string ZLHTMLStr(std::string_view text, bool removeTabs) {
-  const std::string_view t = Trimmed(text);
+  const std::string_view t = TrimBlanks(text);
   const std::size_t n = t.size();
   std::string out;
   out.reserve(n);

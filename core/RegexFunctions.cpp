@@ -4,21 +4,12 @@
 
 #include "core/RegexFunctionsEngine.h"
 #include "core/RegexFunctionsReplace.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
 
 constexpr std::string_view kAlternativeMark = "&&&";
-
-// Leading and trailing characters of code 32 and below removed. UTF-8 bytes of
-// other characters are all above 127, so a byte-wise cut never splits one.
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
 
 std::vector<std::string_view> Alternatives(std::string_view pattern) {
   std::vector<std::string_view> parts;
@@ -134,7 +125,7 @@ TRegExOptions GetRegOption(std::string_view optionText) {
 
 bool MatBool(std::string_view subject, std::string_view pattern, TRegExOptions options) {
   if (pattern.empty()) return false;
-  std::string_view text = Trimmed(subject);
+  std::string_view text = TrimBlanks(subject);
   for (std::string_view alternative : Alternatives(pattern)) {
     if (Matches(text, alternative, options)) return true;
   }
@@ -143,7 +134,7 @@ bool MatBool(std::string_view subject, std::string_view pattern, TRegExOptions o
 
 std::string MatStr(std::string_view subject, std::string_view pattern, TRegExOptions options) {
   if (pattern.empty()) return {};
-  std::string_view text = Trimmed(subject);
+  std::string_view text = TrimBlanks(subject);
   for (std::string_view alternative : Alternatives(pattern)) {
     std::string match = FirstMatch(text, alternative, options);
     if (!match.empty()) return match;
@@ -173,9 +164,9 @@ std::string RepStr(std::string_view subject, std::string_view replacement, std::
                    TRegExOptions options) {
   if (pattern.empty()) return {};
   std::size_t mark = pattern.find(kAlternativeMark);
-  if (mark == std::string_view::npos) return ReplaceAll(Trimmed(subject), replacement, pattern, options);
-  std::string once = ReplaceAll(Trimmed(subject), replacement, pattern.substr(0, mark), options);
-  return ReplaceAll(Trimmed(once), replacement, pattern.substr(mark + kAlternativeMark.size()),
+  if (mark == std::string_view::npos) return ReplaceAll(TrimBlanks(subject), replacement, pattern, options);
+  std::string once = ReplaceAll(TrimBlanks(subject), replacement, pattern.substr(0, mark), options);
+  return ReplaceAll(TrimBlanks(once), replacement, pattern.substr(mark + kAlternativeMark.size()),
                     options);
 }
 
@@ -196,7 +187,7 @@ void RepList(std::string_view subject, std::string_view replacement, std::string
 void SplStr(std::string_view subject, std::string_view sepPattern, TRegExOptions options,
             int count, TRegStrings& list) {
   if (sepPattern.empty()) return;
-  std::string text(Trimmed(subject));  // list may hold the subject's storage
+  std::string text(TrimBlanks(subject));  // list may hold the subject's storage
   TRegStrings pieces;
   SplitInto(text, sepPattern, options, count, pieces);
   if (count > 0 && pieces.size() < static_cast<std::size_t>(count)) pieces.resize(static_cast<std::size_t>(count));

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/RuleDataFields.h"
-#include "dbengine/KelpTable.h"
+#include "dbengine/dataset/KelpTable.h"
 
 namespace quillo {
 namespace {

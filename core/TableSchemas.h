@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/KelpDBFormat.h"
+#include "dbengine/format/KelpDBFormat.h"
 #include "platform/FieldType.h"
 
 namespace quillo {

@@ -1,15 +1,12 @@
 #include "core/TextHelpers.h"
 
 #include "platform/NumberText.h"
+#include "platform/TextBlanks.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
 
-std::string Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return std::string(text);
-}
+std::string Trim(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 std::string RemoveAll(std::string_view text, std::string_view what) {
   if (what.empty()) return std::string(text);

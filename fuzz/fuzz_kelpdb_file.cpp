@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "KelpDBExercise.h"
+#include "dbengine/support/KelpDBExercise.h"
 #include "platform/DatabaseError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

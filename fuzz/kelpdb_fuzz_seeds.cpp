@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "KelpDBSampleFiles.h"
+#include "dbengine/support/KelpDBSampleFiles.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string EmptyDatabase(bool withTables) {
   std::string name = RegisterMemoryDBStream(&stream);
   {
     TKelpDBFileIO io(nullptr, mtMemory);
-    io.CreateDatabase(name, false, 0, "ZLIB", false, "Blowfish", "", false);
+    io.CreateDatabase(name, {});
     if (withTables) {
       io.Open(name, mtMemory, false);
       io.CreateTable("A", {{"ID", ftAutoInc, 0, 0}, {"D", ftDate, 0, 0}, {"S", ftFixedChar, 4, 0}});

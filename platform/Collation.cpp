@@ -1,5 +1,6 @@
 #include "platform/Collation.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -37,11 +38,16 @@ CollatorPtr OpenCollator(UColAttributeValue strength) {
 }
 
 // Opening a tailored collator parses its rules; cloning is much cheaper, so
-// each thread clones these once.
-const UCollator* Master(bool caseInsensitive) {
-  static const CollatorPtr sensitive = OpenCollator(UCOL_TERTIARY);
-  static const CollatorPtr insensitive = OpenCollator(UCOL_SECONDARY);
-  return caseInsensitive ? insensitive.get() : sensitive.get();
+// each thread clones these once. The full collator (tertiary strength) orders
+// everything; comparisons without case fold the texts' case first and then
+// use it, so they ignore case and nothing else (full-width and half-width
+// forms stay different). The secondary-strength one only answers quickly
+// for texts that differ before the tertiary level, where case folding
+// changes nothing.
+const UCollator* Master(bool secondary) {
+  static const CollatorPtr full = OpenCollator(UCOL_TERTIARY);
+  static const CollatorPtr upToSecondary = OpenCollator(UCOL_SECONDARY);
+  return secondary ? upToSecondary.get() : full.get();
 }
 
 CollatorPtr Clone(const UCollator* master) {
@@ -52,13 +58,73 @@ CollatorPtr Clone(const UCollator* master) {
 }
 
 // Collator objects are not shared between threads.
-UCollator* ThreadCollator(bool caseInsensitive) {
-  thread_local CollatorPtr sensitive = Clone(Master(false));
-  thread_local CollatorPtr insensitive = Clone(Master(true));
-  return caseInsensitive ? insensitive.get() : sensitive.get();
+UCollator* ThreadCollator(bool secondary = false) {
+  thread_local CollatorPtr full = Clone(Master(false));
+  thread_local CollatorPtr upToSecondary = Clone(Master(true));
+  return secondary ? upToSecondary.get() : full.get();
 }
 
 int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1); }
+
+int Collate(UCollator* collator, std::string_view A, std::string_view B) {
+  UErrorCode err = U_ZERO_ERROR;
+  UCollationResult r = ucol_strcollUTF8(collator, A.data(), static_cast<int32_t>(A.size()), B.data(),
+                                        static_cast<int32_t>(B.size()), &err);
+  if (U_FAILURE(err)) throw std::runtime_error("text comparison failed");
+  return Sign(r);
+}
+
+char32_t FoldChar(char32_t ch) {
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT));
+}
+
+// The text with each character's case folded (ill-formed bytes become U+FFFD,
+// as the collator reads them), in out; the text itself when folding changes
+// nothing, the usual case for Chinese texts, which then costs one scan.
+std::string_view FoldCase(std::string_view text, std::string& out) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto n = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  // The first character that folding would change.
+  while (i < n) {
+    const uint8_t b = s[i];
+    if (b < 0x80) {
+      if (b >= 'A' && b <= 'Z') break;
+      ++i;
+      continue;
+    }
+    // U+3000..U+9FFF (CJK punctuation, kana, Han) have no case.
+    if (b >= 0xE3 && b <= 0xE9 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    const int32_t at = i;
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0 || FoldChar(static_cast<char32_t>(c)) != static_cast<char32_t>(c)) {
+      i = at;
+      break;
+    }
+  }
+  if (i == n) return text;
+  out.assign(text.data(), static_cast<std::size_t>(i));
+  while (i < n) {
+    const uint8_t b = s[i];
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    const UChar32 folded = c < 0 ? 0xFFFD : static_cast<UChar32>(FoldChar(static_cast<char32_t>(c)));
+    uint8_t units[4];
+    int32_t len = 0;
+    U8_APPEND_UNSAFE(units, len, folded);
+    out.append(reinterpret_cast<const char*>(units), static_cast<std::size_t>(len));
+  }
+  return out;
+}
 
 // Byte length of the first `chars` characters of a UTF-8 text.
 std::size_t PrefixBytes(std::string_view text, int chars) {
@@ -114,12 +180,13 @@ class CharClasses {
   }
 
   uint32_t Compute(char32_t ch) {
+    if (caseInsensitive_) ch = FoldChar(ch);
     UChar units[2];
     int32_t len = 0;
     UBool error = false;
     U16_APPEND(units, len, 2, static_cast<UChar32>(ch), error);
     (void)error;  // every valid code point fits in two units
-    SortKeyOf(ThreadCollator(caseInsensitive_), units, len, key_);
+    SortKeyOf(ThreadCollator(), units, len, key_);
     auto [it, inserted] = ids_.try_emplace(key_, static_cast<uint32_t>(ids_.size() + 1));
     return it->second;
   }
@@ -137,12 +204,14 @@ int CompareLocaleTexts(std::string_view A, std::string_view B, bool CaseInsensit
   // Equal bytes are equal under every strength; most key and filter
   // comparisons end here without entering the collator.
   if (A == B) return 0;
-  UErrorCode err = U_ZERO_ERROR;
-  UCollationResult r =
-      ucol_strcollUTF8(ThreadCollator(CaseInsensitive), A.data(), static_cast<int32_t>(A.size()),
-                       B.data(), static_cast<int32_t>(B.size()), &err);
-  if (U_FAILURE(err)) throw std::runtime_error("text comparison failed");
-  return Sign(r);
+  if (!CaseInsensitive) return Collate(ThreadCollator(), A, B);
+  // Texts that differ before the tertiary level compare so whatever their
+  // case; only the others need folding.
+  if (int c = Collate(ThreadCollator(true), A, B)) return c;
+  thread_local std::string foldedA, foldedB;
+  A = FoldCase(A, foldedA);
+  B = FoldCase(B, foldedB);
+  return A == B ? 0 : Collate(ThreadCollator(), A, B);
 }
 
 int CompareDBStrings(std::string_view S1, std::string_view S2, bool Partial, int Length,
@@ -163,6 +232,8 @@ int Utf8CharCount(std::string_view Text) {
 }
 
 std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
+  thread_local std::string folded;
+  if (CaseInsensitive) Text = FoldCase(Text, folded);
   thread_local std::u16string wide;
   wide.resize(Text.size() + 1);
   int32_t len = 0;
@@ -172,8 +243,7 @@ std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
                        &err);
   if (U_FAILURE(err)) throw std::runtime_error("text conversion failed");
   std::string key;
-  SortKeyOf(ThreadCollator(CaseInsensitive), reinterpret_cast<const UChar*>(wide.data()), len,
-            key);
+  SortKeyOf(ThreadCollator(), reinterpret_cast<const UChar*>(wide.data()), len, key);
   return key;
 }
 

@@ -4,9 +4,10 @@
 // order), never with the process locale, so a database file sorts the same on
 // every machine. Texts are UTF-8; ill-formed bytes compare as U+FFFD.
 //
-// Two variants: case-sensitive (tertiary strength) and case-insensitive
-// (secondary strength, which also ignores the other tertiary differences ICU
-// groups with case, such as full-width against half-width forms).
+// Two variants: with case (ICU's tertiary strength) and without case, which
+// folds the case of each character and then compares the same way, so it
+// ignores case and nothing else: full-width and half-width forms, for one,
+// stay different.
 //
 // Each thread uses its own collator objects; the functions are safe to call
 // from any thread and, apart from first use in a thread, allocate nothing.

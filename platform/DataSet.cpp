@@ -7,6 +7,7 @@
 #include "platform/ConvertError.h"
 #include "platform/DataSource.h"
 #include "platform/SameText.h"
+#include "platform/ScopeExit.h"
 #include "platform/Stream.h"
 
 namespace quillo {
@@ -27,29 +28,25 @@ void TDataSet::SetActive(bool value) {
   if (value) {
     DoBeforeOpen();
     state_ = dsOpening;
-    try {
+    {
+      // On failure (guards run last first): close, then drop default fields
+      // made by the failed open, which must not pass for persistent ones next time.
+      ScopeFailure forgetFields([&] {
+        if (defaultFields_) DestroyFields();
+      });
+      ScopeFailure close([&] {
+        state_ = dsInactive;
+        CloseCursor();
+      });
       OpenCursor(false);
       ActivateFirst();
-    } catch (...) {
-      state_ = dsInactive;
-      try {
-        CloseCursor();
-      } catch (...) {
-        // the first failure is the one to report
-      }
-      // Default fields made by a failed open must not pass for persistent ones next time.
-      if (defaultFields_) DestroyFields();
-      throw;
     }
     opening_ = true;
     SetState(dsBrowse);
-    try {
+    {
+      ScopeExit opened([&] { opening_ = false; });
       DoAfterOpen();
-    } catch (...) {
-      opening_ = false;
-      throw;
     }
-    opening_ = false;
     // A dataset may narrow its records in its open handler (a table's range
     // and filter): the current record is read again, and the controls hear
     // of the records as they are now.
@@ -239,14 +236,14 @@ void TDataSet::BeginInsertAppend(bool append) {
   bof_ = false;
   eof_ = append;
   SetState(dsInsert);
-  try {
+  {
+    ScopeFailure cancel([&] {
+      if (state_ == dsInsert) {
+        SetState(dsBrowse);
+        Resync(0);
+      }
+    });
     DoOnNewRecord();
-  } catch (...) {
-    if (state_ == dsInsert) {
-      SetState(dsBrowse);
-      Resync(0);
-    }
-    throw;
   }
   modified_ = false;
   if (state_ == dsInsert) GetCalcFields(activeBuffer_);
@@ -457,14 +454,11 @@ void TDataSet::ScrollToRecNo(int recNo) {
   const int count = RecordCount();
   if (recNo == from || recNo < 1 || (count >= 0 && recNo > count)) return;
   // SetRecNo tells of a data-set change; the sources hear a scroll instead.
-  ++disableCount_;
-  try {
+  {
+    ++disableCount_;
+    ScopeExit enable([&] { --disableCount_; });
     SetRecNo(recNo);
-  } catch (...) {
-    --disableCount_;
-    throw;
   }
-  --disableCount_;
   const int at = RecNo();
   if (at == recNo) {
     DataEvent(deDataSetScroll, at - from);
@@ -529,6 +523,23 @@ void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
   std::vector<TDataSource*> sources = dataSources_;
   for (TDataSource* s : sources)
     if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) s->DataEvent(event, info);
+}
+
+void TDataSet::ChangeFilter(std::string text, TFilterOptions options) {
+  std::string oldText = filterText_;
+  if (Active()) {
+    CheckBrowseMode();
+    if (!text.empty()) PrepareFilter(text);
+  }
+  const bool changed = text != oldText || options != filterOptions_;
+  filterText_ = std::move(text);
+  filterOptions_ = options;
+  if (!changed || !Active() || !filtered_) return;
+  {
+    ScopeFailure restore([&] { filterText_ = std::move(oldText); });
+    RefilterRecords();
+  }
+  First();
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState value) {
@@ -758,11 +769,9 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
   CheckBrowseMode();
   DoBeforeScroll();
   bool found = false;
-  try {
+  {
+    ScopeFailure restore([&] { RestoreCursor(); });
     found = ScanForKey(keyFields, keyValues, options, {}, nullptr);
-  } catch (...) {
-    RestoreCursor();
-    throw;
   }
   if (!found) {
     RestoreCursor();
@@ -776,11 +785,9 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
 Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) {
   CheckBrowseMode();
   Variant result = Variant::Null();
-  try {
+  {
+    ScopeFailure restore([&] { RestoreCursor(); });
     ScanForKey(keyFields, keyValues, 0, resultFields, &result);
-  } catch (...) {
-    RestoreCursor();
-    throw;
   }
   RestoreCursor();
   return result;

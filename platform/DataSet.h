@@ -303,9 +303,34 @@ class TDataSet : public TComponent {
   void CreateFields();  // one default field per field definition
   void BindFields(bool binding);  // field numbers and calculated-area offsets
   void DestroyFields() { fields_.Clear(); }
+  // A change of Filter or FilterOptions in a dataset that filters (its
+  // SetFilterText and SetFilterOptions call this): on an open dataset a
+  // pending edit is posted and a new text is prepared first, so a text that
+  // does not parse changes nothing. When something changed and Filtered is
+  // on, the records are filtered again and the first one becomes current; if
+  // that fails, the new options stay, the old text comes back and the records
+  // shown before stay shown (RefilterRecords leaves them so).
+  void ChangeFilter(std::string text, TFilterOptions options);
+  // Hooks of ChangeFilter: parse a text that is not empty (raising on an
+  // error), and filter the records again with the current text and options.
+  virtual void PrepareFilter(const std::string& /*text*/) {}
+  virtual void RefilterRecords() {}
+
   // Temporary states (calculation, filter, key) send no events.
   TDataSetState SetTempState(TDataSetState value);
   void RestoreState(TDataSetState value);
+  // A temporary state for the length of a scope, left also when an error passes.
+  class TTempStateScope {
+   public:
+    TTempStateScope(TDataSet& dataSet, TDataSetState state) : dataSet_(dataSet), saved_(dataSet.SetTempState(state)) {}
+    ~TTempStateScope() { dataSet_.RestoreState(saved_); }
+    TTempStateScope(const TTempStateScope&) = delete;
+    TTempStateScope& operator=(const TTempStateScope&) = delete;
+
+   private:
+    TDataSet& dataSet_;
+    TDataSetState saved_;
+  };
   void SetState(TDataSetState value);
   void SetModified(bool value) { modified_ = value; }
   void GetCalcFields(TRecordBuffer buffer);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ScopeExit.h"
+
 namespace quillo {
 
 // ---- TDataSource ----
@@ -139,13 +141,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   updating_ = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    updating_ = false;
-    throw;
-  }
-  updating_ = false;
+  ScopeExit done([&] { updating_ = false; });
+  UpdateData();
 }
 
 void TDataLink::DataEvent(TDataEvent event, intptr_t info) {
@@ -190,16 +187,15 @@ void TMasterDataLink::ResolveFields() {
 void TMasterDataLink::SetFieldNames(std::string names) {
   std::string previous = std::move(fieldNames_);
   fieldNames_ = std::move(names);
-  try {
-    ResolveFields();
-  } catch (...) {
-    fieldNames_ = std::move(previous);
-    try {
-      ResolveFields();
-    } catch (...) {
+  {
+    // The names that failed are dropped; the previous ones resolve again
+    // (when they cannot either, no field is linked).
+    ScopeFailure restore([&] {
+      fieldNames_ = std::move(previous);
       fields_.clear();
-    }
-    throw;
+      ResolveFields();
+    });
+    ResolveFields();
   }
   if (Active() && detail_ && detail_->Active() && OnMasterChange) OnMasterChange();
 }

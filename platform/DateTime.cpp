@@ -479,6 +479,13 @@ TDateTime TimeStampToDateTime(const TTimeStamp& stamp) {
   return r;
 }
 
+int CompareTimes(double leftMSecs, double rightMSecs) {
+  const double difference = leftMSecs - rightMSecs;
+  if (difference >= kTimeTolerance) return 1;
+  if (difference <= -kTimeTolerance) return -1;
+  return 0;
+}
+
 double TimeStampToMSecs(const TTimeStamp& stamp) {
   return static_cast<double>(stamp.Date) * MSecsPerDay + stamp.Time;
 }

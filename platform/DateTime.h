@@ -43,6 +43,11 @@ TTimeStamp DateTimeToTimeStamp(TDateTime value);  // EConvertError when invalid
 bool TryTimeStampToDateTime(const TTimeStamp& stamp, TDateTime& result);
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp);
 double TimeStampToMSecs(const TTimeStamp& stamp);  // day × 86 400 000 + ms
+
+// Times and date-times in milliseconds compare as the database's expressions
+// compare them: less than a second apart they are equal; otherwise -1 or 1.
+constexpr double kTimeTolerance = 1000;
+int CompareTimes(double leftMSecs, double rightMSecs);
 bool TryMSecsToTimeStamp(double msecs, TTimeStamp& result);
 
 // Process-wide text forms. The defaults are the ones the program sets at

@@ -16,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/GridLayout.h"
 #include "platform/InOutError.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -278,15 +279,11 @@ std::string WithXlsxExtension(std::string fileName) {
 void ExportGridToXlsx(TDataSet& dataSet, const TGridLayout& layout, const std::string& fileName,
                       const std::function<void(int done, int total)>& progress) {
   const std::string temporary = CreateTemporary(fileName);
-  try {
-    Writer w(temporary, fileName);
-    Write(w, dataSet, layout, progress, fileName);
-    w.Close();
-    Commit(temporary, fileName);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
+  ScopeFailure removeTemporary([&] { ::unlink(temporary.c_str()); });
+  Writer w(temporary, fileName);
+  Write(w, dataSet, layout, progress, fileName);
+  w.Close();
+  Commit(temporary, fileName);
 }
 
 }  // namespace quillo

@@ -1,21 +1,16 @@
 #include "platform/IniDocument.h"
 
+#include "platform/TextBlanks.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
+  a = TrimBlanks(a);
+  b = TrimBlanks(b);
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
@@ -34,7 +29,7 @@ IniDocument::Line IniDocument::Parse(std::string bytes, std::string eol) {
   line.eol = std::move(eol);
   const std::string utf8 = GbkToUtf8(bytes);
   line.bytes = std::move(bytes);
-  std::string_view text = Trim(utf8);
+  std::string_view text = TrimBlanks(utf8);
   if (text.empty()) {
     line.kind = Kind::Blank;
   } else if (text.front() == ';') {
@@ -43,11 +38,11 @@ IniDocument::Line IniDocument::Parse(std::string bytes, std::string eol) {
     line.kind = Kind::Section;
     std::string_view inner = text.substr(1);
     inner = inner.substr(0, inner.find(']'));
-    line.name = std::string(Trim(inner));
+    line.name = std::string(TrimBlanks(inner));
   } else if (auto eq = text.find('='); eq != std::string_view::npos) {
     line.kind = Kind::Key;
-    line.name = std::string(Trim(text.substr(0, eq)));
-    std::string_view value = Trim(text.substr(eq + 1));
+    line.name = std::string(TrimBlanks(text.substr(0, eq)));
+    std::string_view value = TrimBlanks(text.substr(eq + 1));
     // Matching outer quotes are not part of the value, as the platform reads it.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
@@ -69,13 +64,11 @@ IniDocument IniDocument::FromBytes(std::string_view gbk) {
       doc.lines_.push_back(Parse(std::string(gbk.substr(start)), ""));
       break;
     }
-    std::size_t contentEnd = nl;
-    std::string eol = "\n";
-    if (contentEnd > start && gbk[contentEnd - 1] == '\r') {
-      --contentEnd;
-      eol = "\r\n";
-    }
-    doc.lines_.push_back(Parse(std::string(gbk.substr(start, contentEnd - start)), eol));
+    // The line end is chosen, not built up: g++ 12 at -O3 took the
+    // reassigned string for half-uninitialised.
+    const bool crlf = nl > start && gbk[nl - 1] == '\r';
+    const std::size_t contentEnd = crlf ? nl - 1 : nl;
+    doc.lines_.push_back(Parse(std::string(gbk.substr(start, contentEnd - start)), crlf ? "\r\n" : "\n"));
     start = nl + 1;
   }
   return doc;
@@ -154,8 +147,8 @@ void IniDocument::InsertLine(std::size_t at, const std::string& utf8Text) {
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string sectionName(Trim(section));
-  const std::string keyName(Trim(key));
+  const std::string sectionName(TrimBlanks(section));
+  const std::string keyName(TrimBlanks(key));
   std::size_t end = 0;
   std::size_t header = FindSection(sectionName, &end);
   if (header == std::string::npos) {
@@ -200,7 +193,7 @@ std::string IniDocument::WhyNotSection(std::string_view section) {
 }
 
 std::string IniDocument::WhyNotKey(std::string_view key) {
-  std::string_view name = Trim(key);
+  std::string_view name = TrimBlanks(key);
   if (HasLineBreak(key)) return "line break in key name";
   if (name.empty()) return "empty key name";
   if (name.find('=') != std::string_view::npos) return "\"=\" in key name";

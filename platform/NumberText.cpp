@@ -8,15 +8,10 @@
 
 #include "platform/ConvertError.h"
 #include "platform/DateTime.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 

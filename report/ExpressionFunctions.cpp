@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
 #include "platform/FormatFloat.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -58,12 +59,7 @@ std::string ChangeCase(std::string s, bool upper) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+std::string Trim(const std::string& s) { return std::string(TrimBlanks(s)); }
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark in bench/.
+# Builds and runs every benchmark in bench/ (arguments go to each benchmark,
+# e.g. --benchmark_filter=Kelp).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-build_dir="$(bash "$root/scripts/build.sh" | tail -n 1)"
-for b in "$build_dir"/bench/bench_*; do
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bash "$quillo_root/scripts/install-deps.sh"
+quillo_build
+for b in "$(quillo_build_dir)"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"

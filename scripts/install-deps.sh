@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build, tests and benchmarks need.
+# Usage: scripts/install-deps.sh [--sanitize]   (--sanitize: also what the
+# sanitizer pass alone needs, clang and its libFuzzer runtime)
 # Only missing packages are installed, so a second run costs a few dpkg queries.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev libpcre2-dev pcre2-utils
   libsqlite3-dev
@@ -15,6 +17,9 @@ packages=(
   libxlsxwriter-dev libzip-dev
   poppler-utils zbar-tools
 )
+if [ "${1:-}" = "--sanitize" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,9 +6,10 @@
 # Arguments go to the program (e.g. "gettext" to hand a running one the
 # clipboard's page).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-build_dir="$(bash "$root/scripts/build.sh" | tail -n 1)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bash "$quillo_root/scripts/install-deps.sh"
+quillo_build
+build_dir="$(quillo_build_dir)"
 
 program_dir="${QUILLO_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillo}"
 mkdir -p "$program_dir"

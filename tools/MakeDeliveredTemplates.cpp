@@ -11,7 +11,7 @@
 
 #include "platform/AtomicFileWrite.h"
 #include "report/TemplateFormat.h"
-#include "tools/DeliveredTemplateBuilder.h"
+#include "DeliveredTemplateBuilder.h"
 
 namespace quillo::templates {
 namespace {

@@ -9,6 +9,7 @@
 #include "integration/collection/RecordingRuleTarget.h"
 #include "platform/IntegerText.h"
 #include "platform/ProgressPort.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -274,26 +275,6 @@ class StepRun {
   const bool listMode_;
 };
 
-// Hides the batch's progress window when the run ends while it is shown.
-class ProgressCloser {
- public:
-  explicit ProgressCloser(TRuleRun& run) : run_(run) {}
-  ~ProgressCloser() {
-    if (!run_.ProgressShown) return;
-    run_.ProgressShown = false;
-    try {
-      Progress().HideProgress();
-    } catch (...) {
-      // the error that ended the run is the one to report
-    }
-  }
-  ProgressCloser(const ProgressCloser&) = delete;
-  ProgressCloser& operator=(const ProgressCloser&) = delete;
-
- private:
-  TRuleRun& run_;
-};
-
 }  // namespace
 
 void RunRuleStep(const TRuleStep& step, TRuleRun& run, TRuleTarget& target, TRuleDialect dialect) {
@@ -302,7 +283,12 @@ void RunRuleStep(const TRuleStep& step, TRuleRun& run, TRuleTarget& target, TRul
 
 void RunRuleSteps(const std::vector<TRuleStep>& steps, TRuleRun& run, TRuleTarget& target, TRuleDialect dialect,
                   const TRuleTrace& trace) {
-  ProgressCloser closer(run);
+  // The batch's progress window is hidden when the run ends while it is shown.
+  ScopeExit closeProgress([&] {
+    if (!run.ProgressShown) return;
+    run.ProgressShown = false;
+    Progress().HideProgress();
+  });
   TRecordingRuleTarget recorder(&target);
   TRuleTarget& to = trace ? static_cast<TRuleTarget&>(recorder) : target;
   for (std::size_t i = 0; i < steps.size();) {

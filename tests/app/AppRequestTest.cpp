@@ -5,8 +5,8 @@
 
 #include <QtGlobal>
 
+#include "AppTestSupport.h"
 #include "app/AppRequestQueue.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace quillo {
 namespace {
@@ -23,7 +23,7 @@ TEST(AppRequestFrame, IsTwelveLittleEndianBytes) {
 }
 
 TEST(AppRequestFrame, InstanceFolderIsPrivate) {
-  apptest::TempFolder owned;
+  testing::TempFolder owned;
   const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(owned.str()));
   EXPECT_EQ(InstanceFolder(), owned.str() + "/");

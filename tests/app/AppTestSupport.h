@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
 namespace quillo::apptest {
 
-using packtest::ReadFile;
-using packtest::TempFolder;
-using packtest::WriteFile;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
 
 // Runs the event loop until done() or the bound has passed; done()'s last answer.
 inline bool WaitUntil(const std::function<bool()>& done, int boundMs = 20000) {

@@ -21,7 +21,7 @@
 #include "app/grid/GridFindDialog.h"
 #include "platform/ClipboardPort.h"
 #include "platform/ScriptedPrompts.h"
-#include "tests/app/GridTestSupport.h"
+#include "app/GridTestSupport.h"
 
 namespace quillo::testing {
 namespace {

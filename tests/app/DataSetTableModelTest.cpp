@@ -9,7 +9,7 @@
 #include "app/grid/DataSetTableModel.h"
 #include "app/grid/GridColors.h"
 #include "platform/ScriptedPrompts.h"
-#include "tests/app/GridTestSupport.h"
+#include "app/GridTestSupport.h"
 
 namespace quillo::testing {
 namespace {

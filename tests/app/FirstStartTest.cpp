@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "AppTestSupport.h"
 #include "app/AppRequest.h"
 #include "app/AppRequestClient.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace quillo {
 namespace {

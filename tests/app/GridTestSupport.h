@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "dbengine/KelpTableTestFiles.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
 #include "platform/DBGridState.h"
 #include "platform/DataSource.h"
 
@@ -25,7 +25,7 @@ inline TableSpec GridOrdersTable() {
 }
 
 struct GridOrders {
-  ScratchDir dir;
+  TempFolder dir;
   std::unique_ptr<TKelpTable> table;
   TDataSource source;
   TDBGridState grid{nullptr, "DBGridEh1"};

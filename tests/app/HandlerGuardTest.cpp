@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "AppTestSupport.h"
 #include "app/ProgramEntry.h"
 #include "platform/DatabaseError.h"
 #include "platform/ScriptedPrompts.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace quillo {
 namespace {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/AppTestSupport.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ports/QtFileDialogs.h"
 #include "app/ports/QtPorts.h"
@@ -22,7 +23,6 @@
 #include "platform/ClipboardPort.h"
 #include "platform/Printers.h"
 #include "platform/ScriptedPrompts.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace quillo {
 namespace {
@@ -122,7 +122,7 @@ TEST(QtFileDialogs, FiltersAndDefaultExtension) {
   EXPECT_EQ(QtNameFilters("图片|*.png;*.jpg|unpaired"), QStringList{"图片 (*.png *.jpg)"});
   EXPECT_TRUE(QtNameFilters("").isEmpty());
 
-  apptest::TempFolder folder;
+  testing::TempFolder folder;
   apptest::WriteFile(folder / "a.bck", "x");
   QtFileDialogs dialogs;
   TFileDialog open{"", "快递单模板文件(*.bck)|*.bck", 1, "bck", folder.str(), ""};

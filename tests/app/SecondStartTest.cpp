@@ -7,8 +7,8 @@
 #include <QLockFile>
 #include <cstring>
 
+#include "AppTestSupport.h"
 #include "app/AppRequest.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace quillo {
 namespace {

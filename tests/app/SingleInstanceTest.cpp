@@ -6,13 +6,13 @@
 
 #include <cstring>
 
+#include "AppTestSupport.h"
 #include "app/AppRequestClient.h"
-#include "tests/app/AppTestSupport.h"
 
 namespace quillo {
 namespace {
 
-using apptest::TempFolder;
+using testing::TempFolder;
 using apptest::WaitUntil;
 
 // A raw connection to the instance's socket.

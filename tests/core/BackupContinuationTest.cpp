@@ -3,14 +3,17 @@
 #include <filesystem>
 
 #include "PackWriter.h"
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "core/backupDosTime.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 using namespace packtest;
+using testing::TempFolder;
+using testing::ReadFile;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 
 // "a.rmf" starts in pack.bck and ends in pack.002, which also holds "b.rmf".

@@ -6,14 +6,16 @@
 #include <random>
 
 #include "PackWriter.h"
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 using namespace packtest;
+using testing::TempFolder;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 
 TEST(BackupDamage, RandomlyDamagedPacksFailCleanly) {

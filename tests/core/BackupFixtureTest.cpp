@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <set>
 
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "core/backupDosTime.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
-using namespace packtest;
+using testing::TempFolder;
+using testing::ReadFile;
 
 // Mirror of content() in make_template_pack.py.
 std::string FixtureContent(int seed, std::size_t size) {
@@ -68,8 +69,8 @@ TEST(BackupFixture, IndependentPackRestoresByteForByte) {
   EXPECT_EQ(names.size(), 4u);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.file);
-    EXPECT_EQ(ReadFile(out / e.file), FixtureContent(e.seed, e.size));
-    EXPECT_EQ(FileAgeDos(out / e.file), e.dateTime);
+    EXPECT_EQ(ReadFile((out / e.file)), FixtureContent(e.seed, e.size));
+    EXPECT_EQ(FileAgeDos((out / e.file)), e.dateTime);
   }
 }
 

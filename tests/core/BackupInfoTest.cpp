@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "PackWriter.h"
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "platform/DatabaseError.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 using namespace packtest;
+using testing::TempFolder;
+using testing::WriteFile;
 
 class BackupInfo : public ::testing::Test {
  protected:

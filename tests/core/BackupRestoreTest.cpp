@@ -7,15 +7,18 @@
 #include <sstream>
 
 #include "PackWriter.h"
-#include "TempFolder.h"
 #include "core/backup.h"
 #include "core/backupDosTime.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 using namespace packtest;
+using testing::TempFolder;
+using testing::ReadFile;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 
 int32_t Dos(int year, int month, int day, int hour, int minute, int second) {
@@ -216,7 +219,7 @@ TEST_F(BackupRestore, RestoreModesDecideByExistenceAndDate) {
   };
   const std::string pack = WritePack("", {{"t.rmf", "new", kT1, true}}, false);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " existing " << c.existing);
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " existing " << c.existing);
     const std::string target = out_ + "/t.rmf";
     fs::remove(target);
     if (c.existing != kNone) {

@@ -15,7 +15,7 @@
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
 #include "platform/ScriptedPrompts.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace quillo::datamtest {
 
@@ -25,7 +25,7 @@ class DataModuleTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!Delivered()) {
-      Delivered() = std::make_unique<packtest::TempFolder>();
+      Delivered() = std::make_unique<testing::TempFolder>();
       WriteDeliveredDatabases(Delivered()->str());
     }
   }
@@ -83,12 +83,12 @@ class DataModuleTest : public ::testing::Test {
     return rows;
   }
 
-  static std::unique_ptr<packtest::TempFolder>& Delivered() {
-    static std::unique_ptr<packtest::TempFolder> folder;
+  static std::unique_ptr<testing::TempFolder>& Delivered() {
+    static std::unique_ptr<testing::TempFolder> folder;
     return folder;
   }
 
-  packtest::TempFolder folder_;
+  testing::TempFolder folder_;
   ScriptedPrompts prompts;
   ScopedPromptPort port{prompts};
   TProgramState program;

@@ -8,12 +8,13 @@
 
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
-#include "dbengine/Hash_SHA.h"
-#include "dbengine/KelpDBFileIO.h"
-#include "dbengine/KelpTable.h"
 #include "core/DeliveredRows.h"
 #include "core/DeliveredRules.h"
 #include "core/RuleRows.h"
+#include "dbengine/coding/Hash_SHA.h"
+#include "dbengine/dataset/KelpTable.h"
+#include "dbengine/file/KelpDBFileIO.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,17 +27,16 @@ namespace fs = std::filesystem;
 class DeliveredDatabases : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("quillo-delivered-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
+    folder_ = temp_.str();
     WriteDeliveredDatabases(folder_.string());
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   std::string Bytes(const std::string& name) {
     std::ifstream in(folder_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  testing::TempFolder temp_;
   fs::path folder_;
 };
 

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/TempFolder.h"
 #include "platform/DateTime.h"
 #include "platform/InOutError.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
-using packtest::ReadFile;
-using packtest::TempFolder;
+using testing::ReadFile;
+using testing::TempFolder;
 
 TEST(WriteLogFile, WholeFileOfCrLfLinesInGbk) {
   struct Case {

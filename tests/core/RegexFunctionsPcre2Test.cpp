@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/RegexFunctions.h"
 #include "core/RegexFunctionsEngine.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
@@ -115,10 +114,9 @@ std::vector<std::string> OurLines(const Case& c) {
 TEST(RegexAgreesWithPcre2test, OffsetsGroupsAndCompileErrors) {
   if (std::system("command -v pcre2test >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pcre2test is not installed";
-  // Named per process: the plain and the sanitizer suites may run side by side.
-  const std::string base = testing::TempDir() + "/regex_cases_" + std::to_string(getpid());
-  const std::string in = base + ".in";
-  const std::string out = base + ".out";
+  testing::TempFolder folder;
+  const std::string in = folder / "cases.in";
+  const std::string out = folder / "cases.out";
   {
     std::ofstream f(in, std::ios::binary);
     for (const Case& c : kCases) {
@@ -148,8 +146,6 @@ TEST(RegexAgreesWithPcre2test, OffsetsGroupsAndCompileErrors) {
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     EXPECT_EQ(OurLines(kCases[i]), blocks[i]) << "pattern " << kCases[i].pattern;
   }
-  std::remove(in.c_str());
-  std::remove(out.c_str());
 
   // The public function walks the same matches.
   TRegStrings all;

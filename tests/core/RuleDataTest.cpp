@@ -6,13 +6,13 @@
 #include "core/RuleLint.h"
 #include "core/RuleRows.h"
 #include "core/TableSchemas.h"
-#include "tests/core/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
-using packtest::TempFolder;
-using packtest::WriteFile;
+using testing::TempFolder;
+using testing::WriteFile;
 
 // A good rule file in the form the dump writes, with values that need care:
 // backslashes and quotes as a pattern tester takes them, blanks kept by

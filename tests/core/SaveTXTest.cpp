@@ -2,10 +2,10 @@
 // first, and when that preference is stored.
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "core/SaveTX.h"
 #include "platform/IniFiles.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
@@ -25,7 +25,7 @@ class SaveTXTest : public ::testing::Test {
 
   void TearDown() override { EXPECT_TRUE(dialogs_.AllAnswered()); }
 
-  packtest::TempFolder folder_;
+  testing::TempFolder folder_;
   std::string settings_ = folder_ / "QuilloSet.ini";
   ScriptedDialogs dialogs_;
   ScopedPort<DialogPort> port_{dialogs_};

@@ -10,17 +10,12 @@
 
 #include "core/qmvfun.h"
 #include "platform/ScriptedPrompts.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path MakeTempFolder() {
-  std::string tmpl = (fs::path(::testing::TempDir()) / "qmvfun-XXXXXX").string();
-  EXPECT_NE(::mkdtemp(tmpl.data()), nullptr);
-  return tmpl;
-}
 
 TEST(Dialogs, MessagesAndQuestionsCarryTheProgramsCaptionAndFlags) {
   ScriptedPrompts prompts;
@@ -150,7 +145,8 @@ TEST(Files, FileMasksMatchAsOnThePlatform) {
 }
 
 TEST(Files, DeleteFilesInDirDeletesMatchingFilesAndPassesOverFolders) {
-  const fs::path dir = MakeTempFolder();
+  testing::TempFolder folder;
+  const fs::path dir = folder.str();
   for (const char* name : {"a.TXT", "b.txt", "c.doc", "noext"}) std::ofstream(dir / name) << "x";
   fs::create_directory(dir / "sub.txt");
   std::ofstream(dir / "sub.txt" / "inner.txt") << "x";
@@ -166,13 +162,12 @@ TEST(Files, DeleteFilesInDirDeletesMatchingFilesAndPassesOverFolders) {
   EXPECT_FALSE(fs::exists(dir / "noext"));
   EXPECT_TRUE(fs::exists(dir / "sub.txt" / "inner.txt"));
   DeleteFilesInDir((dir / "missing").string(), "*.*");  // nothing to do, nothing raised
-  fs::remove_all(dir);
 }
 
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = MakeTempFolder();
+    base_ = folder_.str();
     const char* old = std::getenv("TMPDIR");
     if (old) saved_ = old;
     hadOld_ = old != nullptr;
@@ -184,8 +179,8 @@ class TempDirTest : public ::testing::Test {
     } else {
       ::unsetenv("TMPDIR");
     }
-    fs::remove_all(base_);
   }
+  testing::TempFolder folder_;
   fs::path base_;
   std::string saved_;
   bool hadOld_ = false;
@@ -235,7 +230,8 @@ TEST(Programs, RunAndWaitReturnsTheExitCodeOrMinusOne) {
 }
 
 TEST(Programs, RunAndWaitPassesQuotedArgumentsWithoutAShell) {
-  const fs::path dir = MakeTempFolder();
+  testing::TempFolder folder;
+  const fs::path dir = folder.str();
   const fs::path out = dir / "args.txt";
   const std::string cmd = "sh -c \"printf '%s|' \\\"$@\\\" > '" + out.string() +
                           "'\" sh \"two words\" ;rm\\ -rf \"a\\\"quote\"";
@@ -243,11 +239,11 @@ TEST(Programs, RunAndWaitPassesQuotedArgumentsWithoutAShell) {
   std::ifstream in(out);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text, "two words|;rm\\|-rf|a\"quote|");
-  fs::remove_all(dir);
 }
 
 TEST(Programs, RunFileStartsAnExecutableWithItsParameters) {
-  const fs::path dir = MakeTempFolder();
+  testing::TempFolder folder;
+  const fs::path dir = folder.str();
   const fs::path script = dir / "tool.sh";
   const fs::path marker = dir / "ran.txt";
   std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << marker.string() << "'\n";
@@ -262,7 +258,6 @@ TEST(Programs, RunFileStartsAnExecutableWithItsParameters) {
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "hello there");
-  fs::remove_all(dir);
 }
 
 TEST(Programs, SystemDirIsAnExistingFolder) {

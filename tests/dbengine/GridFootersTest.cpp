@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "KelpTableTestFiles.h"
-#include "dbengine/MemoryDataSet.h"
+#include "dbengine/dataset/KelpTableTestFiles.h"
+#include "dbengine/dataset/MemoryDataSet.h"
 #include "platform/DBGridState.h"
 #include "platform/DataSource.h"
 
@@ -69,7 +69,7 @@ struct MemoryListing : Listing {
 };
 
 struct TableListing : Listing {
-  ScratchDir dir;
+  TempFolder dir;
   std::unique_ptr<TKelpTable> table;
   TableListing() {
     const std::string file = CreateDatabaseWith(dir, {OrdersTable()});

@@ -4,11 +4,11 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "core/TempFolder.h"
 #include "core/TextScrambling.h"
 #include "integration/courier/CourierDefaults.h"
 #include "integration/courier/SecretMask.h"
 #include "platform/IniFiles.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
@@ -33,7 +33,7 @@ class CourierAccountSettings : public ::testing::Test {
     a.ZTPWDEdit = "zkey";
     return a;
   }
-  packtest::TempFolder folder_;
+  testing::TempFolder folder_;
   std::string file_ = folder_ / "QuilloSet.ini";
 };
 
@@ -81,7 +81,7 @@ TEST_F(CourierAccountSettings, SavesScrambledAndReadsBackEqual) {
   ASSERT_EQ(::stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // a new settings file is the owner's alone
   // No account value can be read from the file as it stands.
-  const std::string bytes = packtest::ReadFile(file_);
+  const std::string bytes = testing::ReadFile(file_);
   for (const char* secret : {"pw'1", "客户", "10.0.0.5"}) {
     EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
   }

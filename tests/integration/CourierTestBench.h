@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TempFolder.h"
-#include "dbengine/MemoryDataSet.h"
+#include "support/TempFolder.h"
+#include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/courier/CourierContext.h"
 #include "integration/courier/CourierHttpClients.h"
 #include "platform/CurlHttpClient.h"
@@ -65,7 +65,7 @@ class CourierTestBench : public ::testing::Test {
 
   ~CourierTestBench() override {
     for (const auto& entry : std::filesystem::directory_iterator(folder_ / "Log")) {
-      const std::string text = GbkToUtf8(packtest::ReadFile(entry.path().string()));
+      const std::string text = GbkToUtf8(testing::ReadFile(entry.path().string()));
       for (const std::string& secret : secrets_) {
         EXPECT_EQ(text.find(secret), std::string::npos) << entry.path() << ": " << text;
       }
@@ -79,7 +79,7 @@ class CourierTestBench : public ::testing::Test {
   // The lines of a log file, without their CR LF.
   std::vector<std::string> LogLines(const std::string& name) const {
     if (!LogExists(name)) return {};
-    const std::string text = GbkToUtf8(packtest::ReadFile(folder_ / ("Log/" + name)));
+    const std::string text = GbkToUtf8(testing::ReadFile(folder_ / ("Log/" + name)));
     std::vector<std::string> lines;
     for (std::size_t from = 0; from < text.size();) {
       const std::size_t end = text.find("\r\n", from);
@@ -137,7 +137,7 @@ class CourierTestBench : public ::testing::Test {
     return gone.Port();
   }
 
-  packtest::TempFolder folder_;
+  testing::TempFolder folder_;
   CurlHttpClient curl_;
   ScopedHttpClient install_{curl_};
   ScopedClock clock_{EncodeDate(2013, 5, 6) + EncodeTime(8, 4, 9, 500)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/DataSet.h"
+#include "platform/DataSetBlobStream.h"
 #include "platform/Stream.h"
 
 namespace quillo::testing {
@@ -99,31 +100,20 @@ class TArrayDataSet : public TDataSet {
     std::vector<std::string> blobs;
   };
 
-  class BlobStream : public TMemoryStream {
+  class BlobStream : public TDataSetBlobStream {
    public:
     BlobStream(TArrayDataSet& ds, TField* field, TRecordBuffer rec, TBlobStreamMode mode)
-        : ds_(ds), field_(field), rec_(rec), mode_(mode) {}
-    int64_t Write(const void* buffer, int64_t count) override {
-      int64_t n = TMemoryStream::Write(buffer, count);
-      Save();
-      return n;
-    }
-    void SetSize(int64_t size) override {
-      TMemoryStream::SetSize(size);
-      Save();
-    }
+        : TDataSetBlobStream(&ds, field, mode), ds_(ds), rec_(rec) {}
 
    private:
-    void Save() {
-      if (mode_ == TBlobStreamMode::bmRead || !rec_) return;
+    bool StoreInRecord() override {
+      if (!rec_) return false;
       const uint8_t* m = Memory();
-      ds_.blobs_[rec_][static_cast<size_t>(field_->FieldNo() - 1)].assign(m, m + Size());
-      ds_.DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field_));
+      ds_.blobs_[rec_][static_cast<size_t>(Field()->FieldNo() - 1)].assign(m, m + Size());
+      return true;
     }
     TArrayDataSet& ds_;
-    TField* field_;
     TRecordBuffer rec_;
-    TBlobStreamMode mode_;
   };
 
   TRecordBuffer ActiveRecBuf() {

@@ -36,6 +36,7 @@ TEST(Collation, ChineseOrderWithAndWithoutCase) {
       {"b", "A", false, 1},
       {"ABD", "abc", true, 1},
       {"SF顺丰", "sf顺丰", true, 0},
+      {"ＡＢＣ", "ａｂｃ", true, 0},  // full-width letters have case too
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -53,6 +54,18 @@ struct PartialCase {
   bool caseInsensitive;
   int expected;
 };
+
+TEST(Collation, WithoutCaseIgnoresCaseOnly) {
+  // Full-width and half-width forms stay different without case as with it.
+  for (bool ci : {false, true}) {
+    EXPECT_NE(CompareLocaleTexts("abc", "ａｂｃ", ci), 0) << ci;
+    EXPECT_NE(CompareLocaleTexts("ABC", "ａｂｃ", ci), 0) << ci;
+    EXPECT_NE(CharCollationClass(U'a', ci), CharCollationClass(U'ａ', ci)) << ci;
+    EXPECT_NE(CollationSortKey("abc", ci), CollationSortKey("ａｂｃ", ci)) << ci;
+  }
+  EXPECT_EQ(CharCollationClass(U'Ａ', true), CharCollationClass(U'ａ', true));
+  EXPECT_EQ(CollationSortKey("ＡBC", true), CollationSortKey("ａbc", true));
+}
 
 TEST(Collation, CompareDBStringsPartialPrefixCountsCharacters) {
   const PartialCase cases[] = {

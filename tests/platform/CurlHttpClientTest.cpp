@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/TempFolder.h"
 #include "support/LocalHttpServer.h"
 #include "support/RawReplyServer.h"
+#include "support/TempFolder.h"
 #include "support/TestCertificates.h"
 
 namespace quillo {
@@ -172,8 +172,8 @@ TEST(CurlHttpClient, ConnectionFailuresHaveTheirKinds) {
 }
 
 TEST(CurlHttpClient, OtherSchemesAreRefusedWithoutReadingAnything) {
-  packtest::TempFolder folder;
-  packtest::WriteFile(folder / "secret.txt", "secret");
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "secret.txt", "secret");
   RawReplyServer ftp("220 ready\r\n");
   for (const std::string& url :
        {"file://" + folder / "secret.txt", ftp.Url("ftp"), std::string("FILE:///etc/hostname"),
@@ -201,7 +201,7 @@ class CurlHttpClientTls : public ::testing::Test {
     });
     server_->Start();
   }
-  packtest::TempFolder folder_;
+  testing::TempFolder folder_;
   testing::TestCertificates certs_;
   std::unique_ptr<LocalHttpServer> server_;
 };

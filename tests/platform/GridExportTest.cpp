@@ -6,34 +6,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/DateTime.h"
 #include "platform/GridExport.h"
 #include "platform/GridLayout.h"
 #include "platform/InOutError.h"
+#include "platform/ArrayDataSet.h"
+#include "support/TempFolder.h"
 #include "support/XlsxSheet.h"
-#include "tests/platform/ArrayDataSet.h"
 
 namespace quillo::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class GridExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "export-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     ds_.Open();
     Add("张三", 12.5, EncodeDate(2024, 3, 9), EncodeDate(2024, 3, 8) + EncodeTime(21, 5, 30, 0), true,
         "红色 XL\r\n蓝色 L", 1);
@@ -51,10 +42,6 @@ class GridExportTest : public ::testing::Test {
     layout_.AddColumn("SSPName", "内件详情", 127).Footer = {TFooterValueType::StaticText, "备注", ""};
     layout_.FooterRowCount = 1;
   }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
   void Add(const char* name, double je, TDateTime day, TDateTime moment, bool sel, const char* memo, int bh) {
     ds_.Append();
     ds_.FieldByName("SName").SetAsString(name);
@@ -66,9 +53,9 @@ class GridExportTest : public ::testing::Test {
     ds_.FieldByName("BH").SetAsInteger(bh);
     ds_.Post();
   }
-  std::string File(const char* name) const { return (dir_ / name).string(); }
+  std::string File(const char* name) const { return folder_ / name; }
 
-  fs::path dir_;
+  TempFolder folder_;
   TArrayDataSet ds_{{{"SEL", ftBoolean},
                      {"SName", ftString, 40},
                      {"SJE", ftFloat},
@@ -123,7 +110,7 @@ TEST_F(GridExportTest, AFailedWriteRaisesAndLeavesTheOldFile) {
   const std::string file = File("订单.xlsx");
   std::ofstream(file) << "old";
   // A read-only folder; as root the export runs as another user.
-  ::chmod(dir_.c_str(), 0555);
+  ::chmod(folder_.str().c_str(), 0555);
   if (::geteuid() == 0) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -144,16 +131,16 @@ TEST_F(GridExportTest, AFailedWriteRaisesAndLeavesTheOldFile) {
   } else {
     EXPECT_THROW(ExportGridToXlsx(ds_, layout_, file), EInOutError);
   }
-  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(ReadFile(file), "old");
 
   // Failing at the last step (the target is a folder) leaves no temporary file behind.
-  ::chmod(dir_.c_str(), 0755);
+  ::chmod(folder_.str().c_str(), 0755);
   const std::string folder = File("目录.xlsx");
   fs::create_directory(folder);
   EXPECT_THROW(ExportGridToXlsx(ds_, layout_, folder), EInOutError);
   EXPECT_TRUE(fs::is_directory(folder));
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_.str())) ++entries;
   EXPECT_EQ(entries, 2);
 }
 

@@ -2,37 +2,24 @@
 // titles (GBK on disk), and a damaged file changes only what is valid.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/DBGridState.h"
 #include "platform/GridLayoutStorage.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class GridLayoutStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "layout-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    file_ = (dir_ / "QUILLO_SEAR.ini").string();
+    file_ = folder_ / "QUILLO_SEAR.ini";
     Define(orders_);
     lines_.AddColumn("XH", "序号", 44);
     lines_.AddColumn("HWName", "商品名称", 322);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static void Define(TDBGridState& grid) {
     grid.AddColumn("SEL", "选择", 44);
@@ -57,7 +44,7 @@ class GridLayoutStorageTest : public ::testing::Test {
     std::ofstream(file_, std::ios::binary) << Utf8ToGbk(utf8) << raw;
   }
 
-  fs::path dir_;
+  testing::TempFolder folder_;
   std::string file_;
   TDBGridState orders_{nullptr, "DBGridEh1"};
   TDBGridState lines_{nullptr, "DBGridEh2"};
@@ -78,7 +65,7 @@ TEST_F(GridLayoutStorageTest, TwoGridsRoundTripUnderOneSectionWithChineseTitlesI
   const std::string savedOrders = Describe(orders_);
   storage.Save();
 
-  const std::string bytes = ReadBytes(file_);
+  const std::string bytes = testing::ReadFile(file_);
   EXPECT_NE(bytes.find(Utf8ToGbk("详细地址")), std::string::npos);
   EXPECT_EQ(bytes.find("详细地址"), std::string::npos);  // not UTF-8 on disk
 
@@ -118,7 +105,7 @@ TEST_F(GridLayoutStorageTest, ADamagedFileChangesOnlyWhatIsValid) {
   EXPECT_EQ(Describe(lines_), "0/0 XH:44+序号 HWName:322+商品名称");  // nothing stored for it
 
   const std::string before = Describe(orders_);
-  TGridLayoutStorage missing((dir_ / "none.ini").string(), "SEARYFFORM");
+  TGridLayoutStorage missing(folder_ / "none.ini", "SEARYFFORM");
   missing.AddGrid(orders_);
   missing.Restore();
   EXPECT_EQ(Describe(orders_), before);

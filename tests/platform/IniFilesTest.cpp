@@ -8,6 +8,7 @@
 
 #include "platform/IniFiles.h"
 #include "platform/TextCodec.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
@@ -26,14 +27,11 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(::testing::TempDir()) / "ini-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.str();
     path_ = dir_ / "QuilloSet.ini";
     original_ = ReadBytes(fs::path(QUILLO_FIXTURES) / "WindowsSettings.ini");
     WriteBytes(path_, original_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The fixture with one line replaced, in GBK.
   std::string OriginalWith(const std::string& oldLine, const std::string& newLine) const {
@@ -44,6 +42,7 @@ class IniFileTest : public ::testing::Test {
     return expected.replace(at, from.size(), to);
   }
 
+  testing::TempFolder temp_;
   fs::path dir_, path_;
   std::string original_;
 };

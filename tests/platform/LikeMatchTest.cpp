@@ -41,6 +41,9 @@ TEST(LikeMatch, WildcardsCaseAndQuirks) {
       {"顺丰速运", "%中通%", false, false},
       {"TSOK123", "TSOK%", true, true},
       {"TSERR", "TSOK%", true, false},
+      // Without case is without case only: full-width letters stay apart.
+      {"ａｂｃ", "abc", false, false},
+      {"ＡＢＣ", "ａ%", false, true},
       // A "%" that is not last leaves at least one character to the rest.
       {"abc", "abc%%", false, false},
       {"abcd", "abc%%", false, true},

@@ -5,20 +5,15 @@
 #include <fstream>
 
 #include "platform/Registry.h"
+#include "support/TempFolder.h"
 
 namespace quillo {
 namespace {
 
 class RegistryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-reg-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string FileName() const { return (folder_ / "sub" / "registry").string(); }
-  std::filesystem::path folder_;
+  std::string FileName() const { return folder_ / "sub/registry"; }
+  testing::TempFolder folder_;
 };
 
 TEST_F(RegistryFile, ValuesKeepTheirTypeAcrossAReopenedFile) {

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "dbengine/MemoryDataSet.h"
+#include "dbengine/dataset/MemoryDataSet.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "report/Base64.h"
 #include "report/ReportPortFakes.h"
 #include "report/ReportTemplate.h"
+#include "support/TempFolder.h"
 
 namespace quillo::reporttest {
 
@@ -99,21 +100,6 @@ class PrintFixture : public ::testing::Test {
   ScopedPort<TDesignerPort> scopedDesigner_;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-report-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = testing::TempFolder;
 
 }  // namespace quillo::reporttest

@@ -1,7 +1,7 @@
 // Barcodes as the page painter draws them, read back by an independent
 // decoder (zbarimg) from 300-dpi PNG exports, upright and turned.
 #include "report/qt/ReportExport.h"
-#include "tests/report/qt/QtReportTestSupport.h"
+#include "report/qt/QtReportTestSupport.h"
 
 namespace quillo::qttest {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "core/DatabasePassword.h"
 #include "core/DeliveredRows.h"
-#include "dbengine/KelpTable.h"
-#include "dbengine/MemoryDataSet.h"
+#include "dbengine/dataset/KelpTable.h"
+#include "dbengine/dataset/MemoryDataSet.h"
 #include "platform/DateTime.h"
 #include "platform/TextCodec.h"
 #include "report/ReportDataSet.h"
 #include "report/qt/ReportExport.h"
-#include "tests/report/qt/QtReportTestSupport.h"
+#include "report/qt/QtReportTestSupport.h"
 
 namespace quillo::qttest {
 namespace {

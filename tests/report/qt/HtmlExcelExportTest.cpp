@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "report/qt/ReportExport.h"
-#include "tests/report/qt/QtReportTestSupport.h"
+#include "report/qt/QtReportTestSupport.h"
 
 namespace quillo::qttest {
 namespace {

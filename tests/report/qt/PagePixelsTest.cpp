@@ -7,7 +7,7 @@
 #include "report/ReportSettings.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/ReportExport.h"
-#include "tests/report/qt/QtReportTestSupport.h"
+#include "report/qt/QtReportTestSupport.h"
 
 namespace quillo::qttest {
 namespace {

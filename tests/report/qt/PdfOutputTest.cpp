@@ -9,7 +9,7 @@
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/ReportExport.h"
 #include "report/qt/ReportFonts.h"
-#include "tests/report/qt/QtReportTestSupport.h"
+#include "report/qt/QtReportTestSupport.h"
 
 namespace quillo::qttest {
 namespace {

@@ -1,0 +1,268 @@
+#include "dbengine/coding/EncryptBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/coding/Hash_SHA.h"
+#include "platform/TextCodec.h"
+
+namespace quillo {
+namespace {
+
+// Overwrites key material in a way the compiler may not drop before a free.
+void Wipe(void* p, std::size_t n, uint8_t value = 0) {
+  volatile uint8_t* b = static_cast<volatile uint8_t*>(p);
+  for (std::size_t i = 0; i < n; ++i) b[i] = value;
+}
+
+constexpr int kMaxBlock = 16;
+
+inline void XorBytes(const uint8_t* a, const uint8_t* b, int size, uint8_t* dest) {
+  for (int i = 0; i < size; ++i) dest[i] = a[i] ^ b[i];
+}
+
+}  // namespace
+
+TEncrypt::TEncrypt(const TEncryptContext& context)
+    : context_(context),
+      hashClass_(&NewHash<THash_SHA>),
+      scratch_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
+      vector_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
+      feedback_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
+      state_(new uint32_t[static_cast<std::size_t>(context.StateSize / 4)]) {
+  Protect();
+}
+
+TEncrypt::~TEncrypt() {
+  flags_ = 0;
+  Wipe(scratch_.get(), static_cast<std::size_t>(BlockSize()));
+  Wipe(vector_.get(), static_cast<std::size_t>(BlockSize()));
+  Wipe(feedback_.get(), static_cast<std::size_t>(BlockSize()));
+  Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
+}
+
+void TEncrypt::SetFlag(int index, bool value) {
+  if (value)
+    flags_ |= 1u << index;
+  else
+    flags_ &= ~(1u << index);
+}
+
+void TEncrypt::SetMode(int mode) {
+  if (mode < cmMode0 || mode > cmECB)
+    DatabaseError("Invalid cipher mode " + std::to_string(mode));
+  mode_ = mode;
+}
+
+THash* TEncrypt::Hash() {
+  if (!hash_) hash_ = hashClass_();
+  return hash_.get();
+}
+
+void TEncrypt::Protect() {
+  SetFlag(flagKeyFromPassword, false);
+  SetFlag(flagInitialized, false);
+  const auto bs = static_cast<std::size_t>(BlockSize());
+  Wipe(vector_.get(), bs, 0xFF);
+  Wipe(feedback_.get(), bs, 0xFF);
+  Wipe(scratch_.get(), bs);
+  Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
+}
+
+void TEncrypt::InitBegin(int& keySize) {
+  SetFlag(flagInitialized, false);
+  Protect();
+  keySize = std::clamp(keySize, 0, MaxKeySize());
+}
+
+void TEncrypt::InitEnd(const void* iVector) {
+  const auto bs = static_cast<std::size_t>(BlockSize());
+  if (iVector)
+    std::memcpy(vector_.get(), iVector, bs);
+  else
+    Encode(vector_.get());
+  std::memcpy(feedback_.get(), vector_.get(), bs);
+  SetFlag(flagInitialized, true);
+}
+
+void TEncrypt::Done() {
+  std::memcpy(feedback_.get(), vector_.get(), static_cast<std::size_t>(BlockSize()));
+}
+
+void TEncrypt::InitKey(std::string_view password, const void* iVector) {
+  const std::string keyBytes = Utf8ToGbk(password);
+  THash* hash = Hash();
+  hash->Init();
+  hash->Calc(keyBytes.data(), static_cast<int>(keyBytes.size()));
+  hash->Done();
+  // The hash object belongs to this cipher, so its digest may be overwritten.
+  auto digest = const_cast<uint8_t*>(hash->DigestKey());
+  const int digestSize = hash->DigestKeySize();
+  Init(digest, std::min(MaxKeySize(), digestSize), iVector);
+  // Leave no plain key behind in the hash object.
+  EncodeBuffer(digest, digest, digestSize);
+  Done();
+  SetFlag(flagKeyFromPassword, true);
+}
+
+void TEncrypt::CheckInitialized() const {
+  if (!Initialized())
+    throw EEncryptException(
+        std::string(ClassName()) + " is not initialized call Init() or InitKey() before.",
+        errNotInitialized);
+}
+
+void TEncrypt::EncodeBuffer(const void* source, void* dest, int size) {
+  CheckInitialized();
+  auto s = static_cast<const uint8_t*>(source);
+  auto d = static_cast<uint8_t*>(dest);
+  // Fixed block sizes let the compiler inline the copies and XORs.
+  if (BlockSize() == 8)
+    EncodeWith<8>(s, d, size);
+  else if (BlockSize() == 16)
+    EncodeWith<16>(s, d, size);
+  else
+    EncodeWith<0>(s, d, size);
+}
+
+void TEncrypt::DecodeBuffer(const void* source, void* dest, int size) {
+  CheckInitialized();
+  auto s = static_cast<const uint8_t*>(source);
+  auto d = static_cast<uint8_t*>(dest);
+  if (BlockSize() == 8)
+    DecodeWith<8>(s, d, size);
+  else if (BlockSize() == 16)
+    DecodeWith<16>(s, d, size);
+  else
+    DecodeWith<0>(s, d, size);
+}
+
+// OFB-8 is its own inverse: the key stream never depends on the data.
+void TEncrypt::OFB8(const uint8_t* s, uint8_t* d, int size, int bs) {
+  uint8_t* f = feedback_.get();
+  uint8_t* k = scratch_.get();
+  for (int i = 0; i < size; ++i) {
+    std::memcpy(k, f, static_cast<std::size_t>(bs));
+    Encode(k);
+    d[i] = s[i] ^ k[0];
+    std::memmove(f, f + 1, static_cast<std::size_t>(bs - 1));
+    f[bs - 1] = k[0];
+  }
+}
+
+template <int BS>
+void TEncrypt::EncodeWith(const uint8_t* s, uint8_t* d, int size) {
+  const int bs = BS ? BS : BlockSize();
+  uint8_t* f = feedback_.get();
+  uint8_t* k = scratch_.get();
+  size = std::max(size, 0);
+  int whole = size - size % bs;
+  int i = 0;
+  switch (mode_) {
+    case cmMode0:
+    case cmCBC:
+      for (; i < whole; i += bs) {
+        XorBytes(s + i, f, bs, k);
+        Encode(k);
+        if (mode_ == cmMode0)
+          XorBytes(f, k, bs, f);
+        else
+          std::memcpy(f, k, static_cast<std::size_t>(bs));
+        std::memcpy(d + i, k, static_cast<std::size_t>(bs));
+      }
+      if (i < size) {
+        std::memcpy(k, f, static_cast<std::size_t>(bs));
+        Encode(k);
+        XorBytes(s + i, k, size - i, d + i);
+        if (mode_ == cmMode0) XorBytes(f, k, bs, f);
+      }
+      break;
+    case cmCFB8:
+      for (; i < size; ++i) {
+        std::memcpy(k, f, static_cast<std::size_t>(bs));
+        Encode(k);
+        uint8_t c = s[i] ^ k[0];
+        std::memmove(f, f + 1, static_cast<std::size_t>(bs - 1));
+        f[bs - 1] = c;
+        d[i] = c;
+      }
+      break;
+    case cmOFB8:
+      OFB8(s, d, size, bs);
+      break;
+    case cmECB:
+      for (; i < whole; i += bs) {
+        std::memcpy(k, s + i, static_cast<std::size_t>(bs));
+        Encode(k);
+        std::memcpy(d + i, k, static_cast<std::size_t>(bs));
+      }
+      // A partial tail is left as it is.
+      if (i < size && d != s) std::memmove(d + i, s + i, static_cast<std::size_t>(size - i));
+      break;
+  }
+  Wipe(k, static_cast<std::size_t>(bs));
+}
+
+template <int BS>
+void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
+  const int bs = BS ? BS : BlockSize();
+  uint8_t* f = feedback_.get();
+  uint8_t* k = scratch_.get();
+  uint8_t c[kMaxBlock];
+  size = std::max(size, 0);
+  int whole = size - size % bs;
+  int i = 0;
+  switch (mode_) {
+    case cmMode0:
+    case cmCBC:
+      for (; i < whole; i += bs) {
+        std::memcpy(c, s + i, static_cast<std::size_t>(bs));
+        std::memcpy(k, c, static_cast<std::size_t>(bs));
+        Decode(k);
+        XorBytes(k, f, bs, d + i);
+        if (mode_ == cmMode0)
+          XorBytes(f, c, bs, f);
+        else
+          std::memcpy(f, c, static_cast<std::size_t>(bs));
+      }
+      if (i < size) {
+        std::memcpy(k, f, static_cast<std::size_t>(bs));
+        Encode(k);
+        XorBytes(s + i, k, size - i, d + i);
+        if (mode_ == cmMode0) XorBytes(f, k, bs, f);
+      }
+      break;
+    case cmCFB8:
+      for (; i < size; ++i) {
+        std::memcpy(k, f, static_cast<std::size_t>(bs));
+        Encode(k);
+        uint8_t cb = s[i];
+        d[i] = cb ^ k[0];
+        std::memmove(f, f + 1, static_cast<std::size_t>(bs - 1));
+        f[bs - 1] = cb;
+      }
+      break;
+    case cmOFB8:
+      OFB8(s, d, size, bs);
+      break;
+    case cmECB:
+      for (; i < whole; i += bs) {
+        std::memcpy(k, s + i, static_cast<std::size_t>(bs));
+        Decode(k);
+        std::memcpy(d + i, k, static_cast<std::size_t>(bs));
+      }
+      if (i < size && d != s) std::memmove(d + i, s + i, static_cast<std::size_t>(size - i));
+      break;
+  }
+  Wipe(k, static_cast<std::size_t>(bs));
+  Wipe(c, sizeof c);
+}
+
+void XORBuffers(const void* a, const void* b, int size, void* dest) {
+  auto pa = static_cast<const uint8_t*>(a);
+  auto pb = static_cast<const uint8_t*>(b);
+  auto pd = static_cast<uint8_t*>(dest);
+  for (int i = 0; i < size; ++i) pd[i] = pa[i] ^ pb[i];
+}
+
+}  // namespace quillo

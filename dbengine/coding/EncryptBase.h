@@ -1,0 +1,140 @@
+#pragma once
+// Common base of the engine's block ciphers: the key from the SHA-0 digest of
+// a password, the initial vector, the chaining state and the five block modes
+// in which buffers of any length are coded. Stored field data depends on every
+// byte these modes produce, so their partial-block rules must stay as they are.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbengine/coding/HashBase.h"
+#include "platform/DatabaseError.h"
+
+namespace quillo {
+
+// The ciphers' exception: a database error with an integer error code.
+class EEncryptException : public EDatabaseError {
+ public:
+  EEncryptException(const std::string& message, int errorCode)
+      : EDatabaseError(message), errorCode_(errorCode) {}
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
+// Error code of coding before a key was set.
+inline constexpr int errNotInitialized = 3;
+
+struct TEncryptContext {
+  int BlockSize;
+  int MaxKeySize;
+  int StateSize;  // bytes of key schedule, a multiple of 4
+};
+
+// Block modes. Mode 0 is the engine's own chaining (every file uses it);
+// 1 is CBC, 2 is 8-bit CFB, 3 is 8-bit OFB and 4 is ECB.
+enum TCipherMode : int { cmMode0 = 0, cmCBC = 1, cmCFB8 = 2, cmOFB8 = 3, cmECB = 4 };
+
+class TEncrypt;
+// A cipher class as a value: makes a fresh object of that class.
+using TEncryptClass = std::unique_ptr<TEncrypt> (*)();
+
+template <class C>
+std::unique_ptr<TEncrypt> NewEncrypt() {
+  return std::make_unique<C>();
+}
+
+class TEncrypt {
+ public:
+  // Flag bits.
+  static constexpr int flagKeyFromPassword = 0;
+  static constexpr int flagInitialized = 9;
+
+  virtual ~TEncrypt();
+  TEncrypt(const TEncrypt&) = delete;
+  TEncrypt& operator=(const TEncrypt&) = delete;
+
+  virtual void SetFlag(int index, bool value);
+  bool GetFlag(int index) const { return (flags_ >> index) & 1u; }
+  virtual TEncryptContext GetContext() const = 0;
+  // Name used in messages, the class name of the cipher.
+  virtual const char* ClassName() const = 0;
+
+  // One block in place under the current key.
+  virtual void Encode(uint8_t* block) = 0;
+  virtual void Decode(uint8_t* block) = 0;
+
+  // Sets the key (cut to MaxKeySize) and the initial vector: the first
+  // BlockSize bytes of iVector, or the encryption of a block of 0xFF bytes
+  // when iVector is null.
+  virtual void Init(const void* key, int keySize, const void* iVector) = 0;
+  // Restarts the chaining from the initial vector.
+  virtual void Done();
+  // Forgets key and vectors.
+  virtual void Protect();
+
+  // Key := the SHA-0 digest of the password's GBK bytes (the password is
+  // UTF-8, like every text of the engine's interface; 20 bytes, at most
+  // MaxKeySize). Init takes raw key bytes.
+  void InitKey(std::string_view password, const void* iVector = nullptr);
+
+  // Code `size` bytes in the current mode, carrying on from the current
+  // chaining state; source and dest may be the same.
+  void EncodeBuffer(const void* source, void* dest, int size);
+  void DecodeBuffer(const void* source, void* dest, int size);
+
+  int Mode() const { return mode_; }
+  // Modes outside 0..4 are refused with a database error.
+  void SetMode(int mode);
+
+  int BlockSize() const { return context_.BlockSize; }
+  int MaxKeySize() const { return context_.MaxKeySize; }
+  int StateSize() const { return context_.StateSize; }
+  bool Initialized() const { return GetFlag(flagInitialized); }
+  const uint8_t* Vector() const { return vector_.get(); }
+  const uint8_t* Feedback() const { return feedback_.get(); }
+
+  THashClass HashClass() const { return hashClass_; }
+  // The hash object used for keys, made on first use.
+  THash* Hash();
+
+ protected:
+  explicit TEncrypt(const TEncryptContext& context);
+
+  // First step of every Init: clear the initialised flag, Protect, and bring
+  // keySize into 0..MaxKeySize.
+  void InitBegin(int& keySize);
+  // Last step of every Init: set the vector and the feedback, mark initialised.
+  void InitEnd(const void* iVector);
+
+  // The key schedule, StateSize / 4 words.
+  uint32_t* State() { return state_.get(); }
+  const uint32_t* State() const { return state_.get(); }
+
+ private:
+  void CheckInitialized() const;
+  // The modes for a block size known at compile time (0: BlockSize()).
+  template <int BS>
+  void EncodeWith(const uint8_t* s, uint8_t* d, int size);
+  template <int BS>
+  void DecodeWith(const uint8_t* s, uint8_t* d, int size);
+  // Mode 3 codes both ways with the same loop.
+  void OFB8(const uint8_t* s, uint8_t* d, int size, int bs);
+
+  TEncryptContext context_;
+  int mode_ = cmMode0;
+  uint32_t flags_ = 0;
+  THashClass hashClass_;
+  std::unique_ptr<THash> hash_;
+  std::unique_ptr<uint8_t[]> scratch_;
+  std::unique_ptr<uint8_t[]> vector_;
+  std::unique_ptr<uint8_t[]> feedback_;
+  std::unique_ptr<uint32_t[]> state_;
+};
+
+// dest := a xor b, byte for byte; dest may be a or b.
+void XORBuffers(const void* a, const void* b, int size, void* dest);
+
+}  // namespace quillo

@@ -1,0 +1,152 @@
+#pragma once
+// Datasets bound to a database of the engine.
+//   TKDBDataSet  finds its database by name through its session, opens it
+//                when the dataset opens and lets it go when it closes.
+//   TKDEDataSet  record buffers and field data: one slot per data field
+//                (a blob slot holds the row's TOptimBlobStream), then the
+//                calculated area, then the bookmark (record number) and its
+//                flag; the cursor; the key buffers; the hooks filters use.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/file/KelpDBFileIO.h"
+#include "platform/DataSet.h"
+
+namespace quillo {
+
+class TKelpDatabase;
+class TKelpSession;
+class TOptimBlobStream;
+
+class TKDBDataSet : public TDataSet {
+ public:
+  explicit TKDBDataSet(TComponent* owner = nullptr);
+  ~TKDBDataSet() override;
+
+  const std::string& DatabaseName() const { return databaseName_; }
+  virtual void SetDatabaseName(const std::string& value);
+  const std::string& SessionName() const { return sessionName_; }
+  void SetSessionName(const std::string& value);
+
+  // The database held while the dataset is open.
+  TKelpDatabase* Database() const { return database_; }
+  // The held database's session, else the session named SessionName, else the default.
+  TKelpSession* GetDBSession() const;
+  // Called by a database that disconnects: closes the dataset.
+  virtual void Disconnect() { Close(); }
+  // Told by the database when it connects or disconnects.
+  virtual void DatabaseConnectChanged(bool connected);
+
+ protected:
+  void OpenCursor(bool infoQuery) override;
+  void CloseCursor() override;
+
+ private:
+  friend class TKelpSession;
+  void CheckDBSessionName();
+  void OpenDatabase();
+  void CloseDatabase();
+
+  std::string databaseName_;
+  std::string sessionName_;
+  TKelpDatabase* database_ = nullptr;
+};
+
+class TKDEDataSet : public TKDBDataSet {
+ public:
+  explicit TKDEDataSet(TComponent* owner = nullptr);
+  ~TKDEDataSet() override;
+
+  TKelpDBMediumType MediumType() const { return mediumType_; }
+  void SetMediumType(TKelpDBMediumType value);
+  // Connects the database through the session (no reference counted) and gives it the password.
+  void SetPassword(const std::string& password);
+
+  bool GetFieldData(TField* field, void* buffer) override;
+  void SetFieldData(TField* field, const void* buffer) override;
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  void SetRecNo(int value) override;
+
+  // The record buffer the state selects; nullptr when there is none.
+  virtual TRecordBuffer GetActiveRecBuf();
+  // The blob stream in the field's slot of a record buffer.
+  TOptimBlobStream* BlobSlot(TRecordBuffer buffer, const TField* field) const;
+  // Marks a data field as changed since Edit (blob streams call it too).
+  void FieldChanged(const TField* field);
+  // Offset of a data field's slot in the record buffer; -1 when the field has none.
+  int FieldOffset(int fieldNo) const;
+
+  // Filter hook: answers whether the record in the filter buffer is
+  // accepted. Without a filter parser attached every record is.
+  std::function<bool(TKDEDataSet&)> RecordFilter;
+
+ protected:
+  // Hooks of filters and ranges.
+  virtual void ActivateFilters() {}
+  virtual void DeactivateFilters() {}
+  virtual void ReadRecordData(TRecordBuffer /*buffer*/, int /*pos*/) {}
+
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  int GetRecordSize() override { return dataSize_ + CalcFieldsSize() + 5; }
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  void InternalFirst() override { cursor_ = -1; }
+  void InternalLast() override { cursor_ = GetRecordCount(); }
+  bool IsCursorOpen() override { return cursorOpen_; }
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void GetBookmarkData(TRecordBuffer buffer, uint8_t* data) override;
+  void SetBookmarkData(TRecordBuffer buffer, const uint8_t* data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+  int GetRecordCount() override { return 0; }
+  int GetRecNo() override;
+  bool GetCanModify() override { return canModify_; }
+  void InternalEdit() override;
+  void InternalInsert() override;
+
+  // Record layout: slot offsets per FieldNo, the data size, the key buffers.
+  void CalcRecordLayout();
+  void AllocKeyBuffers();
+  void FreeKeyBuffers();
+  // Whether the field was written since Edit.
+  bool FieldWasChanged(int fieldNo) const;
+
+  // The filter state on a buffer of its own for the length of a scope: the
+  // fields read and write that buffer. The state and the buffer in use
+  // before come back at the end, also when an error passes.
+  class TFilterBufferScope {
+   public:
+    TFilterBufferScope(TKDEDataSet& dataSet, TRecordBuffer buffer)
+        : dataSet_(dataSet), saved_(dataSet.filterBuffer_), state_(dataSet, dsFilter) {
+      dataSet.filterBuffer_ = buffer;
+    }
+    ~TFilterBufferScope() { dataSet_.filterBuffer_ = saved_; }
+    TFilterBufferScope(const TFilterBufferScope&) = delete;
+    TFilterBufferScope& operator=(const TFilterBufferScope&) = delete;
+
+   private:
+    TKDEDataSet& dataSet_;
+    TRecordBuffer saved_;
+    TTempStateScope state_;
+  };
+
+  int cursor_ = -1;
+  int dataSize_ = 0;
+  bool canModify_ = false;
+  bool cursorOpen_ = false;
+  std::vector<TRecordBuffer> keyBuffers_;
+  TRecordBuffer keyBuffer_ = nullptr;     // in the key state
+  TRecordBuffer filterBuffer_ = nullptr;  // in the filter state
+
+ private:
+  friend class TKelpDatabase;
+  std::vector<int> fieldOffsets_;   // by FieldNo; -1: no slot
+  std::vector<bool> changedFields_;  // by FieldNo, since Edit
+  TKelpDBMediumType mediumType_ = mtDisk;
+};
+
+}  // namespace quillo

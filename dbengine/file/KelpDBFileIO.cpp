@@ -1,0 +1,707 @@
+#include "dbengine/file/KelpDBFileIO.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <unordered_set>
+
+#include "dbengine/coding/Hash_SHA.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "platform/ByteCoding.h"
+#include "platform/DatabaseError.h"
+#include "platform/ScopeExit.h"
+#include "platform/TextCodec.h"
+
+namespace quillo {
+
+using namespace kelpdb;
+
+namespace {
+
+// zlib cannot expand data more than about 1032 times; a size word claiming
+// more is forged and is refused before anything is allocated.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+}  // namespace
+
+TKelpDBFileIO::TKelpDBFileIO(TKelpDBFileIOHost* database, TKelpDBMediumType mediumType, bool exclusive)
+    : database_(database), mediumType_(mediumType), exclusive_(exclusive) {}
+
+TKelpDBFileIO::~TKelpDBFileIO() { Close(); }
+
+void TKelpDBFileIO::CompressProgress(int percent) {
+  if (database_) database_->CompressProgress(percent);
+}
+void TKelpDBFileIO::UncompressProgress(int percent) {
+  if (database_) database_->UncompressProgress(percent);
+}
+void TKelpDBFileIO::EncryptProgress(int percent) {
+  if (database_) database_->EncryptProgress(percent);
+}
+void TKelpDBFileIO::DecryptProgress(int percent) {
+  if (database_) database_->DecryptProgress(percent);
+}
+
+void TKelpDBFileIO::ReadAt(int64_t pos, void* buffer, std::size_t count) {
+  stream_->SetPosition(pos);
+  stream_->ReadBuffer(buffer, int64_t(count));
+}
+
+void TKelpDBFileIO::InvalidFile() const { InvalidDatabaseFile(fileName_); }
+
+void TKelpDBFileIO::TooBig() const {
+  DatabaseError("Database file '" + fileName_ +
+                "' cannot grow beyond 2 GB; compact the database to reclaim the space of deleted data");
+}
+
+void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumType, bool exclusive) {
+  if (IsOpen()) return;
+  mediumType_ = mediumType;
+  exclusive_ = exclusive;
+  fileName_ = fileName;
+  uint8_t header[kFileHeaderSize] = {};
+  std::size_t headerSize = 0;
+  TStream* memory = nullptr;
+  struct stat st {};
+  if (mediumType == mtDisk) {
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      DatabaseError("Cannot open file " + fileName);
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) DatabaseError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    headerSize = n > 0 ? std::size_t(n) : 0;
+  } else {
+    if (!IsValidMemoryDBName(fileName)) DatabaseError("Invalid database name '" + fileName + "'");
+    memory = GetMemoryDBStream(fileName);
+    if (!memory) DatabaseError("Cannot open file " + fileName);
+    memory->SetPosition(0);
+    headerSize = std::size_t(std::max<int64_t>(0, memory->Read(header, kFileHeaderSize)));
+  }
+  if (!ValidSignature(header, headerSize)) InvalidFile();
+  switch (CheckVersion(header)) {
+    case TVersionCheck::TooOld: DatabaseError("Version 1.00 is not compatible");
+    case TVersionCheck::TooHigh: DatabaseError("Version of database file is too High");
+    case TVersionCheck::Ok: break;
+  }
+  if (mediumType == mtDisk) {
+    // No write permission bit means read-only, whoever runs the program.
+    readOnly_ = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    diskStream_ = std::make_unique<TKelpDBFileStream>(
+        fileName, readOnly_ ? TFileAccess::ReadOnly : TFileAccess::ReadWrite, exclusive);
+    stream_ = diskStream_.get();
+  } else {
+    readOnly_ = false;
+    stream_ = memory;
+  }
+  ScopeFailure close([&] { Close(); });
+  if (stream_->Size() < kPrologueSize) InvalidFile();
+  LoadOptions();
+  LoadTableDirectory();
+}
+
+void TKelpDBFileIO::Close() {
+  diskStream_.reset();  // closing the descriptor also drops its byte lock
+  stream_ = nullptr;
+  lockHeld_ = false;
+}
+
+bool TKelpDBFileIO::IsFlushed() const { return diskStream_ ? diskStream_->Flushed() : true; }
+
+void TKelpDBFileIO::Flush() {
+  if (diskStream_) diskStream_->Flush();
+}
+
+void TKelpDBFileIO::LoadOptions() {
+  uint8_t block[kOptionsSize];
+  ReadOptionsBlock(block);
+  options_ = DecodeOptions(block);
+  if (options_.EncryptMode > 4) InvalidFile();
+  // Selecting the algorithm already selected keeps it with its key.
+  if (options_.CompressBlob) compressMgr_.SetAlgoName(options_.CompressAlgoName);
+  if (options_.Encrypt) {
+    encryptMgr_.SetAlgoName(options_.EncryptAlgoName);
+    encryptMgr_.SetMode(options_.EncryptMode);
+  }
+}
+
+void TKelpDBFileIO::LoadTableDirectory() { ReadTableDirectory(directory_); }
+
+bool TKelpDBFileIO::CheckPassword(const std::string& password) {
+  if (!IsOpen()) return false;
+  if (!options_.Encrypt) return true;
+  if (HashPassword(password) != options_.PasswordHash) return false;
+  std::lock_guard guard(lockSection_);
+  encryptMgr_.InitKey(password);
+  return true;
+}
+
+// ---- fixed blocks ----
+
+void TKelpDBFileIO::ReadBuffer(void* buffer, int64_t pos, std::size_t count) {
+  if (!stream_) DatabaseError("General error");
+  ReadAt(pos, buffer, count);
+}
+
+void TKelpDBFileIO::CheckRoomFor(int64_t count) {
+  if (FileSize() + count > kMaxFileSize) TooBig();
+}
+
+void TKelpDBFileIO::WriteBuffer(const void* buffer, int64_t pos, std::size_t count) {
+  if (!stream_) DatabaseError("General error");
+  if (pos < 0 || pos + int64_t(count) > kMaxFileSize) TooBig();
+  stream_->SetPosition(pos);
+  stream_->WriteBuffer(buffer, int64_t(count));
+}
+
+int32_t TKelpDBFileIO::AppendBuffer(const void* buffer, std::size_t count) {
+  int64_t pos = FileSize();
+  WriteBuffer(buffer, pos, count);
+  return int32_t(pos);
+}
+
+int64_t TKelpDBFileIO::FileSize() const {
+  if (!stream_) DatabaseError("General error");
+  return stream_->Size();
+}
+
+void TKelpDBFileIO::ReadExtDataBlock(uint8_t* block) { ReadBuffer(block, kExtDataBlockOffset, kExtDataBlockSize); }
+
+void TKelpDBFileIO::WriteExtDataBlock(const uint8_t* block) {
+  WriteBuffer(block, kExtDataBlockOffset, kExtDataBlockSize);
+}
+
+void TKelpDBFileIO::ReadOptionsBlock(uint8_t* block) { ReadBuffer(block, kOptionsOffset, kOptionsSize); }
+
+void TKelpDBFileIO::ReadTableDirectory(TKelpDirectory& directory) {
+  uint8_t block[kDirectorySize];
+  ReadBuffer(block, kDirectoryOffset, kDirectorySize);
+  TKelpDirectory read = DecodeDirectory(block);
+  if (!ValidDirectory(read, FileSize())) InvalidFile();
+  directory = read;
+}
+
+void TKelpDBFileIO::WriteTableDirectory(const TKelpDirectory& directory) {
+  auto block = EncodeDirectory(directory);
+  WriteBuffer(block.data(), kDirectoryOffset, block.size());
+  directory_ = directory;
+}
+
+void TKelpDBFileIO::ReadTableHeader(int tableNo, TKelpTableHeader& header) {
+  if (tableNo < 0 || tableNo >= directory_.Count) DatabaseError("General error");
+  std::vector<uint8_t> block(kTableHeaderSize);
+  ReadBuffer(block.data(), directory_.Offsets[tableNo], block.size());
+  TKelpTableHeader read;
+  if (!DecodeTableHeader(block.data(), read) || !ValidTableHeader(read, FileSize())) InvalidFile();
+  header = std::move(read);
+}
+
+void TKelpDBFileIO::WriteTableHeader(int tableNo, const TKelpTableHeader& header) {
+  if (tableNo < 0 || tableNo >= directory_.Count) DatabaseError("General error");
+  auto block = EncodeTableHeader(header);
+  WriteBuffer(block.data(), directory_.Offsets[tableNo], block.size());
+}
+
+// ---- names ----
+
+void TKelpDBFileIO::GetTableNames(std::vector<std::string>& list) {
+  list.clear();
+  for (int i = 0; i < directory_.Count; ++i) {
+    uint8_t name[kNameFieldSize];
+    ReadBuffer(name, directory_.Offsets[i], kNameFieldSize);
+    list.push_back(NameFromFile(name));
+  }
+}
+
+int TKelpDBFileIO::FindTable(const std::string& name) {
+  std::string wanted = StoredName(name);
+  for (int i = 0; i < directory_.Count; ++i) {
+    uint8_t field[kNameFieldSize];
+    ReadAt(directory_.Offsets[i], field, kNameFieldSize);
+    if (SameName(NameFromFile(field), wanted)) return i;
+  }
+  return -1;
+}
+
+bool TKelpDBFileIO::TableExists(const std::string& name) { return GetTableIndex(name) >= 0; }
+
+int TKelpDBFileIO::GetTableIndex(const std::string& name) {
+  if (!stream_) return -1;
+  return FindTable(name);
+}
+
+bool TKelpDBFileIO::IndexExists(const TKelpTableHeader& header, const std::string& name) {
+  std::string wanted = StoredName(name);
+  return std::any_of(header.Indexes.begin(), header.Indexes.end(),
+                     [&](const TKelpIndexItem& x) { return SameName(x.Name, wanted); });
+}
+
+int TKelpDBFileIO::GetFieldNo(const TKelpTableHeader& header, const std::string& name) {
+  std::string wanted = StoredName(name);
+  for (std::size_t i = 0; i < header.Fields.size(); ++i)
+    if (SameName(header.Fields[i].Name, wanted)) return int(i);
+  return -1;
+}
+
+// ---- comments and extra data ----
+
+void TKelpDBFileIO::ReadExtDataBlockLocked(std::vector<uint8_t>& block) {
+  block.assign(kExtDataBlockSize, 0);
+  ReadExtDataBlock(block.data());
+}
+
+bool TKelpDBFileIO::GetComments(std::string& text, const std::string& password) {
+  try {
+    TKelpDBFileLock lock(*this);
+    std::vector<uint8_t> block;
+    ReadExtDataBlockLocked(block);
+    if (options_.Encrypt)
+      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
+    text = GbkToUtf8(ReadFixedText(block.data(), kCommentsSize));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TKelpDBFileIO::SetComments(const std::string& text, const std::string& password) {
+  try {
+    TKelpDBFileLock lock(*this);
+    std::vector<uint8_t> block;
+    ReadExtDataBlockLocked(block);
+    if (options_.Encrypt)
+      DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
+    std::string gbk = Utf8ToGbkLimited(text, kMaxCommentsLength);
+    std::memcpy(block.data(), gbk.data(), gbk.size());
+    block[gbk.size()] = 0;  // the bytes after the NUL keep their old content
+    if (options_.Encrypt)
+      EncryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
+    WriteExtDataBlock(block.data());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TKelpDBFileIO::GetExtData(std::string& data) {
+  try {
+    TKelpDBFileLock lock(*this);
+    std::vector<uint8_t> block;
+    ReadExtDataBlockLocked(block);
+    data.assign(reinterpret_cast<const char*>(block.data()) + kCommentsSize, kExtDataSize);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TKelpDBFileIO::SetExtData(const void* data, std::size_t size) {
+  try {
+    TKelpDBFileLock lock(*this);
+    std::vector<uint8_t> block;
+    ReadExtDataBlockLocked(block);
+    std::memset(block.data() + kCommentsSize, 0, kExtDataSize);
+    if (size) std::memcpy(block.data() + kCommentsSize, data, std::min<std::size_t>(size, kExtDataSize));
+    WriteExtDataBlock(block.data());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- creating and deleting ----
+
+bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, const TKelpDBCreateOptions& create) {
+  auto header = EncodeFileHeader();
+  std::vector<uint8_t> extBlock(kExtDataBlockSize, 0);
+  if (create.Encrypt) EncryptBuffer(extBlock.data(), kCommentsSize, create.EncryptAlgoName, 0, create.Password);
+  TKelpOptions options;
+  RandomFill(options.Filler.data(), options.Filler.size(), kFillerLow, kFillerHigh);
+  options.CompressBlob = create.CompressBlob ? 1 : 0;
+  options.CompressLevel = uint8_t(create.CompressLevel);
+  options.CompressAlgoName = create.CompressAlgoName.substr(0, kAlgoNameFieldSize - 1);
+  options.Encrypt = create.Encrypt ? 1 : 0;
+  options.EncryptMode = 0;
+  options.EncryptAlgoName = create.EncryptAlgoName.substr(0, kAlgoNameFieldSize - 1);
+  options.CRC32 = create.CRC32 ? 1 : 0;
+  options.PasswordHash = HashPassword(create.Password).substr(0, kPasswordHashFieldSize - 1);
+  auto optionsBlock = EncodeOptions(options);
+  auto directory = EncodeDirectory(TKelpDirectory{});
+  try {
+    std::unique_ptr<TKelpDBFileStream> disk;
+    TStream* stream = nullptr;
+    if (mediumType_ == mtDisk) {
+      // An exclusive open: a file another open still uses is not truncated.
+      disk = std::make_unique<TKelpDBFileStream>(fileName, TFileAccess::Create, true);
+      stream = disk.get();
+    } else {
+      stream = GetMemoryDBStream(fileName);
+      if (!stream || stream->Size() != 0 || stream->Position() != 0) return false;
+    }
+    stream->WriteBuffer(header.data(), int64_t(header.size()));
+    stream->WriteBuffer(extBlock.data(), int64_t(extBlock.size()));
+    stream->WriteBuffer(optionsBlock.data(), int64_t(optionsBlock.size()));
+    stream->WriteBuffer(directory.data(), int64_t(directory.size()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TKelpDBFileIO::CheckFieldItems(const std::vector<TKelpFieldDesc>& fields) {
+  if (fields.size() > std::size_t(kMaxCreateFields)) DatabaseError("Too many fields");
+  if (fields.empty()) DatabaseError("Field name expected");
+  for (const auto& f : fields) {
+    if (!IsSupportedFieldType(f.FieldType)) DatabaseError("Field '" + f.Name + "' is of an unsupported type");
+    if (!IsValidDBName(f.Name)) DatabaseError("Invalid field name '" + f.Name + "'");
+    bool text = f.FieldType == ftString || f.FieldType == ftFixedChar;
+    if ((IsBlobFieldType(f.FieldType) && f.Size != 0) || (text && (f.Size < 1 || f.Size > kMaxStringSize)))
+      DatabaseError("Invalid field size");
+  }
+  // Names compare as stored: two names that differ only past the cut collide.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    for (std::size_t j = i + 1; j < fields.size(); ++j)
+      if (SameName(StoredName(fields[i].Name), StoredName(fields[j].Name)))
+        DatabaseError("Duplicate field name '" + fields[i].Name + "'");
+  if (std::count_if(fields.begin(), fields.end(), [](const TKelpFieldDesc& f) { return f.FieldType == ftAutoInc; }) > 1)
+    DatabaseError("Duplicate AutoInc field");
+}
+
+bool TKelpDBFileIO::CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields) {
+  if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
+  {
+    TKelpDBFileLock lock(*this);
+    CheckFieldItems(fields);
+    LoadTableDirectory();
+    if (directory_.Count >= kMaxTables) DatabaseError("Too many tables");
+    if (FindTable(tableName) >= 0) DatabaseError("Duplicate table name '" + tableName + "'");
+    TKelpTableHeader header;
+    header.Name = tableName;
+    for (const auto& f : fields) {
+      bool text = f.FieldType == ftString || f.FieldType == ftFixedChar;
+      header.Fields.push_back({f.Name, uint8_t(f.FieldType), text ? f.Size : 0, f.DataProcessing});
+    }
+    CheckRoomFor(kTableHeaderSize);
+    // The header goes in before the directory points at it.
+    auto block = EncodeTableHeader(header);
+    int32_t offset = AppendBuffer(block.data(), block.size());
+    TKelpDirectory directory = directory_;
+    directory.Offsets[directory.Count++] = offset;
+    WriteTableDirectory(directory);
+  }
+  auto autoInc = std::find_if(fields.begin(), fields.end(),
+                              [](const TKelpFieldDesc& f) { return f.FieldType == ftAutoInc; });
+  if (autoInc == fields.end()) return true;
+  // The index names the field as stored, so a long name still matches it.
+  std::string fieldName = StoredName(autoInc->Name);
+  bool created = false;
+  {
+    ScopeFailure drop([&] { DeleteTable(tableName); });
+    created = CreateIndex(tableName, fieldName, tiPrimary, {fieldName});
+  }
+  if (!created) DeleteTable(tableName);
+  return created;
+}
+
+void TKelpDBFileIO::CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& names) {
+  if (names.empty()) DatabaseError("Field name expected");
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = i + 1; j < names.size(); ++j)
+      if (SameName(StoredName(names[i]), StoredName(names[j])))
+        DatabaseError("Duplicate field name '" + names[i] + "'");
+  for (const auto& name : names)
+    if (GetFieldNo(header, name) < 0) DatabaseError("Field '" + name + "' not found");
+}
+
+bool TKelpDBFileIO::CreateIndex(const std::string& tableName, const std::string& indexName,
+                                TKDIndexOptions options, const std::vector<std::string>& fieldNames) {
+  if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
+  if (!IsValidDBName(indexName)) DatabaseError("Invalid index name '" + indexName + "'");
+  TKelpDBFileLock lock(*this);
+  LoadTableDirectory();
+  int tableNo = FindTable(tableName);
+  if (tableNo < 0) DatabaseError("Table '" + tableName + "' not found");
+  TKelpTableHeader header;
+  ReadTableHeader(tableNo, header);
+  if (header.Indexes.size() >= std::size_t(kMaxIndexes)) DatabaseError("Too many indexes");
+  if (IndexExists(header, indexName)) DatabaseError("Duplicate index name '" + indexName + "'");
+  if ((options & tiPrimary) &&
+      std::any_of(header.Indexes.begin(), header.Indexes.end(),
+                  [](const TKelpIndexItem& x) { return (x.Options & tiPrimary) != 0; }))
+    DatabaseError("Duplicate primary index");
+  if (header.RecordCount > 0) DatabaseError("Fail to create index");
+  CheckIndexFields(header, fieldNames);
+  TKelpIndexItem item;
+  item.Name = indexName;
+  item.Options = options;
+  for (std::size_t k = 0; k < fieldNames.size() && k < std::size_t(kMaxIndexFields); ++k)
+    item.FieldNos[k] = GetFieldNo(header, fieldNames[k]);
+  item.TabOffset = int32_t(FileSize());
+  item.Head = 0;
+  header.Indexes.push_back(item);
+  WriteTableHeader(tableNo, header);
+  return true;
+}
+
+bool TKelpDBFileIO::DeleteTable(const std::string& tableName) {
+  if (!IsValidDBName(tableName)) DatabaseError("Invalid table name '" + tableName + "'");
+  TKelpDBFileLock lock(*this);
+  LoadTableDirectory();
+  int tableNo = FindTable(tableName);
+  if (tableNo < 0) DatabaseError("Table '" + tableName + "' not found");
+  TKelpDirectory directory = directory_;
+  for (int i = tableNo; i + 1 < directory.Count; ++i) directory.Offsets[i] = directory.Offsets[i + 1];
+  --directory.Count;
+  WriteTableDirectory(directory);
+  return true;
+}
+
+// ---- record-level readers ----
+
+namespace {
+// Reads a chain of chunks holding `wanted` items of itemSize bytes each; the
+// chain must stay inside the file and never revisit a chunk.
+template <typename OnItem>
+bool ReadChunkChain(TKelpDBFileIO& io, int32_t first, int32_t wanted, int32_t chunkSize, int32_t itemSize,
+                    TIntegerAry& chunkOffsets, OnItem onItem) {
+  chunkOffsets.clear();
+  if (wanted <= 0) return wanted == 0;
+  const int64_t fileSize = io.FileSize();
+  if ((int64_t(wanted) + kChunkItems - 1) / kChunkItems * chunkSize > fileSize) return false;
+  std::unordered_set<int32_t> seen;
+  std::vector<uint8_t> chunk(chunkSize);
+  int32_t offset = first;
+  int32_t done = 0;
+  while (done < wanted) {
+    if (offset < kPrologueSize || int64_t(offset) + chunkSize > fileSize || !seen.insert(offset).second)
+      return false;
+    chunkOffsets.push_back(offset);
+    int32_t count = std::min(kChunkItems, wanted - done);
+    io.ReadBuffer(chunk.data(), offset, kChunkItemsRel + std::size_t(count) * itemSize);
+    for (int32_t k = 0; k < count; ++k)
+      if (!onItem(done + k, chunk.data() + kChunkItemsRel + k * itemSize)) return false;
+    done += count;
+    offset = int32_t(GetLE32(chunk.data()));
+  }
+  return true;
+}
+}  // namespace
+
+void TKelpDBFileIO::LoadRecordTab(const TKelpTableHeader& header, TRecordTabItems& items,
+                                  TIntegerAry& chunkOffsets) {
+  items.clear();
+  const int64_t fileSize = FileSize();
+  bool ok = ReadChunkChain(*this, header.FirstChunk, header.RecordCount, kRecordTabChunkSize,
+                           kRecordTabItemSize, chunkOffsets, [&](int32_t n, const uint8_t* p) {
+                             TRecordTabItem item{int32_t(GetLE32(p)), p[kRecordTabDeletedRel]};
+                             if (item.Offset < kPrologueSize || item.Offset >= fileSize) return false;
+                             if (n == 0) items.reserve(std::size_t(header.RecordCount));
+                             items.push_back(item);
+                             return true;
+                           });
+  if (!ok) {
+    items.clear();
+    chunkOffsets.clear();
+    InvalidFile();
+  }
+}
+
+void TKelpDBFileIO::LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,
+                                 TIndexTabItems& items) {
+  items.clear();
+  if (indexNo < 0 || std::size_t(indexNo) >= header.Indexes.size()) DatabaseError("General error");
+  const int32_t count = header.RecordCount;
+  bool ok = ReadChunkChain(*this, header.Indexes[indexNo].TabOffset, count, kIndexTabChunkSize,
+                           kIndexTabItemSize, chunkOffsets, [&](int32_t n, const uint8_t* p) {
+                             TIndexTabItem item{int32_t(GetLE32(p)), int32_t(GetLE32(p + kIndexTabNextRel))};
+                             if (item.Next < -1 || item.Next >= count) return false;
+                             if (n == 0) items.reserve(std::size_t(count));
+                             items.push_back(item);
+                             return true;
+                           });
+  if (!ok) {
+    items.clear();
+    chunkOffsets.clear();
+    InvalidFile();
+  }
+}
+
+void TKelpDBFileIO::MarkRecordDeleted(int64_t itemPos) {
+  uint8_t item[kRecordTabItemSize];
+  ReadBuffer(item, itemPos, sizeof item);
+  item[kRecordTabDeletedRel] = 1;
+  WriteBuffer(item, itemPos, sizeof item);
+}
+
+void TKelpDBFileIO::ReadBlobData(TStream& dest, int64_t pos, const TStoredValue& value) {
+  const int64_t fileSize = FileSize();
+  TMemoryStream raw;
+  int64_t dataPos = pos;
+  int64_t dataSize = value.Size;
+  if (value.IsBlob) {
+    uint8_t slot[kBlobDescriptorSize];
+    if (pos < kPrologueSize || pos + kBlobDescriptorSize > fileSize) InvalidFile();
+    ReadBuffer(slot, pos, sizeof slot);
+    TBlobDescriptor d = DecodeBlobDescriptor(slot);
+    if (d.StoredSize < 0 || d.StoredSize > d.AllocSize) InvalidFile();
+    if (d.StoredSize > 0 && (d.Offset < kPrologueSize || int64_t(d.Offset) + d.StoredSize > fileSize))
+      InvalidFile();
+    dataPos = d.Offset;
+    dataSize = d.StoredSize;
+  } else if (value.Size < 0 || pos < kPrologueSize || pos + value.Size > fileSize) {
+    InvalidFile();
+  }
+  raw.SetSize(dataSize);
+  if (dataSize > 0) ReadBuffer(raw.Memory(), dataPos, std::size_t(dataSize));
+  DecodeStream(raw, dest, value.Encrypt, value.Compress);
+}
+
+void TKelpDBFileIO::ReadFieldData(TStream& dest, int64_t itemPos, int32_t fieldOffset, const TStoredValue& value) {
+  uint8_t item[kRecordTabItemSize];
+  ReadBuffer(item, itemPos, sizeof item);
+  int32_t recordOffset = int32_t(GetLE32(item));
+  if (recordOffset < kPrologueSize) InvalidFile();
+  ReadBlobData(dest, int64_t(recordOffset) + fieldOffset, value);
+}
+
+// ---- coding ----
+
+namespace {
+void CopyAll(TStream& source, TStream& dest) {
+  dest.SetSize(0);
+  dest.SetPosition(0);
+  if (source.Size() > 0) dest.CopyFrom(source, 0);
+  dest.SetPosition(0);
+}
+}  // namespace
+
+void TKelpDBFileIO::EncodeStream(TStream& source, TStream& dest, bool encrypt, bool compress) {
+  std::lock_guard guard(lockSection_);
+  source.SetPosition(0);
+  TMemoryStream work;
+  if (compress)
+    compressMgr_.EncodeStream(&source, &work, -1);
+  else if (source.Size() > 0)
+    work.CopyFrom(source, 0);
+  if (encrypt) {
+    work.SetPosition(0);
+    encryptMgr_.EncodeStream(&work, &work, -1);
+  }
+  work.SetPosition(0);
+  CopyAll(work, dest);
+}
+
+void TKelpDBFileIO::DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress) {
+  std::lock_guard guard(lockSection_);
+  source.SetPosition(0);
+  TMemoryStream work;
+  if (source.Size() > 0) work.CopyFrom(source, 0);
+  if (encrypt) {
+    work.SetPosition(0);
+    encryptMgr_.DecodeStream(&work, &work, -1);
+  }
+  if (compress && work.Size() >= 4) {
+    // A size word beyond what zlib can expand to is forged: refuse it
+    // before anything is allocated for it.
+    int32_t claimed = int32_t(GetLE32(work.Memory()));
+    if (claimed > 0 && int64_t(claimed) > (work.Size() - 4) * kMaxInflateRatio + 1024) InvalidFile();
+  }
+  if (compress) {
+    work.SetPosition(0);
+    TMemoryStream plain;
+    compressMgr_.DecodeStream(&work, &plain, -1);
+    plain.SetPosition(0);
+    CopyAll(plain, dest);
+  } else {
+    work.SetPosition(0);
+    CopyAll(work, dest);
+  }
+}
+
+void TKelpDBFileIO::EncodeBuffer(const void* source, void* dest, bool encrypt, int size) {
+  std::lock_guard guard(lockSection_);
+  if (encrypt)
+    encryptMgr_.EncodeBuffer(source, dest, size);
+  else if (size > 0 && source != dest)
+    std::memmove(dest, source, std::size_t(size));
+}
+
+void TKelpDBFileIO::DecodeBuffer(const void* source, void* dest, bool encrypt, int size) {
+  std::lock_guard guard(lockSection_);
+  if (encrypt)
+    encryptMgr_.DecodeBuffer(source, dest, size);
+  else if (size > 0 && source != dest)
+    std::memmove(dest, source, std::size_t(size));
+}
+
+// ---- locking and progress ----
+
+bool TKelpDBFileIO::TryLockByte() {
+  // Open-file-description locks stay with this descriptor: closing the other
+  // descriptor Open used for its checks does not drop them.
+  struct flock fl {};
+  fl.l_type = readOnly_ ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 1;
+  fl.l_len = 1;
+  return ::fcntl(diskStream_->Handle(), F_OFD_SETLK, &fl) == 0;
+}
+
+void TKelpDBFileIO::Lock() {
+  if (!diskStream_) return;
+  int failures = 0;
+  for (;;) {
+    // Not re-entrant: a second Lock while held fails like a foreign lock.
+    if (!lockHeld_ && TryLockByte()) {
+      lockHeld_ = true;
+      return;
+    }
+    ++failures;
+    int retries = database_ ? std::max(0, database_->LockRetryCount()) : kDefaultLockRetryCount;
+    int wait = database_ ? std::max(0, database_->LockWaitTime()) : kDefaultLockWaitTime;
+    if (retries != 0 && failures > retries) DatabaseError("Wait for unlock time out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  }
+}
+
+void TKelpDBFileIO::Unlock() {
+  if (!diskStream_ || !lockHeld_) return;
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 1;
+  fl.l_len = 1;
+  ::fcntl(diskStream_->Handle(), F_OFD_SETLK, &fl);
+  lockHeld_ = false;
+}
+
+bool TKelpDBFileIO::LockExclusiveUse() {
+  if (!diskStream_) return true;
+  // Other connections hold their own shared (or exclusive) open of the file.
+  if (::flock(diskStream_->Handle(), LOCK_EX | LOCK_NB) == 0) return true;
+  // A failed conversion may have dropped the lock held so far: take it again.
+  ::flock(diskStream_->Handle(), (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  return false;
+}
+
+void TKelpDBFileIO::EndExclusiveUse() {
+  if (!exclusive_ && diskStream_) ::flock(diskStream_->Handle(), LOCK_SH | LOCK_NB);
+}
+
+TKelpDBFileLock::TKelpDBFileLock(TKelpDBFileIO& io) : io_(io) { io_.Lock(); }
+TKelpDBFileLock::~TKelpDBFileLock() { io_.Unlock(); }
+
+void TKelpDBFileIO::DoOperationProgress(int64_t pos, int64_t max) {
+  if (!database_) return;
+  int percent = max == 0 ? 0 : int(std::nearbyint(double(pos) / double(max) * 100.0));
+  database_->OperationProgress(percent);
+}
+
+}  // namespace quillo

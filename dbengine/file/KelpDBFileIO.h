@@ -1,0 +1,193 @@
+#pragma once
+// Access to one database file (or caller-owned memory stream): open with its
+// checks, the options block and table directory, password check, the lock
+// between processes, creation of databases, tables and indexes, deletion of
+// tables, comments and extra data, chunk loading and the coding of field data.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dbengine/coding/DataProcess.h"
+#include "dbengine/file/KelpDBLock.h"
+#include "dbengine/file/KelpDBStream.h"
+#include "dbengine/format/KelpDBFormat.h"
+
+namespace quillo {
+
+enum TKelpDBMediumType { mtDisk, mtMemory };
+
+// What the owning database supplies: the session's lock settings and the
+// progress handlers. A bare file I/O object uses the defaults.
+class TKelpDBFileIOHost {
+ public:
+  virtual ~TKelpDBFileIOHost() = default;
+  virtual int LockRetryCount() const { return kDefaultLockRetryCount; }  // 0: retry for ever
+  virtual int LockWaitTime() const { return kDefaultLockWaitTime; }      // milliseconds between tries
+  virtual void OperationProgress(int /*percent*/) {}
+  virtual void CompressProgress(int /*percent*/) {}
+  virtual void UncompressProgress(int /*percent*/) {}
+  virtual void EncryptProgress(int /*percent*/) {}
+  virtual void DecryptProgress(int /*percent*/) {}
+};
+
+// What a new database file is made with. Call sites name what differs from
+// a plain database: CreateDatabase(file, {.Encrypt = true, .Password = pw}).
+struct TKelpDBCreateOptions {
+  bool CompressBlob = false;
+  int CompressLevel = 0;  // kept in the file; blobs are always compressed at zlib's level 1
+  std::string CompressAlgoName = "ZLIB";
+  bool Encrypt = false;
+  std::string EncryptAlgoName = "Blowfish";
+  std::string Password;  // UTF-8, like every name and text of the engine's interface
+  bool CRC32 = false;    // blob writes are read back and checked
+};
+
+// How one stored value is found and decoded:
+//   io.ReadBlobData(dest, descriptorPos, {.IsBlob = true, .Encrypt = e, .Compress = c});
+struct TStoredValue {
+  bool IsBlob = false;  // a 20-byte blob descriptor and the area it points to
+  int32_t Size = 0;     // otherwise the bytes of the slot
+  bool Encrypt = false;
+  bool Compress = false;
+};
+
+// One field of a table to create.
+struct TKelpFieldDesc {
+  std::string Name;
+  int FieldType = 0;
+  int32_t Size = 0;
+  uint8_t DataProcessing = 0;
+};
+
+class TKelpDBFileIO : public TDataProcessOwner {
+ public:
+  explicit TKelpDBFileIO(TKelpDBFileIOHost* database = nullptr, TKelpDBMediumType mediumType = mtDisk,
+                         bool exclusive = false);
+  ~TKelpDBFileIO() override;
+  TKelpDBFileIO(const TKelpDBFileIO&) = delete;
+  TKelpDBFileIO& operator=(const TKelpDBFileIO&) = delete;
+
+  // Opening and closing.
+  void Open(const std::string& fileName, TKelpDBMediumType mediumType, bool exclusive);
+  void Close();
+  bool IsOpen() const { return stream_ != nullptr; }
+  bool IsFlushed() const;
+  void Flush();
+  void LoadOptions();
+  void LoadTableDirectory();
+  bool CheckPassword(const std::string& password);
+
+  // Fixed blocks.
+  void ReadExtDataBlock(uint8_t* block);  // kExtDataBlockSize bytes
+  void WriteExtDataBlock(const uint8_t* block);
+  void ReadOptionsBlock(uint8_t* block);  // kOptionsSize bytes
+  void ReadTableDirectory(TKelpDirectory& directory);
+  void WriteTableDirectory(const TKelpDirectory& directory);
+  void ReadTableHeader(int tableNo, TKelpTableHeader& header);
+  void WriteTableHeader(int tableNo, const TKelpTableHeader& header);
+  void ReadBuffer(void* buffer, int64_t pos, std::size_t count);
+  // Writes are refused, with nothing written, when any byte would land at or
+  // beyond offset 2^31.
+  void WriteBuffer(const void* buffer, int64_t pos, std::size_t count);
+  // Writes at the end of the file; answers where the bytes went.
+  int32_t AppendBuffer(const void* buffer, std::size_t count);
+  // Refuses (as WriteBuffer does) when count more bytes would not fit.
+  void CheckRoomFor(int64_t count);
+  int64_t FileSize() const;
+
+  void GetTableNames(std::vector<std::string>& list);
+  bool TableExists(const std::string& name);
+  int GetTableIndex(const std::string& name);
+  static bool IndexExists(const TKelpTableHeader& header, const std::string& name);
+  static int GetFieldNo(const TKelpTableHeader& header, const std::string& name);
+
+  // Comments and extra data; any error makes them answer false.
+  bool GetComments(std::string& text, const std::string& password);
+  bool SetComments(const std::string& text, const std::string& password);
+  bool GetExtData(std::string& data);
+  bool SetExtData(const void* data, std::size_t size);
+
+  // Creating and deleting.
+  bool CreateDatabase(const std::string& fileName, const TKelpDBCreateOptions& options);
+  bool CreateTable(const std::string& tableName, const std::vector<TKelpFieldDesc>& fields);
+  bool CreateIndex(const std::string& tableName, const std::string& indexName,
+                   TKDIndexOptions options, const std::vector<std::string>& fieldNames);
+  bool DeleteTable(const std::string& tableName);
+
+  // Exclusive use of a disk file while it is replaced (compaction): false,
+  // with the open's own sharing kept, while any other connection, in this
+  // process or another, has the file open. EndExclusiveUse goes back to the
+  // sharing the file was opened with.
+  bool LockExclusiveUse();
+  void EndExclusiveUse();
+
+  // Record-level readers; no lock of their own.
+  void LoadRecordTab(const TKelpTableHeader& header, TRecordTabItems& items, TIntegerAry& chunkOffsets);
+  void LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,
+                    TIndexTabItems& items);
+  void MarkRecordDeleted(int64_t itemPos);
+  // The value at pos (a blob: the descriptor there and the stored bytes it
+  // points to), decoded into dest (emptied first, position 0 after).
+  void ReadBlobData(TStream& dest, int64_t pos, const TStoredValue& value);
+  // The same for the field at fieldOffset of the record whose record-tab
+  // item is at itemPos.
+  void ReadFieldData(TStream& dest, int64_t itemPos, int32_t fieldOffset, const TStoredValue& value);
+
+  // Coding of field data, serialised by the lock section. Source is read from
+  // position 0; dest is emptied first unless it is source, and is at
+  // position 0 afterwards.
+  void EncodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
+  void DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
+  void EncodeBuffer(const void* source, void* dest, bool encrypt, int size);
+  void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
+
+  // The one-byte lock at offset 1 between processes (disk files only).
+  void Lock();
+  void Unlock();
+
+  void DoOperationProgress(int64_t pos, int64_t max);
+
+  const std::string& FileName() const { return fileName_; }
+  TKelpDBMediumType MediumType() const { return mediumType_; }
+  bool Exclusive() const { return exclusive_; }
+  bool ReadOnly() const { return readOnly_; }
+  const TKelpOptions& Options() const { return options_; }
+  const TKelpDirectory& Directory() const { return directory_; }
+  TKelpDBFileIOHost* Database() const { return database_; }
+  TCompressMgr& CompressMgr() { return compressMgr_; }
+  TEncryptMgr& EncryptMgr() { return encryptMgr_; }
+
+  // Progress of the selected algorithms, passed on to the database.
+  void CompressProgress(int percent) override;
+  void UncompressProgress(int percent) override;
+  void EncryptProgress(int percent) override;
+  void DecryptProgress(int percent) override;
+
+ private:
+  [[noreturn]] void InvalidFile() const;
+  [[noreturn]] void TooBig() const;
+  void CheckFieldItems(const std::vector<TKelpFieldDesc>& fields);
+  void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
+  int FindTable(const std::string& name);
+  bool TryLockByte();
+  void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
+  void ReadAt(int64_t pos, void* buffer, std::size_t count);
+
+  TKelpDBFileIOHost* database_;
+  TKelpDBMediumType mediumType_;
+  bool exclusive_;
+  std::string fileName_;
+  TStream* stream_ = nullptr;
+  std::unique_ptr<TKelpDBFileStream> diskStream_;
+  bool readOnly_ = false;
+  bool lockHeld_ = false;
+  TKelpOptions options_;
+  TKelpDirectory directory_;
+  TCompressMgr compressMgr_{this};
+  TEncryptMgr encryptMgr_{this};
+  std::recursive_mutex lockSection_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,50 @@
+#pragma once
+// The filter of a dataset: parses a filter text once and then tests records
+// with it. The dataset supplies its fields through TFilterFieldResolver.
+//
+//   TFilterParser Parser(Resolver);
+//   Parser.Parse("SJJDate>='2012-05-01' AND SName LIKE '%x%'");
+//   for each record: make it the resolver's record; Parser.Evaluate(Options)
+//
+// Errors are EDatabaseError with the language's messages, and the platform's
+// EConvertError for a number or date literal it cannot convert; after a failed
+// Parse nothing is parsed. Texts are UTF-8.
+#include <string_view>
+#include <vector>
+
+#include "dbengine/filter/FilterDateTime.h"
+#include "dbengine/filter/FilterExprParser.h"
+#include "dbengine/filter/FilterFieldResolver.h"
+#include "platform/DataSet.h"
+
+namespace quillo {
+
+class TFilterParser : public TExprParserBase {
+ public:
+  // GETDATE and the two-digit-year window take the moment of parsing from the
+  // platform clock (Now(); tests freeze it with ScopedClock).
+  explicit TFilterParser(TFilterFieldResolver& Resolver);
+
+  void Parse(std::string_view FilterText);
+  // Whether the record under test passes the parsed filter (with nothing
+  // parsed, every record passes).
+  bool Evaluate(TFilterOptions EvalOptions);
+
+  bool IsParsed() const { return Root != nullptr; }
+  // The field numbers the parsed filter reads, each once, in order of first use;
+  // a dataset needs to decode only these.
+  std::vector<int> UsedFieldNumbers() const;
+  // When the whole filter is "F = n" or an OR chain of such terms on one
+  // integer field F ("BH=1 OR BH=7 ..."): F and the distinct n in ascending
+  // order, so a dataset can answer it through an index on F. False otherwise.
+  bool KeyTerms(TFilterField& Field, std::vector<int64_t>& Values) const;
+
+ protected:
+  TFilterField FieldByName(std::string_view Name) override;
+  double ParseMoment() override;
+
+ private:
+  TFilterFieldResolver& Resolver;
+};
+
+}  // namespace quillo

@@ -1,0 +1,238 @@
+// Compaction: the database is written afresh, table by table and record by
+// record, into a new file in the same folder, which is flushed and renamed
+// over the old one. The old file is never written to, so a failure at any
+// step leaves it as it was.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "dbengine/rebuild/KelpDBRebuild.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/table/FieldBuffers.h"
+#include "dbengine/table/KelpTableIO.h"
+#include "dbengine/table/OptimBlobStream.h"
+#include "platform/DatabaseError.h"
+
+namespace quillo {
+
+namespace {
+
+// Creates an empty file named TDB... in folder; answers its path.
+std::string MakeTempFileIn(const std::filesystem::path& folder) {
+  std::string pattern = (folder / "TDBXXXXXX").string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) DatabaseError("Cannot create a temporary file in \"" + folder.string() + "\". " + std::strerror(errno));
+  ::close(fd);
+  return pattern;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// One record's values, owned: a slot per plain field, a stream per blob.
+struct TRecordCopy {
+  TFieldBuffers buffers;
+  std::vector<std::unique_ptr<TOptimBlobStream>> blobs;
+
+  explicit TRecordCopy(const std::vector<TKelpFieldDef>& defs) {
+    for (const TKelpFieldDef& def : defs) {
+      if (IsBlobFieldType(def.FieldType)) {
+        blobs.push_back(std::make_unique<TOptimBlobStream>());
+        buffers.AddBlob(blobs.back().get(), def.FieldType);
+      } else {
+        buffers.Add(nullptr, def.FieldType, 0).AllocBuffer(GetFieldDataSize(def.FieldType, def.Size));
+      }
+    }
+  }
+};
+
+// A memory database on a stream of this process, registered while it lives.
+class TScopedMemoryDB {
+ public:
+  explicit TScopedMemoryDB(TStream& stream) : name_(RegisterMemoryDBStream(&stream)) {}
+  ~TScopedMemoryDB() { UnregisterMemoryDBStream(name_); }
+  TScopedMemoryDB(const TScopedMemoryDB&) = delete;
+  TScopedMemoryDB& operator=(const TScopedMemoryDB&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// Writes the database of source rebuilt into target, an open, empty file I/O
+// object; progress is reported through progress.
+void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password,
+                 TKelpDBFileIO& progress) {
+  std::string text;
+  if (!source.GetComments(text, password) || !target.SetComments(text, password))
+    DatabaseError("Cannot copy the database comments");
+  std::string extra;
+  if (!source.GetExtData(extra) || !target.SetExtData(extra.data(), extra.size()))
+    DatabaseError("Cannot copy the database extra data");
+
+  source.LoadTableDirectory();
+  std::vector<std::string> names;
+  source.GetTableNames(names);
+
+  // Every table and index first, as a new file lays them out.
+  for (const std::string& name : names) {
+    TKelpTableIO table(source);
+    table.SetTableName(name);
+    table.Open();
+    std::vector<TKelpFieldDesc> fields;
+    for (const TKelpFieldDef& def : table.FieldDefs()) fields.push_back({def.Name, def.FieldType, def.Size, 0});
+    if (!target.CreateTable(name, fields)) DatabaseError("Cannot create table '" + name + "'");
+    TKelpTableHeader header;
+    target.ReadTableHeader(target.GetTableIndex(name), header);
+    for (const TKelpIndexDef& index : table.IndexDefs()) {
+      // The AutoInc field's own index came with the table; every other index
+      // is carried over, one that starts with the AutoInc field included.
+      if (TKelpDBFileIO::IndexExists(header, index.Name)) continue;
+      std::vector<std::string> fieldNames;
+      for (int32_t no : index.FieldNos)
+        if (no >= 0 && std::size_t(no) < table.FieldDefs().size())
+          fieldNames.push_back(table.FieldDefs()[std::size_t(no)].Name);
+      if (!target.CreateIndex(name, index.Name, index.Options, fieldNames))
+        DatabaseError("Cannot create index '" + index.Name + "'");
+    }
+    table.Close();
+  }
+
+  // Then the live records of each table, in the order the table shows them
+  // without an index name: by the primary index, else physically.
+  for (const std::string& name : names) {
+    TKelpTableIO table(source);
+    table.SetTableName(name);
+    table.Open();
+    TKelpTableIO copy(target);
+    copy.SetTableName(name);
+    copy.Open();
+    const TKelpIndexList& order = table.IndexList(table.GetPrimaryIndex() + 1);
+    TRecordCopy record(table.FieldDefs());
+    const int32_t count = order.Count();
+    for (int32_t k = 0; k < count; ++k) {
+      progress.DoOperationProgress(k + 1, count);
+      table.ReadRecord(record.buffers, order, k);
+      copy.AppendRecord(record.buffers, false);
+    }
+    copy.Close();
+    // Numbers of deleted records are not handed out again.
+    const int tableNo = target.GetTableIndex(name);
+    TKelpTableHeader header;
+    target.ReadTableHeader(tableNo, header);
+    if (table.Header().LastAutoInc > header.LastAutoInc) {
+      header.LastAutoInc = table.Header().LastAutoInc;
+      target.WriteTableHeader(tableNo, header);
+    }
+    table.Close();
+  }
+}
+
+// The database of source rebuilt with the options of io, as bytes in memory,
+// where its many small writes cost no system calls; it reaches the disk in
+// one write.
+void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::string& password, TMemoryStream& built) {
+  TScopedMemoryDB memory(built);
+  const TKelpOptions& o = io.Options();
+  std::string cipher = o.EncryptAlgoName;
+  if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
+  TKelpDBFileIO creator(nullptr, mtMemory);
+  if (!creator.CreateDatabase(memory.Name(), {.CompressBlob = o.CompressBlob != 0,
+                                              .CompressLevel = o.CompressLevel,
+                                              .CompressAlgoName = o.CompressAlgoName,
+                                              .Encrypt = o.Encrypt != 0,
+                                              .EncryptAlgoName = cipher,
+                                              .Password = password,
+                                              .CRC32 = o.CRC32 != 0}))
+    DatabaseError("Cannot create the compacted database");
+  TKelpDBFileIO target(nullptr, mtMemory, true);
+  target.Open(memory.Name(), mtMemory, true);
+  if (!target.CheckPassword(password)) DatabaseError("Access denied");
+  RebuildInto(source, target, password, io);
+  target.Close();
+}
+
+void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
+  // Other connections, in this process or another, hold their own shared
+  // open of the file: with any of them the exclusive one cannot be had.
+  if (!io.LockExclusiveUse())
+    DatabaseError("Cannot compact the database \"" + io.FileName() +
+                  "\" while another connection has it open; close the other connections first");
+  const std::filesystem::path path = std::filesystem::absolute(io.FileName());
+  std::string temp;
+  try {
+    // Nobody else has the file: read it whole and work on the copy in memory.
+    TMemoryStream old;
+    old.SetSize(io.FileSize());
+    io.ReadBuffer(old.Memory(), 0, std::size_t(old.Size()));
+    TScopedMemoryDB oldMemory(old);
+    TKelpDBFileIO source(nullptr, mtMemory);
+    source.Open(oldMemory.Name(), mtMemory, false);
+    if (!source.CheckPassword(password)) DatabaseError("Access denied");
+    TMemoryStream built;
+    BuildCompacted(io, source, password, built);
+    source.Close();
+
+    temp = MakeTempFileIn(path.parent_path());
+    {
+      TKelpDBFileStream out(temp, TFileAccess::Create, true);
+      built.SetPosition(0);
+      out.CopyFrom(built, built.Size());
+      out.Flush();
+    }
+    std::error_code ec;
+    std::filesystem::permissions(temp, std::filesystem::status(path).permissions(), ec);
+    // One step: readers see the old file or the complete new one.
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+      DatabaseError("Cannot replace \"" + io.FileName() + "\". " + std::strerror(errno));
+    temp.clear();
+    SyncFolder(path.parent_path());
+  } catch (const std::exception& e) {
+    std::error_code ec;
+    if (!temp.empty()) std::filesystem::remove(temp, ec);
+    io.EndExclusiveUse();
+    DatabaseError(std::string("Compaction failed, the database is unchanged: ") + e.what());
+  }
+}
+
+// A memory database is rebuilt inside its own stream.
+void CompactMemory(TKelpDBFileIO& io, const std::string& password) {
+  TMemoryStream built;
+  BuildCompacted(io, io, password, built);
+  TStream* stream = GetMemoryDBStream(io.FileName());
+  if (!stream) DatabaseError("Cannot open file " + io.FileName());
+  stream->SetSize(0);
+  stream->SetPosition(0);
+  built.SetPosition(0);
+  stream->CopyFrom(built, built.Size());
+}
+
+}  // namespace
+
+void CompactDatabase(TKelpDBFileIO& io, const std::string& password) {
+  if (!io.IsOpen()) DatabaseError("Cannot perform this operation on a closed database");
+  if (io.ReadOnly()) DatabaseError("Cannot compact the read-only database \"" + io.FileName() + "\"");
+  if (io.MediumType() == mtDisk) CompactDisk(io, password);
+  else CompactMemory(io, password);
+  // Open again on the new content, with the cipher keyed as before.
+  const std::string name = io.FileName();
+  const TKelpDBMediumType medium = io.MediumType();
+  const bool exclusive = io.Exclusive();
+  io.Close();
+  io.Open(name, medium, exclusive);
+  io.CheckPassword(password);
+}
+
+}  // namespace quillo

@@ -1,0 +1,382 @@
+#include "dbengine/table/KelpTableIO.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "dbengine/coding/Hash_CheckSum.h"
+#include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/format/KelpDBSlots.h"
+#include "dbengine/table/OptimBlobStream.h"
+#include "dbengine/table/internal/KelpTableIOShared.h"
+#include "platform/ByteCoding.h"
+#include "platform/DatabaseError.h"
+#include "platform/FieldType.h"
+#include "platform/ScopeExit.h"
+
+namespace quillo {
+
+using namespace kelpdb;
+using namespace kelptableio;
+
+namespace {
+// Change counters shared by the table I/O objects of this process, by file
+// and table.
+std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io, const std::string& table) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<std::atomic<uint64_t>>> counters;
+  std::string key = io.FileName();
+  if (io.MediumType() == mtDisk) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(key, ec);
+    if (!ec) key = canonical.string();
+  }
+  key += '\n';
+  for (char c : table) key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  std::lock_guard guard(mutex);
+  std::erase_if(counters, [](const auto& entry) { return entry.second.expired(); });
+  auto& slot = counters[key];
+  auto counter = slot.lock();
+  if (!counter) {
+    counter = std::make_shared<std::atomic<uint64_t>>(0);
+    slot = counter;
+  }
+  return counter;
+}
+}  // namespace
+
+TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database) : io_(database) {}
+
+// ---- open, load, unload ----
+
+void TKelpTableIO::Open() {
+  if (openCount_ == 0) Load();
+  ++openCount_;
+}
+
+void TKelpTableIO::Close() {
+  if (openCount_ == 0) return;
+  if (--openCount_ == 0) Unload();
+}
+
+void TKelpTableIO::Load() {
+  TKelpDBFileLock lock(io_);
+  LoadLocked();
+}
+
+void TKelpTableIO::Reload() {
+  if (!IsOpen()) return;
+  Unload();
+  Load();
+}
+
+void TKelpTableIO::Unload() {
+  fieldDefs_.clear();
+  indexDefs_.clear();
+  lists_.clear();
+  keys_.clear();
+  keyLayouts_.clear();
+  recordTab_.clear();
+  recordTabChunks_.clear();
+  indexTabChunks_.clear();
+  nextLinks_.clear();
+  loaded_ = false;
+  stale_ = false;
+}
+
+void TKelpTableIO::CheckLoaded() const {
+  if (!loaded_) DatabaseError("Table '" + tableName_ + "' is not open");
+}
+
+void TKelpTableIO::MarkStale() {
+  stale_ = true;
+  ++*generation_;  // the others load afresh too
+}
+
+void TKelpTableIO::LoadLocked() {
+  loaded_ = false;
+  stale_ = true;
+  io_.LoadTableDirectory();
+  tableNo_ = io_.GetTableIndex(tableName_);
+  if (tableNo_ < 0) DatabaseError("Table '" + tableName_ + "' not found");
+  if (!generation_) generation_ = SharedGeneration(io_, tableName_);
+  seenGeneration_ = generation_->load();
+  io_.ReadTableHeader(tableNo_, header_);
+  ReadRawHeader(headerRaw_);
+  dangling_.clear();
+
+  fieldDefs_.clear();
+  fieldOffsets_.clear();
+  slotSizes_.clear();
+  recordSize_ = 0;
+  autoIncFieldNo_ = -1;
+  for (std::size_t f = 0; f < header_.Fields.size(); ++f) {
+    const auto& item = header_.Fields[f];
+    fieldDefs_.push_back({item.Name, item.FieldType, item.Size, item.DataProcessing});
+    fieldOffsets_.push_back(recordSize_);
+    slotSizes_.push_back(FieldSlotSize(item));
+    recordSize_ += slotSizes_.back();
+    if (item.FieldType == ftAutoInc && autoIncFieldNo_ < 0) autoIncFieldNo_ = int(f);
+  }
+  indexDefs_.clear();
+  for (const auto& x : header_.Indexes) indexDefs_.push_back({x.Name, x.Options, x.KeyFields()});
+
+  io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
+  const std::size_t indexCount = header_.Indexes.size();
+  lists_.assign(indexCount + 1, TKelpIndexList());
+  keys_.assign(indexCount, TKelpKeyCache());
+  keyLayouts_.clear();
+  for (const auto& def : indexDefs_) {
+    std::vector<int> types;
+    for (int32_t f : def.FieldNos) types.push_back(fieldDefs_[std::size_t(f)].FieldType);
+    keyLayouts_.emplace_back(types);
+  }
+  indexTabChunks_.assign(indexCount, TIntegerAry());
+  nextLinks_.assign(indexCount, std::vector<int32_t>());
+  std::vector<TKelpListItem> physical;
+  physical.reserve(recordTab_.size());
+  for (std::size_t n = 0; n < recordTab_.size(); ++n)
+    if (recordTab_[n].Deleted == 0) physical.push_back({recordTab_[n].Offset, int32_t(n)});
+  lists_[0].Assign(physical);
+  for (std::size_t i = 0; i < indexCount; ++i) LoadIndexChain(int(i));
+
+  loaded_ = true;
+  stale_ = false;
+  ++loadCount_;
+}
+
+// Reads every chunk of the index's tab and follows its chain from the head.
+// A link may pass through a record that is not counted yet (an append cut
+// short before the record count was written): such records are not taken,
+// the chain is followed through them, and the link is noted for repair. A
+// repeated record ends the chain.
+void TKelpTableIO::LoadIndexChain(int indexNo) {
+  const auto& x = header_.Indexes[std::size_t(indexNo)];
+  const int32_t count = header_.RecordCount;
+  auto& chunks = indexTabChunks_[std::size_t(indexNo)];
+  if (count == 0 || x.TabOffset == 0) {
+    if (count > 0) InvalidFile(io_);
+    return;
+  }
+  const int32_t chunkCount = (count + kChunkItems - 1) / kChunkItems;
+  const int64_t fileSize = io_.FileSize();
+  std::vector<int32_t> next;
+  std::vector<uint8_t> chunk(kIndexTabChunkSize);
+  std::vector<int32_t> visited;
+  int32_t offset = x.TabOffset;
+  // The chunk after the counted ones is read too when one is linked: an
+  // interrupted append may have started it.
+  for (int32_t c = 0; c <= chunkCount; ++c) {
+    const bool valid = offset >= kPrologueSize && int64_t(offset) + kIndexTabChunkSize <= fileSize &&
+                       std::find(visited.begin(), visited.end(), offset) == visited.end();
+    if (c == chunkCount && (offset == 0 || !valid)) break;
+    if (!valid) InvalidFile(io_);
+    visited.push_back(offset);
+    if (c < chunkCount) chunks.push_back(offset);
+    io_.ReadBuffer(chunk.data(), offset, chunk.size());
+    for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
+    offset = int32_t(GetLE32(chunk.data()));
+  }
+  std::vector<TKelpListItem> order;
+  order.reserve(std::size_t(lists_[0].Count()));
+  std::vector<bool> seen(next.size(), false);
+  int32_t lastCounted = -1;
+  bool danglingNoted = false;
+  int32_t r = x.Head;
+  while (r >= 0 && std::size_t(r) < next.size() && !seen[std::size_t(r)]) {
+    seen[std::size_t(r)] = true;
+    if (r >= count) {
+      int32_t after = next[std::size_t(r)];
+      while (after >= count && std::size_t(after) < next.size() && !seen[std::size_t(after)]) {
+        seen[std::size_t(after)] = true;
+        after = next[std::size_t(after)];
+      }
+      if (after >= count) after = -1;
+      if (!danglingNoted) dangling_.push_back({indexNo, lastCounted, after});
+      danglingNoted = true;
+      r = after;
+      continue;
+    }
+    lastCounted = r;
+    if (recordTab_[std::size_t(r)].Deleted == 0) order.push_back({recordTab_[std::size_t(r)].Offset, r});
+    r = next[std::size_t(r)];
+  }
+  lists_[std::size_t(indexNo) + 1].Assign(order);
+  next.resize(std::size_t(count));
+  nextLinks_[std::size_t(indexNo)] = std::move(next);
+}
+
+void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
+  raw.resize(kTableHeaderSize);
+  io_.ReadBuffer(raw.data(), HeaderOffset(), raw.size());
+}
+
+// Under the lock, before a write: another writer (a second database object or
+// another process) may have appended, emptied or relinked since our load.
+void TKelpTableIO::SyncWithFile() {
+  bool reload = stale_ || generation_->load() != seenGeneration_;
+  if (!reload) {
+    io_.LoadTableDirectory();
+    int no = io_.GetTableIndex(tableName_);
+    if (no < 0) DatabaseError("Table '" + tableName_ + "' not found");
+    std::vector<uint8_t> raw;
+    if (no == tableNo_) ReadRawHeader(raw);
+    reload = no != tableNo_ || raw != headerRaw_;
+  }
+  if (reload) LoadLocked();
+  if (!dangling_.empty()) RepairDanglingLinks();
+}
+
+int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
+  if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
+  const int32_t recordNo = lists_[0][physPos].RecordNo;
+  SyncWithFile();
+  // Positions shift when another writer's delete made us reload; the record
+  // number does not.
+  const int32_t pos = lists_[0].PosOfRecord(recordNo);
+  if (pos < 0) DatabaseError("Record not found or changed by another user");
+  // Another process's delete leaves the header as it was, so only the
+  // record's own deleted flag tells.
+  uint8_t item[kRecordTabItemSize];
+  io_.ReadBuffer(item, RecordTabItemPos(recordTabChunks_, recordNo), sizeof item);
+  if (item[kRecordTabDeletedRel] != 0) {
+    stale_ = true;
+    DatabaseError("Record not found or changed by another user");
+  }
+  return pos;
+}
+
+void TKelpTableIO::RepairDanglingLinks() {
+  TKelpTableHeader h = header_;
+  {
+    ScopeFailure stale([&] { MarkStale(); });
+    for (const auto& d : dangling_) {
+      if (d.Pred >= 0)
+        WriteNext(d.IndexNo, indexTabChunks_[std::size_t(d.IndexNo)], d.Pred, d.NewNext);
+      else
+        h.Indexes[std::size_t(d.IndexNo)].Head = d.NewNext < 0 ? 0 : d.NewNext;
+    }
+    WriteHeader(h);
+  }
+  header_ = std::move(h);
+  dangling_.clear();
+}
+
+// Every successful write moves the shared change counter on.
+void TKelpTableIO::WriteDone() { seenGeneration_ = ++*generation_; }
+
+// ---- definitions ----
+
+bool TKelpTableIO::ShouldEncrypt(int fieldNo) const {
+  return io_.Options().Encrypt != 0 && fieldDefs_.at(std::size_t(fieldNo)).DataProcessing == 0;
+}
+
+bool TKelpTableIO::ShouldCompress(int fieldNo) const {
+  return io_.Options().CompressBlob != 0 && fieldDefs_.at(std::size_t(fieldNo)).DataProcessing == 0;
+}
+
+const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
+  CheckLoaded();
+  if (listNo < 0 || std::size_t(listNo) >= lists_.size()) DatabaseError("List index out of bounds");
+  return lists_[std::size_t(listNo)];
+}
+
+int TKelpTableIO::GetPrimaryIndex() const {
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i)
+    if (indexDefs_[i].Options & tiPrimary) return int(i);
+  return -1;
+}
+
+int32_t TKelpTableIO::HeaderOffset() const { return io_.Directory().Offsets.at(std::size_t(tableNo_)); }
+
+// ---- reading ----
+
+void TKelpTableIO::ReadImage(int32_t recordOffset, std::vector<uint8_t>& raw) {
+  raw.resize(std::size_t(recordSize_));
+  if (recordOffset < kPrologueSize || int64_t(recordOffset) + recordSize_ > io_.FileSize())
+    InvalidFile(io_);
+  io_.ReadBuffer(raw.data(), recordOffset, raw.size());
+}
+
+void TKelpTableIO::EncodeSlot(int fieldNo, const uint8_t* plain, uint8_t* coded) {
+  io_.EncodeBuffer(plain, coded, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
+}
+
+void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain) {
+  io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
+}
+
+void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
+  CheckLoaded();
+  TKelpDBFileLock lock(io_);
+  TKelpListItem item = list[pos];
+  std::vector<uint8_t> raw;
+  ReadImage(item.RecordOffset, raw);
+  std::vector<uint8_t> plain;
+  DecodeRecordInto(buffers, raw.data(), item.RecordOffset, plain);
+}
+
+void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
+                                    std::vector<uint8_t>& plain) {
+  const int n = std::min(buffers.Count(), int(fieldDefs_.size()));
+  for (int f = 0; f < n; ++f) {
+    auto& b = buffers.Items(f);
+    if (!b.Active) continue;
+    const int32_t off = fieldOffsets_[std::size_t(f)];
+    if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
+      if (TOptimBlobStream* s = b.BlobStream())
+        s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
+      continue;
+    }
+    if (!b.Buffer || b.FieldSize <= 0) continue;
+    // The slot is coded as a whole; decode it whole, then hand over what fits.
+    plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
+    DecodeSlot(f, raw + off, plain.data());
+    auto* dest = static_cast<uint8_t*>(b.Buffer);
+    std::size_t size = std::size_t(b.FieldSize);
+    std::size_t copied = std::min(size, plain.size());
+    std::memcpy(dest, plain.data(), copied);
+    if (copied < size) std::memset(dest + copied, 0, size - copied);
+  }
+}
+
+void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
+  CheckLoaded();
+  if (recordNo < 0 || recordNo >= header_.RecordCount || fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size())
+    DatabaseError("List index out of bounds");
+  const bool blob = IsBlobFieldType(fieldDefs_[std::size_t(fieldNo)].FieldType);
+  io_.ReadFieldData(dest, RecordTabItemPos(recordTabChunks_, recordNo), fieldOffsets_[std::size_t(fieldNo)],
+                    {.IsBlob = blob,
+                     .Size = slotSizes_[std::size_t(fieldNo)],
+                     .Encrypt = ShouldEncrypt(fieldNo),
+                     .Compress = ShouldCompress(fieldNo) && blob});
+}
+
+// ---- positions ----
+
+int32_t TKelpTableIO::ConvertListPos(int fromIndex, int32_t pos, int toIndex) const {
+  const auto& src = IndexList(fromIndex + 1);
+  if (pos < 0 || pos >= src.Count()) return -1;
+  if (fromIndex == toIndex) return pos;
+  return IndexList(toIndex + 1).PosOfRecord(src[pos].RecordNo);
+}
+
+int32_t TKelpTableIO::ListPosToPhysical(const TKelpIndexList& list, int32_t pos) const {
+  if (pos < 0 || pos >= list.Count()) return -1;
+  return IndexList(0).PosOfRecord(list[pos].RecordNo);
+}
+
+int32_t TKelpTableIO::IndexPosToList(int indexNo, int32_t pos, const TKelpIndexList& list) const {
+  const auto& src = IndexList(indexNo + 1);
+  if (pos < 0 || pos >= src.Count()) return -1;
+  return list.PosOfRecord(src[pos].RecordNo);
+}
+
+int32_t TKelpTableIO::IndexPosToPhysical(int indexNo, int32_t pos) const { return ConvertListPos(indexNo, pos, -1); }
+
+}  // namespace quillo

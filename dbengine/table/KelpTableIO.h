@@ -1,0 +1,224 @@
+#pragma once
+// Access to one table of an open database: loading its header and key
+// orders, reading, appending, modifying and deleting records, emptying the
+// table, keeping the key-order chains on disk, and key searches.
+//
+// Lists: list 0 holds every live record in record-number order; list i+1 the
+// live records in the key order of index i. Records are written in full only
+// after every value has been coded in memory, and the header's record count
+// goes to the file last. Before each write, under the file lock, the table
+// header is read again; when another writer changed it, the lists are loaded
+// afresh (LoadCount then grows, telling datasets to copy their lists again).
+// Table I/O objects of one process on the same file and table also share a
+// change counter, so they see each other's deletions and relinks, which leave
+// the header as it was.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbengine/format/KelpDBFormat.h"
+#include "dbengine/table/FieldBuffers.h"
+#include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpTableIOKeys.h"
+#include "platform/Stream.h"
+
+namespace quillo {
+
+class TKelpDBFileIO;
+
+// What the table I/O tells the dataset that called it about the lists.
+class TKelpTableEvents {
+ public:
+  virtual ~TKelpTableEvents() = default;
+  // A new record went into list indexNo + 1 at pos (indexNo -1, pos -1: the
+  // end of the physical list).
+  virtual void RecordAppended(int /*indexNo*/, int32_t /*pos*/, const TKelpListItem& /*item*/) {}
+  // A modified record left position fromPos of index indexNo's list and now
+  // goes before the record that was at toPos (counted with it still in place).
+  virtual void RecordMoved(int /*indexNo*/, int32_t /*fromPos*/, int32_t /*toPos*/) {}
+};
+
+struct TKelpFieldDef {
+  std::string Name;
+  int FieldType = 0;
+  int32_t Size = 0;
+  uint8_t DataProcessing = 0;
+};
+
+struct TKelpIndexDef {
+  std::string Name;
+  TKDIndexOptions Options = 0;
+  TIntegerAry FieldNos;
+};
+
+class TKelpTableIO {
+ public:
+  explicit TKelpTableIO(TKelpDBFileIO& database);
+  TKelpTableIO(const TKelpTableIO&) = delete;
+  TKelpTableIO& operator=(const TKelpTableIO&) = delete;
+
+  void SetTableName(const std::string& name) { tableName_ = name; }
+  const std::string& TableName() const { return tableName_; }
+  int TableNo() const { return tableNo_; }
+  TKelpDBFileIO& Database() const { return io_; }
+
+  // Counted: the first Open loads, the Close that ends the last open unloads.
+  void Open();
+  void Close();
+  bool IsOpen() const { return openCount_ > 0; }
+  int OpenCount() const { return openCount_; }
+  void Load();
+  void Unload();
+  void Reload();
+  // Grows with every load, including those caused by another writer.
+  int LoadCount() const { return loadCount_; }
+
+  const std::vector<TKelpFieldDef>& FieldDefs() const { return fieldDefs_; }
+  const std::vector<TKelpIndexDef>& IndexDefs() const { return indexDefs_; }
+  int32_t RecordSize() const { return recordSize_; }
+  const TIntegerAry& FieldOffsets() const { return fieldOffsets_; }
+  int AutoIncFieldNo() const { return autoIncFieldNo_; }
+  const TKelpTableHeader& Header() const { return header_; }
+  bool ShouldEncrypt(int fieldNo) const;
+  bool ShouldCompress(int fieldNo) const;
+
+  int ListCount() const { return int(lists_.size()); }
+  const TKelpIndexList& IndexList(int listNo) const;
+  int GetPrimaryIndex() const;
+
+  void ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos);
+  // Reads the records at positions from .. from + count - 1 of the list in
+  // turn into buffers, as ReadRecord does, calling visit(pos) after each.
+  // Records are fetched in chunks under one file lock, neighbours in the
+  // file with one read; visit runs with the lock released (KelpTableIOBatch.cpp).
+  void ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t from, int32_t count,
+                   const std::function<void(int32_t pos)>& visit);
+  void AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEvents* events = nullptr);
+  void ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events = nullptr);
+  void DeleteRecord(int32_t physPos, bool flush);
+  void EmptyTable();
+
+  // Binary searches of a list by key, mid := (low + high) div 2. SearchIndex
+  // stops at the first equal key it meets; SearchIndexBound goes on to the
+  // first (or last) equal key; SearchInsertPos places a new record after the
+  // equal record the search stopped at (so not always after all of them).
+  // Compare: -2 for an empty list, 0 when an equal key was met, else the
+  // sign of the last comparison. FieldCount 0 means every key field; Partial
+  // compares texts only over the key text's length.
+  int32_t SearchIndex(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial, int fieldCount,
+                      int& compare, int indexNo);
+  int32_t SearchIndexBound(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial,
+                           int fieldCount, int& compare, bool first, int indexNo);
+  int32_t SearchInsertPos(const TFieldBuffers& buffers, int indexNo);
+
+  // One field of a stored record, decoded (a blob's data for blob fields).
+  void ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo);
+
+  // Position conversions; -1 for a position outside its list or a record
+  // that is not in the target list. Index -1 means list 0.
+  int32_t ConvertListPos(int fromIndex, int32_t pos, int toIndex) const;
+  int32_t ListPosToPhysical(const TKelpIndexList& list, int32_t pos) const;
+  int32_t IndexPosToList(int indexNo, int32_t pos, const TKelpIndexList& list) const;
+  int32_t IndexPosToPhysical(int indexNo, int32_t pos) const;
+
+ private:
+  struct PlainRecord;
+
+  void CheckLoaded() const;
+  void LoadLocked();
+  void LoadIndexChain(int indexNo);
+  void SyncWithFile();
+  // After a failed write: this object and every other one on the table reload
+  // before their next use, since the file may hold part of the write.
+  void MarkStale();
+  // Decodes one stored record image into the active buffers (blobs get their
+  // descriptor position for lazy loading).
+  void DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
+                        std::vector<uint8_t>& plain);
+  // SyncWithFile for a write at the caller's physical position: the record
+  // there is the one the caller saw, wherever a reload puts it.
+  int32_t SyncAndLocate(int32_t physPos);
+  void RepairDanglingLinks();
+  void ReadRawHeader(std::vector<uint8_t>& raw);
+  // Writes the header's changed words (chunk, count, AutoInc, index tab
+  // offsets and heads) in one write.
+  void WriteHeader(const TKelpTableHeader& h);
+  void WriteDone();
+
+  // Values.
+  PlainRecord PlainFromBuffers(const TFieldBuffers& buffers) const;
+  void PutBufferValue(PlainRecord& rec, int fieldNo, const TFieldBufferItem& item) const;
+  PlainRecord PlainFromImage(const TKelpListItem& item, const std::vector<uint8_t>& raw,
+                             const std::vector<bool>& fieldsWanted);
+  TKelpPlainValue PlainValue(const PlainRecord& rec, int fieldNo) const;
+  std::vector<bool> KeyFieldsOf(int indexNo) const;
+  std::string CodedKey(int indexNo, const PlainRecord& rec, int fieldCount) const;
+  std::string CodedKeyFromBuffers(int indexNo, const TFieldBuffers& buffers, int fieldCount) const;
+  std::string_view StoredKey(int indexNo, const TKelpListItem& item);
+  int KeyFieldCount(int indexNo, int fieldCount) const;
+  std::string UniqueText(int indexNo, const PlainRecord& rec) const;
+  // Indexes marked in settled are passed over.
+  void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
+                   const std::vector<bool>* settled = nullptr);
+  bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
+
+  // Searches.
+  template <typename Probe>
+  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode);
+  int32_t SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare, int mode,
+                      int32_t skipPos = -1);
+  int32_t InsertPosFor(int indexNo, std::string_view key, int32_t skipPos = -1);
+  int32_t SearchPartial(const TFieldBuffers& buffers, const TKelpIndexList& list, int fieldCount, int& compare,
+                        int mode, int indexNo);
+
+  // Coding and writing.
+  void ReadImage(int32_t recordOffset, std::vector<uint8_t>& raw);
+  void EncodeSlot(int fieldNo, const uint8_t* plain, uint8_t* coded);
+  void DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain);
+  void WriteBlobVerified(int fieldNo, int32_t offset, const std::string& coded, const std::string& plain);
+  int32_t ReadNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo);
+  void WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next);
+  void RememberNext(int indexNo, int32_t recordNo, int32_t next);
+  int32_t HeaderOffset() const;
+
+  TKelpDBFileIO& io_;
+  int openCount_ = 0;
+  std::string tableName_;
+  int tableNo_ = -1;
+  bool loaded_ = false;
+  bool stale_ = false;  // a write failed part-way: load afresh before the next one
+  int loadCount_ = 0;
+
+  std::vector<TKelpFieldDef> fieldDefs_;
+  std::vector<TKelpIndexDef> indexDefs_;
+  int32_t recordSize_ = 0;
+  TIntegerAry fieldOffsets_;
+  TIntegerAry slotSizes_;
+  int autoIncFieldNo_ = -1;
+  TKelpTableHeader header_;
+  TRecordTabItems recordTab_;
+  TIntegerAry recordTabChunks_;
+  std::vector<TIntegerAry> indexTabChunks_;
+  std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
+  std::vector<TKelpIndexList> lists_;
+  std::vector<TKelpKeyCache> keys_;
+  std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare
+
+  std::vector<uint8_t> headerRaw_;  // the header's bytes as last read or written
+  // A link into a record that an interrupted append left uncounted: Pred's
+  // next (or the head, Pred -1) is set to NewNext before the next write.
+  struct DanglingLink {
+    int IndexNo;
+    int32_t Pred;
+    int32_t NewNext;
+  };
+  std::vector<DanglingLink> dangling_;
+  std::shared_ptr<std::atomic<uint64_t>> generation_;
+  uint64_t seenGeneration_ = 0;
+};
+
+}  // namespace quillo

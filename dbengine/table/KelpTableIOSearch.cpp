@@ -1,0 +1,310 @@
+// Keys of stored and new records, the binary searches and the unique check.
+#include "dbengine/table/KelpTableIO.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/coding/Hash_CheckSum.h"
+#include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/format/KelpDBSlots.h"
+#include "dbengine/table/OptimBlobStream.h"
+#include "dbengine/table/internal/KelpTableIOShared.h"
+#include "platform/ByteCoding.h"
+#include "platform/DatabaseError.h"
+#include "platform/FieldType.h"
+
+namespace quillo {
+
+using namespace kelpdb;
+using namespace kelptableio;
+
+// ---- values ----
+
+TKelpPlainValue TKelpTableIO::PlainValue(const PlainRecord& rec, int fieldNo) const {
+  if (IsBlobFieldType(fieldDefs_[std::size_t(fieldNo)].FieldType)) {
+    const auto& b = rec.blobs[std::size_t(fieldNo)];
+    return {reinterpret_cast<const uint8_t*>(b.data()), b.size()};
+  }
+  return {rec.image.data() + fieldOffsets_[std::size_t(fieldNo)], std::size_t(slotSizes_[std::size_t(fieldNo)])};
+}
+
+// A buffer value in its stored form: texts cut to the field size at a GBK
+// character boundary and NUL-padded, other values copied (a short buffer is
+// zero-extended).
+void TKelpTableIO::PutBufferValue(PlainRecord& rec, int fieldNo, const TFieldBufferItem& item) const {
+  const auto& def = fieldDefs_[std::size_t(fieldNo)];
+  if (IsBlobFieldType(def.FieldType)) {
+    TOptimBlobStream* s = item.BlobStream();
+    if (s) {
+      rec.blobs[std::size_t(fieldNo)] = std::string(s->Bytes());
+    } else {
+      rec.blobs[std::size_t(fieldNo)].clear();
+    }
+    return;
+  }
+  uint8_t* slot = rec.image.data() + fieldOffsets_[std::size_t(fieldNo)];
+  const auto slotSize = std::size_t(slotSizes_[std::size_t(fieldNo)]);
+  const auto* src = static_cast<const uint8_t*>(item.Buffer);
+  const std::size_t given = src && item.FieldSize > 0 ? std::size_t(item.FieldSize) : 0;
+  if (def.FieldType == ftString || def.FieldType == ftFixedChar) {
+    const void* nul = given ? std::memchr(src, 0, given) : nullptr;
+    std::size_t len = nul ? std::size_t(static_cast<const uint8_t*>(nul) - src) : given;
+    PutStringSlot(slot, def.Size, std::string_view(reinterpret_cast<const char*>(src), len));
+    return;
+  }
+  std::memset(slot, 0, slotSize);
+  if (given) std::memcpy(slot, src, std::min(given, slotSize));
+}
+
+TKelpTableIO::PlainRecord TKelpTableIO::PlainFromBuffers(const TFieldBuffers& buffers) const {
+  PlainRecord rec;
+  rec.image.assign(std::size_t(recordSize_), 0);
+  rec.blobs.resize(fieldDefs_.size());
+  const int n = std::min(buffers.Count(), int(fieldDefs_.size()));
+  for (int f = 0; f < n; ++f)
+    if (buffers.Items(f).Active) PutBufferValue(rec, f, buffers.Items(f));
+  return rec;
+}
+
+// Decodes the wanted fields of a stored record image (blobs are read from
+// their areas); the others stay zero.
+TKelpTableIO::PlainRecord TKelpTableIO::PlainFromImage(const TKelpListItem& item, const std::vector<uint8_t>& raw,
+                                                       const std::vector<bool>& fieldsWanted) {
+  PlainRecord rec;
+  rec.image.assign(std::size_t(recordSize_), 0);
+  rec.blobs.resize(fieldDefs_.size());
+  for (std::size_t f = 0; f < fieldDefs_.size(); ++f) {
+    if (!fieldsWanted[f]) continue;
+    const int32_t off = fieldOffsets_[f];
+    if (IsBlobFieldType(fieldDefs_[f].FieldType)) {
+      std::memcpy(rec.image.data() + off, raw.data() + off, kBlobDescriptorSize);
+      rec.blobs[f] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+    } else {
+      DecodeSlot(int(f), raw.data() + off, rec.image.data() + off);
+    }
+  }
+  return rec;
+}
+
+std::vector<bool> TKelpTableIO::KeyFieldsOf(int indexNo) const {
+  std::vector<bool> wanted(fieldDefs_.size(), false);
+  for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) wanted[std::size_t(f)] = true;
+  return wanted;
+}
+
+int TKelpTableIO::KeyFieldCount(int indexNo, int fieldCount) const {
+  int all = int(indexDefs_[std::size_t(indexNo)].FieldNos.size());
+  return fieldCount <= 0 || fieldCount > all ? all : fieldCount;
+}
+
+std::string TKelpTableIO::CodedKey(int indexNo, const PlainRecord& rec, int fieldCount) const {
+  const auto& def = indexDefs_[std::size_t(indexNo)];
+  const bool ci = (def.Options & tiCaseInsensitive) != 0;
+  std::string key;
+  const int k = KeyFieldCount(indexNo, fieldCount);
+  for (int j = 0; j < k; ++j) {
+    int f = def.FieldNos[std::size_t(j)];
+    AppendKeyPart(key, fieldDefs_[std::size_t(f)].FieldType, PlainValue(rec, f), ci);
+  }
+  return key;
+}
+
+namespace {
+TKelpPlainValue BufferValue(const TFieldBuffers& buffers, int fieldNo) {
+  return fieldNo < buffers.Count() ? PlainValueOf(buffers.Items(fieldNo)) : TKelpPlainValue{};
+}
+}  // namespace
+
+std::string TKelpTableIO::CodedKeyFromBuffers(int indexNo, const TFieldBuffers& buffers, int fieldCount) const {
+  const auto& def = indexDefs_[std::size_t(indexNo)];
+  const bool ci = (def.Options & tiCaseInsensitive) != 0;
+  std::string key;
+  const int k = KeyFieldCount(indexNo, fieldCount);
+  for (int j = 0; j < k; ++j) {
+    int f = def.FieldNos[std::size_t(j)];
+    AppendKeyPart(key, fieldDefs_[std::size_t(f)].FieldType, BufferValue(buffers, f), ci);
+  }
+  return key;
+}
+
+// The coded key of a stored record, from the cache or read from the file.
+std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item) {
+  auto& cache = keys_[std::size_t(indexNo)];
+  if (!cache.Has(item.RecordNo)) {
+    // Only the key fields' slots are read and decoded.
+    PlainRecord rec;
+    rec.image.assign(std::size_t(recordSize_), 0);
+    rec.blobs.resize(fieldDefs_.size());
+    // A slot outside the file fails as a short read.
+    if (item.RecordOffset < kPrologueSize) InvalidFile(io_);
+    std::vector<uint8_t> raw;
+    for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) {
+      const int32_t off = fieldOffsets_[std::size_t(f)];
+      if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
+        rec.blobs[std::size_t(f)] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(f), ShouldCompress(f));
+        continue;
+      }
+      raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
+      io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + off, raw.size());
+      DecodeSlot(f, raw.data(), rec.image.data() + off);
+    }
+    cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
+  }
+  return cache.Get(item.RecordNo);
+}
+
+// ---- searches ----
+
+// low/high binary search: mid := (low + high) div 2. kStopAtEqual stops at
+// the first equal key; the bound modes go on left (first) or right (last) of
+// every equal key. Until an equal key is met, the result and compare follow
+// the last probe.
+template <typename Probe>
+int32_t TKelpTableIO::BinarySearch(int32_t count, Probe probe, int& compare, int mode) {
+  int32_t low = 0, high = count - 1, result = -1;
+  bool equalMet = false;
+  compare = -2;
+  while (low <= high) {
+    int32_t mid = (low + high) / 2;
+    int c = probe(mid);
+    if (c == 0) {
+      compare = 0;
+      result = mid;
+      equalMet = true;
+      if (mode == kStopAtEqual) break;
+      if (mode == kFirstEqual)
+        high = mid - 1;
+      else
+        low = mid + 1;
+    } else if (c < 0) {
+      if (!equalMet) compare = -1, result = mid;
+      high = mid - 1;
+    } else {
+      if (!equalMet) compare = 1, result = mid;
+      low = mid + 1;
+    }
+  }
+  return result;
+}
+
+// skipPos: search the list as if the item at skipPos were not there.
+int32_t TKelpTableIO::SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare,
+                                  int mode, int32_t skipPos) {
+  const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
+  const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
+  const int32_t count = list.Count() - (skipPos >= 0 ? 1 : 0);
+  return BinarySearch(
+      count,
+      [&](int32_t pos) {
+        int32_t at = skipPos >= 0 && pos >= skipPos ? pos + 1 : pos;
+        int c = layout.Compare(key, StoredKey(indexNo, list[at]));
+        return descending ? -c : c;
+      },
+      compare, mode);
+}
+
+int32_t TKelpTableIO::InsertPosFor(int indexNo, std::string_view key, int32_t skipPos) {
+  int compare;
+  int32_t pos = SearchCoded(indexNo, lists_[std::size_t(indexNo) + 1], key, compare, kStopAtEqual, skipPos);
+  if (compare == -2) return 0;
+  return compare == -1 ? pos : pos + 1;
+}
+
+// Partial text keys compare field by field on decoded values.
+int32_t TKelpTableIO::SearchPartial(const TFieldBuffers& buffers, const TKelpIndexList& list, int fieldCount,
+                                    int& compare, int mode, int indexNo) {
+  const auto& def = indexDefs_[std::size_t(indexNo)];
+  const bool ci = (def.Options & tiCaseInsensitive) != 0;
+  const bool descending = (def.Options & tiDescending) != 0;
+  const int k = KeyFieldCount(indexNo, fieldCount);
+  const auto wanted = KeyFieldsOf(indexNo);
+  std::vector<uint8_t> raw;
+  return BinarySearch(
+      list.Count(),
+      [&](int32_t pos) {
+        TKelpListItem item = list[pos];
+        ReadImage(item.RecordOffset, raw);
+        PlainRecord rec = PlainFromImage(item, raw, wanted);
+        int c = 0;
+        for (int j = 0; j < k && c == 0; ++j) {
+          int f = def.FieldNos[std::size_t(j)];
+          c = CompareFieldValue(BufferValue(buffers, f), PlainValue(rec, f), fieldDefs_[std::size_t(f)].FieldType,
+                                ci, true);
+        }
+        return descending ? -c : c;
+      },
+      compare, mode);
+}
+
+int32_t TKelpTableIO::SearchIndex(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial,
+                                  int fieldCount, int& compare, int indexNo) {
+  CheckLoaded();
+  if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
+  if (partial) return SearchPartial(buffers, list, fieldCount, compare, kStopAtEqual, indexNo);
+  return SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, buffers, fieldCount), compare, kStopAtEqual);
+}
+
+int32_t TKelpTableIO::SearchIndexBound(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial,
+                                       int fieldCount, int& compare, bool first, int indexNo) {
+  CheckLoaded();
+  if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
+  int mode = first ? kFirstEqual : kLastEqual;
+  if (partial) return SearchPartial(buffers, list, fieldCount, compare, mode, indexNo);
+  return SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, buffers, fieldCount), compare, mode);
+}
+
+int32_t TKelpTableIO::SearchInsertPos(const TFieldBuffers& buffers, int indexNo) {
+  CheckLoaded();
+  if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
+  PlainRecord rec = PlainFromBuffers(buffers);
+  return InsertPosFor(indexNo, CodedKey(indexNo, rec, 0));
+}
+
+bool TKelpTableIO::KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos) {
+  const auto& list = lists_[std::size_t(indexNo) + 1];
+  const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
+  const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
+  auto compare = [&](int32_t at) {
+    int c = layout.Compare(key, StoredKey(indexNo, list[at]));
+    return descending ? -c : c;
+  };
+  return (pos == 0 || compare(pos - 1) > 0) && (pos + 1 >= list.Count() || compare(pos + 1) < 0);
+}
+
+std::string TKelpTableIO::UniqueText(int indexNo, const PlainRecord& rec) const {
+  std::string text;
+  bool firstField = true;
+  for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) {
+    TFieldBufferItem item;
+    item.FieldType = fieldDefs_[std::size_t(f)].FieldType;
+    TOptimBlobStream blob;
+    if (item.IsBlob()) {
+      const auto& b = rec.blobs[std::size_t(f)];
+      blob.WriteString(b);
+      item.Buffer = &blob;
+    } else {
+      item.Buffer = const_cast<uint8_t*>(rec.image.data() + fieldOffsets_[std::size_t(f)]);
+      item.FieldSize = slotSizes_[std::size_t(f)];
+    }
+    if (!firstField) text += ",";
+    text += item.AsString();
+    firstField = false;
+  }
+  return text;
+}
+
+void TKelpTableIO::CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
+                               const std::vector<bool>* settled) {
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
+    if (!(indexDefs_[i].Options & (tiPrimary | tiUnique))) continue;
+    if (settled && (*settled)[i]) continue;
+    int compare;
+    int32_t pos = SearchCoded(int(i), lists_[i + 1], keys[i], compare, kStopAtEqual);
+    if (compare == 0 && lists_[i + 1][pos].RecordNo != selfRecordNo)
+      DatabaseError("Invalid unique field value '" + UniqueText(int(i), rec) + "'");
+  }
+}
+
+}  // namespace quillo

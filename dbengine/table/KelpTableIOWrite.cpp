@@ -1,0 +1,462 @@
+// Appending, modifying, deleting and emptying: every value is coded first,
+// the chains are relinked on disk and the header goes last.
+#include "dbengine/table/KelpTableIO.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/coding/Hash_CheckSum.h"
+#include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/format/KelpDBSlots.h"
+#include "dbengine/table/OptimBlobStream.h"
+#include "dbengine/table/internal/KelpTableIOShared.h"
+#include "platform/ByteCoding.h"
+#include "platform/DatabaseError.h"
+#include "platform/FieldType.h"
+#include "platform/ScopeExit.h"
+
+namespace quillo {
+
+using namespace kelpdb;
+using namespace kelptableio;
+
+// ---- writing helpers ----
+
+// Chain links are kept in memory as loaded and written, so relinking reads
+// nothing from the file.
+int32_t TKelpTableIO::ReadNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo) {
+  const auto& links = nextLinks_[std::size_t(indexNo)];
+  if (recordNo >= 0 && std::size_t(recordNo) < links.size()) return links[std::size_t(recordNo)];
+  uint8_t word[4];
+  io_.ReadBuffer(word, IndexTabItemPos(chunks, recordNo) + kIndexTabNextRel, 4);
+  return int32_t(GetLE32(word));
+}
+
+void TKelpTableIO::WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next) {
+  uint8_t word[4];
+  PutLE32(word, uint32_t(next));
+  io_.WriteBuffer(word, IndexTabItemPos(chunks, recordNo) + kIndexTabNextRel, 4);
+  RememberNext(indexNo, recordNo, next);
+}
+
+void TKelpTableIO::RememberNext(int indexNo, int32_t recordNo, int32_t next) {
+  auto& links = nextLinks_[std::size_t(indexNo)];
+  if (recordNo < 0) return;
+  if (std::size_t(recordNo) >= links.size()) links.resize(std::size_t(recordNo) + 1, -1);
+  links[std::size_t(recordNo)] = next;
+}
+
+void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
+  std::vector<uint8_t> raw = headerRaw_;
+  // Only these words can change; the write spans the ones that did.
+  std::size_t first = raw.size(), last = 0;
+  auto put = [&](std::size_t at, int32_t value) {
+    PutLE32(raw.data() + at, uint32_t(value));
+    if (std::memcmp(raw.data() + at, headerRaw_.data() + at, 4) == 0) return;
+    first = std::min(first, at);
+    last = std::max(last, at + 4);
+  };
+  put(kHeaderFirstChunkRel, h.FirstChunk);
+  put(kHeaderRecordCountRel, h.RecordCount);
+  put(kHeaderLastAutoIncRel, h.LastAutoInc);
+  for (std::size_t i = 0; i < h.Indexes.size(); ++i) {
+    const std::size_t item = kHeaderIndexItemsRel + i * kIndexItemSize;
+    put(item + kIndexTabOffsetRel, h.Indexes[i].TabOffset);
+    put(item + kIndexHeadRel, h.Indexes[i].Head);
+  }
+  if (first >= last) return;
+  io_.WriteBuffer(raw.data() + first, int64_t(HeaderOffset()) + int64_t(first), last - first);
+  headerRaw_ = std::move(raw);
+}
+
+// Writes a blob area (data, then zero padding). With the CRC32 option the
+// data is read back, decoded and checked against the plain bytes; a mismatch
+// rewrites freshly coded bytes, at most kVerifyRetries times.
+void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::string& coded,
+                                     const std::string& plain) {
+  WriteBlobArea(io_, offset, coded);
+  if (io_.Options().CRC32 == 0) return;
+  const uint32_t crc = CalcCRC32(plain.data(), int(plain.size()));
+  const bool encrypt = ShouldEncrypt(fieldNo), compress = ShouldCompress(fieldNo);
+  std::string back, decoded;
+  for (int attempt = 0;; ++attempt) {
+    back.resize(coded.size());
+    io_.ReadBuffer(back.data(), offset, back.size());
+    decoded.clear();
+    try {
+      decoded = DecodeBytes(io_, back, encrypt, compress);
+    } catch (const EDatabaseError&) {
+      decoded.clear();  // counts as a mismatch
+    }
+    if (decoded.size() == plain.size() && CalcCRC32(decoded.data(), int(decoded.size())) == crc) return;
+    if (attempt == kVerifyRetries) DatabaseError("Blob data verification failed");
+    std::string again = EncodeBytes(io_, plain, encrypt, compress);
+    if (again.size() != coded.size()) DatabaseError("Blob data verification failed");
+    WriteBlobArea(io_, offset, again);
+  }
+}
+
+// ---- append ----
+
+void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEvents* events) {
+  CheckLoaded();
+  TKelpDBFileLock lock(io_);
+  SyncWithFile();
+  const std::size_t indexCount = indexDefs_.size();
+  const std::size_t fieldCount = fieldDefs_.size();
+
+  PlainRecord rec = PlainFromBuffers(buffers);
+  int32_t lastAutoInc = header_.LastAutoInc;
+  int32_t autoValue = 0;
+  if (autoIncFieldNo_ >= 0) {
+    uint8_t* slot = rec.image.data() + fieldOffsets_[std::size_t(autoIncFieldNo_)];
+    autoValue = int32_t(GetLE32(slot));
+    if (autoValue == 0) {
+      autoValue = lastAutoInc + 1;
+      lastAutoInc = autoValue;
+    } else if (autoValue > lastAutoInc) {
+      lastAutoInc = autoValue;
+    }
+    PutLE32(slot, uint32_t(autoValue));
+  }
+
+  std::vector<std::string> keys(indexCount);
+  for (std::size_t i = 0; i < indexCount; ++i) keys[i] = CodedKey(int(i), rec, 0);
+  CheckUnique(keys, rec, -1);
+  std::vector<int32_t> positions(indexCount);
+  for (std::size_t i = 0; i < indexCount; ++i) positions[i] = InsertPosFor(int(i), keys[i]);
+
+  // Code every value before anything is written.
+  std::vector<uint8_t> image(std::size_t(recordSize_), 0);
+  std::vector<std::string> coded(fieldCount);
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    if (IsBlobFieldType(fieldDefs_[f].FieldType))
+      coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+    else
+      EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
+  }
+
+  // Placement: everything goes at the end of the file.
+  const int32_t n = header_.RecordCount;
+  std::vector<int32_t> blobSizes;
+  for (std::size_t f = 0; f < fieldCount; ++f)
+    if (IsBlobFieldType(fieldDefs_[f].FieldType)) blobSizes.push_back(int32_t(coded[f].size()));
+  const int64_t fileSize = io_.FileSize();
+  const TAppendPlacement plan = PlanAppend(fileSize, n, recordSize_, blobSizes, int(indexCount));
+  io_.CheckRoomFor(plan.FileEnd - fileSize);
+  std::vector<int32_t> blobOffsets(fieldCount, 0);
+  for (std::size_t f = 0, b = 0; f < fieldCount; ++f) {
+    if (!IsBlobFieldType(fieldDefs_[f].FieldType)) continue;
+    blobOffsets[f] = plan.Blobs[b].Offset;
+    EncodeBlobDescriptor(image.data() + fieldOffsets_[f], plan.Blobs[b++]);
+  }
+  const bool newChunks = plan.NewChunks;
+  const int32_t recordOffset = plan.RecordOffset;
+
+  TIntegerAry recordChunks = recordTabChunks_;
+  std::vector<TIntegerAry> chainChunks = indexTabChunks_;
+  TKelpTableHeader h = header_;
+  {
+    ScopeFailure stale([&] { MarkStale(); });
+    if (newChunks) {
+      std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
+      PutLE32(chunk.data() + kChunkItemsRel, uint32_t(recordOffset));
+      io_.WriteBuffer(chunk.data(), plan.RecordTabChunk, chunk.size());
+      if (n == 0) {
+        h.FirstChunk = plan.RecordTabChunk;
+      } else {
+        uint8_t word[4];
+        PutLE32(word, uint32_t(plan.RecordTabChunk));
+        io_.WriteBuffer(word, recordChunks.back(), 4);
+      }
+      recordChunks.push_back(plan.RecordTabChunk);
+    } else {
+      uint8_t item[kRecordTabItemSize] = {};
+      PutLE32(item, uint32_t(recordOffset));
+      io_.WriteBuffer(item, RecordTabItemPos(recordChunks, n), sizeof item);
+    }
+    io_.WriteBuffer(image.data(), recordOffset, image.size());
+    for (std::size_t f = 0; f < fieldCount; ++f)
+      if (IsBlobFieldType(fieldDefs_[f].FieldType)) WriteBlobVerified(int(f), blobOffsets[f], coded[f], rec.blobs[f]);
+
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      if (!newChunks) continue;
+      std::vector<uint8_t> chunk(kIndexTabChunkSize, 0);
+      const int32_t chunkAt = plan.IndexTabChunks[i];
+      io_.WriteBuffer(chunk.data(), chunkAt, chunk.size());
+      if (n == 0) {
+        chainChunks[i].clear();
+        h.Indexes[i].TabOffset = chunkAt;
+      } else if (!chainChunks[i].empty()) {
+        uint8_t word[4];
+        PutLE32(word, uint32_t(chunkAt));
+        io_.WriteBuffer(word, chainChunks[i].back(), 4);
+      }
+      chainChunks[i].push_back(chunkAt);
+    }
+    // Each chain: the new record's item first, then the link to it (a head
+    // goes with the header at the end).
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      int32_t next = -1, pred = -1;
+      if (n == 0) {
+        next = -1;
+      } else if (positions[i] == 0) {
+        next = h.Indexes[i].Head;
+        h.Indexes[i].Head = n;
+      } else {
+        pred = lists_[i + 1][positions[i] - 1].RecordNo;
+        next = ReadNext(int(i), chainChunks[i], pred);
+      }
+      uint8_t item[kIndexTabItemSize];
+      PutLE32(item, uint32_t(n));
+      PutLE32(item + kIndexTabNextRel, uint32_t(next));
+      io_.WriteBuffer(item, IndexTabItemPos(chainChunks[i], n), sizeof item);
+      RememberNext(int(i), n, next);
+      if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
+    }
+    // Last, in one write: the heads, tab offsets and the record count that
+    // makes the new record part of the table.
+    h.RecordCount = n + 1;
+    h.LastAutoInc = lastAutoInc;
+    WriteHeader(h);
+  }
+
+  header_ = std::move(h);
+  recordTabChunks_ = std::move(recordChunks);
+  indexTabChunks_ = std::move(chainChunks);
+  recordTab_.push_back({recordOffset, 0});
+  const TKelpListItem item{recordOffset, n};
+  lists_[0].Add(item);
+  if (events) events->RecordAppended(-1, -1, item);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    if (events) events->RecordAppended(int(i), positions[i], item);
+    lists_[i + 1].Insert(positions[i], item);
+    keys_[i].Put(n, keys[i]);
+  }
+  WriteDone();
+  if (autoIncFieldNo_ >= 0 && std::size_t(autoIncFieldNo_) < std::size_t(buffers.Count())) {
+    auto& b = buffers.Items(autoIncFieldNo_);
+    if (b.Active && b.Buffer && b.FieldSize >= 4) PutLE32(static_cast<uint8_t*>(b.Buffer), uint32_t(autoValue));
+  }
+  if (flush) io_.Flush();
+}
+
+// ---- modify ----
+
+void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events) {
+  CheckLoaded();
+  TKelpDBFileLock lock(io_);
+  physPos = SyncAndLocate(physPos);
+  const std::size_t indexCount = indexDefs_.size();
+  const std::size_t fieldCount = fieldDefs_.size();
+  const TKelpListItem item = lists_[0][physPos];
+  const int32_t n = item.RecordNo;
+
+  std::vector<uint8_t> raw;
+  ReadImage(item.RecordOffset, raw);
+  // Which fields the buffers give; the others keep their stored values.
+  std::vector<bool> given(fieldCount, false);
+  for (int f = 0; f < std::min(buffers.Count(), int(fieldCount)); ++f) {
+    const auto& b = buffers.Items(f);
+    given[std::size_t(f)] = b.Active;
+    // A blob stream that still holds this record's stored blob, untouched,
+    // would be coded to the very bytes already in its area: it keeps them.
+    const TOptimBlobStream* s = b.Active ? b.BlobStream() : nullptr;
+    if (s && !s->Modified() && s->Reader() == &io_ &&
+        s->DescriptorPos() == item.RecordOffset + fieldOffsets_[std::size_t(f)] &&
+        s->Encrypt() == ShouldEncrypt(f) && s->Compress() == ShouldCompress(f))
+      given[std::size_t(f)] = false;
+  }
+  std::vector<bool> decodeWanted(fieldCount, false);
+  for (std::size_t f = 0; f < fieldCount; ++f)
+    decodeWanted[f] = !IsBlobFieldType(fieldDefs_[f].FieldType) || !given[f];
+  // Stored blobs are read only when an index needs them.
+  std::vector<bool> keyField(fieldCount, false);
+  for (std::size_t i = 0; i < indexCount; ++i)
+    for (int32_t f : indexDefs_[i].FieldNos) keyField[std::size_t(f)] = true;
+  for (std::size_t f = 0; f < fieldCount; ++f)
+    if (IsBlobFieldType(fieldDefs_[f].FieldType) && !given[f] && !keyField[f]) decodeWanted[f] = false;
+  PlainRecord rec = PlainFromImage(item, raw, decodeWanted);
+  for (std::size_t f = 0; f < fieldCount; ++f)
+    if (IsBlobFieldType(fieldDefs_[f].FieldType))
+      std::memcpy(rec.image.data() + fieldOffsets_[f], raw.data() + fieldOffsets_[f], kBlobDescriptorSize);
+
+  const PlainRecord stored = rec;
+  int32_t lastAutoInc = header_.LastAutoInc;
+  bool autoFromStore = false;
+  int32_t autoValue = 0;
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    if (!given[f]) continue;
+    const auto& b = buffers.Items(int(f));
+    if (int(f) == autoIncFieldNo_) {
+      // AutoInc 0 keeps the stored value, for the unique check and indexes too.
+      const auto stored = int32_t(GetLE32(rec.image.data() + fieldOffsets_[f]));
+      PutBufferValue(rec, int(f), b);
+      autoValue = int32_t(GetLE32(rec.image.data() + fieldOffsets_[f]));
+      if (autoValue == 0) {
+        autoValue = stored;
+        autoFromStore = true;
+        PutLE32(rec.image.data() + fieldOffsets_[f], uint32_t(stored));
+      } else if (autoValue > lastAutoInc) {
+        lastAutoInc = autoValue;
+      }
+      continue;
+    }
+    PutBufferValue(rec, int(f), b);
+  }
+
+  // A key whose fields kept their stored bytes is the cached one.
+  std::vector<std::string> keys(indexCount);
+  std::vector<bool> unchanged(indexCount, false);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    bool same = keys_[i].Has(n);
+    for (int32_t f : indexDefs_[i].FieldNos) {
+      if (!same) break;
+      if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
+        same = !given[std::size_t(f)];
+      } else {
+        const int32_t off = fieldOffsets_[std::size_t(f)];
+        same = std::memcmp(rec.image.data() + off, stored.image.data() + off,
+                           std::size_t(slotSizes_[std::size_t(f)])) == 0;
+      }
+    }
+    keys[i] = same ? std::string(keys_[i].Get(n)) : CodedKey(int(i), rec, 0);
+    unchanged[i] = same;
+  }
+  // An unchanged key strictly between its neighbours' keys equals no other
+  // key, so every search for it, with or without the record, ends where the
+  // record is: it stays, and it cannot clash in a unique index.
+  std::vector<int32_t> from(indexCount);
+  std::vector<bool> settled(indexCount, false);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    from[i] = lists_[i + 1].PosOfRecord(n);
+    if (from[i] < 0) InvalidFile(io_);
+    if (unchanged[i]) settled[i] = KeyBetweenNeighbours(int(i), keys[i], from[i]);
+  }
+  CheckUnique(keys, rec, n, &settled);
+
+  // Code every given value into a copy of the stored image.
+  std::vector<uint8_t> image = raw;
+  std::vector<std::string> coded(fieldCount);
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    if (!given[f]) continue;
+    if (IsBlobFieldType(fieldDefs_[f].FieldType))
+      coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
+    else if (!(int(f) == autoIncFieldNo_ && autoFromStore))
+      EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
+  }
+  // Blob placement, in field order, with the end of the file moving along.
+  TBlobPlacer placer(io_.FileSize());
+  std::vector<TBlobDescriptor> placed(fieldCount);
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    if (!given[f] || !IsBlobFieldType(fieldDefs_[f].FieldType)) continue;
+    placed[f] = placer.Place(DecodeBlobDescriptor(raw.data() + fieldOffsets_[f]), int32_t(coded[f].size()));
+    EncodeBlobDescriptor(image.data() + fieldOffsets_[f], placed[f]);
+  }
+  if (placer.Growth() > 0) io_.CheckRoomFor(placer.Growth());
+
+  // Where the record goes in each index.
+  std::vector<int32_t> to(indexCount), before(indexCount);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    const int32_t p = from[i];
+    const int32_t j = settled[i] ? p : InsertPosFor(int(i), keys[i], p);
+    to[i] = j;
+    before[i] = p < j ? j + 1 : j;
+  }
+
+  TKelpTableHeader h = header_;
+  {
+    ScopeFailure stale([&] { MarkStale(); });
+    for (std::size_t f = 0; f < fieldCount; ++f)
+      if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
+        WriteBlobVerified(int(f), placed[f].Offset, coded[f], rec.blobs[f]);
+    io_.WriteBuffer(image.data(), item.RecordOffset, image.size());
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      const int32_t p = from[i], t = before[i];
+      if (t == p) continue;
+      const auto& list = lists_[i + 1];
+      const auto& chunks = indexTabChunks_[i];
+      const int32_t movedNext = ReadNext(int(i), chunks, n);
+      if (p > 0) {
+        WriteNext(int(i), chunks, list[p - 1].RecordNo, movedNext);
+      } else {
+        h.Indexes[i].Head = movedNext;
+      }
+      if (t > 0) {
+        const int32_t q = list[t - 1].RecordNo;
+        WriteNext(int(i), chunks, n, ReadNext(int(i), chunks, q));
+        WriteNext(int(i), chunks, q, n);
+      } else {
+        WriteNext(int(i), chunks, n, h.Indexes[i].Head);
+        h.Indexes[i].Head = n;
+      }
+    }
+    h.LastAutoInc = lastAutoInc;
+    WriteHeader(h);
+  }
+
+  header_ = std::move(h);
+  WriteDone();
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    if (before[i] != from[i]) {
+      if (events) events->RecordMoved(int(i), from[i], before[i]);
+      lists_[i + 1].Move(from[i], to[i]);
+    }
+    keys_[i].Put(n, keys[i]);
+  }
+  if (autoFromStore) {
+    auto& b = buffers.Items(autoIncFieldNo_);
+    if (b.Buffer && b.FieldSize >= 4) PutLE32(static_cast<uint8_t*>(b.Buffer), uint32_t(autoValue));
+  }
+  if (flush) io_.Flush();
+}
+
+// ---- delete and empty ----
+
+void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
+  CheckLoaded();
+  TKelpDBFileLock lock(io_);
+  physPos = SyncAndLocate(physPos);
+  const TKelpListItem item = lists_[0][physPos];
+  {
+    ScopeFailure stale([&] { MarkStale(); });
+    io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
+  }
+  WriteDone();
+  recordTab_[std::size_t(item.RecordNo)].Deleted = 1;
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
+    int32_t p = lists_[i + 1].PosOfRecord(item.RecordNo);
+    if (p >= 0) lists_[i + 1].Delete(p);
+    keys_[i].Forget(item.RecordNo);
+  }
+  lists_[0].Delete(physPos);
+  if (flush) io_.Flush();
+}
+
+void TKelpTableIO::EmptyTable() {
+  CheckLoaded();
+  TKelpDBFileLock lock(io_);
+  SyncWithFile();
+  TKelpTableHeader h = header_;
+  h.FirstChunk = 0;
+  h.RecordCount = 0;
+  h.LastAutoInc = 0;
+  for (auto& x : h.Indexes) x.TabOffset = 0, x.Head = 0;
+  {
+    ScopeFailure stale([&] { MarkStale(); });
+    WriteHeader(h);
+    io_.Flush();
+  }
+  header_ = std::move(h);
+  WriteDone();
+  recordTab_.clear();
+  recordTabChunks_.clear();
+  for (auto& c : indexTabChunks_) c.clear();
+  for (auto& l : nextLinks_) l.clear();
+  for (auto& l : lists_) l.Clear();
+  for (auto& k : keys_) k.Clear();
+}
+
+}  // namespace quillo
