@@ -16,6 +16,7 @@
 #include "core/LogFiles.h"
 #include "platform/ClipboardPort.h"
 #include "platform/IniFiles.h"
+#include "platform/ScopeExit.h"
 #include "ui_main.h"
 
 namespace quillo {
@@ -146,13 +147,10 @@ void TMainForm::ShowPlusOrder(int32_t bh) {
   const int32_t shown = program_.CurBH;
   program_.CurBH = bh;
   TOrderOutcome outcome = TOrderOutcome::None;
-  try {
-    outcome = DataModule().CZFHInfo("SHOW");
-  } catch (...) {
-    program_.CurBH = shown;
-    throw;
-  }
-  if (outcome != TOrderOutcome::Shown) program_.CurBH = shown;
+  ScopeExit restore([&] {
+    if (outcome != TOrderOutcome::Shown) program_.CurBH = shown;
+  });
+  outcome = DataModule().CZFHInfo("SHOW");
 }
 
 }  // namespace quillo

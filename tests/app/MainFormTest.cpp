@@ -14,8 +14,8 @@
 #include "app/ui/main.h"
 #include "core/CollectionEngine.h"
 #include "platform/ClipboardPort.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/core/OrderFixture.h"
+#include "app/AppTestSupport.h"
+#include "core/OrderFixture.h"
 
 namespace quillo {
 namespace {

@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 
 #include "app/ports/QtDialogs.h"
-#include "tests/app/AppTestSupport.h"
+#include "app/AppTestSupport.h"
 
 namespace quillo {
 namespace {
