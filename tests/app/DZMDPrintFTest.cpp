@@ -17,7 +17,7 @@
 #include "integration/courier/DZMDPrintF.h"
 #include "platform/IniFiles.h"
 #include "platform/ScriptedPrompts.h"
-#include "tests/app/AppTestSupport.h"
+#include "app/AppTestSupport.h"
 
 namespace quillo {
 namespace {
@@ -49,7 +49,7 @@ class CountOnlyServices : public ICourierServices {
 class DZMDPrintFormWindowTest : public ::testing::Test {
  protected:
   DZMDPrintFormWindowTest() { RegisterProgramWindows(dialogs_); }
-  apptest::TempFolder folder_;
+  testing::TempFolder folder_;
   std::string settings_ = folder_ / "QuilloSet.ini";
   CountOnlyServices services_;
   QtDialogs dialogs_;

@@ -249,7 +249,7 @@ TEST_F(DZMDPrintFormTest, TheCountQueryUsesTheEditsAsTyped) {
   }
   EXPECT_EQ(LogTexts("ZTO_GetCount"), Strings{R"({"result":false,"echo":"******"})"});
   // The key is stored scrambled, never in clear.
-  EXPECT_EQ(packtest::ReadFile(context_.SettingsFile).find("ZTO123KEY"), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(context_.SettingsFile).find("ZTO123KEY"), std::string::npos);
   EXPECT_EQ(Stored("ZTDZMD", "suspwd"), "ZTO123KEY");
 }
 
