@@ -164,6 +164,19 @@ class TDataModule1 {
   // Empties DefPostLab and the sender controls.
   void ClearPostInfo();
 
+  // ---- after-print marking (DataMPrintMarks.cpp) ----
+  // The order a main-window job ("D", "DF") marks, recorded by the printing
+  // road when it prepares the job: a request handled while the preview is
+  // open may show another order, and that one must not be marked.
+  int32_t PrintJobBH = 0;
+  // After every printed page of the single report RMReport1 (the page number is not used).
+  void RMReport1EndPrintPage(int pageNo);
+  // After every printed page of the composite RMComp: pageNo counts the
+  // document's pages from 0, reportCount is the size of RMComp's list and
+  // copy the copy being printed (from 1): a batch is marked once, on its
+  // first copy.
+  void RMCompEndPrintPage(int& pageNo, int reportCount, int copy = 1);
+
   // ---- courier services (core/CourierServices.h; integration installs them) ----
   void SetCourierServices(ICourierServices* services) { courierServices_ = services; }
   ICourierServices* CourierServices() const { return courierServices_; }
@@ -312,6 +325,13 @@ class TDataModule1 {
   // False when the order is gone.
   bool UpdateStoredOrder(int32_t bh, bool merge, bool markShipped);
   void DeleteStoredOrder(int32_t bh);
+
+  // ---- after-print marking helpers ----
+  // Sets the courier and, when the number window was confirmed, the next
+  // waybill number on row (in edit state). The following number is worked
+  // out first: when the sequence fails, neither the row nor KDDHStart change.
+  void MarkWaybill(TDataSet& row, bool assignNumber);
+  void WriteLastNumber();
 
   // ---- line write-through ----
   // Whether fhm holds the order bh.

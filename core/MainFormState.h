@@ -3,6 +3,7 @@
 // page and the options the data module and the collection windows read.
 // The controls are named as the window's widgets; issues that add windows'
 // controls add them here.
+#include "core/PrintMenu.h"
 #include "platform/DBGridState.h"
 #include "platform/FormState.h"
 
@@ -86,6 +87,31 @@ class TMainFormState : public TFormState {
 
   // ---- courier options of the settings page ----
   TEditState ZTOSendEdit{this, "ZTOSendEdit"};  // ZTO sender province for the mark service
+
+  // ---- printing options of the settings page (read by the printing road) ----
+  TComboBoxState PrintABox{this, "PrintABox", TComboBoxStyle::DropDownList};  // waybill printer
+  TComboBoxState PrintBBox{this, "PrintBBox", TComboBoxStyle::DropDownList};  // dispatch-note printer
+  TCheckBoxState PCCB2{this, "PCCB2"};      // waybill: print directly
+  TCheckBoxState PCCB3{this, "PCCB3"};      // waybill: no print dialog
+  TCheckBoxState PCCB4{this, "PCCB4"};      // mark waybills printed
+  TCheckBoxState PCCB6{this, "PCCB6"};      // close the program after a single waybill
+  TCheckBoxState PCCB7{this, "PCCB7"};      // waybill: ask the first number
+  TCheckBoxState PCCB9{this, "PCCB9"};      // refresh the order list after a batch
+  TCheckBoxState PCCB2_1{this, "PCCB2_1"};  // batch waybills: print directly
+  TCheckBoxState PCCB3_1{this, "PCCB3_1"};  // batch waybills: no print dialog
+  TCheckBoxState PCCB7_1{this, "PCCB7_1"};  // batch waybills: ask the first number
+  TCheckBoxState OPCCB1{this, "OPCCB1"};    // dispatch notes and reports: print directly
+  TCheckBoxState OPCCB2{this, "OPCCB2"};    // dispatch notes and reports: no print dialog
+  TCheckBoxState OPCCB3{this, "OPCCB3"};    // mark an order printed after its dispatch note
+  TCheckBoxState ZTOCB{this, "ZTOCB"};      // fetch the ZTO destination mark
+  // Print options of the waybill contents.
+  TCheckBoxState PNCB1{this, "PNCB1"}, PNCB2{this, "PNCB2"}, PNCB3{this, "PNCB3"}, PNCB4{this, "PNCB4"},
+      PNCB5{this, "PNCB5"}, PNCB6{this, "PNCB6"}, PNCB7{this, "PNCB7"}, PNCB8{this, "PNCB8"}, PNCB9{this, "PNCB9"},
+      PNCB10{this, "PNCB10"}, PNCB11{this, "PNCB11"}, PNCB12{this, "PNCB12"}, PNCB13{this, "PNCB13"};
+  TEditState XQFGEdit{this, "XQFGEdit"};  // separator of the contents lines; empty: one per line
+
+  // The report pop-up menu, filled by the printing road's showmenu.
+  TPrintMenuState PrintMenu;
 };
 
 }  // namespace quillo

@@ -2,6 +2,7 @@
 // References to the secondary windows other code must find: set when a
 // window is created, cleared right after it is freed, so null means closed.
 #include "core/LoginUserFormState.h"
+#include "core/OrderListLink.h"
 #include "core/SaveTX.h"
 #include "core/WebCJFormState.h"
 #include "platform/FormState.h"
@@ -19,6 +20,7 @@ struct TWindowRefs {
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
+  TOrderListLink* OrderList = nullptr;             // the order list, as printing sees it
 };
 
 }  // namespace quillo
