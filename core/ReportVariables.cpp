@@ -8,11 +8,11 @@
 namespace quillo {
 namespace {
 
-// A date field's value; a null date prints empty rather than as day 0.
+// A date field's value; a date never set prints empty rather than as day 0 (1899-12-30).
 Variant DateOrEmpty(const TDataSet* row, std::string_view field, TDateTime controlDate) {
   if (!row) return Variant::FromDateTime(controlDate);
   const TField& f = row->FieldByName(field);
-  if (f.IsNull()) return Variant(std::string());
+  if (f.IsNull() || f.AsDateTime() == 0) return Variant(std::string());
   return Variant::FromDateTime(f.AsDateTime());
 }
 
