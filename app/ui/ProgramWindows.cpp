@@ -2,6 +2,8 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/InputKDDH.h"
+#include "core/InputKDDH.h"
 
 namespace quillo {
 
@@ -10,6 +12,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   // building its view over the form).
   dialogs.Register("TDZMDPrintForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TDZMDPrintForm>(parent); });
+  dialogs.Register("TInputKDDHForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TInputKDDHForm>(static_cast<TInputKDDHFormState&>(form), parent);
+  });
 }
 
 }  // namespace quillo
