@@ -15,6 +15,7 @@
 #include "core/DataM.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
+#include "integration/print/ReportPrintRoad.h"
 #include "platform/Registry.h"
 #include "report/qt/QtReportServices.h"
 
@@ -36,6 +37,9 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   TCollectionEngine collection(dataModule);
   // The courier clients behind the data module's STO_*, YTO_* and ZTO_*.
   TDataModuleCouriers couriers(dataModule);
+  // Printing, previewing and designing the templates of table `report`.
+  TReportPrintRoad printRoad(dataModule);
+  dataModule.SetPrintRoad(&printRoad);
   mainForm.SetDataModule(&dataModule);
 
   // Listening before the first show, so a later start made meanwhile is

@@ -33,6 +33,7 @@
 namespace quillo {
 
 class ICollectionEngine;
+class TPrintRoad;
 
 inline constexpr const char* kRegulationFile = "regulation.tdb";
 inline constexpr const char* kSettingsFile = "QuilloSet.ini";
@@ -163,6 +164,11 @@ class TDataModule1 {
   bool CZPostInfo(const std::string& postName, std::string_view mode);
   // Empties DefPostLab and the sender controls.
   void ClearPostInfo();
+
+  // ---- the printing road (core/PrintRoad.h; integration installs it) ----
+  void SetPrintRoad(TPrintRoad* road) { printRoad_ = road; }
+  // Null until installed.
+  TPrintRoad* PrintRoad() const { return printRoad_; }
 
   // ---- after-print marking (DataMPrintMarks.cpp) ----
   // The order a main-window job ("D", "DF") marks, recorded by the printing
@@ -348,6 +354,7 @@ class TDataModule1 {
 
   ICourierServices& Couriers() const;
   ICourierServices* courierServices_ = nullptr;
+  TPrintRoad* printRoad_ = nullptr;
 };
 
 }  // namespace quillo
