@@ -1,4 +1,6 @@
 // Dispatch notes, default reports, the report menu and the designer's save.
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "PrintRoadFixture.h"
@@ -78,6 +80,19 @@ TEST_F(NotesTest, BatchDispatchNotesLeaveAFilePerOrderAndJoinThemInOrder) {
   EXPECT_TRUE(road->PrintALLFHD("发货单", "BH<0", "BH"));
   EXPECT_FALSE(road->PrintALLFHD("中通快递单", "SEL=True", "BH"));
   EXPECT_FALSE(dm->TempPrintQ.Active());
+}
+
+TEST_F(NotesTest, WithoutATempFolderBatchNotesFailAndLeaveNothingBound) {
+  Order("甲");
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", (folder_ / "missing/deeper").c_str(), 1);
+  EXPECT_THROW(road->PrintALLFHD("发货单", "SEL=True", "BH"), std::runtime_error);
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_EQ(road->RMFHDataSet.DataSet(), &dm->FHDataSet);
+  EXPECT_FALSE(dm->TempPrintQ.Active());
+  EXPECT_FALSE(dm->ReportQ.Active());
+  EXPECT_TRUE(preview.shown.empty());
 }
 
 TEST_F(NotesTest, DefaultReportOfACategory) {
