@@ -71,6 +71,9 @@ class TReportPrintRoad : public TPrintRoad {
   // Loads the template named in a waybill filter into RMReport1; CurKDGS := its courier.
   bool LoadWaybillTemplate(const std::string& templateName);
   bool Electronic() const;
+  // A report of the menu's category into RMReport1 with its variables;
+  // false (and the message shown) when it is gone.
+  bool LoadMenuReport(const std::string& caption, const char* missingMessage);
   // The ZTO destination mark of an address, with the progress window.
   std::string FetchZtoMark(const std::string& address);
   // The number window when box is checked; a road that shows none numbers nothing.

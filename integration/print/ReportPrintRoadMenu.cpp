@@ -24,39 +24,32 @@ void TReportPrintRoad::showmenu(const std::string& category) {
   menu.Nsetup.OnClick = [this] { NsetupClick(); };
 }
 
-void TReportPrintRoad::showreport(const std::string& caption) {
+bool TReportPrintRoad::LoadMenuReport(const std::string& caption, const char* missingMessage) {
   {
     TableCloser<TKelpTable> close(dm_.ReportQ);
     // The menu's category filter is still in ReportQ (showmenu ran just before).
     if (!OpenReportQ(dm_.ReportQ.Filter() + " AND repname=" + QuoteFilterText(caption))) {
       dm_.ReportQ.Close();
-      ShowMsg("该报表不存在,无法进行打印");
-      return;
+      ShowMsg(missingMessage);
+      return false;
     }
     RMReport1.Clear();
     RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
   }
   LoadReportVar(RMReport1, nullptr, Program().RepVarType);
   RMReport1.SetReportName(caption);
+  return true;
+}
+
+void TReportPrintRoad::showreport(const std::string& caption) {
+  if (!LoadMenuReport(caption, "该报表不存在,无法进行打印")) return;
   RMReport1.SetPrinterName(Main().PrintBBox.Text());
   dm_.PrintJobBH = Program().CurBH;
   PrintOrPreview(RMReport1, Main().OPCCB2.Checked(), Main().OPCCB1.Checked());
 }
 
 void TReportPrintRoad::designreport(const std::string& caption) {
-  {
-    TableCloser<TKelpTable> close(dm_.ReportQ);
-    if (!OpenReportQ(dm_.ReportQ.Filter() + " AND repname=" + QuoteFilterText(caption))) {
-      dm_.ReportQ.Close();
-      ShowMsg("该报表不存在,无法进行编辑");
-      return;
-    }
-    RMReport1.Clear();
-    RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
-  }
-  LoadReportVar(RMReport1, nullptr, Program().RepVarType);
-  RMReport1.SetReportName(caption);
-  RMReport1.DesignReport();
+  if (LoadMenuReport(caption, "该报表不存在,无法进行编辑")) RMReport1.DesignReport();
 }
 
 void TReportPrintRoad::NsetupClick() {

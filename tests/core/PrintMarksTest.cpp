@@ -2,24 +2,13 @@
 // handler over the order list, the number sequence, "KDDHSET.ini" and
 // "PrintPC.ini".
 #include "DataModuleFixture.h"
+#include "OrderListStub.h"
 #include "core/WaybillNumbers.h"
 #include "platform/DateTime.h"
 #include "platform/IniFiles.h"
 
 namespace quillo::datamtest {
 namespace {
-
-// The open order list: its FHMQ on fhm (filtered as the list shows it).
-class OrderListStub : public TOrderListLink {
- public:
-  std::unique_ptr<TKelpTable> rows;
-  int batch = 0;
-  int reopened = 0;
-  TDataSet* FHMQ() override { return rows.get(); }
-  int& PrintBatchNo() override { return batch; }
-  TStatisticsFilter StatisticsFilter() const override { return {}; }
-  void ReopenFHMQ() override { ++reopened; }
-};
 
 class PrintMarksTest : public DataModuleTest {
  protected:

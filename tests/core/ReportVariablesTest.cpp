@@ -1,22 +1,12 @@
 // The report variables: blocks by letter, the print options, address words,
 // weight with the default weight, contents lines, the sales amount, dates.
 #include "DataModuleFixture.h"
+#include "OrderListStub.h"
 #include "core/ReportVariables.h"
 #include "platform/DateTime.h"
 
 namespace quillo::datamtest {
 namespace {
-
-class FakeOrderList : public TOrderListLink {
- public:
-  TDataSet* FHMQ() override { return nullptr; }
-  int& PrintBatchNo() override { return batch; }
-  TStatisticsFilter StatisticsFilter() const override {
-    return {EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), "已打印", "中通", "淘宝", "小王", "红"};
-  }
-  void ReopenFHMQ() override {}
-  int batch = 0;
-};
 
 class ReportVariablesTest : public DataModuleTest {
  protected:
@@ -93,7 +83,8 @@ TEST_F(ReportVariablesTest, StatisticsComeFirstUnderTheirCategoryAndOnlyWithTheO
   EXPECT_EQ(alone["寄件人签名"], "李");
   EXPECT_EQ(alone.count("收件人姓名"), 0u);
 
-  FakeOrderList list;
+  OrderListStub list;
+  list.filter = {EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), "已打印", "中通", "淘宝", "小王", "红"};
   auto with = Vars("T", nullptr, &list);
   EXPECT_EQ(with.size(), 18u);
   EXPECT_EQ(with["统计起始日期"], "2024-05-01");

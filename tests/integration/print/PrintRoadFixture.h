@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModuleFixture.h"
+#include "core/OrderListStub.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/Printers.h"
 #include "platform/ProgressPort.h"
@@ -94,17 +95,6 @@ class MarkServices : public ICourierServices {
   }
 };
 
-class OrderList : public TOrderListLink {
- public:
-  std::unique_ptr<TKelpTable> rows;
-  int batch = 0;
-  int reopened = 0;
-  TDataSet* FHMQ() override { return rows.get(); }
-  int& PrintBatchNo() override { return batch; }
-  TStatisticsFilter StatisticsFilter() const override { return {}; }
-  void ReopenFHMQ() override { ++reopened; }
-};
-
 class PrintRoadTest : public datamtest::DataModuleTest {
  protected:
   void SetUp() override {
@@ -159,7 +149,7 @@ class PrintRoadTest : public datamtest::DataModuleTest {
   RecordingProgress progress;
   ScopedPort<ProgressPort> scopedProgress{progress};
   MarkServices services;
-  OrderList list;
+  datamtest::OrderListStub list;
   std::unique_ptr<TReportPrintRoad> road;
 };
 
