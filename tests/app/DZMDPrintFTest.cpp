@@ -18,6 +18,7 @@
 #include "platform/IniFiles.h"
 #include "platform/ScriptedPrompts.h"
 #include "app/AppTestSupport.h"
+#include "core/SilentCourierServices.h"
 
 namespace quillo {
 namespace {
@@ -25,25 +26,14 @@ namespace {
 using apptest::WhenShown;
 
 // Courier services that answer only the count query.
-class CountOnlyServices : public ICourierServices {
+class CountOnlyServices : public datamtest::SilentCourierServices {
  public:
   std::string count = "5";
   int countAsked = 0;
-  void STO_vip0009(int, std::string& numbers) override { numbers.clear(); }
-  void STO_vip0007(TDataSet&, std::string& result) override { result.clear(); }
-  void STO_vip0001(std::string_view, std::string_view, std::string& data) override { data.clear(); }
-  void STO_vip0008(std::string_view, std::string& data) override { data.clear(); }
-  bool STO_vip0010(std::string_view) override { return false; }
-  void YTO_MddCode(std::string_view, std::string& code) override { code.clear(); }
-  void YTO_RequestOrder(TDataSet&, std::string& result) override { result.clear(); }
-  bool YTO_UpdateInfo(TDataSet&) override { return false; }
   void ZTO_GetCount(std::string& out) override {
     ++countAsked;
     out = count;
   }
-  void ZTO_GetBigPen(TDataSet&, std::string& mark) override { mark.clear(); }
-  void ZTO_UpOrder(TDataSet&, std::string& result) override { result.clear(); }
-  void ZTO_GetMdd(std::string_view, std::string& mark) override { mark.clear(); }
 };
 
 class DZMDPrintFormWindowTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "core/DataModuleFixture.h"
 #include "core/OrderListStub.h"
+#include "core/SilentCourierServices.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/Printers.h"
 #include "platform/ProgressPort.h"
@@ -74,21 +75,10 @@ class TextPreview : public TPreviewPort {
   }
 };
 
-class MarkServices : public ICourierServices {
+class MarkServices : public datamtest::SilentCourierServices {
  public:
   std::string mark = "浙江 杭州 02";
   std::vector<std::string> asked;
-  void STO_vip0009(int, std::string& numbers) override { numbers.clear(); }
-  void STO_vip0007(TDataSet&, std::string& result) override { result.clear(); }
-  void STO_vip0001(std::string_view, std::string_view, std::string& data) override { data.clear(); }
-  void STO_vip0008(std::string_view, std::string& data) override { data.clear(); }
-  bool STO_vip0010(std::string_view) override { return false; }
-  void YTO_MddCode(std::string_view, std::string& code) override { code.clear(); }
-  void YTO_RequestOrder(TDataSet&, std::string& result) override { result.clear(); }
-  bool YTO_UpdateInfo(TDataSet&) override { return false; }
-  void ZTO_GetCount(std::string& out) override { out.clear(); }
-  void ZTO_GetBigPen(TDataSet&, std::string& m) override { m.clear(); }
-  void ZTO_UpOrder(TDataSet&, std::string& result) override { result.clear(); }
   void ZTO_GetMdd(std::string_view address, std::string& m) override {
     asked.emplace_back(address);
     m = mark;
