@@ -64,6 +64,13 @@ TEST_F(PrintRoadTest, MainWindowWaybillFollowsItsBoxes) {
   EXPECT_FALSE(road->LoadMyReport("", "S"));
   EXPECT_FALSE(road->LoadMyReport("无此模板", "S"));
   EXPECT_FALSE(road->LoadMyReport("发货单", "S"));  // a dispatch note is no waybill template
+  printer.jobs.clear();
+  preview.shown.clear();
+  EXPECT_TRUE(road->LoadMyReport("EMS快递单", "X"));  // another action stops after the variables
+  EXPECT_TRUE(printer.jobs.empty() && preview.shown.empty());
+  EXPECT_EQ(designer.Sessions(), 0);
+  EXPECT_EQ(program.CurKDGS, "EMS");
+  EXPECT_NE(road->RMReport1.Dictionary().Find("收件人姓名"), nullptr);
 }
 
 TEST_F(PrintRoadTest, AConfirmationOfAPreviewedJobDoesNotNumberALaterJobWithoutTheWindow) {
