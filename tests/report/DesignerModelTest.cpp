@@ -127,7 +127,7 @@ TEST(DesignerModelTest, HitsHandlesAtTheirScreenSizeAndBandObjectsAtTheirBand) {
       {99.6, 105, 2, TDesignHandle::Left},           {120, 105, 2, TDesignHandle::Body},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " at " << c.zoom);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " at " << c.zoom);
     EXPECT_EQ(model.HitTest(c.x, c.y, c.zoom).handle, c.handle);
   }
 
