@@ -30,9 +30,10 @@ bool Listed(const std::vector<TDictionaryNode>& roots, const std::string& name) 
 
 std::vector<TDictionaryNode> BuildDictionaryTree(const TReportDictionary& dictionary, const TReportTemplate* tmpl) {
   std::vector<TDictionaryNode> roots;
-  for (const std::string& category : dictionary.Categories()) CategoryNode(roots, category);
   for (const auto& entry : dictionary.Variables())
     CategoryNode(roots, entry.category).children.push_back({TDictionaryNode::Variable, entry.name, "[" + entry.name + "]", {}});
+  // Categories that hold no variable yet still show.
+  for (const std::string& category : dictionary.Categories()) CategoryNode(roots, category);
   if (tmpl) {
     for (const auto& decl : tmpl->variables)
       if (!Listed(roots, decl.name))
