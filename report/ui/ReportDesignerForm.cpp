@@ -242,11 +242,15 @@ void TReportDesignerForm::Changed() {
 
 void TReportDesignerForm::SyncRulers() {
   const double scale = TDesignerModel::PixelsPerMm(canvas_->Zoom());
-  const QPoint at = canvas_->mapTo(scroll_->viewport(), QPoint(0, 0));
-  const QPoint offset = scroll_->mapTo(topRuler_->parentWidget(), QPoint(0, 0));
-  const int frame = scroll_->frameWidth();
-  topRuler_->SetMapping(DesignCanvas::kOrigin + at.x() + frame + offset.x() - topRuler_->x(), scale);
-  leftRuler_->SetMapping(DesignCanvas::kOrigin + at.y() + frame + offset.y() - leftRuler_->y(), scale);
+  QWidget* area = topRuler_->parentWidget();
+  const QPoint zero = canvas_->mapTo(area, QPoint(DesignCanvas::kOrigin, DesignCanvas::kOrigin));
+  topRuler_->SetMapping(zero.x() - topRuler_->x(), scale);
+  leftRuler_->SetMapping(zero.y() - leftRuler_->y(), scale);
+}
+
+void TReportDesignerForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  SyncRulers();
 }
 
 bool TReportDesignerForm::EditExpression(std::string& text, bool asText) {

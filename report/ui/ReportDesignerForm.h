@@ -46,6 +46,7 @@ class TReportDesignerForm : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool Save(bool saveAs);

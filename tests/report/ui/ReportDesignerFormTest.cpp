@@ -81,6 +81,7 @@ TEST_F(DesignerFormTest, DraggingAtOneHundredPercentMovesTenMillimetresAndSaveHa
     const double moved = form.Model().Template().objects[0].x - x0;
     EXPECT_NEAR(moved, 10, 0.1);
     EXPECT_TRUE(form.Model().Modified());
+    uitest::Screenshot(form, "designer-selected");
 
     QTest::mouseClick(Named<QToolButton>(form, "DesignSaveBtn"), Qt::LeftButton);
     EXPECT_FALSE(form.Model().Modified());
