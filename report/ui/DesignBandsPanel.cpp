@@ -128,7 +128,10 @@ void DesignBandsPanel::Refresh() {
     if (!band.dataSet.empty()) text += "  (" + QString::fromStdString(band.dataSet) + ")";
     list_->addItem(text);
   }
-  list_->setCurrentRow(std::min(row, list_->count() - 1));
+  // The band of the selected object, else the one chosen before.
+  const auto& selection = model_.Selection();
+  list_->setCurrentRow(!selection.empty() && selection[0].band >= 0 ? selection[0].band
+                                                                   : std::min(row, list_->count() - 1));
   updating_ = false;
   ShowBand();
 }

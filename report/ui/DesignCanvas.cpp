@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/ui/ReportUiGuard.h"
+
 namespace quillo {
 namespace {
 
@@ -253,7 +255,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressMm_ = lastMm_ = ToMm(event->position());
   if (tool_) {
-    model_.AddObject(*tool_, model_.Snap(pressMm_.x()), model_.Snap(pressMm_.y()));
+    const TObjectKind kind = *tool_;
+    GuardedSlot([&] { model_.AddObject(kind, model_.Snap(pressMm_.x()), model_.Snap(pressMm_.y())); });
     tool_.reset();
     ModelChanged();
     return;

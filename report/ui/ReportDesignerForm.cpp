@@ -231,6 +231,7 @@ TReportDesignerForm::~TReportDesignerForm() = default;
 
 void TReportDesignerForm::Changed() {
   canvas_->update();
+  if (!canvas_->Tool()) palette_->button(0)->setChecked(true);  // a placed object ends its tool
   inspector_->Refresh();
   bands_->Refresh();
   QString title = QString::fromUtf8(kCaption);

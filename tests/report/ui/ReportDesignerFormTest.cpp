@@ -1,6 +1,9 @@
 #include "report/ui/ReportDesignerForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -142,6 +145,49 @@ TEST_F(DesignerFormTest, PreviewPreparesTheTemplateAsItStandsWithTheReportsVaria
     QTest::mouseClick(Named<QToolButton>(form, "DesignPreviewBtn"), Qt::LeftButton);
     ASSERT_EQ(preview_.ShownPreviews().size(), 1u);
     EXPECT_EQ(preview_.ShownPreviews()[0].pages, 1u);
+    prompts_.ExpectMessage({}, IDNO);
+    form.close();
+  };
+  report_.DesignReport();
+}
+
+TEST_F(DesignerFormTest, PaletteToolsPlaceObjectsAndPageSetupTakesTheBackgroundsPaperSize) {
+  reporttest::TempDir dir;
+  // A scanned form of 800 x 400 pixels at 200 dpi: 101.6 x 50.8 mm.
+  QImage scan(800, 400, QImage::Format_RGB32);
+  scan.fill(Qt::white);
+  scan.setDotsPerMeterX(7874);
+  scan.setDotsPerMeterY(7874);
+  const std::string file = dir / "form.png";
+  ASSERT_TRUE(scan.save(QString::fromStdString(file)));
+
+  steps_.steps = [&](TReportDesignerForm& form) {
+    QTest::mouseClick(Named<QToolButton>(form, "BarcodeTool"), Qt::LeftButton);
+    QTest::mouseClick(&form.Canvas(), Qt::LeftButton, {}, form.Canvas().ToPixels(30, 60).toPoint());
+    ASSERT_EQ(form.Model().Template().objects.size(), 3u);
+    const TReportObject& code = form.Model().Template().objects[2];
+    EXPECT_EQ(code.kind, TObjectKind::Barcode);
+    EXPECT_NEAR(code.x, 30, 0.3);
+    EXPECT_NEAR(code.y, 60, 0.3);
+    EXPECT_TRUE(Named<QToolButton>(form, "SelectTool")->isChecked());
+
+    files_.Expect(TFileDialogKind::Open, file);
+    prompts_.ExpectMessage("按底图大小 101.6 x 50.8 mm 设置纸张?", IDYES);
+    uitest::WhenModal([](QWidget& dialog) {
+      QTest::mouseClick(Named<QPushButton>(dialog, "LoadBackgroundBtn"), Qt::LeftButton);
+      Named<QCheckBox>(dialog, "OverlayPrintCB")->setChecked(true);
+      QTest::mouseClick(Named<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Named<QToolButton>(form, "PageSetupBtn"), Qt::LeftButton);
+    EXPECT_TRUE(prompts_.AllAnswered());
+    const TReportTemplate& t = form.Model().Template();
+    EXPECT_DOUBLE_EQ(t.page.width, 101.6);
+    EXPECT_DOUBLE_EQ(t.page.height, 50.8);
+    EXPECT_TRUE(t.overlayPrint);
+    ASSERT_GE(t.page.background, 0);
+    EXPECT_EQ(t.pictures[size_t(t.page.background)]->width, 800);
+    form.Model().Undo();  // page setup is one step
+    EXPECT_EQ(form.Model().Template().page.background, -1);
     prompts_.ExpectMessage({}, IDNO);
     form.close();
   };
