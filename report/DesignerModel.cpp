@@ -14,6 +14,19 @@ bool TRectMm::Contains(double px, double py, double tolerance) const {
 
 double RoundMm(double value) { return std::round(value * 100.0) / 100.0; }
 
+const char* BandKindCaption(TBandKind kind) {
+  switch (kind) {
+    case btReportTitle: return "报表标题";
+    case btPageHeader: return "页眉";
+    case btColumnHeader: return "栏头";
+    case btMasterData: return "主项数据";
+    case btMasterFooter: return "主项脚注";
+    case btPageFooter: return "页脚";
+    case btReportSummary: return "报表合计";
+  }
+  return "";
+}
+
 const char* ObjectNamePrefix(TObjectKind kind) {
   switch (kind) {
     case TObjectKind::Text: return "Memo";
@@ -282,12 +295,20 @@ void TDesignerModel::SetObjectRect(TObjectRef ref, const TRectMm& pageRect) {
   Changed();
 }
 
-void TDesignerModel::Align(TDesignAlign how) {
+void TDesignerModel::ReshapeFollowers(const std::function<void(TRectMm&, const TRectMm&)>& reshape) {
   if (selection_.size() < 2) return;
   const TRectMm anchor = ObjectRect(selection_.front());
   BeginEdit();
   for (size_t i = 1; i < selection_.size(); ++i) {
     TRectMm r = ObjectRect(selection_[i]);
+    reshape(r, anchor);
+    SetObjectRect(selection_[i], r);
+  }
+  EndEdit();
+}
+
+void TDesignerModel::Align(TDesignAlign how) {
+  ReshapeFollowers([how](TRectMm& r, const TRectMm& anchor) {
     switch (how) {
       case TDesignAlign::Left: r.x = anchor.x; break;
       case TDesignAlign::Right: r.x = anchor.Right() - r.w; break;
@@ -296,22 +317,14 @@ void TDesignerModel::Align(TDesignAlign how) {
       case TDesignAlign::HorzCenter: r.x = anchor.x + (anchor.w - r.w) / 2; break;
       case TDesignAlign::VertCenter: r.y = anchor.y + (anchor.h - r.h) / 2; break;
     }
-    SetObjectRect(selection_[i], r);
-  }
-  EndEdit();
+  });
 }
 
 void TDesignerModel::SameSize(TDesignSize what) {
-  if (selection_.size() < 2) return;
-  const TRectMm anchor = ObjectRect(selection_.front());
-  BeginEdit();
-  for (size_t i = 1; i < selection_.size(); ++i) {
-    TRectMm r = ObjectRect(selection_[i]);
+  ReshapeFollowers([what](TRectMm& r, const TRectMm& anchor) {
     if (what != TDesignSize::Height) r.w = anchor.w;
     if (what != TDesignSize::Width) r.h = anchor.h;
-    SetObjectRect(selection_[i], r);
-  }
-  EndEdit();
+  });
 }
 
 void TDesignerModel::DeleteSelection() {

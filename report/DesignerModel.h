@@ -9,6 +9,7 @@
 // stand there as they are; the bands are stacked from the top margin down,
 // each its height tall, and their objects are placed relative to the band's
 // top-left corner at the left margin.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,6 +139,8 @@ class TDesignerModel {
   void Push();  // before a change
   void Changed();
   void PlaceAt(TReportObject& object, int band, const TRectMm& pageRect) const;
+  // Each selected object after the first, in one step; the first stays.
+  void ReshapeFollowers(const std::function<void(TRectMm&, const TRectMm& anchor)>& reshape);
 
   TReportTemplate tmpl_;
   unsigned restrictions_;
@@ -150,6 +153,8 @@ class TDesignerModel {
   std::vector<TReportObject> clipboard_;
 };
 
+// The designer's name of a band kind ("主项数据", ...).
+const char* BandKindCaption(TBandKind kind);
 // Default names of new objects ("Memo", "Line", ...).
 const char* ObjectNamePrefix(TObjectKind kind);
 // Positions kept to 0.01 mm so steps of 0.1 mm add up exactly.

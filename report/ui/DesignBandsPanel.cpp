@@ -13,21 +13,9 @@
 
 #include "platform/DataSet.h"
 #include "report/ReportDataSet.h"
+#include "report/ui/DialogParts.h"
 
 namespace quillo {
-
-const char* BandKindCaption(TBandKind kind) {
-  switch (kind) {
-    case btReportTitle: return "报表标题";
-    case btPageHeader: return "页眉";
-    case btColumnHeader: return "栏头";
-    case btMasterData: return "主项数据";
-    case btMasterFooter: return "主项脚注";
-    case btPageFooter: return "页脚";
-    case btReportSummary: return "报表合计";
-  }
-  return "";
-}
 
 DesignBandsPanel::DesignBandsPanel(TDesignerModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setObjectName("BandsPanel");
@@ -72,15 +60,10 @@ DesignBandsPanel::DesignBandsPanel(TDesignerModel& model, QWidget* parent) : QWi
   newPage_ = new QCheckBox("新页开始", properties_);
   newPage_->setObjectName("BandNewPageCB");
   form->addRow(newPage_);
-  auto* visibleRow = new QHBoxLayout;
-  visible_ = new QLineEdit(properties_);
-  visible_->setObjectName("BandVisibleEdit");
-  auto* visibleBtn = new QPushButton("...", properties_);
-  visibleBtn->setObjectName("BandVisibleBtn");
-  visibleBtn->setFixedWidth(28);
-  visibleRow->addWidget(visible_, 1);
-  visibleRow->addWidget(visibleBtn);
-  form->addRow("显示条件", visibleRow);
+  const TExpressionRow visibleRow = MakeExpressionRow("BandVisibleEdit", "BandVisibleBtn", properties_);
+  visible_ = visibleRow.edit;
+  QPushButton* visibleBtn = visibleRow.button;
+  form->addRow("显示条件", visibleRow.row);
   layout->addWidget(properties_);
 
   connect(list_, &QListWidget::currentRowChanged, this, [this] { ShowBand(); });

@@ -44,6 +44,4 @@ class DesignBandsPanel : public QWidget {
   bool updating_ = false;
 };
 
-const char* BandKindCaption(TBandKind kind);
-
 }  // namespace quillo

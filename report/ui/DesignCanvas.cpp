@@ -13,19 +13,6 @@ namespace {
 
 QColor Color(TReportColor c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 
-const char* BandCaption(TBandKind kind) {
-  switch (kind) {
-    case btReportTitle: return "报表标题";
-    case btPageHeader: return "页眉";
-    case btColumnHeader: return "栏头";
-    case btMasterData: return "主项数据";
-    case btMasterFooter: return "主项脚注";
-    case btPageFooter: return "页脚";
-    case btReportSummary: return "报表合计";
-  }
-  return "";
-}
-
 const char* BarcodeCaption(TBarcodeKind kind) {
   switch (kind) {
     case TBarcodeKind::Code128: return "Code128";
@@ -128,7 +115,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     p.setFont(caption);
     p.setPen(QColor(0x40, 0x80, 0xC0));
     const TReportBand& band = t.bands[size_t(b)];
-    QString text = QString::fromUtf8(BandCaption(band.kind)) + ": " + QString::fromStdString(band.name);
+    QString text = QString::fromUtf8(BandKindCaption(band.kind)) + ": " + QString::fromStdString(band.name);
     if (!band.dataSet.empty()) text += " (" + QString::fromStdString(band.dataSet) + ")";
     p.drawText(area.adjusted(2, 1, -2, -1), Qt::AlignRight | Qt::AlignBottom, text);
   }

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <set>
 
+#include "report/ui/DialogParts.h"
+
 namespace quillo {
 namespace {
 
@@ -81,17 +83,10 @@ DesignInspector::DesignInspector(TDesignerModel& model, QWidget* parent) : QWidg
     connect(edit, &QDoubleSpinBox::valueChanged, this, [this] { Apply(); });
   }
 
-  auto* textRow = new QWidget;
-  auto* textLayout = new QHBoxLayout(textRow);
-  textLayout->setContentsMargins(0, 0, 0, 0);
-  auto* text = new QLineEdit(textRow);
-  text->setObjectName("ObjTextEdit");
-  auto* textBtn = new QPushButton("...", textRow);
-  textBtn->setObjectName("ObjTextBtn");
-  textBtn->setFixedWidth(28);
-  textLayout->addWidget(text, 1);
-  textLayout->addWidget(textBtn);
-  Add("ObjText", "内容", textRow);
+  const TExpressionRow textRow = MakeExpressionRow("ObjTextEdit", "ObjTextBtn");
+  QLineEdit* text = textRow.edit;
+  QPushButton* textBtn = textRow.button;
+  Add("ObjText", "内容", textRow.row);
   connect(text, &QLineEdit::editingFinished, this, [this] { Apply(); });
   connect(textBtn, &QPushButton::clicked, this, [this, text] {
     if (model_.Selection().size() != 1 || !editExpression) return;
@@ -119,16 +114,16 @@ DesignInspector::DesignInspector(TDesignerModel& model, QWidget* parent) : QWidg
   }
   Add("FontStyle", "字形", styleRow);
 
-  const Named colors[] = {{"FontColor", "文字颜色"}, {"LineColor", "线条颜色"}};
-  for (auto [key, caption] : colors) {
-    auto* button = Add(key, caption, new QPushButton);
+  auto pickColor = [this](QPushButton* button) {
     connect(button, &QPushButton::clicked, this, [this, button] {
       const QColor chosen = QColorDialog::getColor(ToQColor(ColorOf(button)), this);
       if (!chosen.isValid()) return;
       ShowColor(button, FromQColor(chosen));
       Apply();
     });
-  }
+  };
+  const Named colors[] = {{"FontColor", "文字颜色"}, {"LineColor", "线条颜色"}};
+  for (auto [key, caption] : colors) pickColor(Add(key, caption, new QPushButton));
   connect(Add("Align", "水平对齐", Choices({"左", "居中", "右"})), &QComboBox::currentIndexChanged, this,
           [this] { Apply(); });
   connect(Add("VAlign", "垂直对齐", Choices({"上", "居中", "下"})), &QComboBox::currentIndexChanged, this,
@@ -165,12 +160,7 @@ DesignInspector::DesignInspector(TDesignerModel& model, QWidget* parent) : QWidg
   fillLayout->addWidget(fillColor, 1);
   Add("Fill", "背景", fillRow);
   connect(fillCB, &QCheckBox::toggled, this, [this] { Apply(); });
-  connect(fillColor, &QPushButton::clicked, this, [this, fillColor] {
-    const QColor chosen = QColorDialog::getColor(ToQColor(ColorOf(fillColor)), this);
-    if (!chosen.isValid()) return;
-    ShowColor(fillColor, FromQColor(chosen));
-    Apply();
-  });
+  pickColor(fillColor);
   connect(Add("LineWidth", "线宽 (mm)", Number(0.05, 10, 2, 0.05)), &QDoubleSpinBox::valueChanged, this,
           [this] { Apply(); });
   connect(Add("Symbology", "条码类型",
@@ -183,17 +173,10 @@ DesignInspector::DesignInspector(TDesignerModel& model, QWidget* parent) : QWidg
     if (model_.Selection().size() == 1 && loadPicture) loadPicture(model_.Selection()[0]);
   });
 
-  auto* visibleRow = new QWidget;
-  auto* visibleLayout = new QHBoxLayout(visibleRow);
-  visibleLayout->setContentsMargins(0, 0, 0, 0);
-  auto* visible = new QLineEdit(visibleRow);
-  visible->setObjectName("VisibleEdit");
-  auto* visibleBtn = new QPushButton("...", visibleRow);
-  visibleBtn->setObjectName("VisibleBtn");
-  visibleBtn->setFixedWidth(28);
-  visibleLayout->addWidget(visible, 1);
-  visibleLayout->addWidget(visibleBtn);
-  Add("Visible", "显示条件", visibleRow);
+  const TExpressionRow visibleRow = MakeExpressionRow("VisibleEdit", "VisibleBtn");
+  QLineEdit* visible = visibleRow.edit;
+  QPushButton* visibleBtn = visibleRow.button;
+  Add("Visible", "显示条件", visibleRow.row);
   connect(visible, &QLineEdit::editingFinished, this, [this] { Apply(); });
   connect(visibleBtn, &QPushButton::clicked, this, [this, visible] {
     std::string value = visible->text().toStdString();

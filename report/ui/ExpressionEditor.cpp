@@ -11,6 +11,7 @@
 
 #include "report/DictionaryTree.h"
 #include "report/ExpressionFunctions.h"
+#include "report/ui/DialogParts.h"
 
 namespace quillo {
 namespace {
@@ -55,22 +56,14 @@ TExpressionEditor::TExpressionEditor(const std::string& text, bool asText, const
   result_->setObjectName("CheckResult");
   result_->setWordWrap(true);
   layout->addWidget(result_);
-  auto* buttons = new QHBoxLayout;
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
   auto* check = new QPushButton("语法检查", this);
   check->setObjectName("CheckBtn");
-  auto* ok = new QPushButton("确定", this);
-  ok->setObjectName("OKBtn");
-  auto* cancel = new QPushButton("取消", this);
-  cancel->setObjectName("CancelBtn");
-  buttons->addWidget(check);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  buttons.row->insertWidget(0, check);
+  buttons.ok->setDefault(false);  // Enter in the text is a new line
+  layout->addLayout(buttons.row);
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { Insert(item); });
   connect(check, &QPushButton::clicked, this, [this] { CheckBtnClick(); });
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::string TExpressionEditor::Text() const { return edit_->toPlainText().toStdString(); }

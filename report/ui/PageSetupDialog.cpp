@@ -17,6 +17,7 @@
 #include "platform/FileDialogPort.h"
 #include "platform/PromptPort.h"
 #include "report/ReportError.h"
+#include "report/ui/DialogParts.h"
 #include "report/ui/ReportUiGuard.h"
 
 namespace quillo {
@@ -107,18 +108,7 @@ TPageSetupDialog::TPageSetupDialog(const TReportTemplate& tmpl, QWidget* parent)
   });
   connect(clear, &QPushButton::clicked, this, [this] { ClearBackground(); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton("确定", this);
-  ok->setObjectName("OKBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("取消", this);
-  cancel->setObjectName("CancelBtn");
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addLayout(MakeOkCancelRow(*this).row);
   ShowBackground();
 }
 

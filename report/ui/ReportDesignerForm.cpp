@@ -30,6 +30,7 @@
 #include "report/ui/DesignCanvas.h"
 #include "report/ui/DesignInspector.h"
 #include "report/ui/DesignRuler.h"
+#include "report/ui/DialogParts.h"
 #include "report/ui/ExpressionEditor.h"
 #include "report/ui/PageSetupDialog.h"
 #include "report/ui/ReportUiGuard.h"
@@ -347,17 +348,12 @@ void TReportDesignerForm::VariablesBtnClick() {
     table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(v.name)));
   }
   layout->addWidget(table);
-  auto* buttons = new QHBoxLayout;
+  const TOkCancelRow buttons = MakeOkCancelRow(dialog);
   auto* add = new QPushButton("添加", &dialog);
   auto* remove = new QPushButton("删除", &dialog);
-  auto* ok = new QPushButton("确定", &dialog);
-  auto* cancel = new QPushButton("取消", &dialog);
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  buttons.row->insertWidget(0, add);
+  buttons.row->insertWidget(1, remove);
+  layout->addLayout(buttons.row);
   connect(add, &QPushButton::clicked, &dialog, [table] {
     table->insertRow(table->rowCount());
     table->editItem(table->item(table->rowCount() - 1, 1));
@@ -365,8 +361,6 @@ void TReportDesignerForm::VariablesBtnClick() {
   connect(remove, &QPushButton::clicked, &dialog, [table] {
     if (table->currentRow() >= 0) table->removeRow(table->currentRow());
   });
-  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<TReportVariableDecl> variables;
   for (int row = 0; row < table->rowCount(); ++row) {

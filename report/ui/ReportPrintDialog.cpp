@@ -18,6 +18,7 @@
 #include "platform/Printers.h"
 #include "platform/PromptPort.h"
 #include "report/PageRange.h"
+#include "report/ui/DialogParts.h"
 #include "report/ui/ReportUiGuard.h"
 
 namespace quillo {
@@ -126,22 +127,13 @@ TReportPrintDialog::TReportPrintDialog(const TPrintJobSettings& settings, int pa
   offsetForm->addRow("上边距偏移:", offsetTopEdit_);
   layout->addWidget(offsetGroup);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton("确定", this);
-  ok->setObjectName("OKBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("取消", this);
-  cancel->setObjectName("CancelBtn");
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] {
+  const TOkCancelRow buttons = MakeOkCancelRow(*this, false);
+  layout->addLayout(buttons.row);
+  connect(buttons.ok, &QPushButton::clicked, this, [this] {
     bool done = false;
     GuardedSlot([&] { done = OKBtnClick(); });
     if (done) accept();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TReportPrintDialog::OKBtnClick() {
