@@ -17,6 +17,7 @@ Tbase_kdgsFormState::Tbase_kdgsFormState(TDataModule1& dm) : TFormState("Tbase_k
     layout.AddColumn("KDGSHead", "单号前缀", 100);
     layout.AddColumn("KDGSFoot", "单号后缀", 100);
     layout.FitToWidth = true;
+    layout.RowHighlight = true;
     layout.FooterRowCount = 1;
     layout.FooterColor = clYellow;
   });
