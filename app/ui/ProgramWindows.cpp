@@ -3,7 +3,11 @@
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
 #include "app/ui/InputKDDH.h"
+#include "app/ui/SaveTX.h"
+#include "app/ui/base_kdgs.h"
+#include "app/ui/setgrid.h"
 #include "core/InputKDDH.h"
+#include "core/setgrid.h"
 
 namespace quillo {
 
@@ -13,8 +17,15 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TDZMDPrintForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TDZMDPrintForm>(parent); });
   dialogs.Register("TInputKDDHForm", [](TFormState& form, QWidget* parent) {
-    return std::make_unique<TInputKDDHForm>(static_cast<TInputKDDHFormState&>(form), parent);
+    return std::make_unique<TInputKDDHForm>(dynamic_cast<TInputKDDHFormState&>(form), parent);
   });
+  dialogs.Register("Tbase_kdgsForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<Tbase_kdgsForm>(parent); });
+  dialogs.Register("TsetgridForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TsetgridForm>(dynamic_cast<TsetgridFormState&>(form), parent);
+  });
+  dialogs.Register("TSaveTXForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSaveTXForm>(parent); });
 }
 
 }  // namespace quillo
