@@ -2,9 +2,11 @@
 
 #include "core/DataM.h"
 #include "core/TableCloser.h"
+#include "core/base_kdgs.h"
 #include "core/TextHelpers.h"
 #include "core/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
+#include "platform/DialogPort.h"
 #include "platform/IniFiles.h"
 
 namespace quillo {
@@ -98,11 +100,12 @@ void TInputKDDHFormState::OKBtnClick() {
 }
 
 void TInputKDDHFormState::Label2Click() {
-  if (ShowCourierTable) {
-    const std::string& courier = dm_.Program().CurKDGS;
-    if (dm_.KDGSQ.Active()) dm_.KDGSQ.Locate("KDGSName", Variant(courier), 0);
-    ShowCourierTable();
+  {
+    Tbase_kdgsFormState table(dm_);  // opens the data module's KDGSQ
+    dm_.KDGSQ.Locate("KDGSName", Variant(dm_.Program().CurKDGS), 0);
+    ShowModal(table);
   }
+  // Prefix and suffix edited there are taken over.
   FormShow();
 }
 

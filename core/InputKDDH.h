@@ -27,7 +27,7 @@ class TInputKDDHFormState : public TFormState {
   TEditState SKDDHEdit{this, "SKDDHEdit"};  // first in tab order, at most kSKDDHMaxLength characters
   TEditState HeadEdit{this, "HeadEdit"};
   TEditState FootEdit{this, "FootEdit"};
-  TLabelState Label2{this, "Label2"};  // "[定义]": the courier table
+  TLabelState Label2{this, "Label2"};  // "[定义]": the courier table, standing on CurKDGS
   TCheckBoxState CBLoadDH{this, "CBLoadDH"};
   TButtonState OKBtn{this, "OKBtn"};
   TButtonState CloseBtn{this, "CloseBtn"};
@@ -46,9 +46,6 @@ class TInputKDDHFormState : public TFormState {
   void OKBtnClick();
   void Label2Click();
 
-  // Shows the courier table window modally (Label2); the data module's KDGSQ
-  // stands on CurKDGS when it is called. Unset: the link does nothing.
-  std::function<void()> ShowCourierTable;
   // Asks the view to put the focus into a control.
   std::function<void(const std::string& control)> OnFocus;
 

@@ -74,7 +74,6 @@ void TReportPrintRoad::NumberWindowStep(bool box) {
   Program().InputKDDHOK = false;
   if (!box) return;
   TInputKDDHFormState form(dm_);
-  form.ShowCourierTable = ShowCourierTable;
   ShowModal(form);
   Program().InputKDDHOK = form.Accepted();
 }

@@ -54,8 +54,6 @@ class TReportPrintRoad : public TPrintRoad {
   std::function<bool(TDataSet& rows, bool batch)> ElectronicBranch;
   // The template list window ("报表配置"). Unset: nothing opens.
   std::function<void()> ShowTemplateList;
-  // The courier table, opened from the number window's "[定义]".
-  std::function<void()> ShowCourierTable;
 
   TReport RMReport1;
   TCompositeReport RMComp;

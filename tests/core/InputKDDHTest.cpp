@@ -4,6 +4,7 @@
 #include "DataModuleFixture.h"
 #include "core/InputKDDH.h"
 #include "platform/IniFiles.h"
+#include "platform/ScriptedDialogs.h"
 
 namespace quillo::datamtest {
 namespace {
@@ -114,19 +115,22 @@ TEST_F(InputKDDHTest, KeysEnterAndTheNumberRule) {
     EXPECT_EQ(TInputKDDHFormState::ChkYDH(c.courier, c.number), c.valid) << c.number;
 }
 
-TEST_F(InputKDDHTest, DefineOpensTheCourierTableThenTakesItsEdits) {
+TEST_F(InputKDDHTest, DefineOpensTheCourierTableOnTheCourierThenTakesItsEdits) {
   form->FormShow();
-  int shown = 0;
-  form->ShowCourierTable = [&] {
-    ++shown;
-    auto kdgs = Table("kdgs", "KDGSName='EMS'");
-    kdgs->Edit();
-    kdgs->FieldByName("KDGSHead").SetAsString("EB");
-    kdgs->Post();
-  };
+  ScriptedDialogs dialogs;
+  ScopedPort<DialogPort> port(dialogs);
+  std::string current;
+  dialogs.Expect("Tbase_kdgsForm", {[&](TFormState&) {
+                   current = dm->KDGSQ.FieldByName("KDGSName").AsString();
+                   dm->KDGSQ.Edit();
+                   dm->KDGSQ.FieldByName("KDGSHead").SetAsString("EB");
+                   dm->KDGSQ.Post();
+                 }});
   form->Click("Label2");
-  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(dialogs.AllAnswered());
+  EXPECT_EQ(current, "EMS");
   EXPECT_EQ(form->HeadEdit.Text(), "EB");
+  EXPECT_EQ(windows.base_kdgsForm, nullptr);
 }
 
 }  // namespace
