@@ -2,6 +2,10 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/Sear.h"
+#include "app/ui/SelOption.h"
+#include "core/SearFormState.h"
+#include "core/SelPC.h"
 
 namespace quillo {
 
@@ -10,6 +14,14 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   // building its view over the form).
   dialogs.Register("TDZMDPrintForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TDZMDPrintForm>(parent); });
+  dialogs.Register("TSearForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TSearForm>(dynamic_cast<TSearFormState&>(form), parent);
+  });
+  dialogs.Register("TSelOptionForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
+  });
 }
 
 }  // namespace quillo
