@@ -1,5 +1,7 @@
 #include "core/SearColors.h"
 
+#include <vector>
+
 #include "platform/DataSet.h"
 
 namespace quillo {
@@ -40,6 +42,27 @@ void FillColorSet(TDataSet& orders, TColorZTSet& set) {
   TField& address = orders.FieldByName("SAddress");
   TField& state = orders.FieldByName("SZT");
   for (orders.First(); !orders.Eof(); orders.Next()) set.Add(nick.AsString(), address.AsString(), state.AsString());
+}
+
+void FillColorSetFromAll(TDataSet& orders, TColorZTSet& set) {
+  set.Clear();
+  TField& ydy = orders.FieldByName("YDY");
+  TField& yfh = orders.FieldByName("YFH");
+  TField& held = orders.FieldByName("STOPFH");
+  TField& nick = orders.FieldByName("SDW");
+  TField& address = orders.FieldByName("SAddress");
+  TField& state = orders.FieldByName("SZT");
+  const std::vector<TField*> fields{&ydy, &yfh, &held, &nick, &address, &state};
+  TOrderColorRow row;
+  orders.PeekRecords(1, orders.RecordCount(), [&](int) {
+    row.YDY = ydy.AsBoolean();
+    row.YFH = yfh.AsBoolean();
+    row.STOPFH = held.AsBoolean();
+    row.SZT = state.AsString();
+    row.SDW = nick.AsString();
+    row.SAddress = address.AsString();
+    if (IsOpenColorOrder(row)) set.Add(row.SDW, row.SAddress, row.SZT);
+  }, &fields);
 }
 
 TColor OrderRowColor(const TOrderColorRow& row, const TColorZTSet& set) {

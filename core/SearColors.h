@@ -60,6 +60,9 @@ inline constexpr const char* kColorSetFilter =
 
 // Fills the set from a dataset opened with kColorSetFilter.
 void FillColorSet(TDataSet& orders, TColorZTSet& set);
+// Fills the set from all orders of an unfiltered dataset, taking those the
+// filter would pass: one read of each record, no filter pass before it.
+void FillColorSetFromAll(TDataSet& orders, TColorZTSet& set);
 
 // The background of an order row; clDefault keeps the grid's colour.
 TColor OrderRowColor(const TOrderColorRow& row, const TColorZTSet& set);

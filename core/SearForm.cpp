@@ -361,11 +361,11 @@ void TSearFormState::FormShow() {
 }
 
 void TSearFormState::FormClose() {
-  WriteSettings();
   ScopeExit closeTables([this] {
     FHMQ.Close();
     FHDQ.Close();
   });
+  WriteSettings();
   if (MenuItem("AutoGridItem").Checked) SaveLayouts();
 }
 

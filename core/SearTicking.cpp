@@ -19,8 +19,11 @@ void TSearFormState::GetColorBZDataSet() {
   ColorZTDataSet.Clear();
   TKelpTable& temp = dm_.TempQ;
   ScopeExit close([&temp] { temp.Close(); });
-  if (!dm_.OpenTable(temp, dm_.DatabasePath(), "fhm", kColorSetFilter, "BH", true)) return;
-  FillColorSet(temp, ColorZTDataSet);
+  // The test of kColorSetFilter made in one read of every order: the
+  // engine's filter pass would read each record once to filter it and again
+  // to hand it over.
+  if (!dm_.OpenTable(temp, dm_.DatabasePath(), "fhm", "", "BH", false)) return;
+  FillColorSetFromAll(temp, ColorZTDataSet);
 }
 
 void TSearFormState::DBGridEh1GetCellParams(TCellParams& params) {

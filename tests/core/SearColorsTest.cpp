@@ -70,11 +70,12 @@ TEST_F(SearColors, TheRulesOfTheListOnATable) {
 }
 
 // The indexed answer against the two filters of the colour rule over the
-// same set in a memory dataset, quoted and without partial compare.
+// open orders of the same rows in a memory dataset, quoted and without
+// partial compare; the set is taken from all rows in one read.
 TEST(SearColorIndex, AgreesWithTheFiltersItReplaces) {
-  const std::vector<std::string> nicks = {"张**", "张三", "张", "O'K", "o'k", "a*", "ab", "A", "a"};
-  const std::vector<std::string> addresses = {"路1号", "路1号*", "x'y", "X'Y", "路"};
-  const std::vector<std::string> states = {"", "买家已付款", "等待买家付款"};
+  const std::vector<std::string> nicks = {"张**", "张三", "张", "O'K", "o'k", "a*", "ab", "A", "a", ""};
+  const std::vector<std::string> addresses = {"路1号", "路1号*", "x'y", "X'Y", "路", ""};
+  const std::vector<std::string> states = {"", "买家已付款", "等待买家付款", "交易关闭"};
   std::mt19937 random(28);
   auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
 
@@ -84,32 +85,40 @@ TEST(SearColorIndex, AgreesWithTheFiltersItReplaces) {
     set.FieldDefs().Add("SDW", ftString, 100);
     set.FieldDefs().Add("SAddress", ftString, 100);
     set.FieldDefs().Add("SZT", ftString, 32);
+    for (const char* flag : {"YDY", "YFH", "STOPFH"}) set.FieldDefs().Add(flag, ftBoolean);
     set.CreateDataSet();
-    TColorZTSet index;
-    const int rows = 1 + int(random() % 12);
+    const int rows = 1 + int(random() % 16);
     for (int r = 0; r < rows; ++r) {
       set.Append();
       set.FieldByName("BH").SetAsInteger(r + 1);
       set.FieldByName("SDW").SetAsString(pick(nicks));
       set.FieldByName("SAddress").SetAsString(pick(addresses));
       set.FieldByName("SZT").SetAsString(pick(states));
+      for (const char* flag : {"YDY", "YFH", "STOPFH"}) set.FieldByName(flag).SetAsBoolean(random() % 4 == 0);
       set.Post();
     }
-    FillColorSet(set, index);
+    TColorZTSet index, filtered;
+    FillColorSetFromAll(set, index);
+    set.SetFilter(kColorSetFilter);
+    set.SetFiltered(true);
+    FillColorSet(set, filtered);
+    EXPECT_EQ(index.RowCount(), filtered.RowCount());
+
     set.SetFilterOptions(foNoPartialCompare);
+    auto any = [&set](const std::string& clauses) {
+      set.SetFilter("(" + std::string(kColorSetFilter) + ") AND " + clauses);
+      set.First();
+      return !set.IsEmpty();
+    };
     for (const std::string& nick : nicks) {
-      for (const std::string& address : addresses) {
-        set.SetFilter("SDW=" + QuoteFilterText(nick) + " AND SAddress<>" + QuoteFilterText(address));
-        set.SetFiltered(true);
-        set.First();
-        EXPECT_EQ(index.OtherAddress(nick, address), !set.IsEmpty()) << nick << " " << address;
-      }
-      for (const std::string& state : states) {
-        set.SetFilter("SDW=" + QuoteFilterText(nick) + " AND SZT<>" + QuoteFilterText(state));
-        set.SetFiltered(true);
-        set.First();
-        EXPECT_EQ(index.OtherState(nick, state), !set.IsEmpty()) << nick << " " << state;
-      }
+      for (const std::string& address : addresses)
+        EXPECT_EQ(index.OtherAddress(nick, address),
+                  any("SDW=" + QuoteFilterText(nick) + " AND SAddress<>" + QuoteFilterText(address)))
+            << nick << " " << address;
+      for (const std::string& state : states)
+        EXPECT_EQ(index.OtherState(nick, state),
+                  any("SDW=" + QuoteFilterText(nick) + " AND SZT<>" + QuoteFilterText(state)))
+            << nick << " " << state;
     }
   }
 }

@@ -23,8 +23,32 @@ TEST_F(Sear, WithoutASettingsFileItTicksShowsThreeDaysByCollectionTimeAndSavesLa
   EXPECT_EQ(s.KDGSBox.Text(), "全部");
   EXPECT_EQ(s.WEBUSERBox.Text(), "全部");
   EXPECT_EQ(s.ZTTab.Tabs.size(), 7u);
+  EXPECT_FALSE(s.MenuItem("N21").Visible);
   EXPECT_FALSE(s.KDDGetBtn.Visible());  // no "KDDGZ.tdb" in the folder
   EXPECT_EQ(s.PickedBH, 0);
+}
+
+TEST_F(Sear, PickCheckingAddsItsTabAndItemsAndColoursPickedLines) {
+  TCheckBoxState pick{&main, "ScanSPCodeCB"};
+  pick.SetChecked(true);
+  const int32_t bh = StoreOrder({{"SName", "a"}, {"SJJDate", Variant::FromDateTime(Today())}}, {"x"});
+  {
+    auto t = Table("fhd", "BH=" + std::to_string(bh));
+    t->Edit();
+    t->FieldByName("MXHave").SetAsBoolean(true);
+    t->Post();
+  }
+  TSearFormState& s = OpenAndShow();
+  EXPECT_EQ(s.ZTTab.Tabs.back(), "已配货订单");
+  EXPECT_TRUE(s.MenuItem("N21").Visible);
+  EXPECT_EQ(s.ScanBtn.Caption(), "条码扫描或手工录入");
+  TCellParams p;
+  s.DBGridEh2GetCellParams(p);
+  EXPECT_EQ(p.Background, kPickedLineColor);
+  pick.SetChecked(false);
+  TCellParams off;
+  s.DBGridEh2GetCellParams(off);
+  EXPECT_EQ(off.Background, clDefault);
 }
 
 TEST_F(Sear, SettingsAndLayoutsRoundTrip) {
@@ -118,6 +142,19 @@ TEST_F(Sear, PickingTakesTheCurrentRowButNotWhileItIsEdited) {
   s.SearButtonClick();
   s.OKBtnClick();
   EXPECT_EQ(s.PickedBH, 0);
+}
+
+TEST_F(Sear, ChoosingASenderLoadsItIntoTheMainWindow) {
+  Add("mastpost", {{"postname", "仓库甲"}, {"cname", "甲"}});
+  Add("mastpost", {{"postname", "仓库乙"}, {"cname", "乙"}});
+  main.PostNameBox.SetItems({"仓库甲", "仓库乙"});
+  main.PostNameBox.SetItemIndex(0);
+  TSearFormState& s = Open();
+  EXPECT_EQ(s.PostNameBox.Text(), "仓库甲");
+  s.PostNameBox.SetItemIndex(1);
+  s.Click("PostNameBox");
+  EXPECT_EQ(main.PostNameBox.ItemIndex(), 1);
+  EXPECT_EQ(main.CNameEdit.Text(), "乙");
 }
 
 TEST_F(Sear, TheOpenerSetsTheReferenceWhileShownAndReturnsThePick) {
