@@ -1,4 +1,6 @@
 // The order list's colours and ticking.
+#include <vector>
+
 #include "core/DataM.h"
 #include "core/SearFormState.h"
 #include "core/SelOption.h"
@@ -62,7 +64,21 @@ void TSearFormState::SetALLSel(bool value) {
     DBGridEh1.EndUpdate();
     if (OnEndGridUpdate) OnEndGridUpdate();
   });
-  for (FHMQ.First(); !FHMQ.Eof(); FHMQ.Next()) PutSel(value);
+  // One read of the listed rows finds those to change (a query's untick pass
+  // usually finds none); they are changed from the last up, so a row that a
+  // change takes out of the list moves none still to be changed.
+  TField& sel = FHMQ.FieldByName("SEL");
+  const std::vector<TField*> fields{&sel};
+  std::vector<int> differing;
+  FHMQ.PeekRecords(1, FHMQ.RecordCount(), [&](int recNo) {
+    if (sel.AsBoolean() != value) differing.push_back(recNo);
+  }, &fields);
+  for (auto row = differing.rbegin(); row != differing.rend(); ++row) {
+    FHMQ.SetRecNo(*row);
+    PutSel(value);
+  }
+  FHMQ.Last();
+  FHMQ.Next();  // the cursor is left after the last row
 }
 
 void TSearFormState::CkyBtnClick() {
