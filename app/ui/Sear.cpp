@@ -121,7 +121,7 @@ void TSearForm::BuildWidgets() {
   searchRow->addWidget(Button(panel, "MoreSearBtn"));
   searchRow->addWidget(Button(panel, "SMBtn"));
   filters->addLayout(searchRow, 1, 11, 1, 3);
-  for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) edit->setMinimumWidth(110);
+  for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) edit->setMinimumWidth(90);
   root->addWidget(panel);
 
   // Print choices.

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -93,11 +94,25 @@ TEST_F(SearFormWindowTest, EveryNameHasItsWidgetOrAction) {
   TSelOptionFormState option;
   TSelOptionForm optionWindow;
   EXPECT_EQ(TFormBinder::CheckWidgets(option, optionWindow), std::vector<std::string>{});
+  testing::WriteFile(program_.ExePath + "PrintPC.ini", "[PC]\r\n20261212=2\r\n");
   TSelPCFormState pc(program_.ExePath);
   TSelPCForm pcWindow(pc);
   EXPECT_EQ(TFormBinder::CheckWidgets(pc, pcWindow), std::vector<std::string>{});
   EXPECT_NE(pcWindow.findChild<QWidget*>("MonthCalendar1"), nullptr);
-  EXPECT_NE(pcWindow.findChild<QWidget*>("ListBox1"), nullptr);
+  auto* list = pcWindow.findChild<QListWidget*>("ListBox1");
+  ASSERT_NE(list, nullptr);
+
+  // Shown: today's two batches listed; a click on one copies it.
+  TFormBinder optionBinder(option, optionWindow);
+  TFormBinder pcBinder(pc, pcWindow);
+  pc.FormShow();
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text().toStdString(), "202612120002");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(pc.PCHEdit.Text(), "202612120002");
+  std::filesystem::create_directories(QUILLO_SCREENSHOTS);
+  optionWindow.grab().save(QString::fromUtf8(QUILLO_SCREENSHOTS "/seloption.png"));
+  pcWindow.grab().save(QString::fromUtf8(QUILLO_SCREENSHOTS "/selpc.png"));
 }
 
 TEST_F(SearFormWindowTest, ATabClickQueriesADoubleClickPicksAndShiftDragTicks) {
