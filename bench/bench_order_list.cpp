@@ -98,6 +98,7 @@ struct ListProgram {
   TProgramState program;
   TMainFormState main;
   TWindowRefs windows;
+  // Colours off, as for the peer's plain queries; the colour benchmark reads the set itself.
   TCheckBoxState dataCheck{&main, "DataCHKBox"};
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TSearFormState> list;
@@ -220,6 +221,7 @@ void BM_LiteSetALLSel(benchmark::State& state) {
 
 void BM_ColourSet(benchmark::State& state) {
   ListProgram p;
+  p.dataCheck.SetChecked(true);
   p.list->GetCurSD(9);
   p.list->SearButtonClick();
   for (auto _ : state) {
