@@ -145,8 +145,12 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
 }
 
 TSearFormState::~TSearFormState() {
+  // The grids and the line table let go of the sources before these go.
   DBGridEh1.SetDataSource(nullptr);
   DBGridEh2.SetDataSource(nullptr);
+  FHMQ.AfterOpen = nullptr;
+  FHDQ.Close();
+  FHDQ.SetMasterSource(nullptr);
 }
 
 void TSearFormState::BuildGrids() {
