@@ -5,6 +5,7 @@
 #include "core/DataM.h"
 #include "core/SearFormState.h"
 #include "core/SearSpan.h"
+#include "core/setgrid.h"
 #include "platform/IniFiles.h"
 #include "platform/ScopeExit.h"
 
@@ -240,10 +241,7 @@ void TSearFormState::BuildMenus() {
   add(PopupMenu2, "N20", "-");
   add(PopupMenu2, "N21", "设置为已配货");
   add(PopupMenu2, "N22", "设置为未配货");
-  add(PopupMenu2, "MenuItem14", "表格样式显示设置", [this] {
-    if (SetDbGrid) SetDbGrid(DBGridEh2);
-    SaveLayouts();
-  });
+  add(PopupMenu2, "MenuItem14", "表格样式显示设置", [this] { MenuItem14Click(); });
   add(PopupMenu2, "MenuItem15", "保存表格样式", [this] { SaveLayouts(); });
   MenuItem("CopyItem2").Visible = false;
 }
@@ -377,7 +375,12 @@ void TSearFormState::RestoreLayouts() { PropStorageEh1.Restore(); }
 void TSearFormState::SaveLayouts() { PropStorageEh1.Save(); }
 
 void TSearFormState::N1Click() {
-  if (SetDbGrid) SetDbGrid(DBGridEh1);
+  SetDbGrid(DBGridEh1);
+  SaveLayouts();
+}
+
+void TSearFormState::MenuItem14Click() {
+  SetDbGrid(DBGridEh2);
   SaveLayouts();
 }
 

@@ -189,14 +189,15 @@ class TSearFormState : public TFormState {
   void N38Click();      // add a line
   void N39Click();      // save the line
   void DelMXItemClick();
-  void Label4Click();
+  void Label4Click();  // the courier table, then KDGSBox refilled
   void PostNameBoxChange();
   void FHMQAfterOpen();
 
   // ---- layouts ----
   void RestoreLayouts();
   void SaveLayouts();
-  void N1Click();  // column dialog for DBGridEh1, then save
+  void N1Click();          // column dialog (SetDbGrid) for DBGridEh1, then save
+  void MenuItem14Click();  // the same for DBGridEh2
 
   // ---- colours ----
   void GetColorBZDataSet();
@@ -217,12 +218,6 @@ class TSearFormState : public TFormState {
   void DragEnd() { dragRow_ = 0; }
   void N37Click();
   void N19Click();
-
-  // The column dialog (TMainForm.SetDbGrid) for a grid, installed by whoever
-  // has it; without it the layout items only save.
-  std::function<void(TDBGridState&)> SetDbGrid;
-  // The courier table window (Tbase_kdgsForm), modal; Label4 refills KDGSBox after it.
-  std::function<void()> OpenCourierTable;
 
   // Set by the window while it is shown: the order grid suspends and resumes
   // its repaint over batch loops (the state's BeginUpdate covers the rest).

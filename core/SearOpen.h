@@ -12,8 +12,7 @@ class TDataModule1;
 class TDBGridState;
 class TSearFormState;
 
-// prepare (may be empty) runs on the created list before it is shown: the
-// main window installs its column dialog and courier table there.
+// prepare (may be empty) runs on the created list before it is shown.
 int32_t ShowOrderList(TDataModule1& dm, const std::function<void(TSearFormState&)>& prepare = {});
 
 }  // namespace quillo

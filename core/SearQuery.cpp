@@ -3,6 +3,7 @@
 
 #include "core/DataM.h"
 #include "core/SearFormState.h"
+#include "core/base_kdgs.h"
 #include "core/qmvfun.h"
 #include "platform/SameText.h"
 
@@ -133,7 +134,7 @@ void TSearFormState::DelMXItemClick() {
 }
 
 void TSearFormState::Label4Click() {
-  if (OpenCourierTable) OpenCourierTable();
+  ShowBaseKdgsForm(dm_);
   FillCourierBox();
 }
 

@@ -157,6 +157,20 @@ TEST_F(Sear, ChoosingASenderLoadsItIntoTheMainWindow) {
   EXPECT_EQ(main.CNameEdit.Text(), "乙");
 }
 
+TEST_F(Sear, TheCourierLabelAndTheLayoutItemsOpenTheirWindows) {
+  TSearFormState& s = Open();
+  Add("kdgs", {{"KDGSName", "新快递"}});
+  s.KDGSBox.SetText("x");
+  dialogs.Expect("Tbase_kdgsForm", {ScriptedDialogs::Close()});
+  s.Click("Label4");
+  EXPECT_EQ(s.KDGSBox.Items().back(), "新快递");
+  EXPECT_EQ(s.KDGSBox.Text(), "全部");
+
+  dialogs.Expect("TsetgridForm", {ScriptedDialogs::Close()});
+  s.MenuItem("N1").Click();
+  EXPECT_TRUE(TIniFile(Path("QUILLO_SEAR.ini")).SectionExists("SEARYFFORM"));
+}
+
 TEST_F(Sear, TheOpenerSetsTheReferenceWhileShownAndReturnsThePick) {
   const int32_t a = AddOrder({{"SName", "a"}});
   TSearFormState* seen = nullptr;
