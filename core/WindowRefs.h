@@ -12,6 +12,8 @@ namespace quillo {
 // The account window's state is subsystem 4's (integration/courier/DZMDPrintF.h);
 // the data module only hands the reference on to the courier clients.
 class TDZMDPrintFormState;
+// The order list (core/SearFormState.h), shown modally by ShowOrderList.
+class TSearFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -21,6 +23,7 @@ struct TWindowRefs {
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
   TOrderListLink* OrderList = nullptr;             // the order list, as printing sees it
+  TSearFormState* SearForm = nullptr;              // order list: current row, ticked rows, filters
 };
 
 }  // namespace quillo

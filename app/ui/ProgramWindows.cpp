@@ -8,6 +8,10 @@
 #include "app/ui/setgrid.h"
 #include "core/InputKDDH.h"
 #include "core/setgrid.h"
+#include "app/ui/Sear.h"
+#include "app/ui/SelOption.h"
+#include "core/SearFormState.h"
+#include "core/SelPC.h"
 
 namespace quillo {
 
@@ -26,6 +30,14 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   });
   dialogs.Register("TSaveTXForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSaveTXForm>(parent); });
+  dialogs.Register("TSearForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TSearForm>(dynamic_cast<TSearFormState&>(form), parent);
+  });
+  dialogs.Register("TSelOptionForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
+  });
 }
 
 }  // namespace quillo
