@@ -3,30 +3,14 @@
 // "报表编辑" (Nedit) hold one item per shown report of the category the
 // printing road's showmenu last filled them with; "报表配置" (Nsetup) opens
 // the template list. The Qt window builds its menu from this state.
-#include <functional>
-#include <string>
-#include <vector>
+#include "platform/MenuItemState.h"
 
 namespace quillo {
 
-struct TMenuItemState {
-  std::string Name;
-  std::string Caption;
-  std::function<void()> OnClick;
-  std::vector<TMenuItemState> Items;
-
-  // Runs the click handler; false when there is none.
-  bool Click() const {
-    if (!OnClick) return false;
-    OnClick();
-    return true;
-  }
-};
-
 struct TPrintMenuState {
-  TMenuItemState Nview{"Nview", "报表预览", {}, {}};
-  TMenuItemState Nedit{"Nedit", "报表编辑", {}, {}};
-  TMenuItemState Nsetup{"Nsetup", "报表配置", {}, {}};
+  TMenuItemState Nview{"Nview", "报表预览"};
+  TMenuItemState Nedit{"Nedit", "报表编辑"};
+  TMenuItemState Nsetup{"Nsetup", "报表配置"};
 };
 
 }  // namespace quillo

@@ -21,6 +21,7 @@
 #include "platform/DataSource.h"
 #include "platform/FormState.h"
 #include "platform/GridLayoutStorage.h"
+#include "platform/MenuItemState.h"
 
 namespace quillo {
 
@@ -35,25 +36,6 @@ inline constexpr const char* kSearFormCaption = "订单数据综合管理";
 inline constexpr const char* kSearLayoutFile = "QUILLO_SEAR.ini";
 inline constexpr const char* kSearLayoutSection = "SEARYFFORM";
 inline constexpr const char* kPrintBatchFile = "PrintPC.ini";
-
-// A menu item: caption, check mark (radio items of a group exclude each
-// other through their owner's code), visibility and its click.
-struct TMenuItemState {
-  TMenuItemState(std::string name, std::string caption, int tag = 0, bool radio = false)
-      : Name(std::move(name)), Caption(std::move(caption)), Tag(tag), RadioItem(radio) {}
-  std::string Name;
-  std::string Caption;
-  int Tag = 0;
-  bool RadioItem = false;
-  bool Checked = false;
-  bool Visible = true;
-  std::string ShortCut;  // "Ctrl+C"; empty: none
-  std::string Parent;    // caption of the submenu holding it; empty: the menu itself
-  std::function<void()> OnClick;
-  void Click() const {
-    if (OnClick) OnClick();
-  }
-};
 
 // A row of tabs without pages: the index of the chosen tab; OnChange runs
 // after the user chose another one.

@@ -2,6 +2,7 @@
 
 #include "core/DataM.h"
 #include "core/SearFormState.h"
+#include "core/SearOrderListLink.h"
 #include "platform/DialogPort.h"
 #include "platform/ScopeExit.h"
 
@@ -11,8 +12,14 @@ int32_t ShowOrderList(TDataModule1& dm, const std::function<void(TSearFormState&
   TSearFormState form(dm);
   if (prepare) prepare(form);
   TSearFormState*& ref = dm.Windows().SearForm;
+  TSearOrderListLink link(form);
+  TOrderListLink*& listRef = dm.Windows().OrderList;
   ref = &form;
-  ScopeExit clear([&ref] { ref = nullptr; });
+  listRef = &link;
+  ScopeExit clear([&ref, &listRef] {
+    ref = nullptr;
+    listRef = nullptr;
+  });
   ShowModal(form);
   return form.PickedBH;
 }

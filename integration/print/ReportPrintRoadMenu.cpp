@@ -17,8 +17,8 @@ void TReportPrintRoad::showmenu(const std::string& category) {
     for (dm_.ReportQ.First(); !dm_.ReportQ.Eof(); dm_.ReportQ.Next()) {
       if (!dm_.ReportQ.FieldByName("isshow").AsBoolean()) continue;
       const std::string caption = dm_.ReportQ.FieldByName("repname").AsString();
-      menu.Nview.Items.push_back({"", caption, [this, caption] { showreport(caption); }, {}});
-      menu.Nedit.Items.push_back({"", caption, [this, caption] { designreport(caption); }, {}});
+      menu.Nview.Items.emplace_back("", caption).OnClick = [this, caption] { showreport(caption); };
+      menu.Nedit.Items.emplace_back("", caption).OnClick = [this, caption] { designreport(caption); };
     }
   }
   menu.Nsetup.OnClick = [this] { NsetupClick(); };

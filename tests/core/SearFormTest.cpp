@@ -171,16 +171,25 @@ TEST_F(Sear, TheCourierLabelAndTheLayoutItemsOpenTheirWindows) {
   EXPECT_TRUE(TIniFile(Path("QUILLO_SEAR.ini")).SectionExists("SEARYFFORM"));
 }
 
-TEST_F(Sear, TheOpenerSetsTheReferenceWhileShownAndReturnsThePick) {
+TEST_F(Sear, TheOpenerSetsTheReferencesWhileShownAndReturnsThePick) {
   const int32_t a = AddOrder({{"SName", "a"}});
   TSearFormState* seen = nullptr;
+  bool printingSeesTheList = false;
   dialogs.Expect("TSearForm", {[&](TFormState& f) {
                    seen = windows.SearForm;
+                   seen->KFEdit.SetText("kf");
+                   TOrderListLink* link = windows.OrderList;
+                   printingSeesTheList = link && link->FHMQ() == &seen->FHMQ &&
+                                         &link->PrintBatchNo() == &seen->PrintBatchNo &&
+                                         link->StatisticsFilter().KFEdit == "kf";
+                   if (link) link->ReopenFHMQ();
                    f.Click("OKBtn");
                  }});
   EXPECT_EQ(ShowOrderList(*dm), a);
   EXPECT_NE(seen, nullptr);
+  EXPECT_TRUE(printingSeesTheList);
   EXPECT_EQ(windows.SearForm, nullptr);
+  EXPECT_EQ(windows.OrderList, nullptr);
 }
 
 TEST_F(Sear, ANewDetailLineTakesTheFirstFreeNumberFromTheCountOnInEditModeOnly) {
