@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbengine/coding/DataProcess.h"
+#include "dbengine/file/KelpDBCompanion.h"
 #include "dbengine/file/KelpDBLock.h"
 #include "dbengine/file/KelpDBStream.h"
 #include "dbengine/format/KelpDBFormat.h"
@@ -144,8 +145,28 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
 
   // The one-byte lock at offset 1 between processes (disk files only).
+  // Re-entrant: a nested Lock of the same object only counts. A waiting
+  // process queues at the companion file's turnstile, so one that releases
+  // the lock between operations cannot keep it from a process already
+  // waiting; it gives up with "Wait for unlock time out" after the session's
+  // retry count times its wait time (never, with retry count 0).
   void Lock();
   void Unlock();
+  bool LockHeld() const { return lockDepth_ > 0; }
+
+  // Under the lock, for writers (see KelpDBCompanion.h). Without a companion
+  // file (memory databases, folders we may not write) the change count stays
+  // 0 and modifies are not journaled.
+  // Writes back what a writer that stopped part-way left half done; answers
+  // whether it did (every table must then be loaded afresh).
+  bool RecoverUnderLock();
+  uint64_t ChangeCount(int32_t headerOffset);
+  uint64_t NoteChange(int32_t headerOffset);
+  bool HasCompanion() const { return companion_.IsOpen(); }
+  // The regions a modify is about to overwrite, saved first; durable makes
+  // the journal reach the disk before the database is touched.
+  void BeginJournal(const std::vector<TFileRegion>& regions, bool durable);
+  void EndJournal();
 
   void DoOperationProgress(int64_t pos, int64_t max);
 
@@ -182,7 +203,8 @@ class TKelpDBFileIO : public TDataProcessOwner {
   TStream* stream_ = nullptr;
   std::unique_ptr<TKelpDBFileStream> diskStream_;
   bool readOnly_ = false;
-  bool lockHeld_ = false;
+  int lockDepth_ = 0;
+  TKelpDBCompanion companion_;
   TKelpOptions options_;
   TKelpDirectory directory_;
   TCompressMgr compressMgr_{this};

@@ -143,10 +143,16 @@ class TKelpTableIO {
   // there is the one the caller saw, wherever a reload puts it.
   int32_t SyncAndLocate(int32_t physPos);
   void RepairDanglingLinks();
+  void TrustStoredAutoInc();
   void ReadRawHeader(std::vector<uint8_t>& raw);
   // Writes the header's changed words (chunk, count, AutoInc, index tab
   // offsets and heads) in one write.
   void WriteHeader(const TKelpTableHeader& h);
+  // The same in two writes, the record count (with the last AutoInc beside
+  // it) last, so a write cut short never counts a record whose links are not
+  // there. Answers normally
+  // when the count landed though the write reported a failure.
+  void WriteHeaderCountLast(const TKelpTableHeader& h);
   void WriteDone();
 
   // Values.
@@ -219,6 +225,7 @@ class TKelpTableIO {
   std::vector<DanglingLink> dangling_;
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
+  uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
 };
 
 }  // namespace quillo
