@@ -22,6 +22,7 @@ constexpr int kCounterSlots = 256;
 constexpr int64_t kJournalAt = 4096;
 constexpr int64_t kTurnstileByte = 4095;
 constexpr int64_t kRecordHead = 12;  // offset, length
+constexpr std::size_t kIdentitySize = 24;  // the database file's inode, device and size
 
 bool SetByteLock(int fd, int64_t at, short type) {
   struct flock fl {};
@@ -127,7 +128,12 @@ void TKelpDBCompanion::BeginJournal(int dbFd, const std::vector<TFileRegion>& re
   if (fd_ < 0) return;
   struct stat st {};
   if (::fstat(dbFd, &st) != 0) DatabaseError("Stream read error");
-  std::vector<uint8_t> records;
+  // Which file the journal belongs to: a file put in its place since (a
+  // restored copy, say) must not get these bytes.
+  std::vector<uint8_t> records(kIdentitySize);
+  PutLE64(records.data(), uint64_t(st.st_ino));
+  PutLE64(records.data() + 8, uint64_t(st.st_dev));
+  PutLE64(records.data() + 16, uint64_t(st.st_size));
   for (const auto& [offset, length] : regions) {
     const int64_t kept = std::min<int64_t>(length, st.st_size - offset);
     if (kept <= 0) continue;
@@ -138,7 +144,7 @@ void TKelpDBCompanion::BeginJournal(int dbFd, const std::vector<TFileRegion>& re
     if (ReadFileAt(dbFd, records.data() + at + kRecordHead, kept, offset) != kept)
       DatabaseError("Stream read error");
   }
-  if (records.empty()) return;
+  if (records.size() == kIdentitySize) return;
   WriteFileAt(fd_, records.data(), int64_t(records.size()), kJournalAt, name_);
   if (durable) Sync();
   // The length goes last: until it is there, the journal does not count.
@@ -164,16 +170,30 @@ bool TKelpDBCompanion::JournalPending() {
   return fd_ >= 0 && ReadFileAt(fd_, head, 4, 0) == 4 && GetLE32(head) != 0;
 }
 
-bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
+bool TKelpDBCompanion::ReadJournal(int dbFd, std::vector<uint8_t>& records) {
   uint8_t head[8] = {};
   if (fd_ < 0 || ReadFileAt(fd_, head, 8, 0) != 8) return false;
   const uint32_t length = GetLE32(head);
-  if (length == 0) return false;
-  std::vector<uint8_t> records(length);
-  const bool complete = ReadFileAt(fd_, records.data(), length, kJournalAt) == int64_t(length) &&
-                        CalcCRC32(records.data(), int(length)) == GetLE32(head + 4);
+  if (length < kIdentitySize) return false;
+  records.resize(length);
+  struct stat st {};
+  return ReadFileAt(fd_, records.data(), length, kJournalAt) == int64_t(length) &&
+         CalcCRC32(records.data(), int(length)) == GetLE32(head + 4) && ::fstat(dbFd, &st) == 0 &&
+         GetLE64(records.data()) == uint64_t(st.st_ino) && GetLE64(records.data() + 8) == uint64_t(st.st_dev) &&
+         GetLE64(records.data() + 16) <= uint64_t(st.st_size);
+}
+
+bool TKelpDBCompanion::JournalStands(int dbFd) {
+  std::vector<uint8_t> records;
+  return ReadJournal(dbFd, records);
+}
+
+bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
+  if (!JournalPending()) return false;
+  std::vector<uint8_t> records;
+  const bool complete = ReadJournal(dbFd, records);
   if (complete) {
-    for (std::size_t at = 0; at + kRecordHead <= records.size();) {
+    for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
       const auto offset = int64_t(GetLE64(records.data() + at));
       const uint32_t kept = GetLE32(records.data() + at + 8);
       if (at + kRecordHead + kept > records.size()) break;

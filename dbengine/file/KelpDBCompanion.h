@@ -16,7 +16,9 @@
 // Every connection holds a shared flock on it; the last to close removes it.
 //
 // Layout: 0..7 journal length and CRC-32 (0: none), 8.. 256 counters of 8
-// bytes, 4096.. the journal records (8-byte offset, 4-byte length, bytes).
+// bytes, 4096.. the journal: the database file's inode, device and size, then
+// records (8-byte offset, 4-byte length, bytes). A journal whose file is no
+// longer the one at that name is dropped, not written back.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -60,6 +62,8 @@ class TKelpDBCompanion {
   void EndJournal();
   // A journal is there (read without the lock: only a hint).
   bool JournalPending();
+  // A complete journal of this very database file is there.
+  bool JournalStands(int dbFd);
   // Writes back a complete journal left by a writer that stopped part-way and
   // clears it; answers whether there was one.
   bool RollBack(int dbFd, const std::string& databaseFile);
@@ -67,6 +71,7 @@ class TKelpDBCompanion {
  private:
   int32_t Slot(int32_t headerOffset) const;
   void Sync();
+  bool ReadJournal(int dbFd, std::vector<uint8_t>& records);
   uint64_t ReadCounter(int slot);
   void WriteCounter(int slot, uint64_t value);
 

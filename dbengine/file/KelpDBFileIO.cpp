@@ -714,7 +714,17 @@ void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool d
 }
 
 void TKelpDBFileIO::EndJournal() {
-  if (diskStream_) companion_.EndJournal();
+  if (!diskStream_) return;
+  try {
+    companion_.EndJournal();
+  } catch (const EDatabaseError&) {
+    bool stands = true;
+    try {
+      stands = companion_.JournalStands(diskStream_->Handle());
+    } catch (const EDatabaseError&) {
+    }
+    if (stands) throw;
+  }
 }
 
 bool TKelpDBFileIO::LockExclusiveUse() {

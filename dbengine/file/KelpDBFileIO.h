@@ -166,6 +166,9 @@ class TKelpDBFileIO : public TDataProcessOwner {
   // The regions a modify is about to overwrite, saved first; durable makes
   // the journal reach the disk before the database is touched.
   void BeginJournal(const std::vector<TFileRegion>& regions, bool durable);
+  // The modify is complete. When clearing the journal fails part-way, what
+  // is on disk decides: a journal that no longer stands means the modify
+  // stays (no error); otherwise the error passes and the modify is undone.
   void EndJournal();
 
   void DoOperationProgress(int64_t pos, int64_t max);

@@ -48,9 +48,10 @@ void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const s
   int err = 0;
   if (FaultHook()) {
     TWriteFault fault = FaultHook()(fileName, pos, count);
-    if (fault.Errno != 0) {
+    if (fault.Errno != 0 || fault.Kill) {
       const int64_t landed = std::clamp<int64_t>(fault.Landed, 0, count);
       if (landed > 0) WriteFileAt(fd, p, landed, pos, fileName);
+      if (fault.Kill) std::raise(SIGKILL);
       err = fault.Errno;
     }
   }

@@ -25,6 +25,7 @@ int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t pos);
 struct TWriteFault {
   int Errno = 0;  // 0: write as asked
   int64_t Landed = 0;
+  bool Kill = false;  // the process dies (SIGKILL) right after the landed bytes
 };
 using TWriteFaultHook = std::function<TWriteFault(const std::string& fileName, int64_t pos, int64_t count)>;
 void SetWriteFaultHook(TWriteFaultHook hook);
