@@ -97,19 +97,39 @@ void TKelpDBCompanion::WriteCounter(int slot, uint64_t value) {
 
 uint64_t TKelpDBCompanion::ChangeCount(int32_t headerOffset) {
   if (fd_ < 0) return 0;
-  return ReadCounter(0) + ReadCounter(Slot(headerOffset));
+  // The journal word and every counter in one read.
+  uint8_t block[kCountersAt + kCounterSlots * 8] = {};
+  ReadFileAt(fd_, block, sizeof block, 0);
+  journalSeen_ = GetLE32(block) != 0;
+  const int slot = Slot(headerOffset);
+  lastSlot_ = slot;
+  lastTable_ = GetLE64(block + kCountersAt + slot * 8);
+  lastFile_ = GetLE64(block + kCountersAt);
+  return lastFile_ + lastTable_;
 }
 
 uint64_t TKelpDBCompanion::NoteChange(int32_t headerOffset) {
   if (fd_ < 0) return 0;
-  const int slot = Slot(headerOffset);
-  const uint64_t mine = ReadCounter(slot) + 1;
-  WriteCounter(slot, mine);
-  return ReadCounter(0) + mine;
+  // Called under the lock right after ChangeCount: its read still holds.
+  if (lastSlot_ != Slot(headerOffset)) ChangeCount(headerOffset);
+  WriteCounter(lastSlot_, ++lastTable_);
+  return lastFile_ + lastTable_;
 }
 
 void TKelpDBCompanion::NoteFileChange() {
-  if (fd_ >= 0) WriteCounter(0, ReadCounter(0) + 1);
+  if (fd_ < 0) return;
+  WriteCounter(0, ReadCounter(0) + 1);
+  lastSlot_ = -1;
+}
+
+bool TKelpDBCompanion::TurnstileTaken() {
+  if (fd_ < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kTurnstileByte;
+  fl.l_len = 1;
+  return ::fcntl(fd_, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 bool TKelpDBCompanion::TryTurnstile() {
@@ -152,6 +172,7 @@ void TKelpDBCompanion::BeginJournal(int dbFd, const std::vector<TFileRegion>& re
   PutLE32(head, uint32_t(records.size()));
   PutLE32(head + 4, CalcCRC32(records.data(), int(records.size())));
   WriteFileAt(fd_, head, 8, 0, name_);
+  journalSeen_ = true;
   if (durable) Sync();
 }
 
@@ -161,6 +182,7 @@ void TKelpDBCompanion::Sync() {
 
 void TKelpDBCompanion::EndJournal() {
   if (fd_ < 0) return;
+  journalSeen_ = false;
   const uint8_t none[8] = {};
   WriteFileAt(fd_, none, 8, 0, name_);
 }

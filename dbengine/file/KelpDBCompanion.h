@@ -45,13 +45,18 @@ class TKelpDBCompanion {
   bool IsOpen() const { return fd_ >= 0; }
 
   // The sum of the whole-file counter and the counter of the table whose
-  // header is at headerOffset.
+  // header is at headerOffset. The same read tells whether a journal is
+  // there (JournalSeen).
   uint64_t ChangeCount(int32_t headerOffset);
-  // Moves that table's counter on; answers the new ChangeCount.
+  bool JournalSeen() const { return journalSeen_; }
+  // Moves that table's counter on; answers the new ChangeCount. Under the
+  // same lock as the ChangeCount before it.
   uint64_t NoteChange(int32_t headerOffset);
   // Moves the whole-file counter on (every table is stale for the others).
   void NoteFileChange();
 
+  // Another connection waits at the turnstile.
+  bool TurnstileTaken();
   bool TryTurnstile();
   void ReleaseTurnstile();
 
@@ -78,6 +83,9 @@ class TKelpDBCompanion {
   int fd_ = -1;
   std::string name_;
   bool turnstileHeld_ = false;
+  bool journalSeen_ = false;
+  int lastSlot_ = -1;
+  uint64_t lastFile_ = 0, lastTable_ = 0;  // as last read
 };
 
 }  // namespace quillo

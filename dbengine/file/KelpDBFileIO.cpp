@@ -682,6 +682,15 @@ void TKelpDBFileIO::Lock() {
       std::this_thread::sleep_for(poll);
     }
   };
+  // Nobody queued at the turnstile: the lock is ours at once. Someone
+  // queued: give way and queue behind.
+  if (TryLockByte()) {
+    if (!companion_.TurnstileTaken()) {
+      lockDepth_ = 1;
+      return;
+    }
+    UnlockByte();
+  }
   waitFor([&] { return companion_.TryTurnstile(); });
   waitFor([&] { return TryLockByte(); });
   companion_.ReleaseTurnstile();
@@ -691,6 +700,10 @@ void TKelpDBFileIO::Lock() {
 void TKelpDBFileIO::Unlock() {
   if (!diskStream_ || lockDepth_ == 0) return;
   if (--lockDepth_ > 0) return;
+  UnlockByte();
+}
+
+void TKelpDBFileIO::UnlockByte() {
   struct flock fl {};
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;

@@ -160,7 +160,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   // Writes back what a writer that stopped part-way left half done; answers
   // whether it did (every table must then be loaded afresh).
   bool RecoverUnderLock();
+  // Reads the companion's counters; also learns whether a journal waits.
   uint64_t ChangeCount(int32_t headerOffset);
+  // Whether the last ChangeCount saw a journal (then RecoverUnderLock).
+  bool JournalSeen() const { return companion_.JournalSeen(); }
   uint64_t NoteChange(int32_t headerOffset);
   bool HasCompanion() const { return companion_.IsOpen(); }
   // The regions a modify is about to overwrite, saved first; durable makes
@@ -196,6 +199,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
   int FindTable(const std::string& name);
   bool TryLockByte();
+  void UnlockByte();
   void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
   void ReadAt(int64_t pos, void* buffer, std::size_t count);
 

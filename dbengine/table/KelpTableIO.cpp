@@ -101,7 +101,8 @@ void TKelpTableIO::MarkStale() {
 void TKelpTableIO::LoadLocked() {
   loaded_ = false;
   stale_ = true;
-  io_.RecoverUnderLock();
+  io_.ChangeCount(0);
+  if (io_.JournalSeen()) io_.RecoverUnderLock();
   io_.LoadTableDirectory();
   tableNo_ = io_.GetTableIndex(tableName_);
   if (tableNo_ < 0) DatabaseError("Table '" + tableName_ + "' not found");
@@ -237,8 +238,10 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
 void TKelpTableIO::SyncWithFile() {
+  bool reload = stale_ || generation_->load() != seenGeneration_;
+  const uint64_t changes = io_.ChangeCount(HeaderOffset());
   // A modify another writer left half done is undone first.
-  bool reload = io_.RecoverUnderLock() || stale_ || generation_->load() != seenGeneration_;
+  if (io_.JournalSeen() && io_.RecoverUnderLock()) reload = true;
   if (!reload) {
     io_.LoadTableDirectory();
     int no = io_.GetTableIndex(tableName_);
@@ -248,7 +251,7 @@ void TKelpTableIO::SyncWithFile() {
     reload = no != tableNo_ || raw != headerRaw_;
     // Relinks and deletions of other writers leave the header as it was;
     // their change count tells.
-    if (!reload && io_.HasCompanion()) reload = io_.ChangeCount(HeaderOffset()) != seenChange_;
+    if (!reload && io_.HasCompanion()) reload = changes != seenChange_;
   }
   if (reload) LoadLocked();
   // The others reload before their next write, whether or not ours lands.
