@@ -8,6 +8,8 @@
 
 namespace quillo {
 
+class TDataSet;
+
 class ICollectionEngine {
  public:
   virtual ~ICollectionEngine() = default;
@@ -20,6 +22,15 @@ class ICollectionEngine {
   virtual std::string GetMBH(const std::string& text) = 0;
   // The product titles of the selling-items page on the clipboard into sptable.
   virtual void GetALLSPName() = 0;
+  // Collects text into the current record of an order-head table (the `fhm`
+  // layout), without the form, messages or saving; the caller posts it. A
+  // value the field cannot take raises the field's conversion error.
+  virtual void GetHtmlToDB(TDataSet& table, const std::string& text) = 0;
+  // Between these, GetHtmlToDB keeps the rule sets and steps it has read
+  // instead of reading them for every text (an import's run); the rule tables
+  // must not change meanwhile.
+  virtual void HoldRuleTables() = 0;
+  virtual void ReleaseRuleTables() = 0;
 };
 
 }  // namespace quillo

@@ -247,6 +247,10 @@ class TDataModule1 {
   bool GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras);
   std::string GetMBH(const std::string& text);
   void GetALLSPName();
+  // Without an engine GetHtmlToDB leaves the record as it was.
+  void GetHtmlToDB(TDataSet& table, const std::string& text);
+  void HoldRuleTables();
+  void ReleaseRuleTables();
 
   // ---- order form filling from labelled values ----
   // Empties the order form for a new order; CurBH and FHDataSet are the caller's.

@@ -17,4 +17,16 @@ void TDataModule1::GetALLSPName() {
   if (collectionEngine_) collectionEngine_->GetALLSPName();
 }
 
+void TDataModule1::GetHtmlToDB(TDataSet& table, const std::string& text) {
+  if (collectionEngine_) collectionEngine_->GetHtmlToDB(table, text);
+}
+
+void TDataModule1::HoldRuleTables() {
+  if (collectionEngine_) collectionEngine_->HoldRuleTables();
+}
+
+void TDataModule1::ReleaseRuleTables() {
+  if (collectionEngine_) collectionEngine_->ReleaseRuleTables();
+}
+
 }  // namespace quillo

@@ -1,5 +1,6 @@
 #include "core/DeliveredRules.h"
 
+#include "core/RuleLabels.h"
 #include "core/RuleLint.h"
 
 namespace quillo {
@@ -7,7 +8,7 @@ namespace quillo {
 std::string DeliveredRulesFolder() { return QUILLO_RULES_FOLDER; }
 
 const TRuleData& DeliveredRuleData() {
-  static const TRuleData rules = LoadRuleFolder(DeliveredRulesFolder());
+  static const TRuleData rules = LoadRuleFolder(DeliveredRulesFolder(), DeliveredLintHooks());
   return rules;
 }
 

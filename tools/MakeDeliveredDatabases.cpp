@@ -9,6 +9,7 @@
 
 #include "core/DeliveredDatabases.h"
 #include "core/DeliveredRows.h"
+#include "core/RuleLabels.h"
 #include "core/RuleLint.h"
 #include "platform/AtomicFileWrite.h"
 #include "report/TemplateFormat.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   }
   try {
     CheckTemplates(argv[3]);
-    quillo::WriteDeliveredDatabases(argv[1], quillo::LoadRuleFolder(argv[2]), argv[3]);
+    quillo::WriteDeliveredDatabases(argv[1], quillo::LoadRuleFolder(argv[2], quillo::DeliveredLintHooks()), argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -5,6 +5,7 @@
 #include "core/TableCloser.h"
 #include "core/TextHelpers.h"
 #include "core/qmvfun.h"
+#include "integration/collection/CollectionToTable.h"
 #include "integration/collection/FormRuleTarget.h"
 #include "integration/collection/PageCapture.h"
 #include "integration/collection/ProductTitles.h"
@@ -28,6 +29,14 @@ TCollectionEngine::~TCollectionEngine() {
 std::string TCollectionEngine::GetMBH(const std::string& text) { return quillo::GetMBH(dm_, text); }
 
 void TCollectionEngine::GetALLSPName() { quillo::GetALLSPName(dm_); }
+
+void TCollectionEngine::GetHtmlToDB(TDataSet& table, const std::string& text) {
+  quillo::GetHtmlToDB(dm_, table, text, heldRules_.get(), trace_);
+}
+
+void TCollectionEngine::HoldRuleTables() { heldRules_ = std::make_unique<TRuleTableCache>(); }
+
+void TCollectionEngine::ReleaseRuleTables() { heldRules_.reset(); }
 
 bool TCollectionEngine::GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras) {
   // The progress window and the duplicate prompt let requests in: a second

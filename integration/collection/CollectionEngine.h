@@ -4,6 +4,7 @@
 // order form and the order saved; a page listing several orders is cut into
 // blocks, each saved on its own. While the product short-name window is open
 // the engine collects product titles instead.
+#include <memory>
 #include <string>
 
 #include "core/CollectionEngine.h"
@@ -12,6 +13,7 @@
 namespace quillo {
 
 class TDataModule1;
+class TRuleTableCache;
 
 // "没有采集到姓名,系统放弃保存此订单"
 inline constexpr std::string_view kNoReceiverNameMessage = "没有采集到姓名,系统放弃保存此订单";
@@ -36,6 +38,9 @@ class TCollectionEngine : public ICollectionEngine {
   bool GetHtml(bool quiet, const std::string& text, bool showMessages, const std::string& extras) override;
   std::string GetMBH(const std::string& text) override;
   void GetALLSPName() override;
+  void GetHtmlToDB(TDataSet& table, const std::string& text) override;
+  void HoldRuleTables() override;
+  void ReleaseRuleTables() override;
 
   // Called after every step of the runs that follow (empty: none).
   void SetTrace(TRuleTrace trace) { trace_ = std::move(trace); }
@@ -45,6 +50,7 @@ class TCollectionEngine : public ICollectionEngine {
 
   TDataModule1& dm_;
   TRuleTrace trace_;
+  std::unique_ptr<TRuleTableCache> heldRules_;  // while HoldRuleTables is in force
 };
 
 }  // namespace quillo

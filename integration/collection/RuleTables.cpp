@@ -19,19 +19,27 @@ bool RuleSetPasses(const TRuleSetRow& set, std::string_view text) {
   return true;
 }
 
-std::string GetMBH(TDataModule1& dm, std::string_view text) {
-  const char pageClass = PageClassOf(text);
-  const std::string trimmed = pageClass == 'A' ? Trim(text) : std::string();
-  const std::string_view subject = pageClass == 'A' ? std::string_view(trimmed) : text;
-
+std::vector<TRuleSetRow> ReadRuleSets(TDataModule1& dm, char pageClass) {
+  std::vector<TRuleSetRow> sets;
   TableCloser closer(dm.MD);
   if (!dm.OpenTable(dm.MD, dm.DatabasePath(), "Regm", std::string("PageLei='") + pageClass + "'", "BH_index", true))
-    return {};
-  for (dm.MD.First(); !dm.MD.Eof(); dm.MD.Next()) {
-    const TRuleSetRow set = RuleSetRowOf(dm.MD);
+    return sets;
+  for (dm.MD.First(); !dm.MD.Eof(); dm.MD.Next()) sets.push_back(RuleSetRowOf(dm.MD));
+  return sets;
+}
+
+std::string ChooseRuleSet(const std::vector<TRuleSetRow>& setsOfItsClass, std::string_view text) {
+  const bool plain = PageClassOf(text) == 'A';
+  const std::string trimmed = plain ? Trim(text) : std::string();
+  const std::string_view subject = plain ? std::string_view(trimmed) : text;
+  for (const TRuleSetRow& set : setsOfItsClass) {
     if (RuleSetPasses(set, subject)) return std::to_string(set.ID) + "#" + SourceNameOf(set.PageName);
   }
   return {};
+}
+
+std::string GetMBH(TDataModule1& dm, std::string_view text) {
+  return ChooseRuleSet(ReadRuleSets(dm, PageClassOf(text)), text);
 }
 
 std::vector<TRuleStep> ReadRuleSteps(TDataModule1& dm, int id) {
@@ -40,6 +48,19 @@ std::vector<TRuleStep> ReadRuleSteps(TDataModule1& dm, int id) {
   if (!dm.OpenTable(dm.DD, dm.DatabasePath(), "Regd", "ID=" + std::to_string(id), "BH_index", true)) return steps;
   for (dm.DD.First(); !dm.DD.Eof(); dm.DD.Next()) steps.push_back(RuleStepOf(dm.DD));
   return steps;
+}
+
+std::string TRuleTableCache::GetMBH(TDataModule1& dm, std::string_view text) {
+  const char pageClass = PageClassOf(text);
+  auto at = sets_.find(pageClass);
+  if (at == sets_.end()) at = sets_.emplace(pageClass, ReadRuleSets(dm, pageClass)).first;
+  return ChooseRuleSet(at->second, text);
+}
+
+const std::vector<TRuleStep>& TRuleTableCache::Steps(TDataModule1& dm, int id) {
+  auto at = steps_.find(id);
+  if (at == steps_.end()) at = steps_.emplace(id, ReadRuleSteps(dm, id)).first;
+  return at->second;
 }
 
 }  // namespace quillo

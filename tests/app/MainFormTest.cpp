@@ -35,6 +35,9 @@ struct RecordingCollection : ICollectionEngine {
   }
   std::string GetMBH(const std::string&) override { return {}; }
   void GetALLSPName() override {}
+  void GetHtmlToDB(TDataSet&, const std::string&) override {}
+  void HoldRuleTables() override {}
+  void ReleaseRuleTables() override {}
   std::vector<Call> calls;
 };
 

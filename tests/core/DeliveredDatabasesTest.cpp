@@ -207,7 +207,7 @@ TEST_F(DeliveredDatabases, DeliveredRows) {
   auto regm = OpenDelivered(path, "Regm", "BH_index");
   std::vector<int> bh;
   for (regm->First(); !regm->Eof(); regm->Next()) bh.push_back(regm->FieldByName("BH").AsInteger());
-  EXPECT_EQ(bh, (std::vector<int>{2, 40, 82}));  // in BH_index order
+  EXPECT_EQ(bh, (std::vector<int>{2, 40, 82, 500}));  // in BH_index order
   EXPECT_EQ(OpenDelivered(path, "fhm", "BH")->RecordCount(), 0);
 }
 

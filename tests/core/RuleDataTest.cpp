@@ -3,6 +3,7 @@
 #include "core/DatabasePassword.h"
 #include "core/DeliveredDatabases.h"
 #include "core/RuleData.h"
+#include "core/RuleLabels.h"
 #include "core/RuleLint.h"
 #include "core/RuleRows.h"
 #include "core/TableSchemas.h"
@@ -221,6 +222,49 @@ TEST(RuleData, LabelItemsReachTheHookWithHowTheyAreHandedOver) {
       "LL2@;|2|value|A",     "LL2@;|2|value|E",     "MM1:1|3|value|A", "MM1:1|3|value|E",
   };
   EXPECT_EQ(seen, expected);
+}
+
+TEST(RuleData, DeliveredChecksKnowTheLabelsAndRangeCodes) {
+  // Steps 5 run for a class-E set, steps 6 for a class-A set; the step field is on line 11.
+  const auto problems = [](int id, const std::string& step) {
+    const std::string text = "version: 1\nset 1\nID: 5\nPageLei: E\nset 2\nID: 6\nPageLei: A\nsteps " +
+                             std::to_string(id) + "\nstep a\n" + step + (id == 5 ? "steps 6\n" : "steps 5\n");
+    return Joined(LintText(text, DeliveredLintHooks()));
+  };
+  const std::string good[][2] = {
+      {"5", "RegExpRun: M\nResultName: 天猫收货;\n"},
+      {"5", "RegExpRun: M\nRegExpOption: F\nResultName: 商品名称;\n"},
+      {"5", "RegExpRun: S\nRepStr: 3\nResultName: 姓名;NN2:3@地址;邮编;\n"},
+      {"5", "RegExpRun: S\nRegExpOption: F\nRepStr: 2\nResultName: 商品名称;件数;\n"},
+      {"5", "RegExpOption: G\nResultName: MM1:1@手机;\n"},
+      {"5", "RegExpOption: E\nResultName: FF1@;LC2:1，;\n"},
+      {"6", "RegExpRun: R\nResultName: 地址;\n"},
+      {"6", "RegExpRun: S\nRepStr: 3\nResultName: 姓名;手机;LL1@地址;\n"},
+  };
+  for (const auto& [id, step] : good) EXPECT_EQ(problems(std::stoi(id), step), "") << step;
+  struct Case {
+    int id;
+    std::string step;
+    const char* expected;
+  };
+  const Case bad[] = {
+      {5, "RegExpRun: M\nResultName: 收件人;\n", "t.rules:11: ResultName item \"收件人;\": not a label of the order form"},
+      {5, "RegExpRun: M\nResultName: ;\n", "item \";\": not a label of the order form"},
+      {5, "RegExpRun: M\nRegExpOption: FD\nResultName: 姓名;\n", "item \"姓名;\": not a label of the order form's item lists"},
+      {5, "RegExpRun: S\nRepStr: 2\nResultName: 姓名;XX1@地址;\n",
+       "item \"XX1@地址;\": range code \"XX1\" is not FFn, FLn, LLn, NNa:b, MMa:b or LCc:a"},
+      {5, "RegExpRun: S\nRegExpOption: F\nRepStr: 2\nResultName: NN1:2@商品名称;\n",
+       "a list-mode split takes plain labels, not range items"},
+      {5, "RegExpOption: E\nResultName: FF@;\n", "range code \"FF\" is not"},
+      {5, "RegExpOption: G\nResultName: NN1@手机;\n", "range code \"NN1\" is not"},
+      {6, "RegExpRun: M\nResultName: 天猫收货;\n", "item \"天猫收货;\": class-A sets may use only the labels an order-head record takes"},
+      {6, "RegExpRun: S\nRepStr: 2\nResultName: 姓名;NN1:2@单位;\n", "item \"NN1:2@单位;\": class-A sets may use only"},
+      {6, "RegExpRun: I\nRegExpOption: F\nResultName: 姓名;\n", "class-A sets hand over single values, not lists"},
+  };
+  for (const Case& c : bad) {
+    const std::string found = problems(c.id, c.step);
+    EXPECT_NE(found.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot: " << found;
+  }
 }
 
 TEST(RuleData, FoldersReadInNameOrderAndLoadRefusesEveryProblem) {
