@@ -7,11 +7,15 @@
 // live records in the key order of index i. Records are written in full only
 // after every value has been coded in memory, and the header's record count
 // goes to the file last. Before each write, under the file lock, the table
-// header is read again; when another writer changed it, the lists are loaded
-// afresh (LoadCount then grows, telling datasets to copy their lists again).
-// Table I/O objects of one process on the same file and table also share a
-// change counter, so they see each other's deletions and relinks, which leave
-// the header as it was.
+// header and the table's change count in the companion file
+// (KelpDBCompanion.h) are read again; when another writer changed either, the
+// lists are loaded afresh (LoadCount then grows, telling datasets to copy
+// their lists again). Every writer moves the count on before it writes, so
+// relinks and deletions, which leave the header as it was, are seen too. A
+// modify saves the old bytes of everything it overwrites in the companion's
+// journal first; the next opener or writer writes them back when it was cut
+// short. Table I/O objects of one process on the same file and table also
+// share an in-memory change counter (memory databases have no companion).
 #include <atomic>
 #include <cstdint>
 #include <functional>
