@@ -8,12 +8,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QStackedWidget>
+#include <QTableWidget>
 
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
 #include "app/grid/DBGridEh.h"
+#include "app/grid/DBNavPlusWidget.h"
 #include "platform/DBGridState.h"
+#include "platform/DBNavPlus.h"
+#include "platform/ListViewState.h"
 #include "platform/ScopeExit.h"
 
 namespace quillo {
@@ -49,6 +54,8 @@ const char* KindName(TControlKind kind) {
     case TControlKind::Button: return "a button";
     case TControlKind::DBGrid: return "a grid";
     case TControlKind::Notebook: return "a notebook";
+    case TControlKind::DBNavigator: return "a navigator";
+    case TControlKind::ListView: return "a list view";
   }
   return "a control";
 }
@@ -66,6 +73,8 @@ bool Matches(TControlKind kind, QWidget* w) {
       return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
     case TControlKind::DBGrid: return qobject_cast<TDBGridEh*>(w);
     case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w);
+    case TControlKind::DBNavigator: return qobject_cast<TDBNavPlusWidget*>(w);
+    case TControlKind::ListView: return qobject_cast<QTableWidget*>(w);
   }
   return false;
 }
@@ -105,6 +114,40 @@ void ShowItems(TComboBoxState& state, QComboBox* box) {
   box->addItems(items);
 }
 
+// A list view in report style: a table whose first column holds the check box.
+void SetUpListView(TListViewState& state, QTableWidget* table) {
+  table->setColumnCount(int(state.Columns.size()));
+  QStringList titles;
+  for (const TListColumn& column : state.Columns) titles << Q(column.Caption);
+  table->setHorizontalHeaderLabels(titles);
+  for (int i = 0; i < int(state.Columns.size()); ++i) table->setColumnWidth(i, state.Columns[i].Width);
+  table->horizontalHeader()->setHighlightSections(false);
+  table->verticalHeader()->hide();
+  table->setShowGrid(state.GridLines);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setSelectionBehavior(state.RowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void ShowListItems(TListViewState& state, QTableWidget* table) {
+  if (table->rowCount() != state.Count()) table->setRowCount(state.Count());
+  for (int row = 0; row < state.Count(); ++row) {
+    const TListItem& item = state.Items()[row];
+    for (int col = 0; col < table->columnCount(); ++col) {
+      const QString text = Q(col == 0 ? item.Caption : state.SubItem(row, col - 1));
+      QTableWidgetItem* cell = table->item(row, col);
+      if (!cell) {
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                       (col == 0 && state.Checkboxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+        table->setItem(row, col, cell);
+      }
+      if (cell->text() != text) cell->setText(text);
+      if (col == 0 && state.Checkboxes) cell->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+}
+
 void ShowValue(TControlState& c, QWidget* w) {
   if (auto* edit = dynamic_cast<TEditState*>(&c)) {
     auto* line = static_cast<QLineEdit*>(w);
@@ -127,6 +170,10 @@ void ShowValue(TControlState& c, QWidget* w) {
     auto* edit = static_cast<QDateTimeEdit*>(w);
     const QDateTime value = ToQDateTime(picker->DateTime());
     if (edit->dateTime() != value) edit->setDateTime(value);
+  } else if (auto* view = dynamic_cast<TListViewState*>(&c)) {
+    auto* table = static_cast<QTableWidget*>(w);
+    if (view->ItemIndex() < 0) table->clearSelection();
+    else if (table->currentRow() != view->ItemIndex()) table->setCurrentCell(view->ItemIndex(), 0);
   }
 }
 
@@ -142,6 +189,7 @@ void Show(TBinding& b, TStateChange what) {
     case TStateChange::Caption: ShowCaption(c, w); break;
     case TStateChange::Items:
       if (auto* list = dynamic_cast<TComboBoxState*>(&c)) ShowItems(*list, static_cast<QComboBox*>(w));
+      if (auto* view = dynamic_cast<TListViewState*>(&c)) ShowListItems(*view, static_cast<QTableWidget*>(w));
       ShowValue(c, w);
       break;
     case TStateChange::Value: ShowValue(c, w); break;
@@ -207,6 +255,17 @@ void ConnectUser(TBinding& b) {
     Connect(b, edit, &QDateTimeEdit::dateTimeChanged, [&b, picker](const QDateTime& value) {
       FromUser(b, [&] { picker->SetDateTime(FromQDateTime(value)); }, false);
     });
+  } else if (auto* view = dynamic_cast<TListViewState*>(&c)) {
+    auto* table = static_cast<QTableWidget*>(w);
+    SetUpListView(*view, table);
+    Connect(b, table, &QTableWidget::itemChanged, [&b, view](QTableWidgetItem* item) {
+      if (item->column() != 0 || !view->Checkboxes) return;
+      FromUser(b, [&] { view->SetChecked(item->row(), item->checkState() == Qt::Checked); }, false);
+    });
+    Connect(b, table, &QTableWidget::currentCellChanged,
+            [&b, view](int row) { FromUser(b, [&] { view->SetItemIndex(row); }, false); });
+    Connect(b, table, &QTableWidget::cellClicked,
+            [&b, view](int row) { FromUser(b, [&] { view->SetItemIndex(row); }, true); });
   } else if (c.Kind() == TControlKind::Button) {
     Connect(b, static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, [&b] { FromUser(b, [] {}, true); });
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -231,8 +290,11 @@ TFormBinder::TFormBinder(TFormState& form, QWidget& root) : form_(form), window_
     QWidget* w = widgets[0];
     if (control->Caption().empty() && !WidgetCaption(w).isEmpty()) control->SetCaption(S(WidgetCaption(w)));
     ConnectUser(*b);
-    if (control->Kind() == TControlKind::ComboBox) {
+    if (control->Kind() == TControlKind::ComboBox || control->Kind() == TControlKind::ListView) {
       Show(*b, TStateChange::Items);
+    } else if (auto* nav = dynamic_cast<TDBNavPlus*>(control)) {
+      // The navigator widget follows its state by itself from here.
+      if (auto* bar = static_cast<TDBNavPlusWidget*>(w); !bar->State()) bar->Bind(*nav);
     } else if (auto* grid = dynamic_cast<TDBGridState*>(control)) {
       // The grid widget follows its state by itself from here.
       if (auto* view = static_cast<TDBGridEh*>(w); !view->State()) view->Bind(*grid);

@@ -11,7 +11,9 @@
 // memos QPlainTextEdit, notebooks QStackedWidget (its pages in order), lists QComboBox,
 // check boxes QCheckBox, radio buttons QRadioButton (their groups are the
 // states'), pickers QDateTimeEdit, labels QLabel, buttons any other
-// QAbstractButton, grids TDBGridEh (bound to their state through its Bind).
+// QAbstractButton, grids TDBGridEh and navigators TDBNavPlusWidget (bound to
+// their state through their Bind), list views QTableWidget (the first column
+// holds the check box; a click on a row selects it, then runs the handler).
 #include <QPointer>
 #include <QWidget>
 #include <memory>

@@ -26,7 +26,9 @@ namespace quillo {
 
 class TFormState;
 
-enum class TControlKind { Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook };
+enum class TControlKind {
+  Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook, DBNavigator, ListView
+};
 
 // What changed, so an observer can refresh only that part of its widget.
 // Layout: a grid's columns or options.

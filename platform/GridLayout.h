@@ -58,6 +58,7 @@ struct TGridLayout {
   // Leading visible columns that stay in view when the grid scrolls sideways.
   int FrozenCols = 0;
   bool RowSelect = false;  // whole rows are selected; no in-place editing
+  bool RowHighlight = false;  // the current row is tinted; cells still edit in place
   bool ReadOnly = false;   // nothing can be edited, check boxes included
   bool Indicator = true;   // the marker column of the current row
   bool ColumnsResizable = true;

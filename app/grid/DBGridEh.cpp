@@ -291,6 +291,10 @@ void TDBGridEh::currentChanged(const QModelIndex& current, const QModelIndex& pr
   if (!grid_ || !current.isValid()) return;
   grid_->SetSelectedIndex(current.column());
   footer_->update();
+  if (grid_->Layout().RowHighlight && current.row() != previous.row()) {
+    viewport()->update();
+    frozen_->viewport()->update();
+  }
   if (following_ || current.row() == previous.row()) return;
   RunGuarded([&] { model_->MoveToRow(current.row()); });
   if (model_->CurrentRow() != current.row()) {

@@ -1,5 +1,6 @@
 #include "app/grid/GridDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -35,6 +36,18 @@ QRect TGridDelegate::CheckRect(const QStyleOptionViewItem& option, const QWidget
 }
 
 void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  PaintCell(painter, option, index);
+  // The current row's other cells get a tint over whatever colour they have.
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  if (grid_.Layout().RowHighlight && view && view->currentIndex().row() == index.row() &&
+      !(option.state & QStyle::State_Selected)) {
+    QColor tint = option.palette.color(QPalette::Highlight);
+    tint.setAlpha(48);
+    painter->fillRect(option.rect, tint);
+  }
+}
+
+void TGridDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!IsCheckCell(index)) {
     QStyledItemDelegate::paint(painter, option, index);
     return;

@@ -25,6 +25,7 @@ class TGridDelegate : public QStyledItemDelegate {
   static QRect CheckRect(const QStyleOptionViewItem& option, const QWidget* widget);
 
  private:
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   TDBGridState& grid_;
 };
 
