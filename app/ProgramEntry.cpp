@@ -17,6 +17,7 @@
 #include "integration/courier/DataModuleCouriers.h"
 #include "platform/Registry.h"
 #include "report/qt/QtReportServices.h"
+#include "report/ui/ReportWindows.h"
 
 namespace quillo {
 namespace {
@@ -59,6 +60,7 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
   TFileRegistryStore registry(DefaultRegistryFileName());
   ScopedRegistryStore registryInstalled(registry);
   InstallQtReportServices();  // after the printers port, which it reads
+  InstallReportWindows();
 
   try {
     return RunProgram(argc > 1 ? argv[1] : "", instance);

@@ -82,6 +82,8 @@ size_t CharOffset(std::string_view text, size_t index) {
   return std::min(i, text.size());
 }
 
+std::vector<TFunctionInfo> ReportFunctions() { return {std::begin(kFunctions), std::end(kFunctions)}; }
+
 const TFunctionInfo* FindReportFunction(const std::string& upperName) {
   for (const auto& f : kFunctions)
     if (upperName == f.name) return &f;

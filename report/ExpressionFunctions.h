@@ -2,6 +2,7 @@
 // The functions of the expression language: their argument counts for the
 // compiler and their evaluation.
 #include <string>
+#include <vector>
 
 #include "report/Expression.h"
 
@@ -16,6 +17,9 @@ struct TFunctionInfo {
 
 // nullptr for an unknown name (given in upper case).
 const TFunctionInfo* FindReportFunction(const std::string& upperName);
+
+// Every function, in the order the designer lists them.
+std::vector<TFunctionInfo> ReportFunctions();
 
 // Evaluates a Call node (not an aggregate).
 Variant CallReportFunction(const TReportExpr& call, TExprContext& context);

@@ -20,6 +20,8 @@ TReportDataSet::TReportDataSet(std::string name, TDataSet* dataSet) : name_(std:
 
 TReportDataSet::~TReportDataSet() { std::erase(Links(), this); }
 
+const std::vector<TReportDataSet*>& TReportDataSet::Registered() { return Links(); }
+
 TReportDataSet* TReportDataSet::Find(const std::string& name) {
   auto& links = Links();
   for (auto it = links.rbegin(); it != links.rend(); ++it)

@@ -24,6 +24,8 @@ class TReportDataSet {
   // The link registered under that name (without regard to ASCII case); the
   // latest registered wins. nullptr when none.
   static TReportDataSet* Find(const std::string& name);
+  // Every registered link, in the order they were made.
+  static const std::vector<TReportDataSet*>& Registered();
 
  private:
   std::string name_;

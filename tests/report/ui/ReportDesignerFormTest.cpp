@@ -1,0 +1,216 @@
+#include "report/ui/ReportDesignerForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "report/Report.h"
+#include "report/TemplateFormat.h"
+#include "report/ui/DesignCanvas.h"
+#include "report/ui/ExpressionEditor.h"
+#include "report/ui/ReportWindows.h"
+#include "ReportUiTestSupport.h"
+
+namespace quillo {
+namespace {
+
+using uitest::Named;
+
+// Runs the scripted steps on the designer window in place of a user.
+class DesignerSteps : public TDesignerPort {
+ public:
+  std::function<void(TReportDesignerForm&)> steps;
+  void Design(TReportDesignSession& session) override {
+    TReportDesignerForm form(session);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    steps(form);
+  }
+};
+
+class DesignerFormTest : public uitest::WindowFixture {
+ protected:
+  DesignerFormTest() : scopedSteps_(steps_) {
+    report_.SetTemplate(reporttest::Waybill({"[收件人]", "寄件人"}));
+    report_.SetReportName("顺丰运单");
+    report_.Dictionary().SetVariable("收件人", "张三");
+    component_.OnSaveReport = [this](TReport& report, std::string& name, bool saveAs, bool& saved) {
+      saves_.push_back({name, saveAs, report.SaveToBlob()});
+      saved = !saveAs;
+    };
+  }
+  struct Save {
+    std::string name;
+    bool saveAs;
+    std::string blob;
+  };
+  TReport report_;
+  TReportDesigner component_;
+  DesignerSteps steps_;
+  std::vector<Save> saves_;
+
+ private:
+  ScopedPort<TDesignerPort> scopedSteps_;
+};
+
+TEST_F(DesignerFormTest, DraggingAtOneHundredPercentMovesTenMillimetresAndSaveHandsTheEventTheNewTemplate) {
+  steps_.steps = [this](TReportDesignerForm& form) {
+    for (const char* name : {"NewBtn", "OpenBtn", "DesignSaveBtn", "DesignSaveAsBtn", "DesignPreviewBtn", "UndoBtn",
+                             "RedoBtn", "AlignLeftBtn", "SameWidthBtn", "PageSetupBtn", "VariablesBtn", "TextTool",
+                             "LineTool", "RectTool", "PictureTool", "BarcodeTool", "CheckBoxTool"})
+      Named<QToolButton>(form, name);
+    Named<QComboBox>(form, "DesignZoomBox");
+    Named<QWidget>(form, "TopRuler");
+    Named<QWidget>(form, "LeftRuler");
+    Named<QWidget>(form, "Inspector");
+    Named<QWidget>(form, "BandList");
+    uitest::Screenshot(form, "designer");
+
+    DesignCanvas& canvas = form.Canvas();
+    ASSERT_DOUBLE_EQ(canvas.Zoom(), 1.0);
+    const TReportObject& memo = form.Model().Template().objects[0];
+    const double x0 = memo.x;
+    const QPoint from = canvas.ToPixels(memo.x + 5, memo.y + 3).toPoint();
+    const QPoint to = from + QPoint(int(std::lround(10 * TDesignerModel::PixelsPerMm(1))), 0);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas, from + QPoint(10, 0));
+    QTest::mouseMove(&canvas, to);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+    const double moved = form.Model().Template().objects[0].x - x0;
+    EXPECT_NEAR(moved, 10, 0.1);
+    EXPECT_TRUE(form.Model().Modified());
+    uitest::Screenshot(form, "designer-selected");
+
+    QTest::mouseClick(Named<QToolButton>(form, "DesignSaveBtn"), Qt::LeftButton);
+    EXPECT_FALSE(form.Model().Modified());
+    QTest::mouseClick(Named<QToolButton>(form, "DesignSaveAsBtn"), Qt::LeftButton);
+    form.close();  // nothing changed since the save: no question
+  };
+  const double before = report_.Template().objects[0].x;
+  EXPECT_TRUE(report_.DesignReport());
+  ASSERT_EQ(saves_.size(), 2u);
+  EXPECT_EQ(saves_[0].name, "顺丰运单");
+  EXPECT_FALSE(saves_[0].saveAs);
+  EXPECT_TRUE(saves_[1].saveAs);
+  TReport loaded;
+  loaded.LoadFromBlob(saves_[0].blob);
+  EXPECT_NEAR(loaded.Template().objects[0].x, before + 10, 0.1);
+  // The designed report itself holds the edit, for the event and later prints.
+  EXPECT_NEAR(report_.Template().objects[0].x, before + 10, 0.1);
+  EXPECT_TRUE(prompts_.AllAnswered());
+}
+
+TEST_F(DesignerFormTest, ClosingAfterAChangeAsks) {
+  steps_.steps = [this](TReportDesignerForm& form) {
+    form.Model().Select({-1, 0});
+    QTest::keyClick(&form.Canvas(), Qt::Key_Right, Qt::ShiftModifier);
+    prompts_.ExpectMessage("报表已修改,是否保存?", IDNO);
+    form.close();
+    EXPECT_TRUE(prompts_.AllAnswered());
+    EXPECT_FALSE(form.isVisible());
+
+    form.show();
+    QTest::keyClick(&form.Canvas(), Qt::Key_Right);
+    prompts_.ExpectMessage("报表已修改,是否保存?", IDYES);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+  };
+  const double before = report_.Template().objects[0].x;
+  EXPECT_TRUE(report_.DesignReport());
+  ASSERT_EQ(saves_.size(), 1u);
+  TReport loaded;
+  loaded.LoadFromBlob(saves_[0].blob);
+  EXPECT_NEAR(loaded.Template().objects[0].x, before + 1.1, 1e-9);
+}
+
+TEST_F(DesignerFormTest, RestrictionsHideTheirCommands) {
+  component_.Restrictions = rmdrDontCreateReport | rmdrDontLoadReport | rmdrDontEditVariables;
+  steps_.steps = [](TReportDesignerForm& form) {
+    for (const char* name : {"NewBtn", "OpenBtn", "VariablesBtn"}) EXPECT_TRUE(Named<QToolButton>(form, name)->isHidden()) << name;
+    for (const char* name : {"DesignSaveBtn", "DesignPreviewBtn", "PageSetupBtn"})
+      EXPECT_FALSE(Named<QToolButton>(form, name)->isHidden()) << name;
+    form.close();
+  };
+  report_.DesignReport();
+}
+
+TEST_F(DesignerFormTest, PreviewPreparesTheTemplateAsItStandsWithTheReportsVariables) {
+  steps_.steps = [this](TReportDesignerForm& form) {
+    form.Model().AddObject(TObjectKind::Text, 20, 100);
+    QTest::mouseClick(Named<QToolButton>(form, "DesignPreviewBtn"), Qt::LeftButton);
+    ASSERT_EQ(preview_.ShownPreviews().size(), 1u);
+    EXPECT_EQ(preview_.ShownPreviews()[0].pages, 1u);
+    prompts_.ExpectMessage({}, IDNO);
+    form.close();
+  };
+  report_.DesignReport();
+}
+
+TEST_F(DesignerFormTest, PaletteToolsPlaceObjectsAndPageSetupTakesTheBackgroundsPaperSize) {
+  reporttest::TempDir dir;
+  // A scanned form of 800 x 400 pixels at 200 dpi: 101.6 x 50.8 mm.
+  QImage scan(800, 400, QImage::Format_RGB32);
+  scan.fill(Qt::white);
+  scan.setDotsPerMeterX(7874);
+  scan.setDotsPerMeterY(7874);
+  const std::string file = dir / "form.png";
+  ASSERT_TRUE(scan.save(QString::fromStdString(file)));
+
+  steps_.steps = [&](TReportDesignerForm& form) {
+    QTest::mouseClick(Named<QToolButton>(form, "BarcodeTool"), Qt::LeftButton);
+    QTest::mouseClick(&form.Canvas(), Qt::LeftButton, {}, form.Canvas().ToPixels(30, 60).toPoint());
+    ASSERT_EQ(form.Model().Template().objects.size(), 3u);
+    const TReportObject& code = form.Model().Template().objects[2];
+    EXPECT_EQ(code.kind, TObjectKind::Barcode);
+    EXPECT_NEAR(code.x, 30, 0.3);
+    EXPECT_NEAR(code.y, 60, 0.3);
+    EXPECT_TRUE(Named<QToolButton>(form, "SelectTool")->isChecked());
+
+    files_.Expect(TFileDialogKind::Open, file);
+    prompts_.ExpectMessage("按底图大小 101.6 x 50.8 mm 设置纸张?", IDYES);
+    uitest::WhenModal([](QWidget& dialog) {
+      QTest::mouseClick(Named<QPushButton>(dialog, "LoadBackgroundBtn"), Qt::LeftButton);
+      Named<QCheckBox>(dialog, "OverlayPrintCB")->setChecked(true);
+      QTest::mouseClick(Named<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Named<QToolButton>(form, "PageSetupBtn"), Qt::LeftButton);
+    EXPECT_TRUE(prompts_.AllAnswered());
+    const TReportTemplate& t = form.Model().Template();
+    EXPECT_DOUBLE_EQ(t.page.width, 101.6);
+    EXPECT_DOUBLE_EQ(t.page.height, 50.8);
+    EXPECT_TRUE(t.overlayPrint);
+    ASSERT_GE(t.page.background, 0);
+    EXPECT_EQ(t.pictures[size_t(t.page.background)]->width, 800);
+    form.Model().Undo();  // page setup is one step
+    EXPECT_EQ(form.Model().Template().page.background, -1);
+    prompts_.ExpectMessage({}, IDNO);
+    form.close();
+  };
+  report_.DesignReport();
+}
+
+TEST_F(DesignerFormTest, ExpressionEditorListsTheDictionaryAndInsertsOnDoubleClick) {
+  TReportDictionary dictionary;
+  dictionary.AddCategory("收件信息");
+  dictionary.SetVariable("收件人", "张三");
+  TExpressionEditor editor("a ", true, dictionary, nullptr);
+  QTreeWidget& tree = editor.Tree();
+  ASSERT_GE(tree.topLevelItemCount(), 3);
+  QTreeWidgetItem* category = tree.topLevelItem(0);
+  EXPECT_EQ(category->text(0), "收件信息");
+  EXPECT_FALSE(category->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(editor.Insert(category));
+  EXPECT_TRUE(editor.Insert(category->child(0)));
+  EXPECT_EQ(editor.Text(), "a [收件人]");
+  EXPECT_TRUE(editor.CheckBtnClick());
+  editor.show();
+  uitest::Screenshot(editor, "expression-editor");
+}
+
+}  // namespace
+}  // namespace quillo
