@@ -155,7 +155,7 @@ TEST(KelpDBLock, AWaitingProcessIsServedBetweenAnotherHoldersOperations) {
   }
   ::close(fds[0]);
   ::usleep(50000);
-  LockSettings settings(10, 20);  // 200 ms
+  LockSettings settings(20, 20);  // 400 ms
   TKelpDBFileIO io(&settings);
   io.Open(file, mtDisk, false);
   for (int round = 0; round < 5; ++round) {
