@@ -1,5 +1,7 @@
 #include "platform/IniDocument.h"
 
+#include <unordered_set>
+
 #include "platform/TextBlanks.h"
 #include "platform/TextCodec.h"
 
@@ -7,6 +9,14 @@ namespace quillo {
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The form under which SameName holds: trimmed, ASCII letters folded.
+std::string NameKey(std::string_view name) {
+  name = TrimBlanks(name);
+  std::string key(name);
+  for (char& c : key) c = FoldAscii(c);
+  return key;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   a = TrimBlanks(a);
@@ -111,28 +121,32 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
   return lines_[at].value;
 }
 
+// Names are looked up in a set: a file of many sections reads in linear time.
 std::vector<std::string> IniDocument::SectionNames() const {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   for (const Line& line : lines_) {
-    if (line.kind != Kind::Section) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || SameName(n, line.name);
-    if (!seen) names.push_back(line.name);
+    if (line.kind == Kind::Section && seen.insert(NameKey(line.name)).second) names.push_back(line.name);
   }
   return names;
 }
 
-std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
-  std::vector<std::string> names;
+std::vector<std::pair<std::string, std::string>> IniDocument::KeyValues(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
   std::size_t end = 0;
   std::size_t header = FindSection(section, &end);
-  if (header == std::string::npos) return names;
+  if (header == std::string::npos) return entries;
+  std::unordered_set<std::string> seen;
   for (std::size_t i = header + 1; i < end; ++i) {
-    if (lines_[i].kind != Kind::Key) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || SameName(n, lines_[i].name);
-    if (!seen) names.push_back(lines_[i].name);
+    if (lines_[i].kind == Kind::Key && seen.insert(NameKey(lines_[i].name)).second)
+      entries.emplace_back(lines_[i].name, lines_[i].value);
   }
+  return entries;
+}
+
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  for (auto& entry : KeyValues(section)) names.push_back(std::move(entry.first));
   return names;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillo {
@@ -20,6 +21,8 @@ class IniDocument {
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(std::string_view section) const;
+  // Each key of the section once (its first line), with that line's value.
+  std::vector<std::pair<std::string, std::string>> KeyValues(std::string_view section) const;
   bool HasSection(std::string_view section) const;
 
   // New keys go after the last non-blank line of their section; a new

@@ -93,11 +93,8 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const {
-  IniDocument doc = LoadForReading(fileName_);
   std::vector<std::string> lines;
-  for (const std::string& key : doc.KeyNames(section)) {
-    lines.push_back(key + "=" + doc.Find(section, key).value_or(""));
-  }
+  for (const auto& [key, value] : LoadForReading(fileName_).KeyValues(section)) lines.push_back(key + "=" + value);
   return lines;
 }
 

@@ -111,7 +111,9 @@ TFilterField TKelpTableFilter::FilterFieldByName(std::string_view name) {
 std::string_view TKelpTableFilter::Keep(int fieldIndex, std::string text) {
   const auto i = std::size_t(fieldIndex);
   if (texts_.size() <= i) texts_.resize(i + 1);
-  texts_[i] = std::move(text);
+  // A filter that reads the field twice in one test (S = S) still holds the
+  // first text: the same value keeps its bytes where they are.
+  if (texts_[i] != text) texts_[i] = std::move(text);
   return texts_[i];
 }
 

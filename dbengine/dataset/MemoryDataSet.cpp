@@ -28,7 +28,13 @@ class TMemoryDataSet::BlobStream : public TDataSetBlobStream {
 
 TMemoryDataSet::TMemoryDataSet(TComponent* owner) : TDataSet(owner), resolver_(*this) {}
 
-TMemoryDataSet::~TMemoryDataSet() { CloseForDestruction(); }
+TMemoryDataSet::~TMemoryDataSet() {
+  try {
+    CloseForDestruction();
+  } catch (...) {
+    // a destructor must not raise (an AfterClose handler may)
+  }
+}
 
 // ---- creating and emptying ----
 

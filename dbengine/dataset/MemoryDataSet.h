@@ -29,6 +29,7 @@
 // the properties as they were.
 #include <cstdint>
 #include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -136,7 +137,7 @@ class TMemoryDataSet : public TDataSet {
     std::string_view Native(TField& f, const char* p, size_t size);
     std::string_view Keep(TField& f, std::string text);
     TMemoryDataSet& ds_;
-    std::vector<std::string> texts_;
+    std::deque<std::string> texts_;  // a deque: growing it moves no text a filter still holds
   };
 
   int RecordSize() const { return dataSize_ + CalcFieldsSize() + 5; }

@@ -56,7 +56,9 @@ std::string_view TMemoryDataSet::Resolver::Native(TField& f, const char* p, size
 std::string_view TMemoryDataSet::Resolver::Keep(TField& f, std::string text) {
   const auto i = static_cast<size_t>(f.Index());
   if (texts_.size() <= i) texts_.resize(i + 1);
-  texts_[i] = std::move(text);
+  // A filter that reads the field twice in one test (S = S) still holds the
+  // first text: the same value keeps its bytes where they are.
+  if (texts_[i] != text) texts_[i] = std::move(text);
   return texts_[i];
 }
 

@@ -103,6 +103,11 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
   }
   ScopeFailure close([&] { Close(); });
   if (stream_->Size() < kPrologueSize) InvalidFile();
+  if (mediumType == mtDisk && !readOnly_ && companion_.Open(fileName) && companion_.JournalPending()) {
+    // A modify that was cut short is undone before anything is read.
+    TKelpDBFileLock lock(*this);
+    RecoverUnderLock();
+  }
   LoadOptions();
   LoadTableDirectory();
 }
@@ -110,7 +115,8 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
 void TKelpDBFileIO::Close() {
   diskStream_.reset();  // closing the descriptor also drops its byte lock
   stream_ = nullptr;
-  lockHeld_ = false;
+  lockDepth_ = 0;
+  companion_.Close();
 }
 
 bool TKelpDBFileIO::IsFlushed() const { return diskStream_ ? diskStream_->Flushed() : true; }
@@ -656,30 +662,82 @@ bool TKelpDBFileIO::TryLockByte() {
 
 void TKelpDBFileIO::Lock() {
   if (!diskStream_) return;
-  int failures = 0;
-  for (;;) {
-    // Not re-entrant: a second Lock while held fails like a foreign lock.
-    if (!lockHeld_ && TryLockByte()) {
-      lockHeld_ = true;
+  if (lockDepth_ > 0) {
+    ++lockDepth_;
+    return;
+  }
+  const int retries = database_ ? std::max(0, database_->LockRetryCount()) : kDefaultLockRetryCount;
+  const int wait = database_ ? std::max(0, database_->LockWaitTime()) : kDefaultLockWaitTime;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(int64_t(retries) * wait);
+  // Short polls: a lock released between two operations of its holder is
+  // seen in time; the turnstile keeps the holder from taking it straight back.
+  const auto poll = std::chrono::milliseconds(std::clamp(wait, 1, 2));
+  auto waitFor = [&](auto tryOnce) {
+    while (!tryOnce()) {
+      if (retries != 0 && Clock::now() >= deadline) {
+        companion_.ReleaseTurnstile();
+        DatabaseError("Wait for unlock time out");
+      }
+      std::this_thread::sleep_for(poll);
+    }
+  };
+  // Nobody queued at the turnstile: the lock is ours at once. Someone
+  // queued: give way and queue behind.
+  if (TryLockByte()) {
+    if (!companion_.TurnstileTaken()) {
+      lockDepth_ = 1;
       return;
     }
-    ++failures;
-    int retries = database_ ? std::max(0, database_->LockRetryCount()) : kDefaultLockRetryCount;
-    int wait = database_ ? std::max(0, database_->LockWaitTime()) : kDefaultLockWaitTime;
-    if (retries != 0 && failures > retries) DatabaseError("Wait for unlock time out");
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    UnlockByte();
   }
+  waitFor([&] { return companion_.TryTurnstile(); });
+  waitFor([&] { return TryLockByte(); });
+  companion_.ReleaseTurnstile();
+  lockDepth_ = 1;
 }
 
 void TKelpDBFileIO::Unlock() {
-  if (!diskStream_ || !lockHeld_) return;
+  if (!diskStream_ || lockDepth_ == 0) return;
+  if (--lockDepth_ > 0) return;
+  UnlockByte();
+}
+
+void TKelpDBFileIO::UnlockByte() {
   struct flock fl {};
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = 1;
   fl.l_len = 1;
   ::fcntl(diskStream_->Handle(), F_OFD_SETLK, &fl);
-  lockHeld_ = false;
+}
+
+bool TKelpDBFileIO::RecoverUnderLock() {
+  if (!diskStream_ || !companion_.IsOpen()) return false;
+  return companion_.RollBack(diskStream_->Handle(), fileName_);
+}
+
+uint64_t TKelpDBFileIO::ChangeCount(int32_t headerOffset) { return companion_.ChangeCount(headerOffset); }
+
+uint64_t TKelpDBFileIO::NoteChange(int32_t headerOffset) { return companion_.NoteChange(headerOffset); }
+
+void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool durable) {
+  if (!diskStream_ || !companion_.IsOpen()) return;
+  companion_.BeginJournal(diskStream_->Handle(), regions, durable);
+}
+
+void TKelpDBFileIO::EndJournal() {
+  if (!diskStream_) return;
+  try {
+    companion_.EndJournal();
+  } catch (const EDatabaseError&) {
+    bool stands = true;
+    try {
+      stands = companion_.JournalStands(diskStream_->Handle());
+    } catch (const EDatabaseError&) {
+    }
+    if (stands) throw;
+  }
 }
 
 bool TKelpDBFileIO::LockExclusiveUse() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbengine/coding/DataProcess.h"
+#include "dbengine/file/KelpDBCompanion.h"
 #include "dbengine/file/KelpDBLock.h"
 #include "dbengine/file/KelpDBStream.h"
 #include "dbengine/format/KelpDBFormat.h"
@@ -144,8 +145,34 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
 
   // The one-byte lock at offset 1 between processes (disk files only).
+  // Re-entrant: a nested Lock of the same object only counts. A waiting
+  // process queues at the companion file's turnstile, so one that releases
+  // the lock between operations cannot keep it from a process already
+  // waiting; it gives up with "Wait for unlock time out" after the session's
+  // retry count times its wait time (never, with retry count 0).
   void Lock();
   void Unlock();
+  bool LockHeld() const { return lockDepth_ > 0; }
+
+  // Under the lock, for writers (see KelpDBCompanion.h). Without a companion
+  // file (memory databases, folders we may not write) the change count stays
+  // 0 and modifies are not journaled.
+  // Writes back what a writer that stopped part-way left half done; answers
+  // whether it did (every table must then be loaded afresh).
+  bool RecoverUnderLock();
+  // Reads the companion's counters; also learns whether a journal waits.
+  uint64_t ChangeCount(int32_t headerOffset);
+  // Whether the last ChangeCount saw a journal (then RecoverUnderLock).
+  bool JournalSeen() const { return companion_.JournalSeen(); }
+  uint64_t NoteChange(int32_t headerOffset);
+  bool HasCompanion() const { return companion_.IsOpen(); }
+  // The regions a modify is about to overwrite, saved first; durable makes
+  // the journal reach the disk before the database is touched.
+  void BeginJournal(const std::vector<TFileRegion>& regions, bool durable);
+  // The modify is complete. When clearing the journal fails part-way, what
+  // is on disk decides: a journal that no longer stands means the modify
+  // stays (no error); otherwise the error passes and the modify is undone.
+  void EndJournal();
 
   void DoOperationProgress(int64_t pos, int64_t max);
 
@@ -172,6 +199,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
   int FindTable(const std::string& name);
   bool TryLockByte();
+  void UnlockByte();
   void ReadExtDataBlockLocked(std::vector<uint8_t>& block);
   void ReadAt(int64_t pos, void* buffer, std::size_t count);
 
@@ -182,7 +210,8 @@ class TKelpDBFileIO : public TDataProcessOwner {
   TStream* stream_ = nullptr;
   std::unique_ptr<TKelpDBFileStream> diskStream_;
   bool readOnly_ = false;
-  bool lockHeld_ = false;
+  int lockDepth_ = 0;
+  TKelpDBCompanion companion_;
   TKelpOptions options_;
   TKelpDirectory directory_;
   TCompressMgr compressMgr_{this};

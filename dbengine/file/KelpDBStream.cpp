@@ -7,14 +7,80 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "platform/DatabaseError.h"
 
 namespace quillo {
 
+namespace {
+
+TWriteFaultHook& FaultHook() {
+  static TWriteFaultHook hook;
+  return hook;
+}
+
+// Beyond the size limit the system would kill the program with SIGXFSZ; the
+// write should fail with EFBIG and say so instead.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+std::string WriteFailureCause(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EFBIG: return "the file is too large";
+    case EIO: return "an input/output error occurred";
+    default: return std::strerror(err);
+  }
+}
+
+}  // namespace
+
+void SetWriteFaultHook(TWriteFaultHook hook) { FaultHook() = std::move(hook); }
+
+void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const std::string& fileName) {
+  auto* p = static_cast<const char*>(buffer);
+  int err = 0;
+  if (FaultHook()) {
+    TWriteFault fault = FaultHook()(fileName, pos, count);
+    if (fault.Errno != 0 || fault.Kill) {
+      const int64_t landed = std::clamp<int64_t>(fault.Landed, 0, count);
+      if (landed > 0) WriteFileAt(fd, p, landed, pos, fileName);
+      if (fault.Kill) std::raise(SIGKILL);
+      err = fault.Errno;
+    }
+  }
+  for (int64_t done = 0; err == 0 && done < count;) {
+    ssize_t n = ::pwrite(fd, p + done, std::size_t(count - done), pos + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    else if (n == 0) err = ENOSPC;  // nothing more will fit
+    else done += n;
+  }
+  if (err != 0)
+    throw EStreamError("Stream write error: " + WriteFailureCause(err) + " (\"" + fileName + "\")");
+}
+
+int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t pos) {
+  int64_t done = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pread(fd, p + done, std::size_t(count - done), pos + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
 TKelpDBFileStream::TKelpDBFileStream(const std::string& fileName, TFileAccess access, bool exclusive)
     : fileName_(fileName) {
+  IgnoreFileSizeSignal();
   int flags = O_CLOEXEC;
   switch (access) {
     case TFileAccess::ReadOnly: flags |= O_RDONLY; break;
@@ -47,30 +113,17 @@ TKelpDBFileStream::~TKelpDBFileStream() {
 }
 
 int64_t TKelpDBFileStream::Read(void* buffer, int64_t count) {
-  int64_t done = 0;
-  auto* p = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t n = ::pread(fd_, p + done, std::size_t(count - done), pos_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-    pos_ += n;
-  }
+  const int64_t done = ReadFileAt(fd_, buffer, count, pos_);
+  pos_ += done;
   return done;
 }
 
 int64_t TKelpDBFileStream::Write(const void* buffer, int64_t count) {
   flushed_ = false;
-  int64_t done = 0;
-  auto* p = static_cast<const char*>(buffer);
-  while (done < count) {
-    ssize_t n = ::pwrite(fd_, p + done, std::size_t(count - done), pos_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-    pos_ += n;
-  }
-  return done;
+  if (count <= 0) return 0;
+  WriteFileAt(fd_, buffer, count, pos_, fileName_);
+  pos_ += count;
+  return count;
 }
 
 int64_t TKelpDBFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -81,7 +134,8 @@ int64_t TKelpDBFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TKelpDBFileStream::SetSize(int64_t newSize) {
   flushed_ = false;
-  if (::ftruncate(fd_, std::max<int64_t>(0, newSize)) != 0) DatabaseError("Stream write error");
+  if (::ftruncate(fd_, std::max<int64_t>(0, newSize)) != 0)
+    throw EStreamError("Stream write error: " + WriteFailureCause(errno) + " (\"" + fileName_ + "\")");
 }
 
 int64_t TKelpDBFileStream::Size() {

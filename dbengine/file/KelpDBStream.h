@@ -2,6 +2,7 @@
 // The database's disk file as a platform stream, with the flag that tells
 // whether everything written has been flushed to disk.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Stream.h"
@@ -10,6 +11,24 @@ namespace quillo {
 
 // How a disk file is opened.
 enum class TFileAccess { ReadOnly, ReadWrite, Create };
+
+// Writes count bytes at pos of a file the engine owns; a failure raises a
+// message naming its cause (the disk is full, an I/O error, the file is too
+// large) and the file.
+void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const std::string& fileName);
+// Reads up to count bytes at pos; answers how many came.
+int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t pos);
+
+// For tests that fail or stop writes on purpose: consulted before every write
+// WriteFileAt makes. Answering an errno makes the write fail with it after
+// `landed` of its bytes went to the file.
+struct TWriteFault {
+  int Errno = 0;  // 0: write as asked
+  int64_t Landed = 0;
+  bool Kill = false;  // the process dies (SIGKILL) right after the landed bytes
+};
+using TWriteFaultHook = std::function<TWriteFault(const std::string& fileName, int64_t pos, int64_t count)>;
+void SetWriteFaultHook(TWriteFaultHook hook);
 
 class TKelpDBFileStream : public TStream {
  public:
@@ -32,6 +51,7 @@ class TKelpDBFileStream : public TStream {
   bool Flushed() const { return flushed_; }
   // Makes everything written durable (fsync); raises "Cannot flush file ..."
   // when the system cannot, and the stream then stays unflushed.
+  // Write raises the cause of a failure instead of answering a short count.
   void Flush();
   int Handle() const { return fd_; }
 

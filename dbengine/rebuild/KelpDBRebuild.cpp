@@ -9,6 +9,7 @@
 #include "dbengine/rebuild/KelpDBRebuild.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,13 +26,52 @@ namespace quillo {
 
 namespace {
 
-// Creates an empty file named TDB... in folder; answers its path.
-std::string MakeTempFileIn(const std::filesystem::path& folder) {
-  std::string pattern = (folder / "TDBXXXXXX").string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) DatabaseError("Cannot create a temporary file in \"" + folder.string() + "\". " + std::strerror(errno));
-  ::close(fd);
-  return pattern;
+// A temporary file of our own, named TDB... in a folder. Its descriptor
+// holds an exclusive flock for as long as it is being written, which tells a
+// later compaction that it is not stale.
+class TTempFile {
+ public:
+  explicit TTempFile(const std::filesystem::path& folder) {
+    std::string pattern = (folder / "TDBXXXXXX").string();
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0)
+      DatabaseError("Cannot create a temporary file in \"" + folder.string() + "\". " + std::strerror(errno));
+    ::flock(fd_, LOCK_EX);
+    path_ = pattern;
+  }
+  ~TTempFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  void Kept() { path_.clear(); }  // renamed into place
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Removes the temporary files a compaction that was stopped (killed, or the
+// machine went down) left in folder. One in use is locked; an empty one may
+// be about to be locked, so only an old one goes.
+void RemoveStaleTempFiles(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 9 || name.rfind("TDB", 0) != 0 || !entry.is_regular_file(ec)) continue;
+    int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char head[kelpdb::kFileHeaderSize] = {};
+    const bool ours = ::read(fd, head, sizeof head) == 0
+                          ? fs::file_time_type::clock::now() - fs::last_write_time(entry.path(), ec) > std::chrono::minutes(1)
+                          : std::memcmp(head, kelpdb::kSignature, kelpdb::kSignatureSize) == 0;
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove(entry.path(), ec);
+    ::close(fd);
+  }
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -171,7 +211,6 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
     DatabaseError("Cannot compact the database \"" + io.FileName() +
                   "\" while another connection has it open; close the other connections first");
   const std::filesystem::path path = std::filesystem::absolute(io.FileName());
-  std::string temp;
   try {
     // Nobody else has the file: read it whole and work on the copy in memory.
     TMemoryStream old;
@@ -185,23 +224,19 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
     BuildCompacted(io, source, password, built);
     source.Close();
 
-    temp = MakeTempFileIn(path.parent_path());
-    {
-      TKelpDBFileStream out(temp, TFileAccess::Create, true);
-      built.SetPosition(0);
-      out.CopyFrom(built, built.Size());
-      out.Flush();
-    }
+    RemoveStaleTempFiles(path.parent_path());
+    TTempFile temp(path.parent_path());
+    WriteFileAt(temp.Fd(), built.Memory(), built.Size(), 0, temp.Path());
+    if (::fsync(temp.Fd()) != 0)
+      DatabaseError("Cannot flush file \"" + temp.Path() + "\". " + std::strerror(errno));
     std::error_code ec;
-    std::filesystem::permissions(temp, std::filesystem::status(path).permissions(), ec);
+    std::filesystem::permissions(temp.Path(), std::filesystem::status(path).permissions(), ec);
     // One step: readers see the old file or the complete new one.
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (::rename(temp.Path().c_str(), path.c_str()) != 0)
       DatabaseError("Cannot replace \"" + io.FileName() + "\". " + std::strerror(errno));
-    temp.clear();
+    temp.Kept();
     SyncFolder(path.parent_path());
   } catch (const std::exception& e) {
-    std::error_code ec;
-    if (!temp.empty()) std::filesystem::remove(temp, ec);
     io.EndExclusiveUse();
     DatabaseError(std::string("Compaction failed, the database is unchanged: ") + e.what());
   }

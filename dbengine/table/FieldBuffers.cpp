@@ -51,6 +51,7 @@ bool Load(const void* buffer, int size, T& value) {
 }
 
 std::string TextUpToNul(const uint8_t* p, std::size_t size) {
+  if (!p || size == 0) return {};  // an empty blob has no bytes at all
   const void* nul = std::memchr(p, 0, size);
   std::size_t n = nul ? std::size_t(static_cast<const uint8_t*>(nul) - p) : size;
   return GbkToUtf8(std::string_view(reinterpret_cast<const char*>(p), n));

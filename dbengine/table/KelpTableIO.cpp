@@ -101,11 +101,14 @@ void TKelpTableIO::MarkStale() {
 void TKelpTableIO::LoadLocked() {
   loaded_ = false;
   stale_ = true;
+  io_.ChangeCount(0);
+  if (io_.JournalSeen()) io_.RecoverUnderLock();
   io_.LoadTableDirectory();
   tableNo_ = io_.GetTableIndex(tableName_);
   if (tableNo_ < 0) DatabaseError("Table '" + tableName_ + "' not found");
   if (!generation_) generation_ = SharedGeneration(io_, tableName_);
   seenGeneration_ = generation_->load();
+  seenChange_ = io_.ChangeCount(HeaderOffset());
   io_.ReadTableHeader(tableNo_, header_);
   ReadRawHeader(headerRaw_);
   dangling_.clear();
@@ -144,6 +147,7 @@ void TKelpTableIO::LoadLocked() {
     if (recordTab_[n].Deleted == 0) physical.push_back({recordTab_[n].Offset, int32_t(n)});
   lists_[0].Assign(physical);
   for (std::size_t i = 0; i < indexCount; ++i) LoadIndexChain(int(i));
+  TrustStoredAutoInc();
 
   loaded_ = true;
   stale_ = false;
@@ -211,6 +215,21 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
   nextLinks_[std::size_t(indexNo)] = std::move(next);
 }
 
+// A header write cut short can leave the record count of an append without
+// its last AutoInc. The last record's value then counts, so no stored value
+// is handed out again; the next write puts the word right.
+void TKelpTableIO::TrustStoredAutoInc() {
+  const int32_t last = header_.RecordCount - 1;
+  if (autoIncFieldNo_ < 0 || last < 0 || std::size_t(last) >= recordTab_.size()) return;
+  const int64_t at = int64_t(recordTab_[std::size_t(last)].Offset) + fieldOffsets_[std::size_t(autoIncFieldNo_)];
+  const int32_t size = slotSizes_[std::size_t(autoIncFieldNo_)];
+  if (at < kPrologueSize || at + size > io_.FileSize()) return;
+  std::vector<uint8_t> coded(static_cast<std::size_t>(size)), plain(static_cast<std::size_t>(size));
+  io_.ReadBuffer(coded.data(), at, coded.size());
+  DecodeSlot(autoIncFieldNo_, coded.data(), plain.data());
+  header_.LastAutoInc = std::max(header_.LastAutoInc, int32_t(GetLE32(plain.data())));
+}
+
 void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
   raw.resize(kTableHeaderSize);
   io_.ReadBuffer(raw.data(), HeaderOffset(), raw.size());
@@ -220,6 +239,9 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 // another process) may have appended, emptied or relinked since our load.
 void TKelpTableIO::SyncWithFile() {
   bool reload = stale_ || generation_->load() != seenGeneration_;
+  const uint64_t changes = io_.ChangeCount(HeaderOffset());
+  // A modify another writer left half done is undone first.
+  if (io_.JournalSeen() && io_.RecoverUnderLock()) reload = true;
   if (!reload) {
     io_.LoadTableDirectory();
     int no = io_.GetTableIndex(tableName_);
@@ -227,8 +249,13 @@ void TKelpTableIO::SyncWithFile() {
     std::vector<uint8_t> raw;
     if (no == tableNo_) ReadRawHeader(raw);
     reload = no != tableNo_ || raw != headerRaw_;
+    // Relinks and deletions of other writers leave the header as it was;
+    // their change count tells.
+    if (!reload && io_.HasCompanion()) reload = changes != seenChange_;
   }
   if (reload) LoadLocked();
+  // The others reload before their next write, whether or not ours lands.
+  seenChange_ = io_.NoteChange(HeaderOffset());
   if (!dangling_.empty()) RepairDanglingLinks();
 }
 

@@ -7,11 +7,15 @@
 // live records in the key order of index i. Records are written in full only
 // after every value has been coded in memory, and the header's record count
 // goes to the file last. Before each write, under the file lock, the table
-// header is read again; when another writer changed it, the lists are loaded
-// afresh (LoadCount then grows, telling datasets to copy their lists again).
-// Table I/O objects of one process on the same file and table also share a
-// change counter, so they see each other's deletions and relinks, which leave
-// the header as it was.
+// header and the table's change count in the companion file
+// (KelpDBCompanion.h) are read again; when another writer changed either, the
+// lists are loaded afresh (LoadCount then grows, telling datasets to copy
+// their lists again). Every writer moves the count on before it writes, so
+// relinks and deletions, which leave the header as it was, are seen too. A
+// modify saves the old bytes of everything it overwrites in the companion's
+// journal first; the next opener or writer writes them back when it was cut
+// short. Table I/O objects of one process on the same file and table also
+// share an in-memory change counter (memory databases have no companion).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -143,10 +147,16 @@ class TKelpTableIO {
   // there is the one the caller saw, wherever a reload puts it.
   int32_t SyncAndLocate(int32_t physPos);
   void RepairDanglingLinks();
+  void TrustStoredAutoInc();
   void ReadRawHeader(std::vector<uint8_t>& raw);
   // Writes the header's changed words (chunk, count, AutoInc, index tab
   // offsets and heads) in one write.
   void WriteHeader(const TKelpTableHeader& h);
+  // The same in two writes, the record count (with the last AutoInc beside
+  // it) last, so a write cut short never counts a record whose links are not
+  // there. Answers normally
+  // when the count landed though the write reported a failure.
+  void WriteHeaderCountLast(const TKelpTableHeader& h);
   void WriteDone();
 
   // Values.
@@ -219,6 +229,7 @@ class TKelpTableIO {
   std::vector<DanglingLink> dangling_;
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
+  uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
 };
 
 }  // namespace quillo

@@ -71,6 +71,28 @@ void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
   headerRaw_ = std::move(raw);
 }
 
+void TKelpTableIO::WriteHeaderCountLast(const TKelpTableHeader& h) {
+  TKelpTableHeader links = h;
+  links.RecordCount = int32_t(GetLE32(headerRaw_.data() + kHeaderRecordCountRel));
+  links.LastAutoInc = int32_t(GetLE32(headerRaw_.data() + kHeaderLastAutoIncRel));
+  WriteHeader(links);
+  try {
+    WriteHeader(h);
+  } catch (const EDatabaseError&) {
+    // The failure may have come after the count reached the file: then the
+    // record is in, and saying otherwise would be untrue.
+    std::vector<uint8_t> raw;
+    bool landed = false;
+    try {
+      ReadRawHeader(raw);
+      landed = int32_t(GetLE32(raw.data() + kHeaderRecordCountRel)) == h.RecordCount;
+    } catch (const EDatabaseError&) {
+    }
+    if (!landed) throw;
+    headerRaw_ = std::move(raw);
+  }
+}
+
 // Writes a blob area (data, then zero padding). With the CRC32 option the
 // data is read back, decoded and checked against the plain bytes; a mismatch
 // rewrites freshly coded bytes, at most kVerifyRetries times.
@@ -216,11 +238,11 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       RememberNext(int(i), n, next);
       if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
     }
-    // Last, in one write: the heads, tab offsets and the record count that
+    // Last: the heads, tab offsets and AutoInc, then the record count that
     // makes the new record part of the table.
     h.RecordCount = n + 1;
     h.LastAutoInc = lastAutoInc;
-    WriteHeader(h);
+    WriteHeaderCountLast(h);
   }
 
   header_ = std::move(h);
@@ -368,11 +390,26 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
   TKelpTableHeader h = header_;
   {
-    ScopeFailure stale([&] { MarkStale(); });
-    for (std::size_t f = 0; f < fieldCount; ++f)
-      if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
-        WriteBlobVerified(int(f), placed[f].Offset, coded[f], rec.blobs[f]);
-    io_.WriteBuffer(image.data(), item.RecordOffset, image.size());
+    // A failed modify is undone at once when it can be, else by the next
+    // writer or opener.
+    ScopeFailure stale([&] {
+      MarkStale();
+      try {
+        io_.RecoverUnderLock();
+      } catch (const EDatabaseError&) {
+      }
+    });
+    // The relinks are planned in memory first, so the journal knows every
+    // word the modify is going to overwrite.
+    struct LinkWrite {
+      int IndexNo;
+      int32_t RecordNo, Next;
+    };
+    std::vector<LinkWrite> links;
+    auto setNext = [&](int i, int32_t recordNo, int32_t next) {
+      links.push_back({i, recordNo, next});
+      RememberNext(i, recordNo, next);
+    };
     for (std::size_t i = 0; i < indexCount; ++i) {
       const int32_t p = from[i], t = before[i];
       if (t == p) continue;
@@ -380,21 +417,41 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       const auto& chunks = indexTabChunks_[i];
       const int32_t movedNext = ReadNext(int(i), chunks, n);
       if (p > 0) {
-        WriteNext(int(i), chunks, list[p - 1].RecordNo, movedNext);
+        setNext(int(i), list[p - 1].RecordNo, movedNext);
       } else {
         h.Indexes[i].Head = movedNext;
       }
       if (t > 0) {
         const int32_t q = list[t - 1].RecordNo;
-        WriteNext(int(i), chunks, n, ReadNext(int(i), chunks, q));
-        WriteNext(int(i), chunks, q, n);
+        setNext(int(i), n, ReadNext(int(i), chunks, q));
+        setNext(int(i), q, n);
       } else {
-        WriteNext(int(i), chunks, n, h.Indexes[i].Head);
+        setNext(int(i), n, h.Indexes[i].Head);
         h.Indexes[i].Head = n;
       }
     }
     h.LastAutoInc = lastAutoInc;
+
+    std::vector<TFileRegion> regions;
+    for (std::size_t f = 0; f < fieldCount; ++f)
+      if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
+        regions.push_back({placed[f].Offset, int64_t(coded[f].size()) + BlobAreaPadding(int32_t(coded[f].size()))});
+    regions.push_back({item.RecordOffset, recordSize_});
+    for (const LinkWrite& w : links)
+      regions.push_back({IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4});
+    regions.push_back({HeaderOffset(), kTableHeaderSize});
+    io_.BeginJournal(regions, flush);
+
+    for (std::size_t f = 0; f < fieldCount; ++f)
+      if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
+        WriteBlobVerified(int(f), placed[f].Offset, coded[f], rec.blobs[f]);
+    io_.WriteBuffer(image.data(), item.RecordOffset, image.size());
+    for (const LinkWrite& w : links)
+      WriteNext(w.IndexNo, indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo, w.Next);
     WriteHeader(h);
+    // On disk before the journal goes, when the caller wants it durable.
+    if (flush) io_.Flush();
+    io_.EndJournal();
   }
 
   header_ = std::move(h);
@@ -410,7 +467,6 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     auto& b = buffers.Items(autoIncFieldNo_);
     if (b.Buffer && b.FieldSize >= 4) PutLE32(static_cast<uint8_t*>(b.Buffer), uint32_t(autoValue));
   }
-  if (flush) io_.Flush();
 }
 
 // ---- delete and empty ----

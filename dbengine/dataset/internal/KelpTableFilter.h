@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,9 @@ class TKelpTableFilter : public TFilterFieldResolver {
   std::optional<std::string> preparedText_;  // the text parser_ was prepared with
   bool hasText_ = false;                     // parser_ holds a parsed text
   TRecordBuffer buffer_ = nullptr;   // the record under test
-  std::vector<std::string> texts_;   // converted texts of the record under test, by field index
+  // Converted texts of the record under test, by field index (a deque:
+  // growing it moves no text a filter still holds).
+  std::deque<std::string> texts_;
 };
 
 }  // namespace quillo

@@ -147,8 +147,10 @@ TEST_P(KelpDBCompactTest, CompactionKeepsEveryLiveRecordAndBlobInASmallerFile) {
   EXPECT_EQ(Snapshot(), before);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
+  // No temporary file left; the journal beside the file lives while connected.
   for (const auto& e : std::filesystem::directory_iterator(dir / ""))
-    EXPECT_EQ(e.path().filename(), "orders.kdb");  // no temporary file left
+    EXPECT_TRUE(e.path().filename() == "orders.kdb" || e.path().filename() == "orders.kdb-journal")
+        << e.path().filename();
 
   // The open dataset was refreshed onto the new file and writes to the right record.
   EXPECT_EQ(shown->RecordCount(), 40 * 3);
@@ -274,7 +276,8 @@ TEST(KelpDBCompactFailure, AFailedCompactionLeavesTheFileUntouched) {
   EXPECT_EQ(ErrorOf([&] { db.Compact(); }).rfind("Compaction failed, the database is unchanged: ", 0), 0u);
   EXPECT_TRUE(ReadFile(file) == bytes);  // unchanged
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "")) files += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(dir / ""))
+    files += e.is_regular_file() && !e.path().string().ends_with("-journal");
   EXPECT_EQ(files, 1);
   // Still connected and usable.
   auto t = MakeTable("QuilloDB", "t");

@@ -145,6 +145,31 @@ void KelpTableFilterTest::CheckFilterTexts() {
   EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+// A comparison that reads one field on both sides holds both values at once:
+// long converted texts (not ASCII) show whether the first was kept.
+TEST_F(KelpTableFilterTest, AFieldReadTwiceInOneComparisonKeepsBothValues) {
+  auto t = Goods();
+  for (int id : {6, 7}) {
+    t->Append();
+    t->FieldByName("ID").SetAsInteger(id);
+    t->FieldByName("NAME").SetAsString(id == 6 ? "中文名称很长的货物名" : "长的货物名");
+    t->FieldByName("NOTE").SetAsString(std::string(id == 6 ? "这是一段很长的中文备注，" : "备注") + " 结束 ");
+    t->Post();
+  }
+  t->SetFiltered(true);
+  for (const char* text : {"NAME = NAME", "NOTE = NOTE", "NOTE <= NOTE", "TRIM(NOTE) <> NOTE OR ID < 6",
+                           "NAME >= NAME AND NOTE >= NOTE"}) {
+    SCOPED_TRACE(text);
+    t->SetFilter(text);
+    EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  }
+  for (const char* text : {"NAME <> NAME", "NOTE <> NOTE", "NOTE < NOTE", "TRIM(NOTE) = NOTE AND ID >= 6"}) {
+    SCOPED_TRACE(text);
+    t->SetFilter(text);
+    EXPECT_EQ(Ids(*t), std::vector<int>{});
+  }
+}
+
 TEST_F(KelpTableFilterTest, ParseErrorsLeaveTextAndRecordsAsTheyWere) {
   struct Case {
     const char* text;

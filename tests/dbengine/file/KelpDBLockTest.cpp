@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/support/KelpDBTestFiles.h"
@@ -72,8 +73,7 @@ TEST(KelpDBLock, LockHeldByAnotherProcessTimesOut) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ErrorOf([&] { io.Lock(); }), "Wait for unlock time out");
   auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(settings.failures, 4);  // 4 tries, 3 waits in between
-  EXPECT_GE(elapsed, std::chrono::milliseconds(30));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(30));  // 3 waits of 10 ms
   // Creating a table meets the same lock and writes nothing.
   EXPECT_EQ(ErrorOf([&] { io.CreateTable("T", {{"A", ftInteger, 0, 0}}); }), "Wait for unlock time out");
   EXPECT_EQ(io.FileSize(), 3821);
@@ -99,7 +99,7 @@ TEST(KelpDBLock, LockReleasedInTimeIsTaken) {
   AwaitChild(pid);
 }
 
-TEST(KelpDBLock, SecondLockOfTheSameObjectFails) {
+TEST(KelpDBLock, NestedLocksOfOneObjectCount) {
   testing::TempFolder dir;
   std::string file = testing::CreatePlainDatabase(dir);
   LockSettings settings(2, 1);
@@ -107,11 +107,62 @@ TEST(KelpDBLock, SecondLockOfTheSameObjectFails) {
   io.Open(file, mtDisk, false);
   other.Open(file, mtDisk, false);
   io.Lock();
-  EXPECT_EQ(ErrorOf([&] { io.Lock(); }), "Wait for unlock time out");
+  EXPECT_EQ(ErrorOf([&] { io.Lock(); }), "");
+  EXPECT_EQ(ErrorOf([&] { other.Lock(); }), "Wait for unlock time out");
+  io.Unlock();  // the outer lock still holds
   EXPECT_EQ(ErrorOf([&] { other.Lock(); }), "Wait for unlock time out");
   io.Unlock();
   EXPECT_EQ(ErrorOf([&] { other.Lock(); }), "");
   other.Unlock();
+}
+
+// Three processes take the lock, hold it briefly and ask again at once, for
+// a while; a fourth that waits must still get it within its time-out.
+TEST(KelpDBLock, AWaitingProcessIsServedBetweenAnotherHoldersOperations) {
+  testing::TempFolder dir;
+  std::string file = testing::CreatePlainDatabase(dir);
+  std::vector<pid_t> busy;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  for (int k = 0; k < 3; ++k) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      int code = 0;
+      try {
+        LockSettings forever(0, 1);
+        TKelpDBFileIO io(&forever);
+        io.Open(file, mtDisk, false);
+        char ok = 'L';
+        if (::write(fds[1], &ok, 1) != 1) code = 2;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < until) {
+          io.Lock();
+          ::usleep(3000);
+          io.Unlock();
+        }
+      } catch (...) {
+        code = 1;
+      }
+      ::_exit(code);
+    }
+    busy.push_back(pid);
+  }
+  ::close(fds[1]);
+  for (int k = 0; k < 3; ++k) {
+    char c;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+  }
+  ::close(fds[0]);
+  ::usleep(50000);
+  LockSettings settings(20, 20);  // 400 ms
+  TKelpDBFileIO io(&settings);
+  io.Open(file, mtDisk, false);
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_EQ(ErrorOf([&] { io.Lock(); }), "") << "round " << round;
+    io.Unlock();
+  }
+  for (pid_t pid : busy) AwaitChild(pid);
 }
 
 }  // namespace

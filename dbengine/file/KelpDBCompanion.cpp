@@ -1,0 +1,231 @@
+#include "dbengine/file/KelpDBCompanion.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dbengine/coding/Hash_CheckSum.h"
+#include "dbengine/file/KelpDBStream.h"
+#include "platform/ByteCoding.h"
+#include "platform/DatabaseError.h"
+
+namespace quillo {
+
+namespace {
+constexpr int64_t kCountersAt = 8;
+constexpr int kCounterSlots = 256;
+constexpr int64_t kJournalAt = 4096;
+constexpr int64_t kTurnstileByte = 4095;
+constexpr int64_t kRecordHead = 12;  // offset, length
+constexpr std::size_t kIdentitySize = 24;  // the database file's inode, device and size
+
+bool SetByteLock(int fd, int64_t at, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+}  // namespace
+
+TKelpDBCompanion::~TKelpDBCompanion() { Close(); }
+
+bool TKelpDBCompanion::Open(const std::string& databaseFile) {
+  Close();
+  const std::string name = NameFor(databaseFile);
+  // The last connection removes the file under an exclusive flock; one that
+  // opened the removed file meanwhile sees it is gone and opens it afresh.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat mine {}, named {};
+    if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &mine) != 0) {
+      ::close(fd);
+      return false;
+    }
+    if (::stat(name.c_str(), &named) != 0 || named.st_ino != mine.st_ino || named.st_dev != mine.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    if (mine.st_size < kJournalAt && ::ftruncate(fd, kJournalAt) != 0) {
+      ::close(fd);
+      return false;
+    }
+    fd_ = fd;
+    name_ = name;
+    return true;
+  }
+  return false;
+}
+
+void TKelpDBCompanion::Close() {
+  if (fd_ < 0) return;
+  ReleaseTurnstile();
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    uint8_t head[8] = {};
+    // A journal nobody rolled back yet stays for the next opener.
+    if (ReadFileAt(fd_, head, 8, 0) == 8 && GetLE32(head) == 0) ::unlink(name_.c_str());
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
+int32_t TKelpDBCompanion::Slot(int32_t headerOffset) const {
+  // A table's header stays where it is until compaction, which no other
+  // connection lives through; slot 0 is the whole file's.
+  const auto h = uint32_t(headerOffset) * 2654435761u;
+  return int32_t(1 + (h >> 8) % uint32_t(kCounterSlots - 1));
+}
+
+uint64_t TKelpDBCompanion::ReadCounter(int slot) {
+  uint8_t word[8] = {};
+  ReadFileAt(fd_, word, 8, kCountersAt + slot * 8);
+  return GetLE64(word);
+}
+
+void TKelpDBCompanion::WriteCounter(int slot, uint64_t value) {
+  uint8_t word[8];
+  PutLE64(word, value);
+  WriteFileAt(fd_, word, 8, kCountersAt + slot * 8, name_);
+}
+
+uint64_t TKelpDBCompanion::ChangeCount(int32_t headerOffset) {
+  if (fd_ < 0) return 0;
+  // The journal word and every counter in one read.
+  uint8_t block[kCountersAt + kCounterSlots * 8] = {};
+  ReadFileAt(fd_, block, sizeof block, 0);
+  journalSeen_ = GetLE32(block) != 0;
+  const int slot = Slot(headerOffset);
+  lastSlot_ = slot;
+  lastTable_ = GetLE64(block + kCountersAt + slot * 8);
+  lastFile_ = GetLE64(block + kCountersAt);
+  return lastFile_ + lastTable_;
+}
+
+uint64_t TKelpDBCompanion::NoteChange(int32_t headerOffset) {
+  if (fd_ < 0) return 0;
+  // Called under the lock right after ChangeCount: its read still holds.
+  if (lastSlot_ != Slot(headerOffset)) ChangeCount(headerOffset);
+  WriteCounter(lastSlot_, ++lastTable_);
+  return lastFile_ + lastTable_;
+}
+
+void TKelpDBCompanion::NoteFileChange() {
+  if (fd_ < 0) return;
+  WriteCounter(0, ReadCounter(0) + 1);
+  lastSlot_ = -1;
+}
+
+bool TKelpDBCompanion::TurnstileTaken() {
+  if (fd_ < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kTurnstileByte;
+  fl.l_len = 1;
+  return ::fcntl(fd_, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+bool TKelpDBCompanion::TryTurnstile() {
+  if (fd_ < 0 || turnstileHeld_) return true;
+  turnstileHeld_ = SetByteLock(fd_, kTurnstileByte, F_WRLCK);
+  return turnstileHeld_;
+}
+
+void TKelpDBCompanion::ReleaseTurnstile() {
+  if (fd_ < 0 || !turnstileHeld_) return;
+  SetByteLock(fd_, kTurnstileByte, F_UNLCK);
+  turnstileHeld_ = false;
+}
+
+void TKelpDBCompanion::BeginJournal(int dbFd, const std::vector<TFileRegion>& regions, bool durable) {
+  if (fd_ < 0) return;
+  struct stat st {};
+  if (::fstat(dbFd, &st) != 0) DatabaseError("Stream read error");
+  // Which file the journal belongs to: a file put in its place since (a
+  // restored copy, say) must not get these bytes.
+  std::vector<uint8_t> records(kIdentitySize);
+  PutLE64(records.data(), uint64_t(st.st_ino));
+  PutLE64(records.data() + 8, uint64_t(st.st_dev));
+  PutLE64(records.data() + 16, uint64_t(st.st_size));
+  for (const auto& [offset, length] : regions) {
+    const int64_t kept = std::min<int64_t>(length, st.st_size - offset);
+    if (kept <= 0) continue;
+    const std::size_t at = records.size();
+    records.resize(at + std::size_t(kRecordHead + kept));
+    PutLE64(records.data() + at, uint64_t(offset));
+    PutLE32(records.data() + at + 8, uint32_t(kept));
+    if (ReadFileAt(dbFd, records.data() + at + kRecordHead, kept, offset) != kept)
+      DatabaseError("Stream read error");
+  }
+  if (records.size() == kIdentitySize) return;
+  WriteFileAt(fd_, records.data(), int64_t(records.size()), kJournalAt, name_);
+  if (durable) Sync();
+  // The length goes last: until it is there, the journal does not count.
+  uint8_t head[8];
+  PutLE32(head, uint32_t(records.size()));
+  PutLE32(head + 4, CalcCRC32(records.data(), int(records.size())));
+  WriteFileAt(fd_, head, 8, 0, name_);
+  journalSeen_ = true;
+  if (durable) Sync();
+}
+
+void TKelpDBCompanion::Sync() {
+  if (::fdatasync(fd_) != 0) DatabaseError("Cannot flush file \"" + name_ + "\". " + std::strerror(errno));
+}
+
+void TKelpDBCompanion::EndJournal() {
+  if (fd_ < 0) return;
+  journalSeen_ = false;
+  const uint8_t none[8] = {};
+  WriteFileAt(fd_, none, 8, 0, name_);
+}
+
+bool TKelpDBCompanion::JournalPending() {
+  uint8_t head[4] = {};
+  return fd_ >= 0 && ReadFileAt(fd_, head, 4, 0) == 4 && GetLE32(head) != 0;
+}
+
+bool TKelpDBCompanion::ReadJournal(int dbFd, std::vector<uint8_t>& records) {
+  uint8_t head[8] = {};
+  if (fd_ < 0 || ReadFileAt(fd_, head, 8, 0) != 8) return false;
+  const uint32_t length = GetLE32(head);
+  if (length < kIdentitySize) return false;
+  records.resize(length);
+  struct stat st {};
+  return ReadFileAt(fd_, records.data(), length, kJournalAt) == int64_t(length) &&
+         CalcCRC32(records.data(), int(length)) == GetLE32(head + 4) && ::fstat(dbFd, &st) == 0 &&
+         GetLE64(records.data()) == uint64_t(st.st_ino) && GetLE64(records.data() + 8) == uint64_t(st.st_dev) &&
+         GetLE64(records.data() + 16) <= uint64_t(st.st_size);
+}
+
+bool TKelpDBCompanion::JournalStands(int dbFd) {
+  std::vector<uint8_t> records;
+  return ReadJournal(dbFd, records);
+}
+
+bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
+  if (!JournalPending()) return false;
+  std::vector<uint8_t> records;
+  const bool complete = ReadJournal(dbFd, records);
+  if (complete) {
+    for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
+      const auto offset = int64_t(GetLE64(records.data() + at));
+      const uint32_t kept = GetLE32(records.data() + at + 8);
+      if (at + kRecordHead + kept > records.size()) break;
+      WriteFileAt(dbFd, records.data() + at + kRecordHead, kept, offset, databaseFile);
+      at += std::size_t(kRecordHead + kept);
+    }
+  }
+  EndJournal();
+  NoteFileChange();
+  return complete;
+}
+
+}  // namespace quillo

@@ -1,0 +1,91 @@
+#pragma once
+// The small file "<database>-journal" the program keeps beside a database
+// file it writes, so the database's own bytes stay exactly as the format has
+// them. It holds:
+//   - change counters: every writer moves its table's counter on before it
+//     writes, so another connection (in any process) knows under the lock
+//     that what it holds in memory is stale, even when the table header did
+//     not change (relinked chains, deleted records);
+//   - a turnstile byte lock taken before the database's own lock byte, so a
+//     process that releases the lock and asks again at once queues behind one
+//     that was already waiting;
+//   - the rollback journal of an unfinished modify: the old bytes of every
+//     region it overwrites, written whole before the first of them. Whoever
+//     takes the lock next finds a complete journal and writes the old bytes
+//     back; a journal that is not complete means the database was not touched.
+// Every connection holds a shared flock on it; the last to close removes it.
+//
+// Layout: 0..7 journal length and CRC-32 (0: none), 8.. 256 counters of 8
+// bytes, 4096.. the journal: the database file's inode, device and size, then
+// records (8-byte offset, 4-byte length, bytes). A journal whose file is no
+// longer the one at that name is dropped, not written back.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillo {
+
+// A region of the database file: offset, length.
+using TFileRegion = std::pair<int64_t, int64_t>;
+
+class TKelpDBCompanion {
+ public:
+  TKelpDBCompanion() = default;
+  ~TKelpDBCompanion();
+  TKelpDBCompanion(const TKelpDBCompanion&) = delete;
+  TKelpDBCompanion& operator=(const TKelpDBCompanion&) = delete;
+
+  static std::string NameFor(const std::string& databaseFile) { return databaseFile + "-journal"; }
+
+  // False (and nothing held) when the file cannot be made, e.g. in a folder
+  // the user may not write: the database then works without it.
+  bool Open(const std::string& databaseFile);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // The sum of the whole-file counter and the counter of the table whose
+  // header is at headerOffset. The same read tells whether a journal is
+  // there (JournalSeen).
+  uint64_t ChangeCount(int32_t headerOffset);
+  bool JournalSeen() const { return journalSeen_; }
+  // Moves that table's counter on; answers the new ChangeCount. Under the
+  // same lock as the ChangeCount before it.
+  uint64_t NoteChange(int32_t headerOffset);
+  // Moves the whole-file counter on (every table is stale for the others).
+  void NoteFileChange();
+
+  // Another connection waits at the turnstile.
+  bool TurnstileTaken();
+  bool TryTurnstile();
+  void ReleaseTurnstile();
+
+  // Saves the current bytes of the regions (read through dbFd; parts beyond
+  // the end of the file need none) as the journal; durable syncs it to disk.
+  void BeginJournal(int dbFd, const std::vector<TFileRegion>& regions, bool durable);
+  // The modify is complete: the journal no longer counts.
+  void EndJournal();
+  // A journal is there (read without the lock: only a hint).
+  bool JournalPending();
+  // A complete journal of this very database file is there.
+  bool JournalStands(int dbFd);
+  // Writes back a complete journal left by a writer that stopped part-way and
+  // clears it; answers whether there was one.
+  bool RollBack(int dbFd, const std::string& databaseFile);
+
+ private:
+  int32_t Slot(int32_t headerOffset) const;
+  void Sync();
+  bool ReadJournal(int dbFd, std::vector<uint8_t>& records);
+  uint64_t ReadCounter(int slot);
+  void WriteCounter(int slot, uint64_t value);
+
+  int fd_ = -1;
+  std::string name_;
+  bool turnstileHeld_ = false;
+  bool journalSeen_ = false;
+  int lastSlot_ = -1;
+  uint64_t lastFile_ = 0, lastTable_ = 0;  // as last read
+};
+
+}  // namespace quillo

@@ -1,0 +1,117 @@
+// Writers in several processes on one table: each sees the others' changes
+// before it writes, so every chain stays whole and in key order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "dbengine/support/WriteSafetyTable.h"
+
+namespace quillo::testing {
+namespace {
+
+std::string SeededFile(const TempFolder& dir) {
+  const std::string file = dir / "t.kdb";
+  CreateDatabase(file, {});
+  {
+    auto io = OpenDatabase(file);
+    CreateSafetyTable(*io);
+  }
+  SafetyTable t(file);
+  for (int k = 0; k < 10; ++k) t.Append("k0" + std::to_string(k), 100);
+  return file;
+}
+
+std::vector<std::string> KeysInIndexOrder(SafetyTable& t) {
+  std::vector<std::string> keys;
+  const auto& list = t.table->IndexList(2);
+  for (int32_t p = 0; p < list.Count(); ++p) {
+    Row r(*t.table);
+    t.table->ReadRecord(r.Buffers(), list, p);
+    keys.push_back(r.Text(1));
+  }
+  return keys;
+}
+
+TEST(KelpTableIOProcesses, AModifyInAnotherProcessIsSeenBeforeTheNextWrite) {
+  TempFolder dir;
+  const std::string file = SeededFile(dir);
+  SafetyTable a(file);  // loaded before the other process writes
+  // The other process moves k03 to the end of the key order: only chain
+  // links change, the table header stays as it was.
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Modify(4, "k99", 100); }), 0);
+  a.Modify(6, "a00", 100);  // k05 to the front
+  EXPECT_EQ(WalkChains(file), "");
+  const std::vector<std::string> expected = {"a00", "k00", "k01", "k02", "k04", "k06", "k07", "k08", "k09", "k99"};
+  EXPECT_EQ(KeysInIndexOrder(a), expected);
+  SafetyTable fresh(file);
+  EXPECT_EQ(KeysInIndexOrder(fresh), expected);
+
+  // A record the other process deleted is refused with a true message.
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Delete(2); }), 0);
+  EXPECT_EQ(ErrorOf([&] { a.table->ModifyRecord(Row(*a.table).Buffers(), 1, false); }),
+            "Record not found or changed by another user");
+  EXPECT_EQ(WalkChains(file), "");
+}
+
+// Three processes append, modify and delete at random on one table.
+TEST(KelpTableIOProcesses, RandomWritersInThreeProcessesKeepEveryChainWhole) {
+  TempFolder dir;
+  const std::string file = SeededFile(dir);
+  std::vector<pid_t> children;
+  for (int w = 0; w < 3; ++w) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        std::mt19937 random(unsigned(w) * 7919u + 1);
+        SafetyTable t(file);
+        for (int op = 0; op < 120; ++op) {
+          const std::string key = "k" + std::to_string(100 + random() % 900);
+          const int size = int(20 + random() % 300);
+          const std::string error = ErrorOf([&] {
+            const int32_t count = t.table->IndexList(0).Count();
+            const int kind = int(random() % 4);
+            if (kind == 0 || count < 3) {
+              t.Append(key, size);
+              return;
+            }
+            const int32_t pos = int32_t(random() % uint32_t(count));
+            Row r(*t.table);
+            r.SetText(1, key);
+            r.SetBlob(2, VFor(key, size));
+            r.SetActive(0, false);
+            if (kind == 3)
+              t.table->DeleteRecord(pos, false);
+            else
+              t.table->ModifyRecord(r.Buffers(), pos, false);
+          });
+          if (!error.empty() && error != "Record not found or changed by another user") {
+            std::fprintf(stderr, "writer %d, operation %d: %s\n", w, op, error.c_str());
+            code = 4;
+            break;
+          }
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", w, e.what());
+        code = 3;
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(WalkChains(file), "");
+  SafetyTable t(file);
+  for (const auto& [id, key] : t.Records()) EXPECT_NE(key, "") << "record " << id << " torn";
+  const auto keys = KeysInIndexOrder(t);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(keys.size(), std::size_t(t.table->IndexList(0).Count()));
+}
+
+}  // namespace
+}  // namespace quillo::testing
