@@ -9,6 +9,22 @@ namespace quillo::regex {
 namespace {
 
 constexpr std::size_t kCacheCapacity = 256;
+// PCRE2's own default match limit, applied to a whole search of a budgeted pattern.
+constexpr std::uint64_t kSearchBudget = 10'000'000;
+
+struct SearchBudget {
+  std::uint64_t spent = 0;
+  PCRE2_SIZE lastPosition = 0;
+};
+
+int ChargeStep(pcre2_callout_block* block, void* data) {
+  auto* budget = static_cast<SearchBudget*>(data);
+  PCRE2_SIZE position = block->current_position;
+  budget->spent += 1 + (position > budget->lastPosition ? position - budget->lastPosition
+                                                        : budget->lastPosition - position);
+  budget->lastPosition = position;
+  return budget->spent > kSearchBudget ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
 
 std::string ErrorText(int code) {
   PCRE2_UCHAR buffer[256];
@@ -45,11 +61,22 @@ pcre2_code* Compile(std::string_view pattern, std::uint32_t flags) {
   return code;
 }
 
+bool HasBackReferences(const pcre2_code* code) {
+  std::uint32_t highest = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_BACKREFMAX, &highest);
+  return highest > 0;
+}
+
 std::shared_ptr<const RegexCode> CompileUncached(std::string_view pattern, TRegExOptions options) {
   pcre2_code* code = Compile(pattern, CompileOptions(options));
+  bool budgeted = HasBackReferences(code);
+  if (budgeted) {
+    pcre2_code_free(code);
+    code = Compile(pattern, CompileOptions(options) | PCRE2_AUTO_CALLOUT);
+  }
   // Without the JIT (unsupported platform) matching falls back to the interpreter.
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-  return std::make_shared<const RegexCode>(code, std::string(pattern), options);
+  return std::make_shared<const RegexCode>(code, std::string(pattern), options, budgeted);
 }
 
 bool IsUtfError(int rc) { return rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21; }
@@ -84,8 +111,8 @@ class CodeCache {
 
 }  // namespace
 
-RegexCode::RegexCode(pcre2_code* code, std::string pattern, TRegExOptions options)
-    : code_(code), pattern_(std::move(pattern)), options_(options) {
+RegexCode::RegexCode(pcre2_code* code, std::string pattern, TRegExOptions options, bool budgeted)
+    : code_(code), pattern_(std::move(pattern)), options_(options), budgeted_(budgeted) {
   pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &captureCount_);
 }
 
@@ -98,7 +125,8 @@ pcre2_code* RegexCode::LenientCode() const {
   // Not JIT-compiled: PCRE2 10.42's JIT misses look-behind matches followed by
   // non-ASCII text under PCRE2_MATCH_INVALID_UTF; the interpreter gets them right.
   std::call_once(lenientOnce_, [this] {
-    lenient_ = Compile(pattern_, CompileOptions(options_) | PCRE2_MATCH_INVALID_UTF);
+    lenient_ = Compile(pattern_, CompileOptions(options_) | PCRE2_MATCH_INVALID_UTF |
+                                     (budgeted_ ? PCRE2_AUTO_CALLOUT : 0));
   });
   return lenient_;
 }
@@ -127,17 +155,27 @@ RegexMatcher::RegexMatcher(std::shared_ptr<const RegexCode> code, std::string_vi
       subject_(subject),
       active_(code_->Code()),
       matchData_(pcre2_match_data_create_from_pattern(code_->Code(), nullptr)),
-      ovector_(pcre2_get_ovector_pointer(matchData_)) {}
+      ovector_(pcre2_get_ovector_pointer(matchData_)) {
+  if (code_->Budgeted()) budgetContext_ = pcre2_match_context_create(nullptr);
+}
 
-RegexMatcher::~RegexMatcher() { pcre2_match_data_free(matchData_); }
+RegexMatcher::~RegexMatcher() {
+  pcre2_match_context_free(budgetContext_);
+  pcre2_match_data_free(matchData_);
+}
 
 bool RegexMatcher::Find(std::size_t from) {
   if (from > subject_.size()) return false;
+  SearchBudget budget;
   auto run = [&](std::uint32_t extra) {
     // Checking the subject on every search would make a walk over a page quadratic.
     if (subjectChecked_) extra |= PCRE2_NO_UTF_CHECK;
+    if (budgetContext_ != nullptr) {
+      budget = SearchBudget{0, from};
+      pcre2_set_callout(budgetContext_, ChargeStep, &budget);
+    }
     return pcre2_match(active_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(),
-                       from, PCRE2_NOTEMPTY | extra, matchData_, nullptr);
+                       from, PCRE2_NOTEMPTY | extra, matchData_, budgetContext_);
   };
   int rc = run(0);
   if (IsUtfError(rc)) {

@@ -21,7 +21,7 @@ namespace quillo::regex {
 // One compiled pattern; shared so that a cache eviction never frees a pattern in use.
 class RegexCode {
  public:
-  RegexCode(pcre2_code* code, std::string pattern, TRegExOptions options);
+  RegexCode(pcre2_code* code, std::string pattern, TRegExOptions options, bool budgeted);
   ~RegexCode();
   RegexCode(const RegexCode&) = delete;
   RegexCode& operator=(const RegexCode&) = delete;
@@ -34,12 +34,16 @@ class RegexCode {
   std::uint32_t CaptureCount() const { return captureCount_; }
   // Number of the named group, or -1 when the pattern has no group of that name.
   int GroupNumber(std::string_view name) const;
+  // Patterns with back-references are compiled with callouts so that a search
+  // can be held to a work budget (see RegexMatcher::Find).
+  bool Budgeted() const { return budgeted_; }
 
  private:
   pcre2_code* code_;
   std::string pattern_;
   TRegExOptions options_;
   std::uint32_t captureCount_ = 0;
+  bool budgeted_;
   mutable std::once_flag lenientOnce_;
   mutable pcre2_code* lenient_ = nullptr;
 };
@@ -59,7 +63,10 @@ class RegexMatcher {
 
   // Looks for the next non-empty match at or after the byte offset `from` (the
   // text before it still counts for look-behind). Raises ERegExError when the
-  // match gives up on a resource limit.
+  // match gives up on a resource limit. PCRE2's match limit counts per start
+  // position, so a back-reference pattern could still take time quadratic in
+  // the subject over one search; such patterns get one budget of the same size
+  // for the whole search, counting steps and the characters each step moved.
   bool Find(std::size_t from);
 
   std::size_t Start() const { return ovector_[0]; }
@@ -78,6 +85,7 @@ class RegexMatcher {
   bool subjectChecked_ = false;  // UTF-8 validity is checked once, not per search
   pcre2_match_data* matchData_;
   const PCRE2_SIZE* ovector_;
+  pcre2_match_context* budgetContext_ = nullptr;  // only for budgeted patterns
 };
 
 }  // namespace quillo::regex

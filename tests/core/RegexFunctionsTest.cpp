@@ -312,6 +312,18 @@ TEST(RegexErrors, HostileInputNeverCrashes) {
   EXPECT_THROW(MatBool(std::string(40, 'a') + "b", "^(a+)+$", 0), ERegExError);
 }
 
+// The match limit counts per start position; back-reference patterns get one
+// budget for the whole search, so a long page cannot hold a collection for
+// minutes, while ordinary back-reference matches are unaffected.
+TEST(RegexErrors, BackReferenceSearchesHaveOneBudget) {
+  const std::string page(100000, 'a');
+  EXPECT_THROW(MatBool(page, "(\\w+)\\s\\1", 0), ERegExError);
+  EXPECT_THROW(MatBool(std::string(5000, 'a'), "(a+)\\1(?:b|c)", 0), ERegExError);
+  EXPECT_EQ(MatStr("说 hello hello 了", "(\\w+) \\1", 0), "hello hello");
+  EXPECT_EQ(RepStr("<b>x</b><i>y</i>", "[$2]", "<(\\w)>(.*?)</\\1>", 0), "[x][y]");
+  EXPECT_TRUE(MatBool(page + "好好", "(好)\\1", 0));
+}
+
 // A page long enough to overflow the JIT's stack is matched by the interpreter.
 TEST(RegexErrors, LongPagesBeyondTheJitStackStillMatch) {
   std::string page;
