@@ -14,6 +14,7 @@
 #include "app/ui/main.h"
 #include "core/CollectionEngine.h"
 #include "platform/ClipboardPort.h"
+#include "platform/Printers.h"
 #include "app/AppTestSupport.h"
 #include "core/OrderFixture.h"
 
@@ -57,6 +58,7 @@ class MainFormTest : public datamtest::OrderTest {
   }
 
   TMainForm& Window(const std::string& runParam = "") {
+    window.reset();  // one window on the state at a time
     window = std::make_unique<TMainForm>(program, main, folder_.str() + "/", runParam);
     window->SetDataModule(dm.get());
     return *window;
@@ -81,6 +83,8 @@ class MainFormTest : public datamtest::OrderTest {
   }
 
   RecordingCollection collection;
+  ScriptedPrinters printers;
+  ScopedPrinterPort printerPort{printers};
   TMemoryClipboard clipboard;
   ScopedPort<ClipboardPort> clipboardPort{clipboard};
   std::unique_ptr<TMainForm> window;
