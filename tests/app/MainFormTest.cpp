@@ -16,7 +16,7 @@
 #include "platform/ClipboardPort.h"
 #include "platform/Printers.h"
 #include "app/AppTestSupport.h"
-#include "core/OrderFixture.h"
+#include "app/MainFormFixture.h"
 
 namespace quillo {
 namespace {
@@ -45,23 +45,12 @@ struct RecordingCollection : ICollectionEngine {
 const RecordingCollection::Call kClipboardCollection{false, "", true, ""};
 constexpr const char* kCapture = "KVSOFTIE9Shttp://t/item.htmKVSOFTIE9E<p>page</p>";
 
-class MainFormTest : public datamtest::OrderTest {
+class MainFormTest : public apptest::MainFormFixture {
  protected:
   void SetUp() override {
-    OrderTest::SetUp();
+    MainFormFixture::SetUp();
     dm->SetCollectionEngine(&collection);
     clipboard.SetAsText(kCapture);
-  }
-  void TearDown() override {
-    window.reset();
-    OrderTest::TearDown();
-  }
-
-  TMainForm& Window(const std::string& runParam = "") {
-    window.reset();  // one window on the state at a time
-    window = std::make_unique<TMainForm>(program, main, folder_.str() + "/", runParam);
-    window->SetDataModule(dm.get());
-    return *window;
   }
   // Starts afresh: no Log/ClipCapture, no collection made.
   void ForgetCollections() {
@@ -83,11 +72,6 @@ class MainFormTest : public datamtest::OrderTest {
   }
 
   RecordingCollection collection;
-  ScriptedPrinters printers;
-  ScopedPrinterPort printerPort{printers};
-  TMemoryClipboard clipboard;
-  ScopedPort<ClipboardPort> clipboardPort{clipboard};
-  std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(MainFormTest, RequestsAsTheHandlerTableSays) {

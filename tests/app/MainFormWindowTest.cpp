@@ -18,7 +18,7 @@
 #include "app/grid/DBGridEh.h"
 #include "app/grid/DBNavPlusWidget.h"
 #include "app/ui/main.h"
-#include "core/OrderFixture.h"
+#include "app/MainFormFixture.h"
 #include "core/PrintRoad.h"
 #include "core/SearFormState.h"
 #include "core/TextScrambling.h"
@@ -48,23 +48,13 @@ struct RecordingPrintRoad : TPrintRoad {
   bool loads = true;
 };
 
-class MainFormWindowTest : public datamtest::OrderTest {
+class MainFormWindowTest : public apptest::MainFormFixture {
  protected:
   void SetUp() override {
-    OrderTest::SetUp();
+    MainFormFixture::SetUp();
     dm->SetPrintRoad(&road);
     // No page capture on the clipboard: the start-up collection finds nothing.
     apptest::WriteFile(Path(kSettingsFile), "[IECCB]\r\nFromClipbrd=0\r\n");
-  }
-  void TearDown() override {
-    window.reset();
-    OrderTest::TearDown();
-  }
-  TMainForm& Window(const std::string& runParam = "") {
-    window.reset();  // one window on the state at a time
-    window = std::make_unique<TMainForm>(program, main, folder_.str() + "/", runParam);
-    window->SetDataModule(dm.get());
-    return *window;
   }
   TMainForm& Shown() {
     TMainForm& form = Window();
@@ -122,11 +112,6 @@ class MainFormWindowTest : public datamtest::OrderTest {
   }
 
   RecordingPrintRoad road;
-  ScriptedPrinters printers{{"HP 1020", "Zebra"}, "HP 1020"};
-  ScopedPrinterPort printerPort{printers};
-  TMemoryClipboard clipboard;
-  ScopedPort<ClipboardPort> clipboardPort{clipboard};
-  std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(MainFormWindowTest, EveryNamedControlIsAWidgetOfItsKind) {
