@@ -283,7 +283,7 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
-void TKelpTableIO::SyncWithFile() {
+void TKelpTableIO::SyncWithFile(bool allChains) {
   bool reload = stale_ || generation_->load() != seenGeneration_;
   const uint64_t changes = io_.ChangeCount(HeaderOffset());
   // A modify another writer left half done is undone first.
@@ -300,17 +300,18 @@ void TKelpTableIO::SyncWithFile() {
     if (!reload && io_.HasCompanion()) reload = changes != seenChange_;
   }
   if (reload) LoadLocked();
-  // A write keeps every chain: each is loaded now (and its links repaired).
-  LoadAllChainsLocked();
+  // A write that links keeps every chain: each is loaded now (and its links
+  // repaired).
+  if (allChains) LoadAllChainsLocked();
   // The others reload before their next write, whether or not ours lands.
   seenChange_ = io_.NoteChange(HeaderOffset());
   if (!dangling_.empty()) RepairDanglingLinks();
 }
 
-int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
+int32_t TKelpTableIO::SyncAndLocate(int32_t physPos, bool allChains) {
   if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
   const int32_t recordNo = lists_[0][physPos].RecordNo;
-  SyncWithFile();
+  SyncWithFile(allChains);
   // Positions shift when another writer's delete made us reload; the record
   // number does not.
   const int32_t pos = lists_[0].PosOfRecord(recordNo);

@@ -156,7 +156,10 @@ class TKelpTableIO {
   bool ChangedSinceLoad();
   // Under the lock: LoadLocked, then the chains that were loaded before.
   void ReloadKeepingChains();
-  void SyncWithFile();
+  // Under the lock, before a write: loads afresh when another writer changed
+  // the table, then every chain not loaded yet unless allChains is false (a
+  // delete only flags its record: a chain loaded later skips it).
+  void SyncWithFile(bool allChains = true);
   // After a failed write: this object and every other one on the table reload
   // before their next use, since the file may hold part of the write.
   void MarkStale();
@@ -166,7 +169,7 @@ class TKelpTableIO {
                         std::vector<uint8_t>& plain);
   // SyncWithFile for a write at the caller's physical position: the record
   // there is the one the caller saw, wherever a reload puts it.
-  int32_t SyncAndLocate(int32_t physPos);
+  int32_t SyncAndLocate(int32_t physPos, bool allChains = true);
   void RepairDanglingLinks();
   void TrustStoredAutoInc();
   void ReadRawHeader(std::vector<uint8_t>& raw);

@@ -83,6 +83,27 @@ TEST(KelpTableIOProcesses, AnAppendInAnotherProcessIsSeenByATableLoadedBefore) {
   EXPECT_EQ(KeysInIndexOrder(a).back(), "z");
 }
 
+// A delete loads no chain: the chains loaded after it, in this process and
+// in another, skip the deleted record.
+TEST(KelpTableIOProcesses, ChainsLoadedAfterADeleteSkipTheRecord) {
+  TempFolder dir;
+  const std::string file = SeededFile(dir);
+  {
+    SafetyTable t(file);
+    t.Delete(4);  // k03, found through the record list alone
+    EXPECT_EQ(t.table->IndexList(2).Count(), 9);
+    const auto keys = KeysInIndexOrder(t);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "k03"), 0);
+  }
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Delete(6); }), 0);  // k05
+  SafetyTable fresh(file);
+  EXPECT_EQ(KeysInIndexOrder(fresh),
+            (std::vector<std::string>{"k00", "k01", "k02", "k04", "k06", "k07", "k08", "k09"}));
+  fresh.Append("k035", 100);
+  EXPECT_EQ(WalkChains(file), "");
+  EXPECT_EQ(KeysInIndexOrder(fresh)[3], "k035");
+}
+
 // Three processes append, modify and delete at random on one table.
 TEST(KelpTableIOProcesses, RandomWritersInThreeProcessesKeepEveryChainWhole) {
   TempFolder dir;
