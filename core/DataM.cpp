@@ -53,10 +53,12 @@ TDataModule1::TDataModule1(TProgramState& program, TMainFormState& mainForm, TWi
   WireEvents();
   DataModuleCreate();
   mainForm_.DBGridEh1.SetDataSource(&DSFH);
+  mainForm_.DBNavPlus1.SetDataSource(&DSFH);
 }
 
 TDataModule1::~TDataModule1() {
   if (mainForm_.DBGridEh1.DataSource() == &DSFH) mainForm_.DBGridEh1.SetDataSource(nullptr);
+  if (mainForm_.DBNavPlus1.DataSource() == &DSFH) mainForm_.DBNavPlus1.SetDataSource(nullptr);
   DataModuleDestroy();
 }
 

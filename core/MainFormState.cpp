@@ -1,5 +1,7 @@
 #include "core/MainFormState.h"
 
+#include "core/ProgramNavigator.h"
+
 namespace quillo {
 
 TMainFormState::TMainFormState() : TFormState("TMainForm") {
@@ -9,9 +11,46 @@ TMainFormState::TMainFormState() : TFormState("TMainForm") {
                              &ALLYHJEEdit, &FKDateEdit, &ZTEdit, &JEEdit})
     hidden->SetVisible(false);
 
+  DBGridEh1.EditLayout([](TGridLayout& layout) {
+    struct Column {
+      const char* field;
+      const char* title;
+      int width;
+      const char* format;
+    };
+    const Column columns[] = {
+        {"XH", "序号", 40, ""},          {"HWName", "商品名称", 160, ""}, {"SPATT", "商品属性", 90, ""},
+        {"SL", "数量", 50, ""},          {"DJ", "单价", 60, "0.00"},       {"YHJE", "优惠金额", 64, "0.00"},
+        {"JE", "总金额", 64, "0.00"},    {"SPACKAGE", "搭配套餐", 80, ""}, {"SPBM", "商品编码", 80, ""},
+        {"SPMemo", "商品备注", 100, ""},
+    };
+    for (const Column& c : columns) {
+      TGridColumn& column = layout.AddColumn(c.field, c.title, c.width);
+      column.DisplayFormat = c.format;
+      if (column.FieldName == "HWName") column.TitleHint = "颜色、尺码等";
+      if (*c.format) column.Footer.DisplayFormat = c.format;
+    }
+    layout.RowHeight = 28;
+    layout.EnterAsTab = true;
+    layout.FindDialog = true;
+    layout.FooterColor = clYellow;
+  });
   DBGridEh1.AddFooter("XH", TFooterValueType::StaticText, "合计：");
   for (const char* summed : {"SL", "YHJE", "JE"}) DBGridEh1.AddFooter(summed, TFooterValueType::Sum);
   DBGridEh1.SetLiveFooters(true);
+  SetUpProgramNavigator(DBNavPlus1, nullptr, {nbInsert, nbDelete, nbPost, nbCancel});
+
+  CustomBtn.SetCaption("复制内容");
+  CustomBtn.SetVisible(false);
+  JKToolBtn.SetCaption("UCSUS接口");
+  JKToolBtn.SetVisible(false);
+  SMSMBCB.SetChecked(true);
+  SMSPWDEdit.PasswordChar = '*';
+  SMSPWDEdit.SetEnabled(false);
+  HFMBMemo.SetText(kHFMBText);
+  FHMBMemo.SetText(kFHMBText);
+  WebBox.SetItems({"淘宝登陆(myseller.taobao.com)", "供销平台(gongxiao.tmall.com)"});
+  WebBox.SetItemIndex(0);
 
   IECCB1.SetCaption("自动将买家昵称作为单位名称进行采集");
   IECCB2.SetCaption("启动时从网页复制的内容中自动采集");

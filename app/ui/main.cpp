@@ -2,63 +2,60 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
-#include <filesystem>
-#include <stdexcept>
+#include <QTextBrowser>
+#include <QToolButton>
 
 #include "app/FormBinder.h"
 #include "app/HandlerGuard.h"
+#include "app/QtText.h"
 #include "core/DataM.h"
-#include "core/LogFiles.h"
-#include "platform/ClipboardPort.h"
-#include "platform/IniFiles.h"
 #include "platform/ScopeExit.h"
 #include "ui_main.h"
+
+// The help page is built into the app library; a static library's resources
+// are registered by hand.
+static void InitHelpResource() { Q_INIT_RESOURCE(help); }
 
 namespace quillo {
 namespace {
 
 constexpr int kResumeMilliseconds = 200;
+constexpr const char* kHelpPage = ":/help/index.html";
+
+// The seven edits whose typed characters pass JSEditKeyPress.
+constexpr const char* kNumericEdits[] = {"JSEdit", "WeightEdit", "TJEdit", "BJFEdit",
+                                         "YFEdit", "YFJEAEdit",  "YFJEBEdit"};
+// Labels that act on a click.
+constexpr const char* kClickLabels[] = {"FKBoxLab", "SetKDGSLab"};
 
 }  // namespace
+
+void WBLoadHTML(QTextBrowser& browser, const std::string& html) { browser.setHtml(Q(html)); }
 
 TMainForm::TMainForm(TProgramState& program, TMainFormState& state, std::string exePath, std::string runParam)
     : program_(program),
       state_(state),
+      handlers_(program, state),
       ui_(std::make_unique<Ui::MainForm>()),
       requests_([this](TAppRequest request) { RunGuarded([&] { WMAppRequest(request.wParam, request.lParam); }); }) {
   ui_->setupUi(this);
+  ::InitHelpResource();
   resume_.setInterval(kResumeMilliseconds);
   connect(&resume_, &QTimer::timeout, this, [this] {
     requests_.Resume();
     if (requests_.Waiting() == 0) resume_.stop();
   });
-  FormCreate(std::move(exePath), std::move(runParam));
-  binder_ = std::make_unique<TFormBinder>(state_, *this);
-  QPointer<TMainForm> self(this);
-  // Queued: the window closes once the handler that asked for it has returned.
-  program_.CloseMainForm = [self] {
-    if (self) QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
-  };
-}
+  handlers_.FormCreate(std::move(exePath), std::move(runParam));
 
-TMainForm::~TMainForm() {
-  binder_.reset();
-  program_.CloseMainForm = nullptr;
-}
-
-void TMainForm::FormCreate(std::string exePath, std::string runParam) {
-  program_.ExePath = std::move(exePath);
-  program_.RunParam = std::move(runParam);
-  program_.LogPath = program_.ExePath + "Log/";
-  std::filesystem::create_directories(program_.LogPath);  // a failure is the error of the start
-  LoadIinSet();
-
-  state_.SetCaption(std::string(kMainFormCaption) + kVersionText);
   auto* version = new QLabel(QString::fromUtf8(kVersionText), statusBar());
   version->setObjectName("fcStatusBar1Panel0");
   statusBar()->addWidget(version);
@@ -69,26 +66,47 @@ void TMainForm::FormCreate(std::string exePath, std::string runParam) {
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(574, 441);
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+
+  for (const char* name : kNumericEdits) findChild<QLineEdit*>(name)->installEventFilter(this);
+  for (const char* name : kClickLabels) {
+    auto* label = findChild<QLabel*>(name);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+  }
+  ui_->Panel1->installEventFilter(this);
+
+  printMenu_ = new QMenu(this);
+  printMenu_->setObjectName("PrintMenu");
+  state_.SetOnClick("PrintMenuButton", [this] { PrintMenuButtonClick(); });
+
+  gTimer_.setSingleShot(true);
+  gTimer_.setInterval(kGTimerInterval);
+  connect(&gTimer_, &QTimer::timeout, this, Guarded([this] { GTimerTimer(); }));
+  gTimer_.start();
+
+  binder_ = std::make_unique<TFormBinder>(state_, *this);
+  QPointer<TMainForm> self(this);
+  // Queued: the window closes once the handler that asked for it has returned.
+  program_.CloseMainForm = [self] {
+    if (self) QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
+  };
 }
 
-void TMainForm::LoadIinSet() {
-  const TIniFile ini(program_.ExePath + kSettingsFile);
-  state_.IECCB2.SetChecked(ini.ReadBool("IECCB", "FromClipbrd", true));
+TMainForm::~TMainForm() {
+  binder_.reset();
+  state_.SetOnClick("PrintMenuButton", {});
+  program_.CloseMainForm = nullptr;
 }
 
 void TMainForm::SetDataModule(TDataModule1* dataModule) {
   dataModule_ = dataModule;
+  handlers_.SetDataModule(dataModule);
   requests_.SetBusyTest([dataModule] { return dataModule && dataModule->OrderBusy(); });
 }
 
 void TMainForm::PostAppRequest(TAppRequest request) {
   requests_.Post(request);
   if (requests_.Waiting() > 0) resume_.start();
-}
-
-TDataModule1& TMainForm::DataModule() const {
-  if (!dataModule_) throw std::logic_error("the main window has no data module yet");
-  return *dataModule_;
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -98,12 +116,14 @@ void TMainForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TMainForm::FormShow() {
-  if (!program_.RunParam.empty() || state_.IECCB2.Checked()) {
-    CollectClipboard();
-  } else {
-    DataModule().InitMainForm();
-  }
+void TMainForm::FormShow() { handlers_.FormShow(); }
+
+void TMainForm::GTimerTimer() {
+  gTimer_.stop();
+  QFile page(kHelpPage);
+  if (!page.open(QIODevice::ReadOnly)) return;
+  const QByteArray html = page.readAll();
+  WBLoadHTML(*ui_->WebB1, std::string(html.constData(), size_t(html.size())));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -112,6 +132,22 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
   // The program ends with its main window, whatever other windows are open.
   if (event->isAccepted()) QCoreApplication::quit();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+    // JSEditKeyPress: typed characters only; keys that type nothing pass.
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (!text.isEmpty() && !JSEditKeyPasses(text.toUcs4().value(0))) return true;
+  } else if (type == QEvent::MouseButtonRelease && qobject_cast<QLabel*>(watched)) {
+    const std::string name = watched->objectName().toStdString();
+    RunGuarded([&] { state_.Click(name); });
+  } else if (type == QEvent::MouseButtonDblClick && watched == ui_->Panel1) {
+    RunGuarded([this] { handlers_.Panel1DblClick(); });
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::BringToFront() {
@@ -126,22 +162,16 @@ void TMainForm::BringToFront() {
 void TMainForm::WMAppRequest(int32_t wParam, int32_t lParam) {
   BringToFront();
   switch (wParam) {
-    case 1: CollectClipboard(); break;
+    case 1: handlers_.CollectClipboard(); break;
     case 2: ShowPlusOrder(lParam); break;
     default:
-      if (state_.IECCB2.Checked()) CollectClipboard();
+      if (state_.IECCB2.Checked()) handlers_.CollectClipboard();
       break;
   }
 }
 
-void TMainForm::CollectClipboard() {
-  TDataModule1& dm = DataModule();
-  WriteLogFile(program_.LogPath, "ClipCapture", Clipboard().AsText());
-  dm.GetHtml(false, "", true, "");
-}
-
 void TMainForm::ShowPlusOrder(int32_t bh) {
-  if (program_.PlusMode != 1) return;
+  if (program_.PlusMode != 1 || !dataModule_) return;
   // An order that is not stored changes nothing: CurBH keeps naming the
   // order the window shows, so no later save or line edit goes astray.
   const int32_t shown = program_.CurBH;
@@ -150,7 +180,31 @@ void TMainForm::ShowPlusOrder(int32_t bh) {
   ScopeExit restore([&] {
     if (outcome != TOrderOutcome::Shown) program_.CurBH = shown;
   });
-  outcome = DataModule().CZFHInfo("SHOW");
+  outcome = dataModule_->CZFHInfo("SHOW");
+}
+
+void TMainForm::PrintMenuButtonClick() {
+  handlers_.PrintMenuButtonClick();
+  RebuildPrintMenu();
+  // The menu's top-left corner at the arrow button's top-left corner.
+  auto* arrow = findChild<QToolButton*>("PrintMenuButton");
+  printMenu_->popup(arrow->mapToGlobal(QPoint(0, 0)));
+}
+
+void TMainForm::RebuildPrintMenu() {
+  printMenu_->clear();
+  TPrintMenuState& menu = state_.PrintMenu;
+  for (TMenuItemState* group : {&menu.Nview, &menu.Nedit}) {
+    QMenu* sub = printMenu_->addMenu(Q(group->Caption));
+    sub->setObjectName(Q(group->Name));
+    for (const TMenuItemState& item : group->Items) {
+      QAction* action = sub->addAction(Q(item.Caption));
+      connect(action, &QAction::triggered, this, Guarded([&item] { item.Click(); }));
+    }
+  }
+  QAction* setup = printMenu_->addAction(Q(menu.Nsetup.Caption));
+  setup->setObjectName(Q(menu.Nsetup.Name));
+  connect(setup, &QAction::triggered, this, Guarded([&menu] { menu.Nsetup.Click(); }));
 }
 
 }  // namespace quillo

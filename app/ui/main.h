@@ -1,7 +1,8 @@
 #pragma once
 // The main window TMainForm: the view of TMainFormState, built from
 // resources/ui/main.ui (objectNames are the control names) and bound by the
-// binder. It is created before the data module, lives for the whole run, and
+// binder; its handlers are TMainFormHandlers (app/forms/MainFormHandlers.h).
+// It is created before the data module, lives for the whole run, and
 // closing it ends the program whatever other windows are open. It takes the
 // requests of later starts (WMAppRequest).
 #include <QMainWindow>
@@ -11,8 +12,12 @@
 #include <string>
 
 #include "app/AppRequestQueue.h"
+#include "app/forms/MainFormHandlers.h"
 #include "core/MainFormState.h"
 #include "core/ProgramState.h"
+
+class QMenu;
+class QTextBrowser;
 
 namespace Ui {
 class MainForm;
@@ -23,8 +28,10 @@ namespace quillo {
 class TDataModule1;
 class TFormBinder;
 
-inline constexpr const char* kMainFormCaption = "沃岚网店管理系统";
-inline constexpr const char* kVersionText = "(Ver7.68)";
+inline constexpr int kGTimerInterval = 10000;
+
+// Shows HTML text in a browser control at once (nothing to wait for).
+void WBLoadHTML(QTextBrowser& browser, const std::string& html);
 
 class TMainForm : public QMainWindow {
  public:
@@ -34,6 +41,7 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   TMainFormState& State() const { return state_; }
+  TMainFormHandlers& Handlers() { return handlers_; }
   // The data module, created after the window; the window shows only once
   // it is set. Requests wait while it saves or collects an order.
   void SetDataModule(TDataModule1* dataModule);
@@ -49,31 +57,35 @@ class TMainForm : public QMainWindow {
   // lParam in plug-in mode; any other collects when IECCB2 is checked.
   void WMAppRequest(int32_t wParam, int32_t lParam);
 
-  // What the program does at first show: collects the clipboard when started
-  // with an argument or when IECCB2 is checked, else empties the order form.
+  // What the program does at first show (TMainFormHandlers::FormShow).
   void FormShow();
+  // The one-shot help timer's tick: the help page into WebB1.
+  void GTimerTimer();
+  QTimer& GTimer() { return gTimer_; }
+  // The report menu as it pops up at the arrow button.
+  QMenu* PrintMenu() const { return printMenu_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormCreate(std::string exePath, std::string runParam);
-  // Only the start-up option this window reads so far: [IECCB] FromClipbrd.
-  void LoadIinSet();
   void BringToFront();
-  // The clipboard's text to Log/ClipCapture, then the collection engine.
-  void CollectClipboard();
   void ShowPlusOrder(int32_t bh);
-  TDataModule1& DataModule() const;
+  void PrintMenuButtonClick();
+  void RebuildPrintMenu();
 
   TProgramState& program_;
   TMainFormState& state_;
+  TMainFormHandlers handlers_;
   TDataModule1* dataModule_ = nullptr;
   std::unique_ptr<Ui::MainForm> ui_;
   std::unique_ptr<TFormBinder> binder_;
   TAppRequestQueue requests_;
   QTimer resume_;  // looks again at the requests held back by busy work
+  QTimer gTimer_;
+  QMenu* printMenu_ = nullptr;
   bool shown_ = false;
 };
 

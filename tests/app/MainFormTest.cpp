@@ -14,8 +14,9 @@
 #include "app/ui/main.h"
 #include "core/CollectionEngine.h"
 #include "platform/ClipboardPort.h"
+#include "platform/Printers.h"
 #include "app/AppTestSupport.h"
-#include "core/OrderFixture.h"
+#include "app/MainFormFixture.h"
 
 namespace quillo {
 namespace {
@@ -44,22 +45,12 @@ struct RecordingCollection : ICollectionEngine {
 const RecordingCollection::Call kClipboardCollection{false, "", true, ""};
 constexpr const char* kCapture = "KVSOFTIE9Shttp://t/item.htmKVSOFTIE9E<p>page</p>";
 
-class MainFormTest : public datamtest::OrderTest {
+class MainFormTest : public apptest::MainFormFixture {
  protected:
   void SetUp() override {
-    OrderTest::SetUp();
+    MainFormFixture::SetUp();
     dm->SetCollectionEngine(&collection);
     clipboard.SetAsText(kCapture);
-  }
-  void TearDown() override {
-    window.reset();
-    OrderTest::TearDown();
-  }
-
-  TMainForm& Window(const std::string& runParam = "") {
-    window = std::make_unique<TMainForm>(program, main, folder_.str() + "/", runParam);
-    window->SetDataModule(dm.get());
-    return *window;
   }
   // Starts afresh: no Log/ClipCapture, no collection made.
   void ForgetCollections() {
@@ -81,9 +72,6 @@ class MainFormTest : public datamtest::OrderTest {
   }
 
   RecordingCollection collection;
-  TMemoryClipboard clipboard;
-  ScopedPort<ClipboardPort> clipboardPort{clipboard};
-  std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(MainFormTest, RequestsAsTheHandlerTableSays) {

@@ -116,7 +116,7 @@ TEST_F(SearFormWindowTest, EveryNameHasItsWidgetOrAction) {
 }
 
 TEST_F(SearFormWindowTest, ATabClickQueriesADoubleClickPicksAndShiftDragTicks) {
-  TCheckBoxState dataCheck{&main_, "DataCHKBox"};
+  TCheckBoxState& dataCheck = main_.DataCHKBox;
   dataCheck.SetChecked(true);
   AddOrder("张三", "杭州市文三路1号", "买家已付款", false);
   AddOrder("李四", "上海市南京路2号", "等待买家付款", true);

@@ -16,7 +16,7 @@ using datamtest::Row;
 using SearColors = datamtest::SearTest;
 
 TEST_F(SearColors, TheRulesOfTheListOnATable) {
-  TCheckBoxState dataCheck{&main, "DataCHKBox"};
+  TCheckBoxState& dataCheck = main.DataCHKBox;
   dataCheck.SetChecked(true);
   struct Case {
     Row row;

@@ -29,7 +29,7 @@ TEST_F(Sear, WithoutASettingsFileItTicksShowsThreeDaysByCollectionTimeAndSavesLa
 }
 
 TEST_F(Sear, PickCheckingAddsItsTabAndItemsAndColoursPickedLines) {
-  TCheckBoxState pick{&main, "ScanSPCodeCB"};
+  TCheckBoxState& pick = main.ScanSPCodeCB;
   pick.SetChecked(true);
   const int32_t bh = StoreOrder({{"SName", "a"}, {"SJJDate", Variant::FromDateTime(Today())}}, {"x"});
   {

@@ -1,0 +1,105 @@
+#pragma once
+// The main window's handlers without a widget toolkit: start-up, the order
+// form's buttons, the sender page, printing and the settings page, named as
+// the window's handlers. They work on the one main-window state, the
+// program-wide state and the data module; the Qt window (app/ui/main.h)
+// forwards its clicks here, tests call them or click the state.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quillo {
+
+class TDataModule1;
+class TMainFormState;
+class TTimer;
+struct TProgramState;
+
+inline constexpr const char* kMainFormCaption = "沃岚网店管理系统";
+inline constexpr const char* kVersionText = "(Ver7.68)";
+inline constexpr const char* kProgramVersion = "7.687";
+inline constexpr const char* kDefaultDataVer = "3.77";
+inline constexpr const char* kPlugInClient = "VNPLUS/VNClient.exe";
+
+// The browser integration's three set-up steps (each given "forced"); an
+// empty one is not run. The browser-integration code installs them.
+struct TBrowserIntegration {
+  std::function<bool(bool)> CreateLinkFile;
+  std::function<bool(bool)> AddToIEBar;
+  std::function<bool(bool)> AddToIEMenu;
+};
+
+// Whether a typed character reaches the seven numeric edits: digits, "+",
+// "-", "." and backspace; every other character (Ctrl+X/C/V included) is dropped.
+bool JSEditKeyPasses(char32_t key);
+
+class TMainFormHandlers {
+ public:
+  TMainFormHandlers(TProgramState& program, TMainFormState& form);
+  ~TMainFormHandlers();
+  TMainFormHandlers(const TMainFormHandlers&) = delete;
+  TMainFormHandlers& operator=(const TMainFormHandlers&) = delete;
+
+  // The data module comes after the window; the handlers that reach tables
+  // need it.
+  void SetDataModule(TDataModule1* dm) { dm_ = dm; }
+  TBrowserIntegration BrowserIntegration;
+
+  // ---- start-up and shutdown ----
+  // Everything of the window's creation that is not a widget: the program
+  // folder, the Log folder, the payment kinds, the printers, the settings.
+  void FormCreate(std::string exePath, std::string runParam);
+  // The first show: lists, the start-up collection or an empty form, the
+  // sender page, plug-in mode, the data version.
+  void FormShow();
+  int GetPLUS();
+  TTimer& NewUpTimer() { return *newUpTimer_; }
+  void ExitBtnClick();
+  // The clipboard's page capture to Log/ClipCapture, then the collection engine.
+  void CollectClipboard();
+
+  // ---- settings ----
+  void LoadIinSet();
+  void SetupBtnClick();
+  void FKBoxLabClick();
+  void SaveWZBtnClick();
+  void RestoreWZBtnClick();
+
+  // ---- the order form ----
+  void SetEnableMainForm();
+  void NewBtnClick();
+  void PostDBtnClick();
+  void DelDBtnClick();
+  void SearDBtnClick();
+  void ProChangeToDataForm();
+  void ProChangeToWebCJForm();
+  void PrintBtnClick();
+  void PrintButtonClick();
+  // Fills PrintMenu; the window pops it up at the arrow button.
+  void PrintMenuButtonClick();
+  void CustomBtnClick();
+  void Panel1DblClick();
+  // The courier table, then KDDCBox refilled (the label and the button of the templates page).
+  void SetKDGSLabClick();
+  void SetKDGSBtnClick() { SetKDGSLabClick(); }
+
+  // ---- the sender page ----
+  void PostNameBoxChange();
+  void AddBtnClick();
+  void SaveBtnClick();
+  void DelBtnClick();
+  void SetBtnClick();
+
+ private:
+  TDataModule1& DataModule() const;
+  std::string SettingsFile() const;
+  void RefillCouriers();
+
+  TProgramState& program_;
+  TMainFormState& form_;
+  TDataModule1* dm_ = nullptr;
+  std::unique_ptr<TTimer> newUpTimer_;
+};
+
+}  // namespace quillo
