@@ -33,6 +33,8 @@ TReportTemplate Sample() {
   TReportTemplate t;
   t.pictures.push_back(MakePicture(*Base64Decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="), "seed", "picture"));
   t.page.background = 0;
+  t.page.backgroundLeft = -2.5;  // the optional keys of the background's place
+  t.page.backgroundScale = 150;
   t.variables = {{"", "收件人姓名"}};
   TReportBand rows;
   rows.kind = btMasterData;

@@ -89,4 +89,21 @@ bool ReadShapeKeys(TJsonFields& f, T& o, size_t pictureCount) {
   }
 }
 
+// The background's place (TReportPage, TPreparedPage): each key only when off
+// its default, so pages that do not move or scale it keep their bytes.
+
+template <typename Json, typename T>
+void PutBackgroundPlace(Json& j, const T& page) {
+  if (page.backgroundLeft != 0) j["backgroundLeft"] = page.backgroundLeft;
+  if (page.backgroundTop != 0) j["backgroundTop"] = page.backgroundTop;
+  if (page.backgroundScale != 100) j["backgroundScale"] = page.backgroundScale;
+}
+
+template <typename T>
+void ReadBackgroundPlace(TJsonFields& f, T& page) {
+  page.backgroundLeft = f.Number("backgroundLeft", -kMaxBackgroundOffset, kMaxBackgroundOffset, 0);
+  page.backgroundTop = f.Number("backgroundTop", -kMaxBackgroundOffset, kMaxBackgroundOffset, 0);
+  page.backgroundScale = f.Number("backgroundScale", kMinBackgroundScale, kMaxBackgroundScale, 100);
+}
+
 }  // namespace quillo::format

@@ -33,6 +33,10 @@ double TJsonFields::Number(const char* key, double min, double max) {
   return d;
 }
 
+double TJsonFields::Number(const char* key, double min, double max, double fallback) {
+  return value_.contains(key) ? Number(key, min, max) : fallback;
+}
+
 int TJsonFields::Integer(const char* key, int min, int max) {
   const nlohmann::json& v = Get(key);
   if (!v.is_number_integer()) Fail(key, "an integer is expected");

@@ -16,6 +16,8 @@ class TJsonFields {
   const std::string& Where() const { return where_; }
   const nlohmann::json& Raw(const char* key);  // any type
   double Number(const char* key, double min, double max);
+  // The same for a key that may be left out: fallback when absent.
+  double Number(const char* key, double min, double max, double fallback);
   int Integer(const char* key, int min, int max);
   bool Bool(const char* key);
   std::string Text(const char* key);

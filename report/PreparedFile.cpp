@@ -203,6 +203,7 @@ std::string WritePreparedReport(const TPreparedReport& report) {
     p["w"] = page.width;
     p["h"] = page.height;
     p["background"] = page.background;
+    PutBackgroundPlace(p, page);
     p["overlay"] = page.overlayPrint;
     json items = json::array();
     for (const auto& item : page.items) items.push_back(ItemJson(item));
@@ -269,6 +270,7 @@ TPreparedReport ReadPreparedReport(std::string_view bytes) {
     page.height = p.Number("h", 1, kMaxMm);
     page.background = p.Integer("background", -1, int(kMaxPictures));
     if (page.background >= int(pictures.size())) p.Fail("background", "no picture " + std::to_string(page.background));
+    ReadBackgroundPlace(p, page);
     page.overlayPrint = p.Bool("overlay");
     const json& items = p.Array("items", kMaxItems);
     for (size_t k = 0; k < items.size(); ++k)

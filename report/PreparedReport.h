@@ -50,6 +50,8 @@ struct TPreparedItem {
 struct TPreparedPage {
   double width = 210, height = 297;  // as the page stands (landscape already turned)
   int background = -1;               // picture index; -1 none
+  // Its place: moved (mm) and scaled (percent) from covering the page.
+  double backgroundLeft = 0, backgroundTop = 0, backgroundScale = 100;
   bool overlayPrint = false;         // background shown in preview, not printed
   std::vector<TPreparedItem> items;
   bool operator==(const TPreparedPage&) const = default;

@@ -168,8 +168,12 @@ class Layout : public TExprContext {
     page.width = model_.page.PageWidth();
     page.height = model_.page.PageHeight();
     page.overlayPrint = request_.overlayPrint;
-    if (model_.page.background >= 0 && size_t(model_.page.background) < model_.pictures.size())
+    if (model_.page.background >= 0 && size_t(model_.page.background) < model_.pictures.size()) {
       page.background = scratch_.AddPicture(model_.pictures[size_t(model_.page.background)]);
+      page.backgroundLeft = model_.page.backgroundLeft;
+      page.backgroundTop = model_.page.backgroundTop;
+      page.backgroundScale = model_.page.backgroundScale;
+    }
     pages_.push_back(std::move(page));
     y_ = model_.page.marginTop;
     bottom_ = model_.page.PageHeight() - model_.page.marginBottom - PageFooterRoom();

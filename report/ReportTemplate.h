@@ -102,10 +102,17 @@ struct TReportPage {
   bool landscape = false;            // turns the paper: width and height swap
   double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
   int background = -1;               // index into the template's pictures
+  // The background's place: moved by left and top (mm) and scaled (percent)
+  // from the size at which it covers the page.
+  double backgroundLeft = 0, backgroundTop = 0, backgroundScale = 100;
   double PageWidth() const { return landscape ? height : width; }
   double PageHeight() const { return landscape ? width : height; }
   bool operator==(const TReportPage&) const = default;
 };
+
+// The background's offsets (mm, either way) and scale (percent) at most.
+inline constexpr double kMaxBackgroundOffset = 10000;
+inline constexpr double kMinBackgroundScale = 1, kMaxBackgroundScale = 10000;
 
 struct TReportTemplate {
   TReportPage page;

@@ -137,6 +137,7 @@ TReportPage ReadPage(TJsonFields& outer, size_t pictureCount) {
   page.marginBottom = f.Number("marginBottom", 0, kMaxMm);
   page.background = f.Integer("background", -1, int(kMaxPictures));
   if (page.background >= int(pictureCount)) f.Fail("background", "no picture " + std::to_string(page.background));
+  ReadBackgroundPlace(f, page);
   f.CheckNoOtherKeys();
   return page;
 }
@@ -175,6 +176,7 @@ std::string WriteTemplate(const TReportTemplate& t) {
   page["marginRight"] = t.page.marginRight;
   page["marginBottom"] = t.page.marginBottom;
   page["background"] = t.page.background;
+  PutBackgroundPlace(page, t.page);
   j["page"] = std::move(page);
   j["overlayPrint"] = t.overlayPrint;
   ojson variables = ojson::array();

@@ -70,12 +70,10 @@ class SheetWriter {
     for (size_t r = 0; r + 1 < rows_.size(); ++r)
       worksheet_set_row_pixels(ws_, lxw_row_t(r), uint32_t(std::max(1, Pixels(rows_[r + 1] - rows_[r]))), nullptr);
     if (page.background >= 0 && size_t(page.background) < report_.Pictures().size()) {
-      TPreparedItem background;
-      background.kind = TObjectKind::Picture;
-      background.picture = page.background;
-      background.w = page.width, background.h = page.height;
-      background.stretch = true, background.keepAspect = false;
-      Picture(background);
+      // The background as the renderer places it (offset, scale, clipped): a page-sized picture.
+      TPreparedPage backgroundOnly = page;
+      backgroundOnly.items.clear();
+      Insert(RenderPageImage(renderer_, report_, backgroundOnly, kPictureDpi), 0, 0);
     }
     std::vector<std::vector<bool>> used(rows_.size(), std::vector<bool>(cols_.size(), false));
     for (const TPreparedItem& item : page.items) {
@@ -150,12 +148,17 @@ class SheetWriter {
 
   // A picture of item at its place.
   void Picture(const TPreparedItem& item) {
-    const QImage image = RenderItemImage(renderer_, report_, item, kPictureDpi);
+    Insert(RenderItemImage(renderer_, report_, item, kPictureDpi), std::min(item.x, item.x + item.w),
+           std::min(item.y, item.y + item.h));
+  }
+
+  // An image drawn at kPictureDpi, its top-left corner at (x, y) mm.
+  void Insert(const QImage& image, double x, double y) {
     keep_.push_back(EncodeImage(image, "bmp"));
     const QByteArray& bytes = keep_.back();
     lxw_image_options options{};
-    options.x_offset = Pixels(std::min(item.x, item.x + item.w));
-    options.y_offset = Pixels(std::min(item.y, item.y + item.h));
+    options.x_offset = Pixels(x);
+    options.y_offset = Pixels(y);
     options.x_scale = options.y_scale = kSheetDpi / kPictureDpi;
     options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
     const lxw_error rc = worksheet_insert_image_buffer_opt(

@@ -92,6 +92,10 @@ QSize PagePixels(const TPreparedPage& page, double dpi) {
                std::max(1, int(std::lround(page.height * dpi / 25.4))));
 }
 
+QRectF BackgroundRect(double pageWidth, double pageHeight, double left, double top, double scale) {
+  return QRectF(left, top, pageWidth * scale / 100, pageHeight * scale / 100);
+}
+
 const QFont& PageRenderer::FontOf(const TReportFont& font) {
   if (!haveFont_ || !(font == lastFont_)) {
     lastFont_ = font;
@@ -118,7 +122,12 @@ void PageRenderer::Draw(QPainter& painter, double dpi, const TPreparedReport& re
 void PageRenderer::DrawBackground(QPainter& p, const TPreparedReport& report, const TPreparedPage& page) {
   if (page.background < 0 || size_t(page.background) >= report.Pictures().size()) return;
   const QImage& image = pictures_.Get(report.Pictures()[size_t(page.background)]);
-  if (!image.isNull()) p.drawImage(QRectF(0, 0, page.width, page.height), image);
+  if (image.isNull()) return;
+  p.save();
+  p.setClipRect(QRectF(0, 0, page.width, page.height), Qt::IntersectClip);
+  p.drawImage(BackgroundRect(page.width, page.height, page.backgroundLeft, page.backgroundTop, page.backgroundScale),
+              image);
+  p.restore();
 }
 
 void PageRenderer::DrawItem(QPainter& p, const TPreparedReport& report, const TPreparedItem& item) {

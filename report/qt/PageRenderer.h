@@ -2,9 +2,9 @@
 // Draws one prepared page into any QPainter (image, PDF writer, printer,
 // preview): texts as prepared (lines, alignment, rotation, frames, fills),
 // lines and rectangles, pictures, barcodes as filled rectangles with their
-// text line, check boxes, and the background picture when asked. Positions
-// are millimetres from the page's top-left corner; the print offsets move
-// the whole page.
+// text line, check boxes, and the background picture (at its offset and
+// scale) when asked. Positions are millimetres from the page's top-left
+// corner; the print offsets move the whole page.
 #include <QPainter>
 
 #include "report/PreparedReport.h"
@@ -26,7 +26,8 @@ class PageRenderer {
             const TPageDrawOptions& options = {});
   // One item; the painter already works in mm.
   void DrawItem(QPainter& painter, const TPreparedReport& report, const TPreparedItem& item);
-  // The background picture over the whole page; the painter works in mm.
+  // The background picture at its place (BackgroundRect), clipped to the
+  // paper; the painter works in mm.
   void DrawBackground(QPainter& painter, const TPreparedReport& report, const TPreparedPage& page);
 
  private:
@@ -49,5 +50,8 @@ class PageRenderer {
 QColor ReportQColor(TReportColor color);
 // Page size in pixels at dpi.
 QSize PagePixels(const TPreparedPage& page, double dpi);
+// Where the background picture lies (mm): over the whole page of that size at
+// scale 100 (percent), moved by left and top.
+QRectF BackgroundRect(double pageWidth, double pageHeight, double left, double top, double scale);
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/qt/PageRenderer.h"
 #include "report/ui/ReportUiGuard.h"
 
 namespace quillo {
@@ -95,9 +96,13 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
   const QRectF paper(ToPixels(0, 0), ToPixels(page.PageWidth(), page.PageHeight()));
   p.fillRect(paper, Qt::white);
   if (const QImage& background = Background(); !background.isNull()) {
+    const QRectF place = BackgroundRect(page.PageWidth(), page.PageHeight(), page.backgroundLeft, page.backgroundTop,
+                                        page.backgroundScale);
+    p.save();
+    p.setClipRect(paper);
     p.setOpacity(opacity_);
-    p.drawImage(paper, background);
-    p.setOpacity(1);
+    p.drawImage(QRectF(ToPixels(place.left(), place.top()), ToPixels(place.right(), place.bottom())), background);
+    p.restore();
   }
   // Margins.
   p.setPen(QPen(QColor(0x40, 0x80, 0xC0), 1, Qt::DotLine));

@@ -1,8 +1,9 @@
 #pragma once
-// The designer's page: draws the template (background picture at the
-// designer's opacity, margins, bands with their captions, objects, the
-// selection with its handles) and turns the mouse and arrow keys into the
-// model's commands: select, rubber band, move, resize, place a new object.
+// The designer's page: draws the template (background picture at its offset
+// and scale and the designer's opacity, margins, bands with their captions,
+// objects, the selection with its handles) and turns the mouse and arrow keys
+// into the model's commands: select, rubber band, move, resize, place a new
+// object.
 #include <QImage>
 #include <QWidget>
 #include <functional>

@@ -94,6 +94,25 @@ TPageSetupDialog::TPageSetupDialog(const TReportTemplate& tmpl, QWidget* parent)
   backgroundButtons->addWidget(clear);
   backgroundButtons->addStretch(1);
   backgroundLayout->addLayout(backgroundButtons);
+  auto* placeForm = new QFormLayout;
+  backgroundLeft_ = MmEdit("BackgroundLeftEdit", 0, kMaxBackgroundOffset, backgroundBox);
+  backgroundTop_ = MmEdit("BackgroundTopEdit", 0, kMaxBackgroundOffset, backgroundBox);
+  for (QDoubleSpinBox* edit : {backgroundLeft_, backgroundTop_}) {
+    edit->setMinimum(-kMaxBackgroundOffset);
+    edit->setSingleStep(0.1);
+  }
+  backgroundLeft_->setValue(page_.backgroundLeft);
+  backgroundTop_->setValue(page_.backgroundTop);
+  backgroundScale_ = new QDoubleSpinBox(backgroundBox);
+  backgroundScale_->setObjectName("BackgroundScaleEdit");
+  backgroundScale_->setRange(kMinBackgroundScale, kMaxBackgroundScale);
+  backgroundScale_->setDecimals(1);
+  backgroundScale_->setSuffix(" %");
+  backgroundScale_->setValue(page_.backgroundScale);
+  placeForm->addRow("左偏移:", backgroundLeft_);
+  placeForm->addRow("上偏移:", backgroundTop_);
+  placeForm->addRow("缩放:", backgroundScale_);
+  backgroundLayout->addLayout(placeForm);
   overlay_ = new QCheckBox("套打(不打印底图)", backgroundBox);
   overlay_->setObjectName("OverlayPrintCB");
   overlay_->setChecked(tmpl.overlayPrint);
@@ -119,6 +138,13 @@ void TPageSetupDialog::ShowBackground() {
   } else {
     backgroundLab_->setText(hasBackground_ ? "已有底图" : "无底图");
   }
+  for (QDoubleSpinBox* edit : {backgroundLeft_, backgroundTop_, backgroundScale_}) edit->setEnabled(hasBackground_);
+}
+
+void TPageSetupDialog::ResetBackgroundPlace() {
+  backgroundLeft_->setValue(0);
+  backgroundTop_->setValue(0);
+  backgroundScale_->setValue(100);
 }
 
 void TPageSetupDialog::LoadBackground(const std::string& fileName) {
@@ -131,6 +157,7 @@ void TPageSetupDialog::LoadBackground(const std::string& fileName) {
   image.loadFromData(reinterpret_cast<const uchar*>(picture->bytes.data()), int(picture->bytes.size()));
   background_ = picture;
   hasBackground_ = true;
+  ResetBackgroundPlace();
   ShowBackground();
   const auto [w, h] = PictureSizeMm(picture->width, picture->height, image.dotsPerMeterX(), image.dotsPerMeterY());
   const std::string question = "按底图大小 " + QString::number(w, 'f', 1).toStdString() + " x " +
@@ -146,6 +173,7 @@ void TPageSetupDialog::LoadBackground(const std::string& fileName) {
 void TPageSetupDialog::ClearBackground() {
   background_ = TPictureRef();
   hasBackground_ = false;
+  ResetBackgroundPlace();
   ShowBackground();
 }
 
@@ -158,6 +186,9 @@ TReportPage TPageSetupDialog::Page() const {
   page.marginTop = margins_[1]->value();
   page.marginRight = margins_[2]->value();
   page.marginBottom = margins_[3]->value();
+  page.backgroundLeft = backgroundLeft_->value();
+  page.backgroundTop = backgroundTop_->value();
+  page.backgroundScale = backgroundScale_->value();
   return page;
 }
 

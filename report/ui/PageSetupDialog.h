@@ -1,7 +1,8 @@
 #pragma once
 // The designer's page setup: paper size, orientation and margins; the
 // background picture (PNG, JPEG or BMP from a file, with the paper size its
-// resolution gives offered) and the overlay flag "套打(不打印底图)".
+// resolution gives offered), its offset and scale, and the overlay flag
+// "套打(不打印底图)".
 #include <QDialog>
 #include <optional>
 
@@ -30,6 +31,8 @@ class TPageSetupDialog : public QDialog {
 
  private:
   void ShowBackground();
+  // Puts the background back over the whole page (a new picture, or none).
+  void ResetBackgroundPlace();
 
   TReportPage page_;
   std::optional<TPictureRef> background_;
@@ -39,6 +42,9 @@ class TPageSetupDialog : public QDialog {
   QRadioButton* portrait_;
   QRadioButton* landscape_;
   QDoubleSpinBox* margins_[4];
+  QDoubleSpinBox* backgroundLeft_;
+  QDoubleSpinBox* backgroundTop_;
+  QDoubleSpinBox* backgroundScale_;
   QCheckBox* overlay_;
   QLabel* backgroundLab_;
 };

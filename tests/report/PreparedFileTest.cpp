@@ -116,6 +116,37 @@ TEST_F(PreparedFiles, DamagedFilesRaise) {
   EXPECT_THROW(report.LoadPreparedReport(dir_ / "missing.rmp"), EReportError);
 }
 
+TEST_F(PreparedFiles, TheBackgroundsPlaceGoesFromTemplateThroughTheFile) {
+  TReportTemplate t = Note();
+  t.page.backgroundLeft = 5.5;
+  t.page.backgroundTop = -3;
+  t.page.backgroundScale = 50;
+  TReport report;
+  report.SetTemplate(t);
+  report.PrepareReport();
+  const TPreparedPage& prepared = report.PreparedPages().Pages().at(0);
+  EXPECT_EQ(prepared.backgroundLeft, 5.5);
+  EXPECT_EQ(prepared.backgroundTop, -3);
+  EXPECT_EQ(prepared.backgroundScale, 50);
+  const std::string file = dir_ / "moved.rmp";
+  report.SavePreparedReport(file);
+  EXPECT_TRUE(LoadPreparedReportFile(file).Pages() == report.PreparedPages().Pages());
+
+  // Absent keys read as the defaults; absurd values are refused.
+  TPreparedReport doc;
+  doc.Pages().emplace_back();
+  const TPreparedPage plain = ReadPreparedReport(WritePreparedReport(doc)).Pages().at(0);
+  EXPECT_EQ(plain.backgroundLeft, 0);
+  EXPECT_EQ(plain.backgroundScale, 100);
+  doc.Pages()[0].backgroundScale = 0;
+  try {
+    ReadPreparedReport(WritePreparedReport(doc));
+    ADD_FAILURE() << "no error";
+  } catch (const EReportError& e) {
+    EXPECT_EQ(std::string(e.what()), "page 1, backgroundScale: number out of range");
+  }
+}
+
 TEST_F(PreparedFiles, TheBodyIsCheckedLikeATemplate) {
   // A well-framed file whose page has an unknown item kind.
   TPreparedReport doc;

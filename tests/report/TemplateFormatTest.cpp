@@ -139,6 +139,58 @@ TEST(TemplateFormat, BadBlobsRaiseTheirErrorNamingObjectAndKey) {
   }
 }
 
+TEST(TemplateFormat, TheBackgroundsPlaceIsWrittenOnlyOffItsDefaults) {
+  // Not moved nor scaled: no key, so such templates keep their bytes.
+  const std::string plain = WriteTemplate(Everything());
+  EXPECT_EQ(plain.find("backgroundLeft"), std::string::npos);
+  EXPECT_EQ(plain.find("backgroundTop"), std::string::npos);
+  EXPECT_EQ(plain.find("backgroundScale"), std::string::npos);
+  const TReportTemplate readPlain = ReadTemplate(plain);
+  EXPECT_EQ(readPlain.page.backgroundLeft, 0);
+  EXPECT_EQ(readPlain.page.backgroundTop, 0);
+  EXPECT_EQ(readPlain.page.backgroundScale, 100);
+
+  struct Case {
+    double left, top, scale;
+    std::vector<std::string> keys;  // the keys written
+  };
+  const Case cases[] = {
+      {-12.5, 30, 150, {"\"backgroundLeft\": -12.5", "\"backgroundTop\": 30.0", "\"backgroundScale\": 150.0"}},
+      {0, 0, 80, {"\"backgroundScale\": 80.0"}},
+      {0, 4.2, 100, {"\"backgroundTop\": 4.2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    TReportTemplate t = Everything();
+    t.page.backgroundLeft = c.left, t.page.backgroundTop = c.top, t.page.backgroundScale = c.scale;
+    const std::string bytes = WriteTemplate(t);
+    for (const std::string& key : c.keys) EXPECT_NE(bytes.find(key), std::string::npos) << key;
+    size_t backgroundKeys = 0;
+    for (size_t at = bytes.find("\"background"); at != std::string::npos; at = bytes.find("\"background", at + 1))
+      ++backgroundKeys;
+    EXPECT_EQ(backgroundKeys, 1 + c.keys.size());  // "background" and only the keys off their defaults
+    const TReportTemplate read = ReadTemplate(bytes);
+    EXPECT_TRUE(read == t);
+    EXPECT_EQ(WriteTemplate(read), bytes);
+  }
+
+  const std::pair<std::string, std::string> bad[] = {
+      {"\"backgroundLeft\": 10000.5", "page, backgroundLeft: number out of range"},
+      {"\"backgroundTop\": -10001", "page, backgroundTop: number out of range"},
+      {"\"backgroundScale\": 0.5", "page, backgroundScale: number out of range"},
+      {"\"backgroundScale\": 10001", "page, backgroundScale: number out of range"},
+      {"\"backgroundScale\": \"150\"", "page, backgroundScale: a number is expected"},
+  };
+  for (const auto& [key, message] : bad) {
+    try {
+      ReadTemplate(Edited("\"background\": 0", "\"background\": 0, " + key));
+      ADD_FAILURE() << key << ": no error";
+    } catch (const EReportError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << key << ": " << e.what();
+    }
+  }
+}
+
 TEST(TemplateFormat, PicturesAreCheckedBySizeAndObjectsByCount) {
   // A PNG header claiming 20 000 pixels a side.
   std::string big = TinyPng();

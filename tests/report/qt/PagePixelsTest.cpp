@@ -5,6 +5,7 @@
 
 #include "platform/Registry.h"
 #include "report/ReportSettings.h"
+#include "report/qt/PageRenderer.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/ReportExport.h"
 #include "report/qt/QtReportTestSupport.h"
@@ -52,6 +53,47 @@ TEST(PagePixels, SquareAndLineLandOnTheirPixelsAt300Dpi) {
   EXPECT_NEAR(line.height(), 6, 1);
   EXPECT_NEAR(line.left(), 591, 2);
   EXPECT_NEAR(line.right(), 1063, 2);
+}
+
+TEST(PagePixels, TheBackgroundLandsAtItsOffsetAndScaleClippedToThePaper) {
+  // The black background moved to (40, 60) mm at half size covers
+  // 40..90 x 60..150 mm: pixels 472..1063 x 709..1772 at 300 dpi.
+  TReportTemplate t = SquarePage(true, false);
+  t.page.backgroundLeft = 40;
+  t.page.backgroundTop = 60;
+  t.page.backgroundScale = 50;
+  TReport report;
+  TempDir dir;
+  const TPreparedReport& prepared = Prepare(report, t);
+  const QImage image = ExportPng(prepared, dir);
+  const QRect background = DarkBounds(image, QRect(400, 0, 781, 2126));  // right of the square
+  EXPECT_NEAR(background.left(), 472, 1);
+  EXPECT_NEAR(background.top(), 709, 1);
+  EXPECT_NEAR(background.right(), 1062, 1);
+  EXPECT_NEAR(background.bottom(), 1771, 1);
+  EXPECT_TRUE(Dark(image.pixel(475, 712)));  // just inside the moved corner
+  EXPECT_FALSE(Dark(image.pixel(468, 705)));  // just outside it
+  EXPECT_FALSE(Dark(image.pixel(900, 1900)));  // covered before it was moved
+
+  // Moved down-right at full size it would reach past the paper: drawn on a
+  // larger sheet, the ink stops at the paper's edge (100 x 180 mm at 50 dpi:
+  // 197 x 354 px), from (60, 120) mm on.
+  t.page.backgroundLeft = 60;
+  t.page.backgroundTop = 120;
+  t.page.backgroundScale = 100;
+  TReport moved;
+  const TPreparedReport& movedPages = Prepare(moved, t);
+  QImage sheet(400, 700, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  {
+    QPainter painter(&sheet);
+    PageRenderer().Draw(painter, 50, movedPages, movedPages.Pages()[0]);
+  }
+  const QRect clipped = DarkBounds(sheet, QRect(100, 220, 300, 480));
+  EXPECT_NEAR(clipped.left(), 118, 1);
+  EXPECT_NEAR(clipped.top(), 236, 1);
+  EXPECT_NEAR(clipped.right(), 196, 1);
+  EXPECT_NEAR(clipped.bottom(), 354, 1);
 }
 
 class PrintPath : public PrintToPdfFixture {

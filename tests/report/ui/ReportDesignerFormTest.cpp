@@ -1,8 +1,11 @@
 #include "report/ui/ReportDesignerForm.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -189,6 +192,63 @@ TEST_F(DesignerFormTest, PaletteToolsPlaceObjectsAndPageSetupTakesTheBackgrounds
     form.Model().Undo();  // page setup is one step
     EXPECT_EQ(form.Model().Template().page.background, -1);
     prompts_.ExpectMessage({}, IDNO);
+    form.close();
+  };
+  report_.DesignReport();
+}
+
+TEST_F(DesignerFormTest, PageSetupMovesAndScalesTheBackgroundAsOneUndoableStep) {
+  // A scanned form: white with a black frame 6 px wide and two red lines.
+  QImage scan(460, 254, QImage::Format_RGB32);
+  scan.fill(Qt::black);
+  QPainter painter(&scan);
+  painter.fillRect(scan.rect().adjusted(6, 6, -6, -6), Qt::white);
+  painter.fillRect(QRect(6, 80, 448, 3), Qt::red);
+  painter.fillRect(QRect(230, 6, 3, 242), Qt::red);
+  painter.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  scan.save(&buffer, "PNG");
+  TReportTemplate t = reporttest::Waybill({"[收件人]", "寄件人"});
+  t.page.background = t.AddPicture(MakePicture(png.toStdString(), "t", "scan"));
+  report_.SetTemplate(t);
+
+  steps_.steps = [&](TReportDesignerForm& form) {
+    uitest::WhenModal([](QWidget& dialog) {
+      Named<QDoubleSpinBox>(dialog, "BackgroundLeftEdit")->setValue(100);
+      Named<QDoubleSpinBox>(dialog, "BackgroundTopEdit")->setValue(40.3);
+      Named<QDoubleSpinBox>(dialog, "BackgroundScaleEdit")->setValue(50);
+      uitest::Screenshot(dialog, "page-setup-background");
+      QTest::mouseClick(Named<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Named<QToolButton>(form, "PageSetupBtn"), Qt::LeftButton);
+    const TReportPage& page = form.Model().Template().page;
+    EXPECT_DOUBLE_EQ(page.backgroundLeft, 100);
+    EXPECT_DOUBLE_EQ(page.backgroundTop, 40.3);
+    EXPECT_DOUBLE_EQ(page.backgroundScale, 50);
+    EXPECT_EQ(page.background, 0);
+
+    // The canvas draws it there: 100..215 x 40.3..104 mm, the frame inside.
+    DesignCanvas& canvas = form.Canvas();
+    auto painted = [&](double x, double y) {
+      return canvas.grab().toImage().pixel(canvas.ToPixels(x, y).toPoint()) != qRgb(255, 255, 255);
+    };
+    EXPECT_TRUE(painted(100.5, 40.8));
+    EXPECT_FALSE(painted(99.5, 39.8));
+    EXPECT_TRUE(painted(214.5, 103.3));
+    EXPECT_FALSE(painted(215.5, 104.8));
+    uitest::Screenshot(form, "designer-moved-background");
+
+    form.Model().Undo();
+    EXPECT_EQ(form.Model().Template().page.backgroundLeft, 0);
+    EXPECT_EQ(form.Model().Template().page.backgroundTop, 0);
+    EXPECT_EQ(form.Model().Template().page.backgroundScale, 100);
+    form.Model().Redo();
+    EXPECT_DOUBLE_EQ(form.Model().Template().page.backgroundScale, 50);
+    // The saved template carries the place.
+    QTest::mouseClick(Named<QToolButton>(form, "DesignSaveBtn"), Qt::LeftButton);
+    ASSERT_EQ(saves_.size(), 1u);
+    EXPECT_DOUBLE_EQ(ReadTemplate(saves_[0].blob).page.backgroundTop, 40.3);
     form.close();
   };
   report_.DesignReport();
