@@ -250,25 +250,30 @@ void BM_AuthoredGetMBHPlainPcre2(benchmark::State& state) {
   state.counters["tests"] = static_cast<double>(tests.size());
 }
 
+// The order form as the target, without the save of each block.
+class FormWithoutSave : public quillo::TFormRuleTarget {
+ public:
+  using TFormRuleTarget::TFormRuleTarget;
+  void BlockFinish(const quillo::TRuleRun& /*run*/) override { ++finished; }
+  int finished = 0;
+};
+
 // The page of several orders grown to n blocks of 5 KB (200 blocks: 1 MB),
-// every block collected into the order form; the saves are left out (see
-// BM_SaveOrder of bench_order_save, into 10 000 and 100 000 orders).
+// every block collected into the order form; the saves are left out (they
+// are BM_SaveOrder of bench_order_save, into 10 000 and 100 000 orders).
 void BM_AuthoredBlocks(benchmark::State& state) {
   DeliveredProgram p;
   const int blocks = static_cast<int>(state.range(0));
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownMultiOrderPage(blocks, 5 << 10), true);
   const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
-  quillo::TFormRuleTarget form(*p.dm);
-  quillo::TRecordingRuleTarget target(&form);
-  target.EveryBlock = true;
+  FormWithoutSave target(*p.dm);
   for (auto _ : state) {
     quillo::ClearOrderForm(*p.dm);
     quillo::TRuleRun run;
     run.Page = page;
-    target.Clear();
-    target.BlockFinishes = 0;
+    target.finished = 0;
     quillo::RunRuleSteps(steps, run, target);
-    if (target.BlockFinishes != blocks) state.SkipWithError("blocks not all collected");
+    if (target.finished != blocks) state.SkipWithError("blocks not all collected");
   }
   state.counters["per_block_us"] = benchmark::Counter(
       static_cast<double>(blocks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
