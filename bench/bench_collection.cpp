@@ -7,16 +7,12 @@
 // hand-made marketplace pages of the tests, grown to 1 MB.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "AuthoredPages.h"
 #include "CollectionBenchRules.h"
+#include "DeliveredProgram.h"
 #include "core/DataM.h"
-#include "core/DeliveredDatabases.h"
 #include "core/DeliveredRules.h"
 #include "core/PageTidy.h"
 #include "integration/collection/FormRuleTarget.h"
@@ -111,36 +107,20 @@ void BM_DetailSetPlainPcre2(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
-// A data module over a program folder with the delivered files, the goods
-// text built from titles and quantities, the short-name table open as a
-// collection run keeps it.
-struct DeliveredProgram {
-  DeliveredProgram()
-      : folder(std::filesystem::temp_directory_path() / ("quillo-collection-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(folder);
-    quillo::WriteDeliveredDatabases(folder.string());
-    program.ExePath = folder.string() + "/";
+// The delivered program with the goods text built from titles and
+// quantities and the short-name table open as a collection run keeps it.
+struct CollectionProgram : benchsupport::DeliveredProgram {
+  CollectionProgram() : DeliveredProgram("collection") {
     form.IECCB11.SetChecked(true);
     form.IECCB4.SetChecked(true);
-    dm = std::make_unique<quillo::TDataModule1>(program, form, windows);
     dm->OpenTable(dm->SPJCQ, dm->DatabasePath(), "sptable", "", "ID", false);
   }
-  ~DeliveredProgram() {
-    dm->SPJCQ.Close();
-    dm.reset();
-    std::filesystem::remove_all(folder);
-  }
-
-  std::filesystem::path folder;
-  quillo::TProgramState program;
-  quillo::TMainFormState form;
-  quillo::TWindowRefs windows;
-  std::unique_ptr<quillo::TDataModule1> dm;
+  ~CollectionProgram() { dm->SPJCQ.Close(); }
 };
 
 // The same with the order form as the target, each run on a cleared form.
 void BM_DetailSetForm(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const std::string page = collectbench::DetailPage(kPageBytes);
   const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
   quillo::TFormRuleTarget target(*p.dm);
@@ -186,7 +166,7 @@ void BM_BlocksPlainPcre2(benchmark::State& state) {
 // repeated) as GetHtml collects it, without the save: tidied, its set chosen
 // among the delivered rows, the set's steps read and run into the order form.
 void BM_AuthoredDetailCollect(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const std::string raw = collectbench::GrownDetailPage(kPageBytes);
   quillo::TFormRuleTarget target(*p.dm);
   for (auto _ : state) {
@@ -203,7 +183,7 @@ void BM_AuthoredDetailCollect(benchmark::State& state) {
 
 // Only the steps of the chosen set, over the tidied page.
 void BM_AuthoredDetailSteps(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
   const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
   quillo::TFormRuleTarget target(*p.dm);
@@ -219,7 +199,7 @@ void BM_AuthoredDetailSteps(benchmark::State& state) {
 // The peer: each pattern of the chosen set compiled once and run over the
 // same tidied page.
 void BM_AuthoredDetailPlainPcre2(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
   const collectbench::PlainPcre2Pass pass(
       quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page))));
@@ -230,7 +210,7 @@ void BM_AuthoredDetailPlainPcre2(benchmark::State& state) {
 
 // The set choice over every delivered rule row, on the tidied 1 MB page.
 void BM_AuthoredGetMBH(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
   for (auto _ : state) benchmark::DoNotOptimize(quillo::GetMBH(*p.dm, page));
 }
@@ -262,7 +242,7 @@ class FormWithoutSave : public quillo::TFormRuleTarget {
 // every block collected into the order form; the saves are left out (they
 // are BM_SaveOrder of bench_order_save, into 10 000 and 100 000 orders).
 void BM_AuthoredBlocks(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const int blocks = static_cast<int>(state.range(0));
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownMultiOrderPage(blocks, 5 << 10), true);
   const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
@@ -281,7 +261,7 @@ void BM_AuthoredBlocks(benchmark::State& state) {
 }
 
 void BM_AuthoredBlocksPlainPcre2(benchmark::State& state) {
-  DeliveredProgram p;
+  CollectionProgram p;
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownMultiOrderPage(200, 5 << 10), true);
   const collectbench::PlainPcre2Pass pass(quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page))));
   std::vector<std::string> matches;
