@@ -1,6 +1,8 @@
 #pragma once
 // The SQLite peer of the engine benchmarks: a connection with the two calls
-// the workloads need.
+// the workloads need. Every connection runs with synchronous=OFF: the engine
+// does not flush single writes either, so a timed SQLite write must not wait
+// for the disk.
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -10,6 +12,7 @@ struct Lite {
   sqlite3* db = nullptr;
   explicit Lite(const std::string& file) {
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
+    Exec("PRAGMA synchronous=OFF");
   }
   ~Lite() { sqlite3_close(db); }
   void Exec(const std::string& sql) {

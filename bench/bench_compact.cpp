@@ -51,6 +51,7 @@ struct OrderFiles {
     auto t = std::make_unique<TKelpTable>();
     t->SetName(name);
     t->SetDatabaseName(file);
+    t->SetPassword("bench");
     t->SetTableName(name);
     t->SetIndexName(index);
     return t;
@@ -58,9 +59,10 @@ struct OrderFiles {
 
   void BuildKelp(int orders) {
     TKelpDBFileIO creator;
-    creator.CreateDatabase(kelp, {});
+    creator.CreateDatabase(kelp, {.CompressBlob = true, .CompressLevel = 1, .Encrypt = true, .Password = "bench"});  // as the program's files
     TKelpDBFileIO io;
     io.Open(kelp, mtDisk, false);
+    io.CheckPassword("bench");
     io.CreateTable("fhm", {{"ID", ftAutoInc, 0, 0}, {"BH", ftString, 20, 0}, {"SJR", ftString, 30, 0},
                            {"JE", ftFloat, 0, 0}, {"MEMO", ftMemo, 0, 0}});
     io.CreateIndex("fhm", "BH_Index", tiUnique, {"BH"});
@@ -176,6 +178,7 @@ void BM_KelpCompact(benchmark::State& state) {
     TKelpDatabase db;
     db.SetDatabaseName("CompactBench");
     db.SetFileName(work);
+    db.SetPassword("bench");
     db.SetKeepConnection(true);
     db.Open();
     state.ResumeTiming();

@@ -26,9 +26,10 @@ struct Orders {
     std::filesystem::create_directories(dir);
     file = (dir / "orders.kdb").string();
     TKelpDBFileIO creator;
-    creator.CreateDatabase(file, {});
+    creator.CreateDatabase(file, {.CompressBlob = true, .CompressLevel = 1, .Encrypt = true, .Password = "bench"});  // as the program's files
     TKelpDBFileIO io;
     io.Open(file, mtDisk, false);
+    io.CheckPassword("bench");
     io.CreateTable("fhm", {{"ID", ftAutoInc, 0, 0}, {"BH", ftString, 20, 0}, {"SEL", ftBoolean, 0, 0},
                            {"JE", ftFloat, 0, 0}});
     io.CreateIndex("fhm", "ByBH", 0, {"BH"});
@@ -51,6 +52,7 @@ struct Orders {
     auto t = std::make_unique<TKelpTable>();
     t->SetName("fhm");
     t->SetDatabaseName(file);
+    t->SetPassword("bench");
     t->SetTableName("fhm");
     t->SetIndexName(index);
     t->Open();

@@ -56,9 +56,10 @@ struct Data {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
     TKelpDBFileIO creator;
-    creator.CreateDatabase(kdb, {});
+    creator.CreateDatabase(kdb, {.CompressBlob = true, .CompressLevel = 1, .Encrypt = true, .Password = "bench"});  // as the program's files
     TKelpDBFileIO io;
     io.Open(kdb, mtDisk, false);
+    io.CheckPassword("bench");
     io.CreateTable("fhm", {{"BH", ftAutoInc, 0, 0},
                            {"SName", ftString, 32, 0},
                            {"SDW", ftString, 40, 0},
@@ -78,6 +79,7 @@ struct Data {
     io.Close();
 
     sqlite3_open((dir / "orders.sqlite").string().c_str(), &lite);
+    sqlite3_exec(lite, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     Check(sqlite3_exec(lite,
                        "CREATE TABLE fhm(BH INTEGER PRIMARY KEY, SName TEXT, SDW TEXT, SAddress TEXT, SPhone TEXT,"
                        " SJJDate INTEGER, SOrderDate REAL, YFH INTEGER, STOPFH INTEGER, SJE REAL);"
@@ -176,6 +178,7 @@ struct Data {
     auto t = std::make_unique<TKelpTable>();
     t->SetName(table);
     t->SetDatabaseName(kdb);
+    t->SetPassword("bench");
     t->SetTableName(table);
     t->SetIndexName(index);
     if (!filter.empty()) {

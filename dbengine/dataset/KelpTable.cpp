@@ -85,6 +85,11 @@ void TKelpTable::InternalOpen() {
   TKelpTableIO* io = tableIO_;
   ScopeFailure forget([&] { tableIO_ = nullptr; });
   io->Open();
+  // Loaded before for another dataset: other writers may have changed it since.
+  if (io->OpenCount() > 1) {
+    ScopeFailure close([&] { io->Close(); });
+    io->CatchUp();
+  }
   ScopeFailure undo([&] {
     FreeKeyBuffers();
     BindFields(false);
@@ -176,6 +181,7 @@ void TKelpTable::DoAfterOpen() {
 
 void TKelpTable::InternalRefresh() {
   int32_t recordNo = CursorRecordNo();
+  tableIO_->CatchUp();  // other writers' records, also those of other processes
   ReloadVisibleList();
   Reposition(recordNo);
 }

@@ -175,6 +175,9 @@ int32_t TKelpDBFileIO::AppendBuffer(const void* buffer, std::size_t count) {
 
 int64_t TKelpDBFileIO::FileSize() const {
   if (!stream_) DatabaseError("General error");
+  // The disk file's size is kept between calls only while the file lock is
+  // held: without it another process may grow the file at any time.
+  if (diskStream_ && lockDepth_ == 0) diskStream_->ForgetSize();
   return stream_->Size();
 }
 
@@ -666,6 +669,9 @@ void TKelpDBFileIO::Lock() {
     ++lockDepth_;
     return;
   }
+  // Other processes write only under this lock: the size kept since our last
+  // lock may be behind.
+  diskStream_->ForgetSize();
   const int retries = database_ ? std::max(0, database_->LockRetryCount()) : kDefaultLockRetryCount;
   const int wait = database_ ? std::max(0, database_->LockWaitTime()) : kDefaultLockWaitTime;
   using Clock = std::chrono::steady_clock;
@@ -714,6 +720,7 @@ void TKelpDBFileIO::UnlockByte() {
 
 bool TKelpDBFileIO::RecoverUnderLock() {
   if (!diskStream_ || !companion_.IsOpen()) return false;
+  diskStream_->ForgetSize();  // the play-back writes past the stream
   return companion_.RollBack(diskStream_->Handle(), fileName_);
 }
 

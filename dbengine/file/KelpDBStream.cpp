@@ -121,8 +121,11 @@ int64_t TKelpDBFileStream::Read(void* buffer, int64_t count) {
 int64_t TKelpDBFileStream::Write(const void* buffer, int64_t count) {
   flushed_ = false;
   if (count <= 0) return 0;
+  const int64_t known = size_;
+  size_ = -1;  // a write that fails part-way leaves it unknown
   WriteFileAt(fd_, buffer, count, pos_, fileName_);
   pos_ += count;
+  if (known >= 0) size_ = std::max(known, pos_);
   return count;
 }
 
@@ -134,14 +137,17 @@ int64_t TKelpDBFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TKelpDBFileStream::SetSize(int64_t newSize) {
   flushed_ = false;
+  size_ = -1;
   if (::ftruncate(fd_, std::max<int64_t>(0, newSize)) != 0)
     throw EStreamError("Stream write error: " + WriteFailureCause(errno) + " (\"" + fileName_ + "\")");
 }
 
 int64_t TKelpDBFileStream::Size() {
+  if (size_ >= 0) return size_;
   struct stat st;
   if (::fstat(fd_, &st) != 0) DatabaseError("Stream read error");
-  return st.st_size;
+  size_ = st.st_size;
+  return size_;
 }
 
 void TKelpDBFileStream::Flush() {

@@ -45,7 +45,11 @@ class TKelpDBFileStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   void SetSize(int64_t newSize) override;
+  // The size is asked of the system once and then kept, moved on by this
+  // stream's own writes; ForgetSize drops it when another process may have
+  // grown the file (the database does so each time it takes the file lock).
   int64_t Size() override;
+  void ForgetSize() { size_ = -1; }
 
   // True after creation and after Flush, false after every write.
   bool Flushed() const { return flushed_; }
@@ -60,6 +64,7 @@ class TKelpDBFileStream : public TStream {
   int fd_ = -1;
   int64_t pos_ = 0;
   bool flushed_ = true;
+  int64_t size_ = -1;  // -1: not known
 };
 
 }  // namespace quillo

@@ -13,7 +13,7 @@ constexpr int32_t kFillBlock = 256;  // blocks built in one go are half full
 TKelpListItem TKelpIndexList::operator[](int32_t pos) const {
   if (pos < 0 || pos >= count_) DatabaseError("List index out of bounds");
   int32_t ord = BlockAt(pos);
-  return pool_[std::size_t(order_[std::size_t(ord)])].Items[std::size_t(pos - starts_[std::size_t(ord)])];
+  return (*pool_[std::size_t(order_[std::size_t(ord)])])[std::size_t(pos - starts_[std::size_t(ord)])];
 }
 
 int32_t TKelpIndexList::BlockAt(int32_t pos) const {
@@ -21,42 +21,63 @@ int32_t TKelpIndexList::BlockAt(int32_t pos) const {
   return int32_t(it - starts_.begin()) - 1;
 }
 
+TKelpIndexList::Block& TKelpIndexList::WritableBlock(int32_t blockId) {
+  auto& block = pool_[std::size_t(blockId)];
+  if (block.use_count() > 1) block = std::make_shared<Block>(*block);
+  return *block;
+}
+
 int32_t TKelpIndexList::NewBlock() {
   if (!freeIds_.empty()) {
     int32_t id = freeIds_.back();
     freeIds_.pop_back();
-    pool_[std::size_t(id)].Items.clear();
+    pool_[std::size_t(id)] = std::make_shared<Block>();
     return id;
   }
-  pool_.emplace_back();
+  pool_.push_back(std::make_shared<Block>());
   ordinal_.push_back(-1);
   return int32_t(pool_.size()) - 1;
 }
 
 void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId) {
   if (recordNo < 0) DatabaseError("General error");
-  if (std::size_t(recordNo) >= blockOf_.size())
-    blockOf_.resize(std::max<std::size_t>(std::size_t(recordNo) + 1, blockOf_.size() * 3 / 2), -1);
-  blockOf_[std::size_t(recordNo)] = blockId;
+  const std::size_t page = std::size_t(recordNo) >> kPageBits;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  auto& p = pages_[page];
+  if (!p) {
+    if (blockId < 0) return;
+    p = std::make_shared<MapPage>(std::size_t(1) << kPageBits, -1);
+  } else if (p.use_count() > 1) {
+    p = std::make_shared<MapPage>(*p);
+  }
+  (*p)[std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1)] = blockId;
+}
+
+int32_t TKelpIndexList::MappedBlock(int32_t recordNo) const {
+  if (recordNo < 0) return -1;
+  const std::size_t page = std::size_t(recordNo) >> kPageBits;
+  if (page >= pages_.size() || !pages_[page]) return -1;
+  return (*pages_[page])[std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1)];
 }
 
 void TKelpIndexList::Renumber(int32_t fromOrdinal) {
   starts_.resize(order_.size());
   for (std::size_t o = std::size_t(fromOrdinal); o < order_.size(); ++o) {
     ordinal_[std::size_t(order_[o])] = int32_t(o);
-    starts_[o] = o == 0 ? 0 : starts_[o - 1] + int32_t(pool_[std::size_t(order_[o - 1])].Items.size());
+    starts_[o] = o == 0 ? 0 : starts_[o - 1] + int32_t(pool_[std::size_t(order_[o - 1])]->size());
   }
 }
 
 void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
   if (pos < 0 || pos > count_) DatabaseError("List index out of bounds");
+  if (item.RecordNo < 0) DatabaseError("General error");
   if (order_.empty()) {
     order_.push_back(NewBlock());
     Renumber(0);
   }
   int32_t ord = pos == count_ ? int32_t(order_.size()) - 1 : BlockAt(pos);
   int32_t id = order_[std::size_t(ord)];
-  auto& items = pool_[std::size_t(id)].Items;
+  Block& items = WritableBlock(id);
   items.insert(items.begin() + (pos - starts_[std::size_t(ord)]), item);
   MapRecord(item.RecordNo, id);
   ++count_;
@@ -65,11 +86,11 @@ void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
 
   // Split the full block; the second half moves to a new block after it.
   int32_t newId = NewBlock();
-  auto& full = pool_[std::size_t(id)].Items;  // NewBlock may have grown the pool
-  auto& half = pool_[std::size_t(newId)].Items;
+  Block& full = *pool_[std::size_t(id)];  // ours alone since WritableBlock
+  Block& half = *pool_[std::size_t(newId)];
   half.assign(full.begin() + std::ptrdiff_t(full.size() / 2), full.end());
   full.resize(full.size() / 2);
-  for (const auto& moved : half) blockOf_[std::size_t(moved.RecordNo)] = newId;
+  for (const auto& moved : half) MapRecord(moved.RecordNo, newId);
   order_.insert(order_.begin() + ord + 1, newId);
   Renumber(ord + 1);
 }
@@ -78,9 +99,9 @@ void TKelpIndexList::Delete(int32_t pos) {
   if (pos < 0 || pos >= count_) DatabaseError("List index out of bounds");
   int32_t ord = BlockAt(pos);
   int32_t id = order_[std::size_t(ord)];
-  auto& items = pool_[std::size_t(id)].Items;
+  Block& items = WritableBlock(id);
   auto it = items.begin() + (pos - starts_[std::size_t(ord)]);
-  blockOf_[std::size_t(it->RecordNo)] = -1;
+  MapRecord(it->RecordNo, -1);
   items.erase(it);
   --count_;
   if (count_ == 0) {
@@ -91,6 +112,7 @@ void TKelpIndexList::Delete(int32_t pos) {
   if (items.empty()) {
     order_.erase(order_.begin() + ord);
     ordinal_[std::size_t(id)] = -1;
+    pool_[std::size_t(id)].reset();
     freeIds_.push_back(id);
     Renumber(ord);
   }
@@ -104,24 +126,24 @@ void TKelpIndexList::Move(int32_t from, int32_t to) {
 }
 
 void TKelpIndexList::Clear() {
-  // Unmap only the records held: a short list of high record numbers (a
-  // range) is cleared and refilled without touching the whole map.
-  for (const Block& block : pool_)
-    for (const TKelpListItem& item : block.Items)
-      if (item.RecordNo >= 0 && std::size_t(item.RecordNo) < blockOf_.size()) blockOf_[std::size_t(item.RecordNo)] = -1;
   pool_.clear();
   freeIds_.clear();
   order_.clear();
   ordinal_.clear();
   starts_.clear();
+  pages_.clear();
   count_ = 0;
 }
 
 void TKelpIndexList::Assign(const std::vector<TKelpListItem>& items) {
   Clear();
+  int32_t highest = -1;
+  for (const auto& item : items) highest = std::max(highest, item.RecordNo);
+  if (highest >= 0) pages_.resize((std::size_t(highest) >> kPageBits) + 1);
+  pool_.reserve((items.size() + kFillBlock - 1) / kFillBlock);
   for (std::size_t i = 0; i < items.size(); i += kFillBlock) {
     int32_t id = NewBlock();
-    auto& block = pool_[std::size_t(id)].Items;
+    Block& block = *pool_[std::size_t(id)];
     block.assign(items.begin() + std::ptrdiff_t(i),
                  items.begin() + std::ptrdiff_t(std::min(items.size(), i + kFillBlock)));
     for (const auto& item : block) MapRecord(item.RecordNo, id);
@@ -132,11 +154,10 @@ void TKelpIndexList::Assign(const std::vector<TKelpListItem>& items) {
 }
 
 int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {
-  if (recordNo < 0 || std::size_t(recordNo) >= blockOf_.size()) return -1;
-  int32_t id = blockOf_[std::size_t(recordNo)];
+  int32_t id = MappedBlock(recordNo);
   if (id < 0) return -1;
   int32_t ord = ordinal_[std::size_t(id)];
-  const auto& items = pool_[std::size_t(id)].Items;
+  const Block& items = *pool_[std::size_t(id)];
   for (std::size_t k = 0; k < items.size(); ++k)
     if (items[k].RecordNo == recordNo) return starts_[std::size_t(ord)] + int32_t(k);
   return -1;
@@ -146,7 +167,7 @@ std::vector<TKelpListItem> TKelpIndexList::ToVector() const {
   std::vector<TKelpListItem> out;
   out.reserve(std::size_t(count_));
   for (int32_t id : order_) {
-    const auto& items = pool_[std::size_t(id)].Items;
+    const Block& items = *pool_[std::size_t(id)];
     out.insert(out.end(), items.begin(), items.end());
   }
   return out;

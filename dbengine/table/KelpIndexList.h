@@ -5,7 +5,13 @@
 // Items live in blocks of at most kMaxBlock; a prefix table of block starts
 // turns a position into a block, and a map from record number to block turns a
 // record into a position. Each record number may appear at most once.
+//
+// Copies share: the blocks and the pages of the record map are shared between
+// a list and its copies until one of them changes one (copy on write), so
+// copying a list costs a pointer per block, not a slot per record, and a
+// short list (a range, a filter result) maps only the pages it touches.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quillo {
@@ -35,21 +41,24 @@ class TKelpIndexList {
 
  private:
   static constexpr int32_t kMaxBlock = 512;
-  struct Block {
-    std::vector<TKelpListItem> Items;
-  };
+  static constexpr int kPageBits = 10;  // record numbers per map page: 1024
+  using Block = std::vector<TKelpListItem>;
+  using MapPage = std::vector<int32_t>;
   // Block ordinal holding pos (pos < count_), found in the prefix table.
   int32_t BlockAt(int32_t pos) const;
   void Renumber(int32_t fromOrdinal);
+  // The block, its own copy first when a copy of the list shares it.
+  Block& WritableBlock(int32_t blockId);
   void MapRecord(int32_t recordNo, int32_t blockId);
+  int32_t MappedBlock(int32_t recordNo) const;
   int32_t NewBlock();
 
-  std::vector<Block> pool_;       // by block id
-  std::vector<int32_t> freeIds_;  // ids of emptied blocks
-  std::vector<int32_t> order_;    // block ids in list order
-  std::vector<int32_t> ordinal_;  // by block id: place in order_
-  std::vector<int32_t> starts_;   // by ordinal: position of the block's first item
-  std::vector<int32_t> blockOf_;  // by record number: block id, -1 = absent
+  std::vector<std::shared_ptr<Block>> pool_;     // by block id; null for a free id
+  std::vector<int32_t> freeIds_;                 // ids of emptied blocks
+  std::vector<int32_t> order_;                   // block ids in list order
+  std::vector<int32_t> ordinal_;                 // by block id: place in order_
+  std::vector<int32_t> starts_;                  // by ordinal: position of the block's first item
+  std::vector<std::shared_ptr<MapPage>> pages_;  // record number -> block id (-1 = absent), by page
   int32_t count_ = 0;
 };
 

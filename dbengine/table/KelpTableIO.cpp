@@ -85,6 +85,7 @@ void TKelpTableIO::Unload() {
   recordTabChunks_.clear();
   indexTabChunks_.clear();
   nextLinks_.clear();
+  chainLoaded_.clear();
   loaded_ = false;
   stale_ = false;
 }
@@ -146,7 +147,7 @@ void TKelpTableIO::LoadLocked() {
   for (std::size_t n = 0; n < recordTab_.size(); ++n)
     if (recordTab_[n].Deleted == 0) physical.push_back({recordTab_[n].Offset, int32_t(n)});
   lists_[0].Assign(physical);
-  for (std::size_t i = 0; i < indexCount; ++i) LoadIndexChain(int(i));
+  chainLoaded_.assign(indexCount, false);  // each on first use
   TrustStoredAutoInc();
 
   loaded_ = true;
@@ -215,6 +216,51 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
   nextLinks_[std::size_t(indexNo)] = std::move(next);
 }
 
+void TKelpTableIO::EnsureChain(int indexNo) {
+  if (chainLoaded_[std::size_t(indexNo)]) return;
+  TKelpDBFileLock lock(io_);
+  if (ChangedSinceLoad()) ReloadKeepingChains();
+  if (chainLoaded_[std::size_t(indexNo)]) return;
+  LoadIndexChain(indexNo);
+  chainLoaded_[std::size_t(indexNo)] = true;
+}
+
+void TKelpTableIO::LoadAllChainsLocked() {
+  for (std::size_t i = 0; i < chainLoaded_.size(); ++i) {
+    if (chainLoaded_[i]) continue;
+    LoadIndexChain(int(i));
+    chainLoaded_[i] = true;
+  }
+}
+
+bool TKelpTableIO::ChangedSinceLoad() {
+  if (stale_ || generation_->load() != seenGeneration_) return true;
+  const uint64_t changes = io_.ChangeCount(HeaderOffset());
+  if (io_.JournalSeen()) return true;
+  if (io_.HasCompanion() && changes != seenChange_) return true;
+  io_.LoadTableDirectory();
+  if (io_.GetTableIndex(tableName_) != tableNo_) return true;
+  std::vector<uint8_t> raw;
+  ReadRawHeader(raw);
+  return raw != headerRaw_;
+}
+
+void TKelpTableIO::ReloadKeepingChains() {
+  const std::vector<bool> had = chainLoaded_;
+  LoadLocked();
+  for (std::size_t i = 0; i < had.size() && i < chainLoaded_.size(); ++i) {
+    if (!had[i]) continue;
+    LoadIndexChain(int(i));
+    chainLoaded_[i] = true;
+  }
+}
+
+void TKelpTableIO::CatchUp() {
+  CheckLoaded();
+  TKelpDBFileLock lock(io_);
+  if (ChangedSinceLoad()) ReloadKeepingChains();
+}
+
 // A header write cut short can leave the record count of an append without
 // its last AutoInc. The last record's value then counts, so no stored value
 // is handed out again; the next write puts the word right.
@@ -237,7 +283,7 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
-void TKelpTableIO::SyncWithFile() {
+void TKelpTableIO::SyncWithFile(bool allChains) {
   bool reload = stale_ || generation_->load() != seenGeneration_;
   const uint64_t changes = io_.ChangeCount(HeaderOffset());
   // A modify another writer left half done is undone first.
@@ -254,15 +300,18 @@ void TKelpTableIO::SyncWithFile() {
     if (!reload && io_.HasCompanion()) reload = changes != seenChange_;
   }
   if (reload) LoadLocked();
+  // A write that links keeps every chain: each is loaded now (and its links
+  // repaired).
+  if (allChains) LoadAllChainsLocked();
   // The others reload before their next write, whether or not ours lands.
   seenChange_ = io_.NoteChange(HeaderOffset());
   if (!dangling_.empty()) RepairDanglingLinks();
 }
 
-int32_t TKelpTableIO::SyncAndLocate(int32_t physPos) {
+int32_t TKelpTableIO::SyncAndLocate(int32_t physPos, bool allChains) {
   if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
   const int32_t recordNo = lists_[0][physPos].RecordNo;
-  SyncWithFile();
+  SyncWithFile(allChains);
   // Positions shift when another writer's delete made us reload; the record
   // number does not.
   const int32_t pos = lists_[0].PosOfRecord(recordNo);
@@ -310,6 +359,8 @@ bool TKelpTableIO::ShouldCompress(int fieldNo) const {
 const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
   CheckLoaded();
   if (listNo < 0 || std::size_t(listNo) >= lists_.size()) DatabaseError("List index out of bounds");
+  // Loading on first use changes nothing a caller can see.
+  if (listNo > 0 && !chainLoaded_[std::size_t(listNo) - 1]) const_cast<TKelpTableIO*>(this)->EnsureChain(listNo - 1);
   return lists_[std::size_t(listNo)];
 }
 
@@ -387,10 +438,11 @@ void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
 // ---- positions ----
 
 int32_t TKelpTableIO::ConvertListPos(int fromIndex, int32_t pos, int toIndex) const {
+  const auto& dest = IndexList(toIndex + 1);  // loaded first: loading keeps src loaded
   const auto& src = IndexList(fromIndex + 1);
   if (pos < 0 || pos >= src.Count()) return -1;
   if (fromIndex == toIndex) return pos;
-  return IndexList(toIndex + 1).PosOfRecord(src[pos].RecordNo);
+  return dest.PosOfRecord(src[pos].RecordNo);
 }
 
 int32_t TKelpTableIO::ListPosToPhysical(const TKelpIndexList& list, int32_t pos) const {

@@ -4,7 +4,12 @@
 // table, keeping the key-order chains on disk, and key searches.
 //
 // Lists: list 0 holds every live record in record-number order; list i+1 the
-// live records in the key order of index i. Records are written in full only
+// live records in the key order of index i. Loading reads the record list
+// only; an index's chain and list load on first use (IndexList, a search, a
+// write), under the file lock, each in one pass. When the file changed since
+// the load, that first use loads the table afresh first (with every chain
+// loaded before), so no list is ever taken from a newer file than list 0.
+// Every write loads every chain first, so writes keep every chain correct. Records are written in full only
 // after every value has been coded in memory, and the header's record count
 // goes to the file last. Before each write, under the file lock, the table
 // header and the table's change count in the companion file
@@ -80,6 +85,11 @@ class TKelpTableIO {
   void Reload();
   // Grows with every load, including those caused by another writer.
   int LoadCount() const { return loadCount_; }
+  // Under the file lock: when another writer (another database object or
+  // process) changed the table since the load, loads it afresh, keeping the
+  // chains loaded that were (LoadCount then grows). What a dataset's Refresh
+  // and reopen call, so they show other writers' records.
+  void CatchUp();
 
   const std::vector<TKelpFieldDef>& FieldDefs() const { return fieldDefs_; }
   const std::vector<TKelpIndexDef>& IndexDefs() const { return indexDefs_; }
@@ -91,6 +101,8 @@ class TKelpTableIO {
   bool ShouldCompress(int fieldNo) const;
 
   int ListCount() const { return int(lists_.size()); }
+  // Loads the index's list on first use (not seen from outside: the same
+  // list the file holds).
   const TKelpIndexList& IndexList(int listNo) const;
   int GetPrimaryIndex() const;
 
@@ -135,7 +147,19 @@ class TKelpTableIO {
   void CheckLoaded() const;
   void LoadLocked();
   void LoadIndexChain(int indexNo);
-  void SyncWithFile();
+  // The index's chain and list, loaded on first use (takes the file lock).
+  void EnsureChain(int indexNo);
+  // Under the lock, after SyncWithFile: every chain not loaded yet.
+  void LoadAllChainsLocked();
+  // Under the lock: another writer changed the table since our load (or a
+  // journal waits to be played back, or a write of ours failed part-way).
+  bool ChangedSinceLoad();
+  // Under the lock: LoadLocked, then the chains that were loaded before.
+  void ReloadKeepingChains();
+  // Under the lock, before a write: loads afresh when another writer changed
+  // the table, then every chain not loaded yet unless allChains is false (a
+  // delete only flags its record: a chain loaded later skips it).
+  void SyncWithFile(bool allChains = true);
   // After a failed write: this object and every other one on the table reload
   // before their next use, since the file may hold part of the write.
   void MarkStale();
@@ -145,7 +169,7 @@ class TKelpTableIO {
                         std::vector<uint8_t>& plain);
   // SyncWithFile for a write at the caller's physical position: the record
   // there is the one the caller saw, wherever a reload puts it.
-  int32_t SyncAndLocate(int32_t physPos);
+  int32_t SyncAndLocate(int32_t physPos, bool allChains = true);
   void RepairDanglingLinks();
   void TrustStoredAutoInc();
   void ReadRawHeader(std::vector<uint8_t>& raw);
@@ -214,6 +238,7 @@ class TKelpTableIO {
   TIntegerAry recordTabChunks_;
   std::vector<TIntegerAry> indexTabChunks_;
   std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
+  std::vector<bool> chainLoaded_;                // per index: chain, links and list loaded
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
   std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare

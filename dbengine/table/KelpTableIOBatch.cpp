@@ -22,12 +22,16 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
   const int32_t end = from + std::clamp(count, 0, std::max(list.Count() - from, 0));
   const auto size = std::size_t(recordSize_);
   std::vector<TKelpListItem> items;
-  std::vector<uint8_t> block, span, plain;
+  std::vector<const uint8_t*> image;  // by item: where its stored record was read to
+  std::vector<uint8_t> single, plain;
+  std::vector<std::vector<uint8_t>> spans;  // reused from chunk to chunk
   for (int32_t start = from; start < end; start += kChunkRecords) {
     const int32_t n = std::min(kChunkRecords, end - start);
     items.resize(std::size_t(n));
+    image.assign(std::size_t(n), nullptr);
     for (int32_t i = 0; i < n; ++i) items[std::size_t(i)] = list[start + i];
-    block.resize(std::size_t(n) * size);
+    single.resize(std::size_t(n) * size);
+    std::size_t spanCount = 0;
     {
       TKelpDBFileLock lock(io_);
       const int64_t fileSize = io_.FileSize();
@@ -35,7 +39,8 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
         const int64_t first = items[std::size_t(i)].RecordOffset;
         if (first < kelpdb::kPrologueSize || first + recordSize_ > fileSize) kelptableio::InvalidFile(io_);
         // Records further on in the file with small gaps (other tables'
-        // records between them) come with the same read.
+        // records between them) come with the same read, and are decoded
+        // where they landed.
         int32_t run = 1;
         int64_t last = first;
         while (i + run < n) {
@@ -47,19 +52,22 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
           ++run;
         }
         if (run == 1) {
-          io_.ReadBuffer(block.data() + std::size_t(i) * size, first, size);
+          uint8_t* at = single.data() + std::size_t(i) * size;
+          io_.ReadBuffer(at, first, size);
+          image[std::size_t(i)] = at;
         } else {
+          if (spanCount == spans.size()) spans.emplace_back();
+          auto& span = spans[spanCount++];
           span.resize(std::size_t(last + recordSize_ - first));
           io_.ReadBuffer(span.data(), first, span.size());
           for (int32_t k = 0; k < run; ++k)
-            std::memcpy(block.data() + std::size_t(i + k) * size,
-                        span.data() + (items[std::size_t(i + k)].RecordOffset - first), size);
+            image[std::size_t(i + k)] = span.data() + (items[std::size_t(i + k)].RecordOffset - first);
         }
         i += run;
       }
     }
     for (int32_t i = 0; i < n; ++i) {
-      DecodeRecordInto(buffers, block.data() + std::size_t(i) * size, items[std::size_t(i)].RecordOffset, plain);
+      DecodeRecordInto(buffers, image[std::size_t(i)], items[std::size_t(i)].RecordOffset, plain);
       visit(start + i);
     }
   }

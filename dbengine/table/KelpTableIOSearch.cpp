@@ -258,6 +258,7 @@ int32_t TKelpTableIO::SearchIndexBound(const TFieldBuffers& buffers, const TKelp
 int32_t TKelpTableIO::SearchInsertPos(const TFieldBuffers& buffers, int indexNo) {
   CheckLoaded();
   if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
+  EnsureChain(indexNo);
   PlainRecord rec = PlainFromBuffers(buffers);
   return InsertPosFor(indexNo, CodedKey(indexNo, rec, 0));
 }

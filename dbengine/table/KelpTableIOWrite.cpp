@@ -474,7 +474,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   CheckLoaded();
   TKelpDBFileLock lock(io_);
-  physPos = SyncAndLocate(physPos);
+  physPos = SyncAndLocate(physPos, false);
   const TKelpListItem item = lists_[0][physPos];
   {
     ScopeFailure stale([&] { MarkStale(); });

@@ -54,6 +54,56 @@ TEST(KelpTableIOProcesses, AModifyInAnotherProcessIsSeenBeforeTheNextWrite) {
   EXPECT_EQ(WalkChains(file), "");
 }
 
+// A table loaded before another process appends: the chain it loads later
+// comes with a fresh load (the file holds more than it first saw), and
+// CatchUp brings the chains it had loaded up to date.
+TEST(KelpTableIOProcesses, AnAppendInAnotherProcessIsSeenByATableLoadedBefore) {
+  TempFolder dir;
+  const std::string file = SeededFile(dir);
+  SafetyTable a(file);
+  ASSERT_EQ(a.table->IndexList(1).Count(), 10);  // the ID chain; K not loaded yet
+  const int loads = a.table->LoadCount();
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Append("k05x", 3000); }), 0);
+  EXPECT_EQ(a.table->IndexList(2).Count(), 11);
+  EXPECT_GT(a.table->LoadCount(), loads);
+  EXPECT_EQ(a.table->IndexList(0).Count(), 11);
+  EXPECT_EQ(a.table->IndexList(1).Count(), 11);
+  EXPECT_EQ(KeysInIndexOrder(a)[6], "k05x");
+  const auto records = a.Records();  // read past the file size first seen
+  ASSERT_EQ(records.size(), 11u);
+  EXPECT_EQ(records.at(11), "k05x");
+
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Append("a", 100); }), 0);
+  EXPECT_EQ(a.table->IndexList(2).Count(), 11);  // loaded: stays as loaded until caught up
+  a.table->CatchUp();
+  EXPECT_EQ(a.table->IndexList(0).Count(), 12);
+  EXPECT_EQ(KeysInIndexOrder(a).front(), "a");
+  a.Append("z", 10);
+  EXPECT_EQ(WalkChains(file), "");
+  EXPECT_EQ(KeysInIndexOrder(a).back(), "z");
+}
+
+// A delete loads no chain: the chains loaded after it, in this process and
+// in another, skip the deleted record.
+TEST(KelpTableIOProcesses, ChainsLoadedAfterADeleteSkipTheRecord) {
+  TempFolder dir;
+  const std::string file = SeededFile(dir);
+  {
+    SafetyTable t(file);
+    t.Delete(4);  // k03, found through the record list alone
+    EXPECT_EQ(t.table->IndexList(2).Count(), 9);
+    const auto keys = KeysInIndexOrder(t);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "k03"), 0);
+  }
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Delete(6); }), 0);  // k05
+  SafetyTable fresh(file);
+  EXPECT_EQ(KeysInIndexOrder(fresh),
+            (std::vector<std::string>{"k00", "k01", "k02", "k04", "k06", "k07", "k08", "k09"}));
+  fresh.Append("k035", 100);
+  EXPECT_EQ(WalkChains(file), "");
+  EXPECT_EQ(KeysInIndexOrder(fresh)[3], "k035");
+}
+
 // Three processes append, modify and delete at random on one table.
 TEST(KelpTableIOProcesses, RandomWritersInThreeProcessesKeepEveryChainWhole) {
   TempFolder dir;

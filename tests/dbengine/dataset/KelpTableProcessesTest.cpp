@@ -1,0 +1,73 @@
+// A dataset and a writer in another process on one table file.
+#include <gtest/gtest.h>
+
+#include "dbengine/dataset/KelpTable.h"
+#include "dbengine/support/WriteSafetyTable.h"
+
+namespace quillo::testing {
+namespace {
+
+// Table "T" of the write-safety tests with ten records k00 .. k09.
+std::string SeededFile(const TempFolder& dir) {
+  const std::string file = dir / "t.kdb";
+  CreateDatabase(file, {});
+  {
+    auto io = OpenDatabase(file);
+    CreateSafetyTable(*io);
+  }
+  SafetyTable t(file);
+  for (int k = 0; k < 10; ++k) t.Append("k0" + std::to_string(k), 100);
+  return file;
+}
+
+std::unique_ptr<TKelpTable> OpenT(const std::string& file, const std::string& index) {
+  auto t = std::make_unique<TKelpTable>();
+  t->SetDatabaseName(file);
+  t->SetTableName("T");
+  t->SetIndexName(index);
+  t->Open();
+  return t;
+}
+
+std::vector<std::string> Keys(TKelpTable& t) {
+  std::vector<std::string> keys;
+  for (t.First(); !t.Eof(); t.Next()) keys.push_back(t.FieldByName("K").AsString());
+  return keys;
+}
+
+TEST(KelpTableProcesses, AnAppendInAnotherProcessIsSeenByADatasetOpenedBeforeIt) {
+  TempFolder dir;
+  const std::string file = SeededFile(dir);
+  auto byId = OpenT(file, "");  // physical order: the K chain is not loaded yet
+  ASSERT_EQ(byId->RecordCount(), 10);
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Append("k05x", 3000); }), 0);
+
+  // Switching to K loads its chain from the file as it is now, with a fresh
+  // record list beside it.
+  byId->SetIndexName("K");
+  EXPECT_EQ(byId->RecordCount(), 11);
+  const std::vector<std::string> keys = Keys(*byId);
+  ASSERT_EQ(keys.size(), 11u);
+  EXPECT_EQ(keys[6], "k05x");
+
+  // A dataset whose lists are loaded sees the next append after Refresh, and
+  // a second dataset opened on the held table sees it at once.
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Append("a", 100); }), 0);
+  byId->Refresh();
+  EXPECT_EQ(byId->RecordCount(), 12);
+  EXPECT_EQ(Keys(*byId).front(), "a");
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Append("b", 100); }), 0);
+  auto second = OpenT(file, "K");
+  EXPECT_EQ(second->RecordCount(), 13);
+  EXPECT_EQ(Keys(*second)[1], "b");
+  EXPECT_TRUE(second->Locate("K", Variant(std::string("k05x")), 0));
+
+  // Writing through the first dataset keeps every chain whole.
+  byId->Append();
+  byId->FieldByName("K").SetAsString("k99");
+  byId->Post();
+  EXPECT_EQ(WalkChains(file), "");
+}
+
+}  // namespace
+}  // namespace quillo::testing
