@@ -158,6 +158,17 @@ class PlainPcre2Pass {
     return matches.size();
   }
 
+  // Patterns that match, each tried once from the start of the page.
+  std::size_t RunFirst(const std::string& page) const {
+    std::size_t hits = 0;
+    for (pcre2_code* code : codes_) {
+      pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+      if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(page.data()), page.size(), 0, 0, data, nullptr) > 0) ++hits;
+      pcre2_match_data_free(data);
+    }
+    return hits;
+  }
+
  private:
   std::vector<pcre2_code*> codes_;
 };

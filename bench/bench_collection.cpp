@@ -3,21 +3,22 @@
 // that define the tidying (the reference); a long blank run inside one line,
 // through which both must stay linear. Then the rule interpreter: a
 // 25-step set on a tidied 1 MB detail page beside a plain PCRE2 pass of its
-// patterns, and a list page cut into blocks.
+// patterns, and a list page cut into blocks. Last the delivered rules over the
+// hand-made marketplace pages of the tests, grown to 1 MB.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
+#include "AuthoredPages.h"
 #include "CollectionBenchRules.h"
+#include "DeliveredProgram.h"
 #include "core/DataM.h"
-#include "core/DeliveredDatabases.h"
+#include "core/DeliveredRules.h"
 #include "core/PageTidy.h"
 #include "integration/collection/FormRuleTarget.h"
 #include "integration/collection/RecordingRuleTarget.h"
 #include "integration/collection/RuleRun.h"
+#include "integration/collection/RuleTables.h"
 
 namespace {
 
@@ -106,36 +107,30 @@ void BM_DetailSetPlainPcre2(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
-// The same with the order form as the target: a data module over a program
-// folder with the delivered files, the goods text built from titles and
-// quantities, each run on a cleared form.
-void BM_DetailSetForm(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("quillo-collection-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  quillo::WriteDeliveredDatabases(folder.string());
-  {
-    quillo::TProgramState program;
-    program.ExePath = folder.string() + "/";
-    quillo::TMainFormState form;
+// The delivered program with the goods text built from titles and
+// quantities and the short-name table open as a collection run keeps it.
+struct CollectionProgram : benchsupport::DeliveredProgram {
+  CollectionProgram() : DeliveredProgram("collection") {
     form.IECCB11.SetChecked(true);
     form.IECCB4.SetChecked(true);
-    quillo::TWindowRefs windows;
-    quillo::TDataModule1 dm(program, form, windows);
-    dm.OpenTable(dm.SPJCQ, dm.DatabasePath(), "sptable", "", "ID", false);
-    const std::string page = collectbench::DetailPage(kPageBytes);
-    const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
-    quillo::TFormRuleTarget target(dm);
-    for (auto _ : state) {
-      quillo::ClearOrderForm(dm);
-      quillo::TRuleRun run;
-      run.Page = page;
-      quillo::RunRuleSteps(steps, run, target);
-    }
-    state.counters["lines"] = static_cast<double>(dm.FHDataSet.RecordCount());
-    dm.SPJCQ.Close();
+    dm->OpenTable(dm->SPJCQ, dm->DatabasePath(), "sptable", "", "ID", false);
   }
-  fs::remove_all(folder);
+  ~CollectionProgram() { dm->SPJCQ.Close(); }
+};
+
+// The same with the order form as the target, each run on a cleared form.
+void BM_DetailSetForm(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string page = collectbench::DetailPage(kPageBytes);
+  const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+  quillo::TFormRuleTarget target(*p.dm);
+  for (auto _ : state) {
+    quillo::ClearOrderForm(*p.dm);
+    quillo::TRuleRun run;
+    run.Page = page;
+    quillo::RunRuleSteps(steps, run, target);
+  }
+  state.counters["lines"] = static_cast<double>(p.dm->FHDataSet.RecordCount());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes));
 }
 
@@ -165,6 +160,115 @@ void BM_BlocksPlainPcre2(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
 }
 
+// ---- the delivered rules over the hand-made marketplace pages ----
+
+// The marketplace detail page grown to 1 MB (300 goods rows, its scripts
+// repeated) as GetHtml collects it, without the save: tidied, its set chosen
+// among the delivered rows, the set's steps read and run into the order form.
+void BM_AuthoredDetailCollect(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string raw = collectbench::GrownDetailPage(kPageBytes);
+  quillo::TFormRuleTarget target(*p.dm);
+  for (auto _ : state) {
+    quillo::ClearOrderForm(*p.dm);
+    quillo::TRuleRun run;
+    run.Page = quillo::ZLHTMLStr(raw, true);
+    const std::string choice = quillo::GetMBH(*p.dm, run.Page);
+    const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(choice));
+    quillo::RunRuleSteps(steps, run, target);
+  }
+  state.counters["lines"] = static_cast<double>(p.dm->FHDataSet.RecordCount());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * raw.size()));
+}
+
+// Only the steps of the chosen set, over the tidied page.
+void BM_AuthoredDetailSteps(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
+  const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
+  quillo::TFormRuleTarget target(*p.dm);
+  for (auto _ : state) {
+    quillo::ClearOrderForm(*p.dm);
+    quillo::TRuleRun run;
+    run.Page = page;
+    quillo::RunRuleSteps(steps, run, target);
+  }
+  state.counters["lines"] = static_cast<double>(p.dm->FHDataSet.RecordCount());
+}
+
+// The peer: each pattern of the chosen set compiled once and run over the
+// same tidied page.
+void BM_AuthoredDetailPlainPcre2(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
+  const collectbench::PlainPcre2Pass pass(
+      quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page))));
+  std::vector<std::string> matches;
+  for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
+  state.counters["matches"] = static_cast<double>(matches.size());
+}
+
+// The set choice over every delivered rule row, on the tidied 1 MB page.
+void BM_AuthoredGetMBH(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
+  for (auto _ : state) benchmark::DoNotOptimize(quillo::GetMBH(*p.dm, page));
+}
+
+// The peer: every page test of the delivered rows (address and the two
+// further tests of each set) compiled once and tried once over the page.
+void BM_AuthoredGetMBHPlainPcre2(benchmark::State& state) {
+  const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
+  std::vector<quillo::TRuleStep> tests;
+  for (const quillo::TRuleSetSource& set : quillo::DeliveredRuleData().sets) {
+    for (const std::string* t : {&set.row.PageUrl, &set.row.PageTjStr1, &set.row.PageTjStr2}) {
+      if (!t->empty()) tests.push_back(collectbench::Step("-", *t, "M", "", "", "N"));
+    }
+  }
+  const collectbench::PlainPcre2Pass pass(tests);
+  for (auto _ : state) benchmark::DoNotOptimize(pass.RunFirst(page));
+  state.counters["tests"] = static_cast<double>(tests.size());
+}
+
+// The order form as the target, without the save of each block.
+class FormWithoutSave : public quillo::TFormRuleTarget {
+ public:
+  using TFormRuleTarget::TFormRuleTarget;
+  void BlockFinish(const quillo::TRuleRun& /*run*/) override { ++finished; }
+  int finished = 0;
+};
+
+// The page of several orders grown to n blocks of 5 KB (200 blocks: 1 MB),
+// every block collected into the order form; the saves are left out (they
+// are BM_SaveOrder of bench_order_save, into 10 000 and 100 000 orders).
+void BM_AuthoredBlocks(benchmark::State& state) {
+  CollectionProgram p;
+  const int blocks = static_cast<int>(state.range(0));
+  const std::string page = quillo::ZLHTMLStr(collectbench::GrownMultiOrderPage(blocks, 5 << 10), true);
+  const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
+  FormWithoutSave target(*p.dm);
+  for (auto _ : state) {
+    quillo::ClearOrderForm(*p.dm);
+    quillo::TRuleRun run;
+    run.Page = page;
+    target.finished = 0;
+    quillo::RunRuleSteps(steps, run, target);
+    if (target.finished != blocks) state.SkipWithError("blocks not all collected");
+  }
+  state.counters["per_block_us"] = benchmark::Counter(
+      static_cast<double>(blocks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_AuthoredBlocksPlainPcre2(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string page = quillo::ZLHTMLStr(collectbench::GrownMultiOrderPage(200, 5 << 10), true);
+  const collectbench::PlainPcre2Pass pass(quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page))));
+  std::vector<std::string> matches;
+  for (auto _ : state) benchmark::DoNotOptimize(pass.Run(page, matches));
+  state.counters["matches"] = static_cast<double>(matches.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_DetailSetRecording)->Unit(benchmark::kMillisecond);
@@ -172,6 +276,13 @@ BENCHMARK(BM_DetailSetPlainPcre2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailSetForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksRecording)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksPlainPcre2)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredDetailCollect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredDetailSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredDetailPlainPcre2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredGetMBH)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuthoredGetMBHPlainPcre2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuthoredBlocks)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredBlocksPlainPcre2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZLHTMLStr)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZLHTMLStrFloor)->RangeMultiplier(2)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZLHTMLStrThreePasses)->RangeMultiplier(4)->Range(256 << 10, 4 << 20)->Unit(benchmark::kMicrosecond);

@@ -8,15 +8,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/DataM.h"
-#include "core/DeliveredDatabases.h"
+#include "DeliveredProgram.h"
 #include "core/SchemaDataSet.h"
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/collection/CollectionEngine.h"
@@ -42,28 +39,14 @@ std::vector<std::string> ReceiverTexts(int count) {
   return texts;
 }
 
-// A program folder with the delivered files and a data module with the
-// collection engine over it, for the time of one benchmark.
-struct Program {
-  Program() : folder(std::filesystem::temp_directory_path() / ("quillo-receiver-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(folder);
-    quillo::WriteDeliveredDatabases(folder.string());
-    program.ExePath = folder.string() + "/";
-    dm = std::make_unique<quillo::TDataModule1>(program, form, windows);
+// The delivered program with the collection engine over its data module.
+struct Program : benchsupport::DeliveredProgram {
+  Program() : DeliveredProgram("receiver") {
     engine = std::make_unique<quillo::TCollectionEngine>(*dm);
     quillo::CreateDataSetLike(rows, quillo::DeliveredTableSchema("fhm"));
   }
-  ~Program() {
-    engine.reset();
-    dm.reset();
-    std::filesystem::remove_all(folder);
-  }
+  ~Program() { engine.reset(); }
 
-  std::filesystem::path folder;
-  quillo::TProgramState program;
-  quillo::TMainFormState form;
-  quillo::TWindowRefs windows;
-  std::unique_ptr<quillo::TDataModule1> dm;
   std::unique_ptr<quillo::TCollectionEngine> engine;
   quillo::TMemoryDataSet rows;
 };

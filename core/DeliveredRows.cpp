@@ -45,6 +45,15 @@ const std::vector<DeliveredRuleSet>& DeliveredRuleSets() {
   return sets;
 }
 
+const std::vector<DeliveredRuleSet>& RepairedRuleSets() {
+  static const std::vector<DeliveredRuleSet> sets = {
+      {2, 1, "<H2>订单信息</H2><DIV class=bd", "<H2>收货和物流信息</H2>"},
+      {82, 50, "<H3>订单信息</H3>", "<H3>订单状态："},
+      {40, 20, "我的阿里</A>", "<H3>买家信息</H3>"},
+  };
+  return sets;
+}
+
 namespace {
 
 std::unique_ptr<TKelpTable> OpenTable(const std::string& path, const std::string& password,

@@ -41,6 +41,9 @@ std::string DeliveredTemplatesFolder();
 // The rule-set rows as the maintenance page's restore button writes them back;
 // the rule files deliver the same values.
 const std::vector<DeliveredRuleSet>& DeliveredRuleSets();
+// The same rows as the maintenance page's repair button writes them: page
+// tests and step sets for the upper-case markup of older browsers.
+const std::vector<DeliveredRuleSet>& RepairedRuleSets();
 
 // Database-layout version in the single `machine` row; the rule-data version
 // beside it comes from the rule files.

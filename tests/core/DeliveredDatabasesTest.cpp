@@ -207,7 +207,7 @@ TEST_F(DeliveredDatabases, DeliveredRows) {
   auto regm = OpenDelivered(path, "Regm", "BH_index");
   std::vector<int> bh;
   for (regm->First(); !regm->Eof(); regm->Next()) bh.push_back(regm->FieldByName("BH").AsInteger());
-  EXPECT_EQ(bh, (std::vector<int>{2, 40, 82, 500}));  // in BH_index order
+  EXPECT_EQ(bh, (std::vector<int>{2, 40, 82, 500, 600, 610, 620}));  // in BH_index order
   EXPECT_EQ(OpenDelivered(path, "fhm", "BH")->RecordCount(), 0);
 }
 
@@ -243,6 +243,15 @@ TEST_F(DeliveredDatabases, RuleRowsEqualTheRuleFiles) {
     EXPECT_EQ(at->ID, restore.stepSet);
     EXPECT_EQ(at->PageTjStr1, restore.pageTest1);
     EXPECT_EQ(at->PageTjStr2, restore.pageTest2);
+  }
+  // Both variants' step sets are delivered, with steps.
+  for (const auto* variant : {&DeliveredRuleSets(), &RepairedRuleSets()}) {
+    for (const DeliveredRuleSet& s : *variant) {
+      const auto steps = std::find_if(source.stepSets.begin(), source.stepSets.end(),
+                                       [&](auto& set) { return set.ID == s.stepSet; });
+      ASSERT_NE(steps, source.stepSets.end()) << s.stepSet;
+      EXPECT_FALSE(steps->steps.empty()) << s.stepSet;
+    }
   }
 }
 
