@@ -7,19 +7,6 @@
 namespace quillo::testing {
 namespace {
 
-// Table "T" of the write-safety tests with ten records k00 .. k09.
-std::string SeededFile(const TempFolder& dir) {
-  const std::string file = dir / "t.kdb";
-  CreateDatabase(file, {});
-  {
-    auto io = OpenDatabase(file);
-    CreateSafetyTable(*io);
-  }
-  SafetyTable t(file);
-  for (int k = 0; k < 10; ++k) t.Append("k0" + std::to_string(k), 100);
-  return file;
-}
-
 std::unique_ptr<TKelpTable> OpenT(const std::string& file, const std::string& index) {
   auto t = std::make_unique<TKelpTable>();
   t->SetDatabaseName(file);
@@ -37,7 +24,7 @@ std::vector<std::string> Keys(TKelpTable& t) {
 
 TEST(KelpTableProcesses, AnAppendInAnotherProcessIsSeenByADatasetOpenedBeforeIt) {
   TempFolder dir;
-  const std::string file = SeededFile(dir);
+  const std::string file = SeededSafetyFile(dir);
   auto byId = OpenT(file, "");  // physical order: the K chain is not loaded yet
   ASSERT_EQ(byId->RecordCount(), 10);
   ASSERT_EQ(InChild([&] { SafetyTable(file).Append("k05x", 3000); }), 0);

@@ -84,6 +84,19 @@ struct SafetyTable {
   }
 };
 
+// A database file holding table "T" with ten records k00 .. k09.
+inline std::string SeededSafetyFile(const TempFolder& dir) {
+  const std::string file = dir / "t.kdb";
+  CreateDatabase(file, {});
+  {
+    auto io = OpenDatabase(file);
+    CreateSafetyTable(*io);
+  }
+  SafetyTable t(file);
+  for (int k = 0; k < 10; ++k) t.Append("k0" + std::to_string(k), 100);
+  return file;
+}
+
 inline std::string FileBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -10,18 +10,6 @@
 namespace quillo::testing {
 namespace {
 
-std::string SeededFile(const TempFolder& dir) {
-  const std::string file = dir / "t.kdb";
-  CreateDatabase(file, {});
-  {
-    auto io = OpenDatabase(file);
-    CreateSafetyTable(*io);
-  }
-  SafetyTable t(file);
-  for (int k = 0; k < 10; ++k) t.Append("k0" + std::to_string(k), 100);
-  return file;
-}
-
 std::vector<std::string> KeysInIndexOrder(SafetyTable& t) {
   std::vector<std::string> keys;
   const auto& list = t.table->IndexList(2);
@@ -35,7 +23,7 @@ std::vector<std::string> KeysInIndexOrder(SafetyTable& t) {
 
 TEST(KelpTableIOProcesses, AModifyInAnotherProcessIsSeenBeforeTheNextWrite) {
   TempFolder dir;
-  const std::string file = SeededFile(dir);
+  const std::string file = SeededSafetyFile(dir);
   SafetyTable a(file);  // loaded before the other process writes
   // The other process moves k03 to the end of the key order: only chain
   // links change, the table header stays as it was.
@@ -59,7 +47,7 @@ TEST(KelpTableIOProcesses, AModifyInAnotherProcessIsSeenBeforeTheNextWrite) {
 // CatchUp brings the chains it had loaded up to date.
 TEST(KelpTableIOProcesses, AnAppendInAnotherProcessIsSeenByATableLoadedBefore) {
   TempFolder dir;
-  const std::string file = SeededFile(dir);
+  const std::string file = SeededSafetyFile(dir);
   SafetyTable a(file);
   ASSERT_EQ(a.table->IndexList(1).Count(), 10);  // the ID chain; K not loaded yet
   const int loads = a.table->LoadCount();
@@ -87,7 +75,7 @@ TEST(KelpTableIOProcesses, AnAppendInAnotherProcessIsSeenByATableLoadedBefore) {
 // in another, skip the deleted record.
 TEST(KelpTableIOProcesses, ChainsLoadedAfterADeleteSkipTheRecord) {
   TempFolder dir;
-  const std::string file = SeededFile(dir);
+  const std::string file = SeededSafetyFile(dir);
   {
     SafetyTable t(file);
     t.Delete(4);  // k03, found through the record list alone
@@ -107,7 +95,7 @@ TEST(KelpTableIOProcesses, ChainsLoadedAfterADeleteSkipTheRecord) {
 // Three processes append, modify and delete at random on one table.
 TEST(KelpTableIOProcesses, RandomWritersInThreeProcessesKeepEveryChainWhole) {
   TempFolder dir;
-  const std::string file = SeededFile(dir);
+  const std::string file = SeededSafetyFile(dir);
   std::vector<pid_t> children;
   for (int w = 0; w < 3; ++w) {
     pid_t pid = ::fork();
