@@ -284,22 +284,8 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
 void TKelpTableIO::SyncWithFile(bool allChains) {
-  bool reload = stale_ || generation_->load() != seenGeneration_;
-  const uint64_t changes = io_.ChangeCount(HeaderOffset());
-  // A modify another writer left half done is undone first.
-  if (io_.JournalSeen() && io_.RecoverUnderLock()) reload = true;
-  if (!reload) {
-    io_.LoadTableDirectory();
-    int no = io_.GetTableIndex(tableName_);
-    if (no < 0) DatabaseError("Table '" + tableName_ + "' not found");
-    std::vector<uint8_t> raw;
-    if (no == tableNo_) ReadRawHeader(raw);
-    reload = no != tableNo_ || raw != headerRaw_;
-    // Relinks and deletions of other writers leave the header as it was;
-    // their change count tells.
-    if (!reload && io_.HasCompanion()) reload = changes != seenChange_;
-  }
-  if (reload) LoadLocked();
+  // The load plays back a modify another writer left half done.
+  if (ChangedSinceLoad()) LoadLocked();
   // A write that links keeps every chain: each is loaded now (and its links
   // repaired).
   if (allChains) LoadAllChainsLocked();
