@@ -118,11 +118,9 @@ struct CollectionProgram : benchsupport::DeliveredProgram {
   ~CollectionProgram() { dm->SPJCQ.Close(); }
 };
 
-// The same with the order form as the target, each run on a cleared form.
-void BM_DetailSetForm(benchmark::State& state) {
-  CollectionProgram p;
-  const std::string page = collectbench::DetailPage(kPageBytes);
-  const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+// Each iteration runs the steps over the page into a cleared order form.
+void RunStepsOnClearedForm(benchmark::State& state, CollectionProgram& p, const std::string& page,
+                           const std::vector<quillo::TRuleStep>& steps) {
   quillo::TFormRuleTarget target(*p.dm);
   for (auto _ : state) {
     quillo::ClearOrderForm(*p.dm);
@@ -131,6 +129,14 @@ void BM_DetailSetForm(benchmark::State& state) {
     quillo::RunRuleSteps(steps, run, target);
   }
   state.counters["lines"] = static_cast<double>(p.dm->FHDataSet.RecordCount());
+}
+
+// The same with the order form as the target, each run on a cleared form.
+void BM_DetailSetForm(benchmark::State& state) {
+  CollectionProgram p;
+  const std::string page = collectbench::DetailPage(kPageBytes);
+  const std::vector<quillo::TRuleStep> steps = collectbench::DetailSteps();
+  RunStepsOnClearedForm(state, p, page, steps);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes));
 }
 
@@ -186,14 +192,7 @@ void BM_AuthoredDetailSteps(benchmark::State& state) {
   CollectionProgram p;
   const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
   const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
-  quillo::TFormRuleTarget target(*p.dm);
-  for (auto _ : state) {
-    quillo::ClearOrderForm(*p.dm);
-    quillo::TRuleRun run;
-    run.Page = page;
-    quillo::RunRuleSteps(steps, run, target);
-  }
-  state.counters["lines"] = static_cast<double>(p.dm->FHDataSet.RecordCount());
+  RunStepsOnClearedForm(state, p, page, steps);
 }
 
 // The peer: each pattern of the chosen set compiled once and run over the
