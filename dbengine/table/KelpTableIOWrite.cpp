@@ -291,15 +291,17 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
         s->Encrypt() == ShouldEncrypt(f) && s->Compress() == ShouldCompress(f))
       given[std::size_t(f)] = false;
   }
-  std::vector<bool> decodeWanted(fieldCount, false);
-  for (std::size_t f = 0; f < fieldCount; ++f)
-    decodeWanted[f] = !IsBlobFieldType(fieldDefs_[f].FieldType) || !given[f];
-  // Stored blobs are read only when an index needs them.
+  // Only what is compared or kept is decoded: the key fields (the unique
+  // check and the keys) and the stored AutoInc value. A field that is neither
+  // keeps its stored bytes or is coded afresh from its buffer; stored blobs
+  // are read only when an index needs them.
   std::vector<bool> keyField(fieldCount, false);
   for (std::size_t i = 0; i < indexCount; ++i)
     for (int32_t f : indexDefs_[i].FieldNos) keyField[std::size_t(f)] = true;
+  std::vector<bool> decodeWanted(fieldCount, false);
   for (std::size_t f = 0; f < fieldCount; ++f)
-    if (IsBlobFieldType(fieldDefs_[f].FieldType) && !given[f] && !keyField[f]) decodeWanted[f] = false;
+    decodeWanted[f] = IsBlobFieldType(fieldDefs_[f].FieldType) ? keyField[f] && !given[f]
+                                                                : keyField[f] || int(f) == autoIncFieldNo_;
   PlainRecord rec = PlainFromImage(item, raw, decodeWanted);
   for (std::size_t f = 0; f < fieldCount; ++f)
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
