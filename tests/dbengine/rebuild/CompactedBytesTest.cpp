@@ -126,6 +126,8 @@ struct Case {
   int orders;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CompactedBytesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CompactedBytesTest, ADiskFileIsRebuiltAsAppendingEachRecordWouldWriteIt) {

@@ -1,0 +1,135 @@
+#include "dbengine/table/KelpBulkAppend.h"
+
+#include <cstring>
+
+#include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/table/KelpTableIO.h"
+#include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/table/internal/KelpTableIOShared.h"
+#include "platform/ByteCoding.h"
+#include "platform/FieldType.h"
+
+namespace quillo {
+
+using namespace kelpdb;
+using namespace kelptableio;
+
+TKelpBulkAppender::TKelpBulkAppender(TKelpTableIO& table) : table_(table) {
+  table_.CheckLoaded();
+  header_ = table_.header_;
+  if (header_.RecordCount != 0) DatabaseError("Cannot append in bulk to a table that holds records");
+  indexChunks_.resize(table_.indexDefs_.size());
+  for (std::size_t i = 0; i < table_.indexDefs_.size(); ++i) {
+    const TKDIndexOptions options = table_.indexDefs_[i].Options;
+    chains_.emplace_back(table_.keyLayouts_[i], (options & tiDescending) != 0,
+                         (options & (tiPrimary | tiUnique)) != 0);
+  }
+}
+
+void TKelpBulkAppender::Append(TFieldBuffers& buffers) {
+  TKelpTableIO& t = table_;
+  TKelpDBFileIO& io = t.io_;
+  const std::size_t indexCount = t.indexDefs_.size();
+  const std::size_t fieldCount = t.fieldDefs_.size();
+
+  TKelpTableIO::PlainRecord rec = t.PlainFromBuffers(buffers);
+  if (t.autoIncFieldNo_ >= 0) {
+    uint8_t* slot = rec.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)];
+    auto value = int32_t(GetLE32(slot));
+    if (value == 0) value = header_.LastAutoInc + 1;
+    if (value > header_.LastAutoInc) header_.LastAutoInc = value;
+    PutLE32(slot, uint32_t(value));
+  }
+  std::vector<std::string> keys(indexCount);
+  for (std::size_t i = 0; i < indexCount; ++i) keys[i] = t.CodedKey(int(i), rec, 0);
+  for (std::size_t i = 0; i < indexCount; ++i)
+    if ((t.indexDefs_[i].Options & (tiPrimary | tiUnique)) && chains_[i].MeetsEqual(keys[i]))
+      DatabaseError("Invalid unique field value '" + t.UniqueText(int(i), rec) + "'");
+
+  std::vector<uint8_t> image(std::size_t(t.recordSize_), 0);
+  std::vector<std::string> coded(fieldCount);
+  std::vector<int32_t> blobSizes;
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) {
+      coded[f] = EncodeBytes(io, rec.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
+      blobSizes.push_back(int32_t(coded[f].size()));
+    } else {
+      t.EncodeSlot(int(f), rec.image.data() + t.fieldOffsets_[f], image.data() + t.fieldOffsets_[f]);
+    }
+  }
+  const int32_t n = count_;
+  const int64_t fileSize = io.FileSize();
+  const TAppendPlacement plan = PlanAppend(fileSize, n, t.recordSize_, blobSizes, int(indexCount));
+  io.CheckRoomFor(plan.FileEnd - fileSize);
+  for (std::size_t f = 0, b = 0; f < fieldCount; ++f)
+    if (IsBlobFieldType(t.fieldDefs_[f].FieldType))
+      EncodeBlobDescriptor(image.data() + t.fieldOffsets_[f], plan.Blobs[b++]);
+
+  // The same pieces in the same places as an append; the chunks' links and
+  // items get their final values as the chunks fill and at Finish.
+  if (plan.NewChunks) {
+    if (n == 0) {
+      header_.FirstChunk = plan.RecordTabChunk;
+    } else {
+      PutLE32(recordChunk_.data(), uint32_t(plan.RecordTabChunk));
+      WriteRecordChunk();
+    }
+    recordChunk_.assign(kRecordTabChunkSize, 0);
+    recordChunkAt_ = plan.RecordTabChunk;
+    WriteRecordChunk();
+  }
+  PutLE32(recordChunk_.data() + kChunkItemsRel + (n % kChunkItems) * kRecordTabItemSize, uint32_t(plan.RecordOffset));
+  io.WriteBuffer(image.data(), plan.RecordOffset, image.size());
+  for (std::size_t f = 0, b = 0; f < fieldCount; ++f)
+    if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) WriteBlobArea(io, plan.Blobs[b++].Offset, coded[f]);
+  if (plan.NewChunks) {
+    const std::vector<uint8_t> empty(kIndexTabChunkSize, 0);
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      io.WriteBuffer(empty.data(), plan.IndexTabChunks[i], empty.size());
+      if (n == 0) header_.Indexes[i].TabOffset = plan.IndexTabChunks[i];
+      indexChunks_[i].push_back(plan.IndexTabChunks[i]);
+    }
+  }
+  for (std::size_t i = 0; i < indexCount; ++i) chains_[i].Add(keys[i]);
+  count_ = n + 1;
+}
+
+void TKelpBulkAppender::WriteRecordChunk() {
+  table_.io_.WriteBuffer(recordChunk_.data(), recordChunkAt_, recordChunk_.size());
+}
+
+// Each chunk in one write: the link to the next chunk, then every record's
+// item with the record that follows it in key order (-1 after the last).
+void TKelpBulkAppender::WriteIndexChunks(std::size_t indexNo, const std::vector<int32_t>& order) {
+  std::vector<int32_t> next(std::size_t(count_), -1);
+  for (std::size_t k = 1; k < order.size(); ++k) next[std::size_t(order[k - 1])] = order[k];
+  const TIntegerAry& chunks = indexChunks_[indexNo];
+  std::vector<uint8_t> chunk(kIndexTabChunkSize);
+  for (std::size_t c = 0; c < chunks.size(); ++c) {
+    std::fill(chunk.begin(), chunk.end(), 0);
+    PutLE32(chunk.data(), uint32_t(c + 1 < chunks.size() ? chunks[c + 1] : 0));
+    const int32_t first = int32_t(c) * kChunkItems;
+    for (int32_t r = first; r < count_ && r < first + kChunkItems; ++r) {
+      uint8_t* item = chunk.data() + kChunkItemsRel + (r - first) * kIndexTabItemSize;
+      PutLE32(item, uint32_t(r));
+      PutLE32(item + kIndexTabNextRel, uint32_t(next[std::size_t(r)]));
+    }
+    table_.io_.WriteBuffer(chunk.data(), chunks[c], chunk.size());
+  }
+  if (!order.empty()) header_.Indexes[indexNo].Head = order.front();
+}
+
+void TKelpBulkAppender::Finish() {
+  if (count_ > 0) WriteRecordChunk();
+  for (std::size_t i = 0; i < chains_.size(); ++i) {
+    const std::vector<int32_t> order = chains_[i].Finish();
+    if (int32_t(order.size()) != count_) DatabaseError("Cannot order the index '" + table_.indexDefs_[i].Name + "'");
+    WriteIndexChunks(i, order);
+  }
+  header_.RecordCount = count_;
+  table_.WriteHeader(header_);
+  table_.header_ = header_;
+  table_.MarkStale();
+}
+
+}  // namespace quillo
