@@ -85,23 +85,6 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-// One record's values, owned: a slot per plain field, a stream per blob.
-struct TRecordCopy {
-  TFieldBuffers buffers;
-  std::vector<std::unique_ptr<TOptimBlobStream>> blobs;
-
-  explicit TRecordCopy(const std::vector<TKelpFieldDef>& defs) {
-    for (const TKelpFieldDef& def : defs) {
-      if (IsBlobFieldType(def.FieldType)) {
-        blobs.push_back(std::make_unique<TOptimBlobStream>());
-        buffers.AddBlob(blobs.back().get(), def.FieldType);
-      } else {
-        buffers.Add(nullptr, def.FieldType, 0).AllocBuffer(GetFieldDataSize(def.FieldType, def.Size));
-      }
-    }
-  }
-};
-
 // A memory database on a stream of this process, registered while it lives.
 class TScopedMemoryDB {
  public:
@@ -164,13 +147,12 @@ void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string
     copy.SetTableName(name);
     copy.Open();
     const TKelpIndexList& order = table.IndexList(table.GetPrimaryIndex() + 1);
-    TRecordCopy record(table.FieldDefs());
     const int32_t count = order.Count();
     TKelpBulkAppender bulk(copy);
-    table.ReadRecords(record.buffers, order, 0, count, [&](int32_t k) {
+    for (int32_t k = 0; k < count; ++k) {
       progress.DoOperationProgress(k + 1, count);
-      bulk.Append(record.buffers);
-    });
+      bulk.AppendCopy(table, order[k]);
+    }
     bulk.Finish();
     copy.Close();
     // Numbers of deleted records are not handed out again.

@@ -4,10 +4,12 @@
 
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/table/KelpTableIO.h"
+#include "dbengine/file/KelpDBLock.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
 #include "platform/ByteCoding.h"
 #include "platform/FieldType.h"
+#include "platform/SameText.h"
 
 namespace quillo {
 
@@ -26,17 +28,100 @@ TKelpBulkAppender::TKelpBulkAppender(TKelpTableIO& table) : table_(table) {
   }
 }
 
+struct TKelpBulkAppender::Record {
+  TKelpTableIO::PlainRecord plain;
+  std::vector<uint8_t> image;  // the stored record as it will be written
+  std::vector<bool> coded;     // per field: its slot in image is final
+};
+
 void TKelpBulkAppender::Append(TFieldBuffers& buffers) {
+  Record record{table_.PlainFromBuffers(buffers), std::vector<uint8_t>(std::size_t(table_.recordSize_), 0),
+                std::vector<bool>(table_.fieldDefs_.size(), false)};
+  Store(record);
+}
+
+std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
+  const TKelpOptions& from = source.io_.Options();
+  const TKelpOptions& to = table_.io_.Options();
+  const bool sameCipher = from.EncryptMode == to.EncryptMode && SameText(from.EncryptAlgoName, to.EncryptAlgoName);
+  std::vector<bool> same(table_.fieldDefs_.size(), false);
+  for (std::size_t f = 0; f < same.size() && f < source.fieldDefs_.size(); ++f) {
+    const bool encrypt = table_.ShouldEncrypt(int(f));
+    same[f] = source.slotSizes_[f] == table_.slotSizes_[f] && source.ShouldEncrypt(int(f)) == encrypt &&
+              (!encrypt || sameCipher);
+  }
+  return same;
+}
+
+void TKelpBulkAppender::AppendCopy(TKelpTableIO& source, const TKelpListItem& item) {
+  TKelpTableIO& t = table_;
+  const std::size_t fieldCount = t.fieldDefs_.size();
+  if (copiedFrom_ != &source) {
+    copiedFrom_ = &source;
+    sameCoding_ = SameCoding(source);
+    plainNeeded_.assign(fieldCount, false);
+    for (const TKelpIndexDef& index : t.indexDefs_)
+      for (int32_t f : index.FieldNos) plainNeeded_[std::size_t(f)] = true;
+    for (std::size_t f = 0; f < fieldCount; ++f) {
+      const int type = t.fieldDefs_[f].FieldType;
+      // Texts are cut at their NUL and at a character boundary on the way in.
+      if (type == ftString || type == ftFixedChar || int(f) == t.autoIncFieldNo_ || !sameCoding_[f])
+        plainNeeded_[f] = true;
+    }
+  }
+  Record record{{std::vector<uint8_t>(std::size_t(t.recordSize_), 0), std::vector<std::string>(fieldCount)},
+                std::vector<uint8_t>(std::size_t(t.recordSize_), 0),
+                std::vector<bool>(fieldCount, false)};
+  std::vector<uint8_t> raw, slot;
+  {
+    TKelpDBFileLock lock(source.io_);
+    source.ReadImage(item.RecordOffset, raw);
+    for (std::size_t f = 0; f < fieldCount; ++f) {
+      const int32_t off = t.fieldOffsets_[f];
+      const auto size = std::size_t(t.slotSizes_[f]);
+      if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) {
+        record.plain.blobs[f] = ReadBlobBytes(source.io_, int64_t(item.RecordOffset) + source.fieldOffsets_[f],
+                                              source.ShouldEncrypt(int(f)), source.ShouldCompress(int(f)));
+        continue;
+      }
+      const uint8_t* stored = raw.data() + source.fieldOffsets_[f];
+      if (!plainNeeded_[f]) {
+        std::memcpy(record.image.data() + off, stored, size);
+        record.coded[f] = true;
+        continue;
+      }
+      slot.assign(std::size_t(source.slotSizes_[f]), 0);
+      source.DecodeSlot(int(f), stored, slot.data());
+      TFieldBufferItem value;
+      value.Buffer = slot.data();
+      value.FieldType = t.fieldDefs_[f].FieldType;
+      value.FieldSize = int(slot.size());
+      t.PutBufferValue(record.plain, int(f), value);
+      value.Buffer = nullptr;
+      // Coding is one to one: a value kept as decoded codes to the stored bytes.
+      if (sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0) {
+        std::memcpy(record.image.data() + off, stored, size);
+        record.coded[f] = true;
+      }
+    }
+  }
+  Store(record);
+}
+
+void TKelpBulkAppender::Store(Record& record) {
   TKelpTableIO& t = table_;
   TKelpDBFileIO& io = t.io_;
   const std::size_t indexCount = t.indexDefs_.size();
   const std::size_t fieldCount = t.fieldDefs_.size();
-
-  TKelpTableIO::PlainRecord rec = t.PlainFromBuffers(buffers);
+  TKelpTableIO::PlainRecord& rec = record.plain;
+  std::vector<uint8_t>& image = record.image;
   if (t.autoIncFieldNo_ >= 0) {
     uint8_t* slot = rec.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)];
     auto value = int32_t(GetLE32(slot));
-    if (value == 0) value = header_.LastAutoInc + 1;
+    if (value == 0) {
+      value = header_.LastAutoInc + 1;
+      record.coded[std::size_t(t.autoIncFieldNo_)] = false;
+    }
     if (value > header_.LastAutoInc) header_.LastAutoInc = value;
     PutLE32(slot, uint32_t(value));
   }
@@ -46,14 +131,13 @@ void TKelpBulkAppender::Append(TFieldBuffers& buffers) {
     if ((t.indexDefs_[i].Options & (tiPrimary | tiUnique)) && chains_[i].MeetsEqual(keys[i]))
       DatabaseError("Invalid unique field value '" + t.UniqueText(int(i), rec) + "'");
 
-  std::vector<uint8_t> image(std::size_t(t.recordSize_), 0);
   std::vector<std::string> coded(fieldCount);
   std::vector<int32_t> blobSizes;
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) {
       coded[f] = EncodeBytes(io, rec.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
       blobSizes.push_back(int32_t(coded[f].size()));
-    } else {
+    } else if (!record.coded[f]) {
       t.EncodeSlot(int(f), rec.image.data() + t.fieldOffsets_[f], image.data() + t.fieldOffsets_[f]);
     }
   }

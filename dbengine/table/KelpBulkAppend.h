@@ -9,6 +9,7 @@
 
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/KelpChainOrder.h"
+#include "dbengine/table/KelpIndexList.h"
 
 namespace quillo {
 
@@ -25,11 +26,21 @@ class TKelpBulkAppender {
   // The record and its blobs go to the file now; its index items at Finish.
   // Refuses a key a unique index already holds as AppendRecord does.
   void Append(TFieldBuffers& buffers);
+  // The same for the record item of source (a table of the same fields):
+  // each slot whose value the append would code to the bytes it already has
+  // (same cipher and key, and a value the append keeps as it is) is copied
+  // as it is stored instead of decoded and coded again.
+  void AppendCopy(TKelpTableIO& source, const TKelpListItem& item);
   // Writes the index chunks and the header. The table I/O loads afresh
   // before its next use.
   void Finish();
 
  private:
+  struct Record;
+  // Appends a record whose slots marked coded already hold their stored bytes.
+  void Store(Record& record);
+  // Per field of source: its stored slots are coded as this table codes them.
+  std::vector<bool> SameCoding(TKelpTableIO& source) const;
   void WriteRecordChunk();
   void WriteIndexChunks(std::size_t indexNo, const std::vector<int32_t>& order);
 
@@ -40,6 +51,9 @@ class TKelpBulkAppender {
   int32_t recordChunkAt_ = 0;
   std::vector<TIntegerAry> indexChunks_;  // per index: its chunks' offsets
   std::vector<TKelpChainOrder> chains_;
+  TKelpTableIO* copiedFrom_ = nullptr;
+  std::vector<bool> sameCoding_;  // for copiedFrom_
+  std::vector<bool> plainNeeded_;  // per field: its value counts in a key, or the append may change it
 };
 
 }  // namespace quillo

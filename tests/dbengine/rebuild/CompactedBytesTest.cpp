@@ -81,6 +81,19 @@ void WriteFixture(TKelpDBFileIO& io, int orders) {
     row.SetBlob(8, std::string(400, 'x'));
     heads.ModifyRecord(row.Buffers(), pos, false);
   }
+  // Slots no append writes: bytes after a text's NUL, and an AutoInc of 0
+  // (numbered afresh by the rebuild).
+  auto overwrite = [&](int32_t pos, int field, std::string plain) {
+    const auto size = std::size_t(GetFieldDataSize(heads.FieldDefs()[std::size_t(field)].FieldType,
+                                                   heads.FieldDefs()[std::size_t(field)].Size));
+    plain.resize(size, '\0');
+    std::string coded(size, '\0');
+    io.EncodeBuffer(plain.data(), coded.data(), heads.ShouldEncrypt(field), int(size));
+    io.WriteBuffer(coded.data(), heads.IndexList(0)[pos].RecordOffset + heads.FieldOffsets()[std::size_t(field)],
+                   size);
+  };
+  overwrite(5, 2, std::string("abc\0zz", 6));
+  overwrite(6, 0, std::string(4, '\0'));
   heads.Close();
 
   TKelpTableIO lines(io);
