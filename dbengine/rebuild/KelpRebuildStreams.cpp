@@ -31,9 +31,21 @@ TFileReadStream::TFileReadStream(const std::string& fileName, int64_t size) : fi
 TFileReadStream::~TFileReadStream() { ::close(fd_); }
 
 int64_t TFileReadStream::Read(void* buffer, int64_t count) {
-  const int64_t done = ReadFileAt(fd_, buffer, std::max<int64_t>(0, std::min(count, size_ - pos_)), pos_);
-  pos_ += done;
-  return done;
+  count = std::max<int64_t>(0, std::min(count, size_ - pos_));
+  const int64_t windowEnd = windowAt_ + int64_t(window_.size());
+  if (count > kWindowSize) {
+    count = ReadFileAt(fd_, buffer, count, pos_);
+  } else if (count > 0) {
+    if (pos_ < windowAt_ || pos_ + count > windowEnd) {
+      window_.resize(std::size_t(std::min(kWindowSize, size_ - pos_)));
+      window_.resize(std::size_t(ReadFileAt(fd_, window_.data(), int64_t(window_.size()), pos_)));
+      windowAt_ = pos_;
+      count = std::min(count, int64_t(window_.size()));
+    }
+    std::memcpy(buffer, window_.data() + (pos_ - windowAt_), std::size_t(count));
+  }
+  pos_ += count;
+  return count;
 }
 
 int64_t TFileReadStream::Write(const void*, int64_t) { return 0; }

@@ -12,7 +12,9 @@
 namespace quillo {
 
 // Reads a file of size bytes through its own read-only descriptor; refuses
-// writes.
+// writes. A rebuild reads mostly forward in small pieces (a record, its blob
+// areas, the next record), so reads are served from a window of the file
+// read ahead in one go.
 class TFileReadStream : public TStream {
  public:
   TFileReadStream(const std::string& fileName, int64_t size);
@@ -31,6 +33,9 @@ class TFileReadStream : public TStream {
   int fd_ = -1;
   int64_t size_;
   int64_t pos_ = 0;
+  static constexpr int64_t kWindowSize = int64_t(1) << 20;
+  std::vector<uint8_t> window_;
+  int64_t windowAt_ = 0;
 };
 
 // Writes to a descriptor the caller owns (an empty file). Writes that follow

@@ -1,6 +1,11 @@
 #include "dbengine/table/KelpBulkAppend.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/table/KelpTableIO.h"
@@ -203,12 +208,39 @@ void TKelpBulkAppender::WriteIndexChunks(std::size_t indexNo, const std::vector<
   if (!order.empty()) header_.Indexes[indexNo].Head = order.front();
 }
 
+namespace {
+// The chains are independent of one another: a few threads work them out.
+std::vector<std::vector<int32_t>> FinishChains(std::vector<TKelpChainOrder>& chains) {
+  std::vector<std::vector<int32_t>> orders(chains.size());
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < chains.size();) {
+      try {
+        orders[i] = chains[i].Finish();
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>({4, chains.size(), std::max(1u, std::thread::hardware_concurrency())});
+  std::vector<std::thread> helpers;
+  for (std::size_t k = 1; k < threads; ++k) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+  return orders;
+}
+}  // namespace
+
 void TKelpBulkAppender::Finish() {
   if (count_ > 0) WriteRecordChunk();
+  const std::vector<std::vector<int32_t>> orders = FinishChains(chains_);
   for (std::size_t i = 0; i < chains_.size(); ++i) {
-    const std::vector<int32_t> order = chains_[i].Finish();
-    if (int32_t(order.size()) != count_) DatabaseError("Cannot order the index '" + table_.indexDefs_[i].Name + "'");
-    WriteIndexChunks(i, order);
+    if (int32_t(orders[i].size()) != count_) DatabaseError("Cannot order the index '" + table_.indexDefs_[i].Name + "'");
+    WriteIndexChunks(i, orders[i]);
   }
   header_.RecordCount = count_;
   table_.WriteHeader(header_);

@@ -8,7 +8,10 @@
 namespace quillo {
 
 TKelpChainOrder::TKelpChainOrder(const TKelpKeyLayout& layout, bool descending, bool refusesEqual)
-    : layout_(layout), descending_(descending), refusesEqual_(refusesEqual), online_(!layout.ComparesBytes()) {}
+    : layout_(layout),
+      descending_(descending),
+      refusesEqual_(refusesEqual),
+      online_(refusesEqual && !layout.ComparesBytes()) {}
 
 int TKelpChainOrder::Compare(std::string_view key, int32_t recordNo) const {
   const int c = layout_.Compare(key, Key(recordNo));
@@ -44,7 +47,7 @@ bool TKelpChainOrder::MeetsEqual(std::string_view key) {
     SearchedPos(list_, key, equalMet);
     return equalMet;
   }
-  return seen_.contains(std::string(key));
+  return seen_.find(key) != seen_.end();
 }
 
 void TKelpChainOrder::Add(std::string_view key) {
@@ -117,7 +120,7 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
 std::vector<int32_t> TKelpChainOrder::Finish() {
   std::vector<int32_t> order;
   if (!online_ && Count() > 0) {
-    order = ReplayByCounts();
+    if (layout_.ComparesBytes()) order = ReplayByCounts();
     if (order.empty()) {
       online_ = true;
       for (int32_t r = 0; r < Count(); ++r) InsertSearched(list_, r);

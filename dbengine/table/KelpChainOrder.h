@@ -54,11 +54,15 @@ class TKelpChainOrder {
   TKelpKeyLayout layout_;
   bool descending_;
   bool refusesEqual_;
-  bool online_;                      // the list is kept up to date by Add
+  bool online_;                      // the list is kept up to date by Add (unique non-byte keys)
   std::string keys_;                 // every key, back to back
   std::vector<uint32_t> starts_;     // by record number: where its key starts
   TKelpIndexList list_;              // online: the chain so far
-  std::unordered_set<std::string> seen_;  // byte keys of an index that refuses equal ones
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_set<std::string, KeyHash, std::equal_to<>> seen_;  // byte keys of an index that refuses equal ones
 };
 
 }  // namespace quillo
