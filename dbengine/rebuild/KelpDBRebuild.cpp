@@ -149,9 +149,15 @@ void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string
     const TKelpIndexList& order = table.IndexList(table.GetPrimaryIndex() + 1);
     const int32_t count = order.Count();
     TKelpBulkAppender bulk(copy);
-    for (int32_t k = 0; k < count; ++k) {
-      progress.DoOperationProgress(k + 1, count);
-      bulk.AppendCopy(table, order[k]);
+    auto report = [&](int32_t k) { progress.DoOperationProgress(k + 1, count); };
+    if (&source == &progress) {
+      // The progress handler may use the database being read: one thread.
+      for (int32_t k = 0; k < count; ++k) {
+        report(k);
+        bulk.AppendCopy(table, order[k]);
+      }
+    } else {
+      bulk.AppendCopies(table, order, report);
     }
     bulk.Finish();
     copy.Close();

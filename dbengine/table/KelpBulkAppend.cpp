@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/FieldType.h"
 #include "platform/SameText.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -58,22 +61,85 @@ std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
   return same;
 }
 
-void TKelpBulkAppender::AppendCopy(TKelpTableIO& source, const TKelpListItem& item) {
+void TKelpBulkAppender::PrepareCopy(TKelpTableIO& source) {
   TKelpTableIO& t = table_;
   const std::size_t fieldCount = t.fieldDefs_.size();
-  if (copiedFrom_ != &source) {
-    copiedFrom_ = &source;
-    sameCoding_ = SameCoding(source);
-    plainNeeded_.assign(fieldCount, false);
-    for (const TKelpIndexDef& index : t.indexDefs_)
-      for (int32_t f : index.FieldNos) plainNeeded_[std::size_t(f)] = true;
-    for (std::size_t f = 0; f < fieldCount; ++f) {
-      const int type = t.fieldDefs_[f].FieldType;
-      // Texts are cut at their NUL and at a character boundary on the way in.
-      if (type == ftString || type == ftFixedChar || int(f) == t.autoIncFieldNo_ || !sameCoding_[f])
-        plainNeeded_[f] = true;
-    }
+  if (copiedFrom_ == &source) return;
+  copiedFrom_ = &source;
+  sameCoding_ = SameCoding(source);
+  plainNeeded_.assign(fieldCount, false);
+  for (const TKelpIndexDef& index : t.indexDefs_)
+    for (int32_t f : index.FieldNos) plainNeeded_[std::size_t(f)] = true;
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    const int type = t.fieldDefs_[f].FieldType;
+    // Texts are cut at their NUL and at a character boundary on the way in.
+    if (type == ftString || type == ftFixedChar || int(f) == t.autoIncFieldNo_ || !sameCoding_[f])
+      plainNeeded_[f] = true;
   }
+}
+
+void TKelpBulkAppender::AppendCopy(TKelpTableIO& source, const TKelpListItem& item) {
+  PrepareCopy(source);
+  Record record = ReadCopy(source, item);
+  Store(record);
+}
+
+void TKelpBulkAppender::AppendCopies(TKelpTableIO& source, const TKelpIndexList& list,
+                                     const std::function<void(int32_t)>& before) {
+  PrepareCopy(source);
+  struct Slot {
+    Record record;
+    std::exception_ptr failure;
+  };
+  constexpr std::size_t kAhead = 64;
+  const int32_t count = list.Count();
+  std::deque<Slot> ready;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool stop = false;
+  std::thread reader([&] {
+    for (int32_t k = 0; k < count; ++k) {
+      Slot slot;
+      try {
+        slot.record = ReadCopy(source, list[k]);
+      } catch (...) {
+        slot.failure = std::current_exception();
+      }
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
+      if (stop) return;
+      const bool failed = slot.failure != nullptr;
+      ready.push_back(std::move(slot));
+      changed.notify_all();
+      if (failed) return;
+    }
+  });
+  ScopeExit join([&] {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stop = true;
+    }
+    changed.notify_all();
+    reader.join();
+  });
+  for (int32_t k = 0; k < count; ++k) {
+    Slot slot;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return !ready.empty(); });
+      slot = std::move(ready.front());
+      ready.pop_front();
+    }
+    changed.notify_all();
+    before(k);
+    if (slot.failure) std::rethrow_exception(slot.failure);
+    Store(slot.record);
+  }
+}
+
+TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item) {
+  TKelpTableIO& t = table_;
+  const std::size_t fieldCount = t.fieldDefs_.size();
   Record record{{std::vector<uint8_t>(std::size_t(t.recordSize_), 0), std::vector<std::string>(fieldCount)},
                 std::vector<uint8_t>(std::size_t(t.recordSize_), 0),
                 std::vector<bool>(fieldCount, false)};
@@ -110,7 +176,7 @@ void TKelpBulkAppender::AppendCopy(TKelpTableIO& source, const TKelpListItem& it
       }
     }
   }
-  Store(record);
+  return record;
 }
 
 void TKelpBulkAppender::Store(Record& record) {

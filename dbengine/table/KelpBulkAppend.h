@@ -5,6 +5,7 @@
 // header), but with each index chain worked out and written once at the end
 // instead of searched and relinked record by record. What a rebuild uses.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dbengine/format/KelpDBFormat.h"
@@ -31,12 +32,19 @@ class TKelpBulkAppender {
   // (same cipher and key, and a value the append keeps as it is) is copied
   // as it is stored instead of decoded and coded again.
   void AppendCopy(TKelpTableIO& source, const TKelpListItem& item);
+  // AppendCopy for the items of list, a list of source, in turn, calling
+  // before(k) ahead of item k. A second thread reads and decodes the next
+  // records meanwhile, so source must not be used elsewhere until it
+  // returns; an error stops it at the item where it happened.
+  void AppendCopies(TKelpTableIO& source, const TKelpIndexList& list, const std::function<void(int32_t)>& before);
   // Writes the index chunks and the header. The table I/O loads afresh
   // before its next use.
   void Finish();
 
  private:
   struct Record;
+  void PrepareCopy(TKelpTableIO& source);
+  Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item);
   // Appends a record whose slots marked coded already hold their stored bytes.
   void Store(Record& record);
   // Per field of source: its stored slots are coded as this table codes them.
