@@ -177,6 +177,50 @@ TEST_P(CompactedBytesTest, AMemoryDatabaseIsRebuiltTheSameWay) {
   UnregisterMemoryDBStream(name);
 }
 
+// Progress goes as the per-record rebuild reports it: every record of each
+// table in turn, counted from 1; a clash in a unique index (a damaged file)
+// fails with the append's message, the file untouched.
+TEST_P(CompactedBytesTest, ProgressAndAUniqueClashAreReportedAsEachAppendWould) {
+  struct Recorder : TKelpDBFileIOHost {
+    std::vector<int> seen;
+    void OperationProgress(int percent) override { seen.push_back(percent); }
+  };
+  TempFolder dir;
+  const std::string file = CreateDatabase(dir / "orders.kdb", {.Encrypted = GetParam().encrypted});
+  Recorder progress, expected;
+  TKelpDBFileIO io(&progress);
+  io.Open(file, mtDisk, false);
+  ASSERT_TRUE(io.CheckPassword("secret"));
+  WriteFixture(io, 1100);
+  TKelpDBFileIO counter(&expected);
+  for (const char* name : {"fhm", "fhd", "Empty", "Plain"}) {
+    TKelpTableIO table(io);
+    table.SetTableName(name);
+    table.Open();
+    const int32_t count = table.IndexList(0).Count();
+    for (int32_t k = 1; k <= count; ++k) counter.DoOperationProgress(k, count);
+  }
+  CompactDatabase(io, "secret");
+  EXPECT_FALSE(expected.seen.empty());
+  EXPECT_EQ(progress.seen, expected.seen);
+
+  // Two orders with one BH, though IBH is unique.
+  TKelpTableIO heads(io);
+  heads.SetTableName("fhm");
+  heads.Open();
+  const int field = 1;
+  const auto size = std::size_t(heads.FieldDefs()[field].Size + 1);
+  std::string coded(size, '\0');
+  io.ReadBuffer(coded.data(), heads.IndexList(0)[3].RecordOffset + heads.FieldOffsets()[field], size);
+  io.WriteBuffer(coded.data(), heads.IndexList(0)[700].RecordOffset + heads.FieldOffsets()[field], size);
+  heads.Close();
+  const std::string reason = ErrorOf([&] { PerRecordCompaction(io, "secret"); });
+  ASSERT_EQ(reason.rfind("Invalid unique field value 'BH", 0), 0u) << reason;
+  const std::string bytes = ReadFile(file);
+  EXPECT_EQ(ErrorOf([&] { CompactDatabase(io, "secret"); }), "Compaction failed, the database is unchanged: " + reason);
+  EXPECT_TRUE(ReadFile(file) == bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, CompactedBytesTest,
                          ::testing::Values(Case{"Plain", false, 2600}, Case{"EncryptedCompressed", true, 2600}),
                          [](const auto& info) { return std::string(info.param.name); });

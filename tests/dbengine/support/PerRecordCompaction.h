@@ -21,7 +21,11 @@ namespace quillo::testing {
 // options filler aside (it is drawn afresh for every new file).
 inline std::string PerRecordCompaction(TKelpDBFileIO& source, const std::string& password) {
   TMemoryStream built;
-  const std::string name = RegisterMemoryDBStream(&built);
+  struct Registered {
+    std::string name;
+    ~Registered() { UnregisterMemoryDBStream(name); }
+  } registered{RegisterMemoryDBStream(&built)};
+  const std::string& name = registered.name;
   {
     const TKelpOptions& o = source.Options();
     TKelpDBFileIO creator(nullptr, mtMemory);
@@ -94,7 +98,6 @@ inline std::string PerRecordCompaction(TKelpDBFileIO& source, const std::string&
     }
     target.Close();
   }
-  UnregisterMemoryDBStream(name);
   return std::string(reinterpret_cast<const char*>(built.Memory()), std::size_t(built.Size()));
 }
 
