@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
 
-#include "dbengine/format/KelpDBPlacement.h"
-#include "dbengine/table/KelpTableIO.h"
 #include "dbengine/file/KelpDBLock.h"
 #include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
 #include "platform/ByteCoding.h"
 #include "platform/FieldType.h"
@@ -41,12 +41,6 @@ struct TKelpBulkAppender::Record {
   std::vector<uint8_t> image;  // the stored record as it will be written
   std::vector<bool> coded;     // per field: its slot in image is final
 };
-
-void TKelpBulkAppender::Append(TFieldBuffers& buffers) {
-  Record record{table_.PlainFromBuffers(buffers), std::vector<uint8_t>(std::size_t(table_.recordSize_), 0),
-                std::vector<bool>(table_.fieldDefs_.size(), false)};
-  Store(record);
-}
 
 std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
   const TKelpOptions& from = source.io_.Options();

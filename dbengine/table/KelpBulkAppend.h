@@ -14,7 +14,6 @@
 
 namespace quillo {
 
-class TFieldBuffers;
 class TKelpTableIO;
 
 class TKelpBulkAppender {
@@ -24,13 +23,13 @@ class TKelpBulkAppender {
   TKelpBulkAppender(const TKelpBulkAppender&) = delete;
   TKelpBulkAppender& operator=(const TKelpBulkAppender&) = delete;
 
-  // The record and its blobs go to the file now; its index items at Finish.
-  // Refuses a key a unique index already holds as AppendRecord does.
-  void Append(TFieldBuffers& buffers);
-  // The same for the record item of source (a table of the same fields):
-  // each slot whose value the append would code to the bytes it already has
-  // (same cipher and key, and a value the append keeps as it is) is copied
-  // as it is stored instead of decoded and coded again.
+  // Appends a copy of the record item of source, a table of the same fields
+  // in a database keyed with the same password, as AppendRecord would with
+  // the record's values: the record and its blobs go to the file now, its
+  // index items at Finish; a key a unique index already holds is refused
+  // with the append's message. Each slot the append would code to the bytes
+  // it already has (same cipher, a value the append keeps as it is) is
+  // copied as stored instead of decoded and coded again.
   void AppendCopy(TKelpTableIO& source, const TKelpListItem& item);
   // AppendCopy for the items of list, a list of source, in turn, calling
   // before(k) ahead of item k. A second thread reads and decodes the next
