@@ -44,11 +44,13 @@ void TEncryptAlgo::CodeStream(TStream* source, TStream* dest, bool encode, int64
   int64_t sourcePos = source->Position();
   int64_t remaining = dataSize;
   int64_t done = 0;
+  // Only the bytes that held data are wiped: most calls code a few bytes.
   struct WipeOnExit {
     uint8_t* p;
+    int used = 0;
     ~WipeOnExit() {
       volatile uint8_t* v = p;
-      for (int i = 0; i < kPieceSize; ++i) v[i] = 0;
+      for (int i = 0; i < used; ++i) v[i] = 0;
     }
   } wipe{piece};
   while (remaining > 0) {
@@ -56,6 +58,7 @@ void TEncryptAlgo::CodeStream(TStream* source, TStream* dest, bool encode, int64
     const int n = static_cast<int>(source->Read(piece, std::min<int64_t>(remaining, kPieceSize)));
     sourcePos = source->Position();
     if (n <= 0) break;
+    wipe.used = std::max(wipe.used, n);
     if (encode)
       EncodeBuffer(piece, piece, n);
     else
