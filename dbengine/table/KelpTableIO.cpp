@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "dbengine/coding/DataProcess.h"
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBHelpers.h"
@@ -86,6 +87,7 @@ void TKelpTableIO::Unload() {
   indexTabChunks_.clear();
   nextLinks_.clear();
   chainLoaded_.clear();
+  physicalLoaded_ = false;
   loaded_ = false;
   stale_ = false;
 }
@@ -142,13 +144,10 @@ void TKelpTableIO::LoadLocked() {
   }
   indexTabChunks_.assign(indexCount, TIntegerAry());
   nextLinks_.assign(indexCount, std::vector<int32_t>());
-  std::vector<TKelpListItem> physical;
-  physical.reserve(recordTab_.size());
-  for (std::size_t n = 0; n < recordTab_.size(); ++n)
-    if (recordTab_[n].Deleted == 0) physical.push_back({recordTab_[n].Offset, int32_t(n)});
-  lists_[0].Assign(physical);
+  physicalLoaded_ = false;                 // list 0 on first use
   chainLoaded_.assign(indexCount, false);  // each on first use
   TrustStoredAutoInc();
+  textDecodeStep_ = TextDecodeStep();
 
   loaded_ = true;
   stale_ = false;
@@ -171,6 +170,7 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
   const int32_t chunkCount = (count + kChunkItems - 1) / kChunkItems;
   const int64_t fileSize = io_.FileSize();
   std::vector<int32_t> next;
+  next.reserve(std::size_t(chunkCount + 1) * kChunkItems);
   std::vector<uint8_t> chunk(kIndexTabChunkSize);
   std::vector<int32_t> visited;
   int32_t offset = x.TabOffset;
@@ -187,8 +187,8 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
     offset = int32_t(GetLE32(chunk.data()));
   }
-  std::vector<TKelpListItem> order;
-  order.reserve(std::size_t(lists_[0].Count()));
+  auto& order = lists_[std::size_t(indexNo) + 1];
+  order.Clear();
   std::vector<bool> seen(next.size(), false);
   int32_t lastCounted = -1;
   bool danglingNoted = false;
@@ -208,12 +208,22 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
       continue;
     }
     lastCounted = r;
-    if (recordTab_[std::size_t(r)].Deleted == 0) order.push_back({recordTab_[std::size_t(r)].Offset, r});
+    if (recordTab_[std::size_t(r)].Deleted == 0) order.Append({recordTab_[std::size_t(r)].Offset, r});
     r = next[std::size_t(r)];
   }
-  lists_[std::size_t(indexNo) + 1].Assign(order);
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
+}
+
+// List 0 comes from the record tab as loaded (and kept by every write since),
+// so building it later gives what building it at the load would have.
+void TKelpTableIO::EnsurePhysical() {
+  if (physicalLoaded_) return;
+  auto& physical = lists_[0];
+  physical.Clear();
+  for (std::size_t n = 0; n < recordTab_.size(); ++n)
+    if (recordTab_[n].Deleted == 0) physical.Append({recordTab_[n].Offset, int32_t(n)});
+  physicalLoaded_ = true;
 }
 
 void TKelpTableIO::EnsureChain(int indexNo) {
@@ -286,6 +296,7 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 void TKelpTableIO::SyncWithFile(bool allChains) {
   // The load plays back a modify another writer left half done.
   if (ChangedSinceLoad()) LoadLocked();
+  EnsurePhysical();  // writes keep list 0 beside the record tab
   // A write that links keeps every chain: each is loaded now (and its links
   // repaired).
   if (allChains) LoadAllChainsLocked();
@@ -295,6 +306,7 @@ void TKelpTableIO::SyncWithFile(bool allChains) {
 }
 
 int32_t TKelpTableIO::SyncAndLocate(int32_t physPos, bool allChains) {
+  EnsurePhysical();
   if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
   const int32_t recordNo = lists_[0][physPos].RecordNo;
   SyncWithFile(allChains);
@@ -346,7 +358,9 @@ const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
   CheckLoaded();
   if (listNo < 0 || std::size_t(listNo) >= lists_.size()) DatabaseError("List index out of bounds");
   // Loading on first use changes nothing a caller can see.
-  if (listNo > 0 && !chainLoaded_[std::size_t(listNo) - 1]) const_cast<TKelpTableIO*>(this)->EnsureChain(listNo - 1);
+  auto* self = const_cast<TKelpTableIO*>(this);
+  if (listNo == 0) self->EnsurePhysical();
+  else if (!chainLoaded_[std::size_t(listNo) - 1]) self->EnsureChain(listNo - 1);
   return lists_[std::size_t(listNo)];
 }
 
@@ -375,6 +389,43 @@ void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain)
   io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
+bool TKelpTableIO::IsTextField(int fieldNo) const {
+  const int type = fieldDefs_[std::size_t(fieldNo)].FieldType;
+  return type == ftString || type == ftFixedChar;
+}
+
+// Each cipher mode decodes a slot front to back, so decoding its first
+// whole blocks gives the same bytes as decoding all of it.
+int32_t TKelpTableIO::TextDecodeStep() const {
+  auto* algo = dynamic_cast<TEncAlgo_Base*>(io_.EncryptMgr().EncryptAlgo());
+  if (!algo) return 0;
+  const int32_t block = algo->Cipher().BlockSize();
+  if (block <= 0) return 0;
+  return (kTextDecodeFirst + block - 1) / block * block;
+}
+
+// A stored text ends at its first NUL and every write fills the rest of its
+// slot with NULs, so only the cipher blocks up to the end are decoded: a
+// short first part (most texts are short or empty), then twice as much
+// until the end is met; what follows is handed over as NULs.
+void TKelpTableIO::DecodeTextSlot(int fieldNo, const uint8_t* coded, uint8_t* plain) {
+  const int32_t size = slotSizes_[std::size_t(fieldNo)];
+  if (!ShouldEncrypt(fieldNo) || textDecodeStep_ <= 0) {
+    DecodeSlot(fieldNo, coded, plain);
+    return;
+  }
+  int32_t decoded = 0;
+  for (int32_t part = textDecodeStep_; part < size; part *= 2) {
+    io_.DecodeBuffer(coded, plain, true, part);
+    if (std::memchr(plain + decoded, 0, std::size_t(part - decoded))) {
+      std::memset(plain + part, 0, std::size_t(size - part));
+      return;
+    }
+    decoded = part;
+  }
+  DecodeSlot(fieldNo, coded, plain);
+}
+
 void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
   CheckLoaded();
   TKelpDBFileLock lock(io_);
@@ -398,9 +449,11 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
-    // The slot is coded as a whole; decode it whole, then hand over what fits.
+    // The slot is coded as a whole; decode it (a text up to its end), then
+    // hand over what fits.
     plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-    DecodeSlot(f, raw + off, plain.data());
+    if (IsTextField(f)) DecodeTextSlot(f, raw + off, plain.data());
+    else DecodeSlot(f, raw + off, plain.data());
     auto* dest = static_cast<uint8_t*>(b.Buffer);
     std::size_t size = std::size_t(b.FieldSize);
     std::size_t copied = std::min(size, plain.size());
