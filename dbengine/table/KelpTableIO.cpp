@@ -444,8 +444,12 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
     if (!b.Active) continue;
     const int32_t off = fieldOffsets_[std::size_t(f)];
     if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
-      if (TOptimBlobStream* s = b.BlobStream())
+      if (TOptimBlobStream* s = b.BlobStream()) {
         s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
+        // An empty blob (most memos) needs no second visit to the file.
+        const TBlobDescriptor d = DecodeBlobDescriptor(raw + off);
+        if (d.StoredSize == 0 && d.AllocSize >= 0) s->SetEmptyBlob();
+      }
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
