@@ -150,22 +150,28 @@ void TKelpIndexList::Assign(const std::vector<TKelpListItem>& items) {
   for (const auto& item : items) Append(item);
 }
 
-void TKelpIndexList::Append(const TKelpListItem& item) {
-  if (item.RecordNo < 0) DatabaseError("General error");
-  if (mapped_) {
+void TKelpIndexList::Append(const TKelpListItem* items, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (items[i].RecordNo < 0) DatabaseError("General error");
+  if (count > 0 && mapped_) {
     pages_.clear();
     mapped_ = false;
   }
-  const bool full = order_.empty() || int32_t(pool_[std::size_t(order_.back())]->size()) >= kFillBlock;
-  if (full) {
-    const int32_t id = NewBlock();
-    pool_[std::size_t(id)]->reserve(kFillBlock);
-    ordinal_[std::size_t(id)] = int32_t(order_.size());
-    order_.push_back(id);
-    starts_.push_back(count_);
+  while (count > 0) {
+    if (order_.empty() || int32_t(pool_[std::size_t(order_.back())]->size()) >= kFillBlock) {
+      const int32_t id = NewBlock();
+      pool_[std::size_t(id)]->reserve(kFillBlock);
+      ordinal_[std::size_t(id)] = int32_t(order_.size());
+      order_.push_back(id);
+      starts_.push_back(count_);
+    }
+    Block& block = WritableBlock(order_.back());
+    const std::size_t take = std::min(count, std::size_t(kFillBlock) - std::min(block.size(), std::size_t(kFillBlock)));
+    block.insert(block.end(), items, items + take);
+    count_ += int32_t(take);
+    items += take;
+    count -= take;
   }
-  WritableBlock(order_.back()).push_back(item);
-  ++count_;
 }
 
 int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {

@@ -38,9 +38,10 @@ class TKelpIndexList {
   void Clear();
   // Replaces the content; the items must have distinct record numbers.
   void Assign(const std::vector<TKelpListItem>& items);
-  // Adds an item at the end while a list is filled in one go (blocks half
+  // Adds items at the end while a list is filled in one go (blocks half
   // full, as Assign builds them); the record map waits for the first lookup.
-  void Append(const TKelpListItem& item);
+  void Append(const TKelpListItem* items, std::size_t count);
+  void Append(const TKelpListItem& item) { Append(&item, 1); }
   // Position of the record, -1 when it is not in the list.
   int32_t PosOfRecord(int32_t recordNo) const;
   std::vector<TKelpListItem> ToVector() const;

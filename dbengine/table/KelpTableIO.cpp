@@ -1,6 +1,7 @@
 #include "dbengine/table/KelpTableIO.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +50,25 @@ std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io,
   }
   return counter;
 }
+
+// Fills a list in one go, handing its items over a run at a time.
+class ListFiller {
+ public:
+  explicit ListFiller(TKelpIndexList& list) : list_(list) { list_.Clear(); }
+  void Add(const TKelpListItem& item) {
+    run_[size_++] = item;
+    if (size_ == run_.size()) Flush();
+  }
+  void Flush() {
+    list_.Append(run_.data(), size_);
+    size_ = 0;
+  }
+
+ private:
+  TKelpIndexList& list_;
+  std::array<TKelpListItem, 256> run_;
+  std::size_t size_ = 0;
+};
 }  // namespace
 
 TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database) : io_(database) {}
@@ -187,8 +207,7 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
     offset = int32_t(GetLE32(chunk.data()));
   }
-  auto& order = lists_[std::size_t(indexNo) + 1];
-  order.Clear();
+  ListFiller order(lists_[std::size_t(indexNo) + 1]);
   std::vector<bool> seen(next.size(), false);
   int32_t lastCounted = -1;
   bool danglingNoted = false;
@@ -208,9 +227,10 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
       continue;
     }
     lastCounted = r;
-    if (recordTab_[std::size_t(r)].Deleted == 0) order.Append({recordTab_[std::size_t(r)].Offset, r});
+    if (recordTab_[std::size_t(r)].Deleted == 0) order.Add({recordTab_[std::size_t(r)].Offset, r});
     r = next[std::size_t(r)];
   }
+  order.Flush();
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
 }
@@ -219,10 +239,10 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
 // so building it later gives what building it at the load would have.
 void TKelpTableIO::EnsurePhysical() {
   if (physicalLoaded_) return;
-  auto& physical = lists_[0];
-  physical.Clear();
+  ListFiller physical(lists_[0]);
   for (std::size_t n = 0; n < recordTab_.size(); ++n)
-    if (recordTab_[n].Deleted == 0) physical.Append({recordTab_[n].Offset, int32_t(n)});
+    if (recordTab_[n].Deleted == 0) physical.Add({recordTab_[n].Offset, int32_t(n)});
+  physical.Flush();
   physicalLoaded_ = true;
 }
 
