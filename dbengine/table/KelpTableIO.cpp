@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include "dbengine/coding/DataProcess.h"
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBHelpers.h"
@@ -167,7 +166,6 @@ void TKelpTableIO::LoadLocked() {
   physicalLoaded_ = false;                 // list 0 on first use
   chainLoaded_.assign(indexCount, false);  // each on first use
   TrustStoredAutoInc();
-  textDecodeStep_ = TextDecodeStep();
 
   loaded_ = true;
   stale_ = false;
@@ -414,38 +412,6 @@ bool TKelpTableIO::IsTextField(int fieldNo) const {
   return type == ftString || type == ftFixedChar;
 }
 
-// Each cipher mode decodes a slot front to back, so decoding its first
-// whole blocks gives the same bytes as decoding all of it.
-int32_t TKelpTableIO::TextDecodeStep() const {
-  auto* algo = dynamic_cast<TEncAlgo_Base*>(io_.EncryptMgr().EncryptAlgo());
-  if (!algo) return 0;
-  const int32_t block = algo->Cipher().BlockSize();
-  if (block <= 0) return 0;
-  return (kTextDecodeFirst + block - 1) / block * block;
-}
-
-// A stored text ends at its first NUL and every write fills the rest of its
-// slot with NULs, so only the cipher blocks up to the end are decoded: a
-// short first part (most texts are short or empty), then twice as much
-// until the end is met; what follows is handed over as NULs.
-void TKelpTableIO::DecodeTextSlot(int fieldNo, const uint8_t* coded, uint8_t* plain) {
-  const int32_t size = slotSizes_[std::size_t(fieldNo)];
-  if (!ShouldEncrypt(fieldNo) || textDecodeStep_ <= 0) {
-    DecodeSlot(fieldNo, coded, plain);
-    return;
-  }
-  int32_t decoded = 0;
-  for (int32_t part = textDecodeStep_; part < size; part *= 2) {
-    io_.DecodeBuffer(coded, plain, true, part);
-    if (std::memchr(plain + decoded, 0, std::size_t(part - decoded))) {
-      std::memset(plain + part, 0, std::size_t(size - part));
-      return;
-    }
-    decoded = part;
-  }
-  DecodeSlot(fieldNo, coded, plain);
-}
-
 void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
   CheckLoaded();
   TKelpDBFileLock lock(io_);
@@ -476,8 +442,10 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
     // The slot is coded as a whole; decode it (a text up to its end), then
     // hand over what fits.
     plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-    if (IsTextField(f)) DecodeTextSlot(f, raw + off, plain.data());
-    else DecodeSlot(f, raw + off, plain.data());
+    if (IsTextField(f))
+      io_.DecodeText(raw + off, plain.data(), ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
+    else
+      DecodeSlot(f, raw + off, plain.data());
     auto* dest = static_cast<uint8_t*>(b.Buffer);
     std::size_t size = std::size_t(b.FieldSize);
     std::size_t copied = std::min(size, plain.size());

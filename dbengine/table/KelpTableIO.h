@@ -173,11 +173,6 @@ class TKelpTableIO {
                         std::vector<uint8_t>& plain);
   // String and FixedChar fields: their slots are read up to the text's end.
   bool IsTextField(int fieldNo) const;
-  void DecodeTextSlot(int fieldNo, const uint8_t* coded, uint8_t* plain);
-  // Bytes of a text slot decoded first: 32 rounded up to whole cipher
-  // blocks; 0 when slots are decoded whole (no cipher known).
-  int32_t TextDecodeStep() const;
-  static constexpr int32_t kTextDecodeFirst = 32;
   // SyncWithFile for a write at the caller's physical position: the record
   // there is the one the caller saw, wherever a reload puts it.
   int32_t SyncAndLocate(int32_t physPos, bool allChains = true);
@@ -251,7 +246,6 @@ class TKelpTableIO {
   std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
   std::vector<bool> chainLoaded_;                // per index: chain, links and list loaded
   bool physicalLoaded_ = false;                  // list 0 built from recordTab_
-  int32_t textDecodeStep_ = 0;                   // see TextDecodeStep
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
   std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare
