@@ -44,6 +44,11 @@ class TKelpIndexList {
   void Append(const TKelpListItem& item) { Append(&item, 1); }
   // Position of the record, -1 when it is not in the list.
   int32_t PosOfRecord(int32_t recordNo) const;
+  // Builds the record map now when it waits for the first lookup, so copies
+  // taken afterwards share its pages instead of each building its own.
+  void MapRecords() const {
+    if (!mapped_) BuildMap();
+  }
   std::vector<TKelpListItem> ToVector() const;
 
  private:

@@ -229,6 +229,9 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     r = next[std::size_t(r)];
   }
   order.Flush();
+  // Datasets copy index lists and look records up in their copies (filters,
+  // bookmarks): mapped here, every copy shares the map.
+  lists_[std::size_t(indexNo) + 1].MapRecords();
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
 }
