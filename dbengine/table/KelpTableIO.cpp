@@ -244,6 +244,7 @@ void TKelpTableIO::EnsurePhysical() {
   for (std::size_t n = 0; n < recordTab_.size(); ++n)
     if (recordTab_[n].Deleted == 0) physical.Add({recordTab_[n].Offset, int32_t(n)});
   physical.Flush();
+  lists_[0].MapRecords();  // as for index lists: dataset copies share the map
   physicalLoaded_ = true;
 }
 
