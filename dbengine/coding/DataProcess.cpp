@@ -73,6 +73,28 @@ void TEncryptAlgo::CodeStream(TStream* source, TStream* dest, bool encode, int64
   report(0);
 }
 
+// Every mode decodes front to back and carries its chaining on from one call
+// to the next, so pieces of whole blocks give the bytes one call over the
+// whole slot would; only the last piece may end inside a block.
+void TEncAlgo_Base::DecodeText(const void* source, void* dest, int size) {
+  constexpr int kPieceBytes = 32;  // most texts end in the first piece
+  TEncrypt& cipher = Cipher();
+  const int block = std::max(cipher.BlockSize(), 1);
+  const int piece = std::max(kPieceBytes / block, 1) * block;
+  auto s = static_cast<const uint8_t*>(source);
+  auto d = static_cast<uint8_t*>(dest);
+  for (int done = 0; done < size;) {
+    const int n = std::min(piece, size - done);
+    cipher.DecodeBuffer(s + done, d + done, n);
+    const bool ended = std::memchr(d + done, 0, std::size_t(n)) != nullptr;
+    done += n;
+    if (ended) {
+      std::memset(d + done, 0, std::size_t(size - done));
+      return;
+    }
+  }
+}
+
 TEncrypt& TEncAlgo_Base::Cipher() {
   if (!cipher_) cipher_ = EncryptClass()();
   return *cipher_;
@@ -257,6 +279,12 @@ void TEncryptMgr::DecodeBuffer(const void* source, void* dest, int size) {
   TEncryptAlgo& algo = Cipher();
   DoneOnExit done{algo};
   algo.DecodeBuffer(source, dest, size);
+}
+
+void TEncryptMgr::DecodeText(const void* source, void* dest, int size) {
+  TEncryptAlgo& algo = Cipher();
+  DoneOnExit done{algo};
+  algo.DecodeText(source, dest, size);
 }
 
 void TEncryptMgr::SetMode(int mode) { Cipher().SetMode(mode); }

@@ -74,6 +74,10 @@ class TEncryptAlgo : public TDataProcessAlgo {
   virtual void Done() {}
   virtual void EncodeBuffer(const void* source, void* dest, int size) = 0;
   virtual void DecodeBuffer(const void* source, void* dest, int size) = 0;
+  // Decodes a coded slot holding a NUL-ended text: a cipher that decodes
+  // front to back stops after the piece holding the first NUL and fills the
+  // rest with NULs; the others decode the whole slot.
+  virtual void DecodeText(const void* source, void* dest, int size) { DecodeBuffer(source, dest, size); }
 
   void EncodeStream(TStream* source, TStream* dest, int64_t dataSize) override {
     CodeStream(source, dest, true, dataSize);
@@ -109,6 +113,7 @@ class TEncAlgo_Base : public TEncryptAlgo {
   void DecodeBuffer(const void* source, void* dest, int size) override {
     Cipher().DecodeBuffer(source, dest, size);
   }
+  void DecodeText(const void* source, void* dest, int size) override;
 
  private:
   std::unique_ptr<TEncrypt> cipher_;
@@ -211,6 +216,8 @@ class TEncryptMgr : public TDataProcessMgr {
   void DecodeStream(TStream* source, TStream* dest, int64_t dataSize) override;
   virtual void EncodeBuffer(const void* source, void* dest, int size);
   virtual void DecodeBuffer(const void* source, void* dest, int size);
+  // A slot holding a NUL-ended text: decoded up to the text's end, NULs after.
+  void DecodeText(const void* source, void* dest, int size);
 
   void SetMode(int mode);
   void InitKey(std::string_view password);

@@ -281,6 +281,9 @@ void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffe
 void TKelpTable::InternalGotoBookmark(const uint8_t* bookmark) {
   int32_t recordNo;
   std::memcpy(&recordNo, bookmark, 4);
+  // Most often the cursor is there already (a scroll puts it back where it
+  // was): no lookup in the list's record map then.
+  if (cursor_ >= 0 && cursor_ < recordList_.Count() && recordList_[cursor_].RecordNo == recordNo) return;
   int32_t pos = recordList_.PosOfRecord(recordNo);
   if (pos < 0) DatabaseError("Bookmark not found");
   cursor_ = pos;

@@ -650,6 +650,14 @@ void TKelpDBFileIO::DecodeBuffer(const void* source, void* dest, bool encrypt, i
     std::memmove(dest, source, std::size_t(size));
 }
 
+void TKelpDBFileIO::DecodeText(const void* source, void* dest, bool encrypt, int size) {
+  std::lock_guard guard(lockSection_);
+  if (encrypt)
+    encryptMgr_.DecodeText(source, dest, size);
+  else if (size > 0 && source != dest)
+    std::memmove(dest, source, std::size_t(size));
+}
+
 // ---- locking and progress ----
 
 bool TKelpDBFileIO::TryLockByte() {

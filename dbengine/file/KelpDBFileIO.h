@@ -143,6 +143,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
   void EncodeBuffer(const void* source, void* dest, bool encrypt, int size);
   void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
+  // A slot holding a NUL-ended text (String, FixedChar): when encrypted, only
+  // the cipher blocks up to the text's end are decoded, NULs follow (every
+  // write fills a text's slot with NULs after its end).
+  void DecodeText(const void* source, void* dest, bool encrypt, int size);
 
   // The one-byte lock at offset 1 between processes (disk files only).
   // Re-entrant: a nested Lock of the same object only counts. A waiting

@@ -39,8 +39,9 @@ int32_t TKelpIndexList::NewBlock() {
   return int32_t(pool_.size()) - 1;
 }
 
-void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId) {
+void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId) const {
   if (recordNo < 0) DatabaseError("General error");
+  if (!mapped_) return;  // built whole on the first lookup
   const std::size_t page = std::size_t(recordNo) >> kPageBits;
   if (page >= pages_.size()) pages_.resize(page + 1);
   auto& p = pages_[page];
@@ -55,9 +56,17 @@ void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId) {
 
 int32_t TKelpIndexList::MappedBlock(int32_t recordNo) const {
   if (recordNo < 0) return -1;
+  if (!mapped_) BuildMap();
   const std::size_t page = std::size_t(recordNo) >> kPageBits;
   if (page >= pages_.size() || !pages_[page]) return -1;
   return (*pages_[page])[std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1)];
+}
+
+void TKelpIndexList::BuildMap() const {
+  pages_.clear();
+  mapped_ = true;
+  for (int32_t id : order_)
+    for (const auto& item : *pool_[std::size_t(id)]) MapRecord(item.RecordNo, id);
 }
 
 void TKelpIndexList::Renumber(int32_t fromOrdinal) {
@@ -132,25 +141,37 @@ void TKelpIndexList::Clear() {
   ordinal_.clear();
   starts_.clear();
   pages_.clear();
+  mapped_ = true;
   count_ = 0;
 }
 
 void TKelpIndexList::Assign(const std::vector<TKelpListItem>& items) {
   Clear();
-  int32_t highest = -1;
-  for (const auto& item : items) highest = std::max(highest, item.RecordNo);
-  if (highest >= 0) pages_.resize((std::size_t(highest) >> kPageBits) + 1);
-  pool_.reserve((items.size() + kFillBlock - 1) / kFillBlock);
-  for (std::size_t i = 0; i < items.size(); i += kFillBlock) {
-    int32_t id = NewBlock();
-    Block& block = *pool_[std::size_t(id)];
-    block.assign(items.begin() + std::ptrdiff_t(i),
-                 items.begin() + std::ptrdiff_t(std::min(items.size(), i + kFillBlock)));
-    for (const auto& item : block) MapRecord(item.RecordNo, id);
-    order_.push_back(id);
+  for (const auto& item : items) Append(item);
+}
+
+void TKelpIndexList::Append(const TKelpListItem* items, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (items[i].RecordNo < 0) DatabaseError("General error");
+  if (count > 0 && mapped_) {
+    pages_.clear();
+    mapped_ = false;
   }
-  count_ = int32_t(items.size());
-  Renumber(0);
+  while (count > 0) {
+    if (order_.empty() || int32_t(pool_[std::size_t(order_.back())]->size()) >= kFillBlock) {
+      const int32_t id = NewBlock();
+      pool_[std::size_t(id)]->reserve(kFillBlock);
+      ordinal_[std::size_t(id)] = int32_t(order_.size());
+      order_.push_back(id);
+      starts_.push_back(count_);
+    }
+    Block& block = WritableBlock(order_.back());
+    const std::size_t take = std::min(count, std::size_t(kFillBlock) - std::min(block.size(), std::size_t(kFillBlock)));
+    block.insert(block.end(), items, items + take);
+    count_ += int32_t(take);
+    items += take;
+    count -= take;
+  }
 }
 
 int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {

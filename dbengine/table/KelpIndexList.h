@@ -10,6 +10,9 @@
 // a list and its copies until one of them changes one (copy on write), so
 // copying a list costs a pointer per block, not a slot per record, and a
 // short list (a range, a filter result) maps only the pages it touches.
+//
+// A list filled in one go (Assign, Append) builds its record map only when a
+// record is first looked up: showing a table in key order never needs it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,8 +38,17 @@ class TKelpIndexList {
   void Clear();
   // Replaces the content; the items must have distinct record numbers.
   void Assign(const std::vector<TKelpListItem>& items);
+  // Adds items at the end while a list is filled in one go (blocks half
+  // full, as Assign builds them); the record map waits for the first lookup.
+  void Append(const TKelpListItem* items, std::size_t count);
+  void Append(const TKelpListItem& item) { Append(&item, 1); }
   // Position of the record, -1 when it is not in the list.
   int32_t PosOfRecord(int32_t recordNo) const;
+  // Builds the record map now when it waits for the first lookup, so copies
+  // taken afterwards share its pages instead of each building its own.
+  void MapRecords() const {
+    if (!mapped_) BuildMap();
+  }
   std::vector<TKelpListItem> ToVector() const;
 
  private:
@@ -49,8 +61,10 @@ class TKelpIndexList {
   void Renumber(int32_t fromOrdinal);
   // The block, its own copy first when a copy of the list shares it.
   Block& WritableBlock(int32_t blockId);
-  void MapRecord(int32_t recordNo, int32_t blockId);
+  void MapRecord(int32_t recordNo, int32_t blockId) const;
   int32_t MappedBlock(int32_t recordNo) const;
+  // The record map of every item, when it was left out by Append or Assign.
+  void BuildMap() const;
   int32_t NewBlock();
 
   std::vector<std::shared_ptr<Block>> pool_;     // by block id; null for a free id
@@ -58,7 +72,10 @@ class TKelpIndexList {
   std::vector<int32_t> order_;                   // block ids in list order
   std::vector<int32_t> ordinal_;                 // by block id: place in order_
   std::vector<int32_t> starts_;                  // by ordinal: position of the block's first item
-  std::vector<std::shared_ptr<MapPage>> pages_;  // record number -> block id (-1 = absent), by page
+  // Record number -> block id (-1 = absent), by page; built on first lookup
+  // when mapped_ is false (a lookup on a const list fills it in place).
+  mutable std::vector<std::shared_ptr<MapPage>> pages_;
+  mutable bool mapped_ = true;
   int32_t count_ = 0;
 };
 

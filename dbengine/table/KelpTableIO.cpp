@@ -1,6 +1,7 @@
 #include "dbengine/table/KelpTableIO.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,25 @@ std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io,
   }
   return counter;
 }
+
+// Fills a list in one go, handing its items over a run at a time.
+class ListFiller {
+ public:
+  explicit ListFiller(TKelpIndexList& list) : list_(list) { list_.Clear(); }
+  void Add(const TKelpListItem& item) {
+    run_[size_++] = item;
+    if (size_ == run_.size()) Flush();
+  }
+  void Flush() {
+    list_.Append(run_.data(), size_);
+    size_ = 0;
+  }
+
+ private:
+  TKelpIndexList& list_;
+  std::array<TKelpListItem, 256> run_;
+  std::size_t size_ = 0;
+};
 }  // namespace
 
 TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database)
@@ -89,6 +109,7 @@ void TKelpTableIO::Unload() {
   indexTabChunks_.clear();
   nextLinks_.clear();
   chainLoaded_.clear();
+  physicalLoaded_ = false;
   loaded_ = false;
   stale_ = false;
 }
@@ -145,11 +166,7 @@ void TKelpTableIO::LoadLocked() {
   }
   indexTabChunks_.assign(indexCount, TIntegerAry());
   nextLinks_.assign(indexCount, std::vector<int32_t>());
-  std::vector<TKelpListItem> physical;
-  physical.reserve(recordTab_.size());
-  for (std::size_t n = 0; n < recordTab_.size(); ++n)
-    if (recordTab_[n].Deleted == 0) physical.push_back({recordTab_[n].Offset, int32_t(n)});
-  lists_[0].Assign(physical);
+  physicalLoaded_ = false;                 // list 0 on first use
   chainLoaded_.assign(indexCount, false);  // each on first use
   TrustStoredAutoInc();
 
@@ -174,6 +191,7 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
   const int32_t chunkCount = (count + kChunkItems - 1) / kChunkItems;
   const int64_t fileSize = io_.FileSize();
   std::vector<int32_t> next;
+  next.reserve(std::size_t(chunkCount + 1) * kChunkItems);
   std::vector<uint8_t> chunk(kIndexTabChunkSize);
   std::vector<int32_t> visited;
   int32_t offset = x.TabOffset;
@@ -190,8 +208,7 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
     offset = int32_t(GetLE32(chunk.data()));
   }
-  std::vector<TKelpListItem> order;
-  order.reserve(std::size_t(lists_[0].Count()));
+  ListFiller order(lists_[std::size_t(indexNo) + 1]);
   std::vector<bool> seen(next.size(), false);
   int32_t lastCounted = -1;
   bool danglingNoted = false;
@@ -211,12 +228,27 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
       continue;
     }
     lastCounted = r;
-    if (recordTab_[std::size_t(r)].Deleted == 0) order.push_back({recordTab_[std::size_t(r)].Offset, r});
+    if (recordTab_[std::size_t(r)].Deleted == 0) order.Add({recordTab_[std::size_t(r)].Offset, r});
     r = next[std::size_t(r)];
   }
-  lists_[std::size_t(indexNo) + 1].Assign(order);
+  order.Flush();
+  // Datasets copy index lists and look records up in their copies (filters,
+  // bookmarks): mapped here, every copy shares the map.
+  lists_[std::size_t(indexNo) + 1].MapRecords();
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
+}
+
+// List 0 comes from the record tab as loaded (and kept by every write since),
+// so building it later gives what building it at the load would have.
+void TKelpTableIO::EnsurePhysical() {
+  if (physicalLoaded_) return;
+  ListFiller physical(lists_[0]);
+  for (std::size_t n = 0; n < recordTab_.size(); ++n)
+    if (recordTab_[n].Deleted == 0) physical.Add({recordTab_[n].Offset, int32_t(n)});
+  physical.Flush();
+  lists_[0].MapRecords();  // as for index lists: dataset copies share the map
+  physicalLoaded_ = true;
 }
 
 void TKelpTableIO::EnsureChain(int indexNo) {
@@ -289,6 +321,7 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 void TKelpTableIO::SyncWithFile(bool allChains) {
   // The load plays back a modify another writer left half done.
   if (ChangedSinceLoad()) LoadLocked();
+  EnsurePhysical();  // writes keep list 0 beside the record tab
   // A write that links keeps every chain: each is loaded now (and its links
   // repaired).
   if (allChains) LoadAllChainsLocked();
@@ -298,6 +331,7 @@ void TKelpTableIO::SyncWithFile(bool allChains) {
 }
 
 int32_t TKelpTableIO::SyncAndLocate(int32_t physPos, bool allChains) {
+  EnsurePhysical();
   if (physPos < 0 || physPos >= lists_[0].Count()) DatabaseError("List index out of bounds");
   const int32_t recordNo = lists_[0][physPos].RecordNo;
   SyncWithFile(allChains);
@@ -349,7 +383,9 @@ const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
   CheckLoaded();
   if (listNo < 0 || std::size_t(listNo) >= lists_.size()) DatabaseError("List index out of bounds");
   // Loading on first use changes nothing a caller can see.
-  if (listNo > 0 && !chainLoaded_[std::size_t(listNo) - 1]) const_cast<TKelpTableIO*>(this)->EnsureChain(listNo - 1);
+  auto* self = const_cast<TKelpTableIO*>(this);
+  if (listNo == 0) self->EnsurePhysical();
+  else if (!chainLoaded_[std::size_t(listNo) - 1]) self->EnsureChain(listNo - 1);
   return lists_[std::size_t(listNo)];
 }
 
@@ -378,6 +414,11 @@ void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain)
   io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
+bool TKelpTableIO::IsTextField(int fieldNo) const {
+  const int type = fieldDefs_[std::size_t(fieldNo)].FieldType;
+  return type == ftString || type == ftFixedChar;
+}
+
 void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
   CheckLoaded();
   TKelpDBFileLock lock(io_);
@@ -396,14 +437,22 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
     if (!b.Active) continue;
     const int32_t off = fieldOffsets_[std::size_t(f)];
     if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
-      if (TOptimBlobStream* s = b.BlobStream())
+      if (TOptimBlobStream* s = b.BlobStream()) {
         s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
+        // An empty blob (most memos) needs no second visit to the file.
+        const TBlobDescriptor d = DecodeBlobDescriptor(raw + off);
+        if (d.StoredSize == 0 && d.AllocSize >= 0) s->SetEmptyBlob();
+      }
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
-    // The slot is coded as a whole; decode it whole, then hand over what fits.
+    // The slot is coded as a whole; decode it (a text up to its end), then
+    // hand over what fits.
     plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-    DecodeSlot(f, raw + off, plain.data());
+    if (IsTextField(f))
+      io_.DecodeText(raw + off, plain.data(), ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
+    else
+      DecodeSlot(f, raw + off, plain.data());
     auto* dest = static_cast<uint8_t*>(b.Buffer);
     std::size_t size = std::size_t(b.FieldSize);
     std::size_t copied = std::min(size, plain.size());

@@ -4,9 +4,10 @@
 // table, keeping the key-order chains on disk, and key searches.
 //
 // Lists: list 0 holds every live record in record-number order; list i+1 the
-// live records in the key order of index i. Loading reads the record list
-// only; an index's chain and list load on first use (IndexList, a search, a
-// write), under the file lock, each in one pass. When the file changed since
+// live records in the key order of index i. Loading reads the record tab
+// only; list 0 is built from it on first use, and an index's chain and list
+// load on first use (IndexList, a search, a write), under the file lock, each
+// in one pass. When the file changed since
 // the load, that first use loads the table afresh first (with every chain
 // loaded before), so no list is ever taken from a newer file than list 0.
 // Every write loads every chain first, so writes keep every chain correct. Records are written in full only
@@ -151,6 +152,9 @@ class TKelpTableIO {
   void LoadIndexChain(int indexNo);
   // The index's chain and list, loaded on first use (takes the file lock).
   void EnsureChain(int indexNo);
+  // List 0, built from the record tab on first use (no file access). Every
+  // write builds it first, through SyncWithFile.
+  void EnsurePhysical();
   // Under the lock, after SyncWithFile: every chain not loaded yet.
   void LoadAllChainsLocked();
   // Under the lock: another writer changed the table since our load (or a
@@ -169,6 +173,8 @@ class TKelpTableIO {
   // descriptor position for lazy loading).
   void DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
                         std::vector<uint8_t>& plain);
+  // String and FixedChar fields: their slots are read up to the text's end.
+  bool IsTextField(int fieldNo) const;
   // SyncWithFile for a write at the caller's physical position: the record
   // there is the one the caller saw, wherever a reload puts it.
   int32_t SyncAndLocate(int32_t physPos, bool allChains = true);
@@ -241,6 +247,7 @@ class TKelpTableIO {
   std::vector<TIntegerAry> indexTabChunks_;
   std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
   std::vector<bool> chainLoaded_;                // per index: chain, links and list loaded
+  bool physicalLoaded_ = false;                  // list 0 built from recordTab_
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
   std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare

@@ -14,6 +14,15 @@ void TOptimBlobStream::SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos,
   modified_ = false;
 }
 
+void TOptimBlobStream::SetEmptyBlob() {
+  // As a load of empty data would leave it: no bytes, the position kept.
+  // Loaded first: the memory stream's own calls come back through Size.
+  loaded_ = true;
+  const int64_t position = TMemoryStream::Seek(0, TSeekOrigin::soCurrent);
+  TMemoryStream::SetSize(0);
+  TMemoryStream::Seek(position, TSeekOrigin::soBeginning);
+}
+
 void TOptimBlobStream::LoadBlob() {
   if (descriptorPos_ == 0 || loaded_ || loading_) return;
   if (!reader_) DatabaseError("General error");

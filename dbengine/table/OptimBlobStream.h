@@ -21,6 +21,9 @@ class TOptimBlobStream : public TMemoryStream {
   // (0: nothing to load) and how its data is processed. The content is left
   // alone until the next read.
   void SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos, bool encrypt, bool compress);
+  // The descriptor read with the record holds no data: the stream is empty
+  // and counts as loaded, with nothing to fetch from the file.
+  void SetEmptyBlob();
   // Reads and decodes the blob when one is pending. The stream counts as
   // loaded only once the read succeeded, so a failed read is tried again.
   void LoadBlob();

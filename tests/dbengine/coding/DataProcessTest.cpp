@@ -373,5 +373,32 @@ TEST(Progress, RoundsHalvesToEven) {
   for (auto& c : cases) EXPECT_EQ(ProgressPercent(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
 }
 
+// A text slot decoded up to the text's end gives the same bytes as decoding
+// it whole, for every cipher and mode, texts ending inside, on and after a
+// piece's edge and none ending at all; the chaining starts afresh afterwards.
+TEST(Managers, ATextSlotDecodesUpToItsEndLikeTheWholeSlot) {
+  for (const char* algo : {"Blowfish", "Twofish", "Gost"}) {
+    for (int mode = cmMode0; mode <= cmECB; ++mode) {
+      TEncryptMgr em(nullptr);
+      em.SetAlgoName(algo);
+      em.SetMode(mode);
+      em.InitKey("pw");
+      for (int size : {5, 21, 33, 201}) {
+        for (int length : {0, 1, 7, 8, 15, 16, 31, 32, 33, 64, 200, 201}) {
+          if (length > size) continue;
+          Bytes plain(std::size_t(size), 0);
+          for (int i = 0; i < length; ++i) plain[std::size_t(i)] = uint8_t('a' + i % 26);
+          Bytes coded(plain.size()), text(plain.size(), 0xEE), again(plain.size());
+          em.EncodeBuffer(plain.data(), coded.data(), size);
+          em.DecodeText(coded.data(), text.data(), size);
+          EXPECT_EQ(text, plain) << algo << " mode " << mode << " size " << size << " length " << length;
+          em.DecodeBuffer(coded.data(), again.data(), size);
+          EXPECT_EQ(again, plain) << algo << " mode " << mode << " size " << size << " length " << length;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo

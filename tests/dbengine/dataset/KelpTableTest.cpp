@@ -314,6 +314,47 @@ TEST_F(KelpTableTest, MemoAndBlobFieldsGoThroughStreams) {
   EXPECT_EQ(ErrorOf([&] { t->FieldByName("MEMO").GetData(raw.data()); }), "General error");
 }
 
+// In an encrypted file a text slot is decoded only up to the text's end and
+// an empty memo is not fetched: texts ending around the decoder's 32-byte
+// pieces and a full slot read back as written, and a record's empty memo
+// never shows the memo of the record read before it.
+TEST_F(KelpTableTest, EncryptedTextsAndMemosReadBackAsWrittenInBothDirections) {
+  TempFolder secretDir;
+  const std::string secret = CreateDatabaseWith(
+      secretDir, {{"Notes", {{"ID", ftInteger, 0, 0}, {"ADDR", ftString, 200, 0}, {"MEMO", ftMemo, 0, 0}}, {}}},
+      "secret.kdb", "pa55");
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int length : {0, 1, 31, 32, 33, 64, 199, 200})
+    rows.emplace_back(std::string(std::size_t(length), char('a' + length % 26)), length % 2 ? "" : "备注" + std::to_string(length));
+  std::string han;  // 200 GBK bytes: as long as the field allows
+  for (int i = 0; i < 100; ++i) han += "张";
+  rows.emplace_back(han, "");
+  auto open = [&] {
+    auto table = MakeTable(secret, "Notes");
+    table->SetPassword("pa55");
+    table->Open();
+    return table;
+  };
+  auto t = open();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    t->Append();
+    t->FieldByName("ID").SetAsInteger(int(i));
+    t->FieldByName("ADDR").SetAsString(rows[i].first);
+    t->FieldByName("MEMO").SetAsString(rows[i].second);
+    t->Post();
+  }
+  t->Close();
+  t = open();
+  auto expectRow = [&](std::size_t i) {
+    EXPECT_EQ(t->FieldByName("ID").AsInteger(), int(i));
+    EXPECT_EQ(t->FieldByName("ADDR").AsString(), rows[i].first) << i;
+    EXPECT_EQ(t->FieldByName("MEMO").AsString(), rows[i].second) << i;
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i, t->Next()) expectRow(i);
+  t->Last();
+  for (std::size_t i = rows.size(); i-- > 0; t->Prior()) expectRow(i);
+}
+
 TEST_F(KelpTableTest, UniqueKeyErrorsLeaveTheRecordInEditing) {
   auto t = Orders();
   t->Append();

@@ -190,5 +190,41 @@ TEST(KelpIndexList, AgreesWithAPlainVector) {
   EXPECT_EQ(copy.Count(), int32_t(model.size()) - 1);
 }
 
+// A list filled in one go maps its records on the first lookup: changes made
+// before or after a lookup, in the list or in a copy, still find every record
+// in each of them.
+TEST(KelpIndexList, FilledInRunsFindsEveryRecordAfterChanges) {
+  std::vector<TKelpListItem> items;
+  for (int32_t r = 0; r < 1556; ++r) items.push_back({r * 10, (r * 7) % 1556});  // record numbers out of order
+  TKelpIndexList list;
+  std::size_t at = 0;
+  for (std::size_t run : {1u, 255u, 300u, 1000u}) {
+    list.Append(items.data() + at, run);
+    at += run;
+  }
+  ASSERT_EQ(list.ToVector(), items);
+  const TKelpIndexList copy = list;
+  list.Delete(700);
+  list.Insert(3, {5, 2000});
+  list.Move(10, 1200);
+  list.Append({7, 2001});
+  auto expectFound = [](const TKelpIndexList& l) {
+    const auto all = l.ToVector();
+    for (std::size_t p = 0; p < all.size(); ++p) ASSERT_EQ(l.PosOfRecord(all[p].RecordNo), int32_t(p)) << p;
+  };
+  expectFound(list);
+  expectFound(copy);
+  EXPECT_EQ(copy.ToVector(), items);
+  EXPECT_EQ(list.PosOfRecord(items[700].RecordNo), -1);
+  list.Insert(0, {9, 2002});  // a change after the lookup keeps the map
+  expectFound(list);
+  TKelpIndexList third = copy;  // shares the pages the copy's lookups built
+  third.Delete(0);
+  third.Insert(5, {3, 2003});
+  expectFound(third);
+  expectFound(copy);
+  EXPECT_EQ(copy.ToVector(), items);
+}
+
 }  // namespace
 }  // namespace quillo::testing
