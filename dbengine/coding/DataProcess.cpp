@@ -256,6 +256,24 @@ void TEncryptMgr::DecodeBuffer(const void* source, void* dest, int size) {
   algo.DecodeBuffer(source, dest, size);
 }
 
+void TEncryptMgr::DecodeText(const void* source, void* dest, int size) {
+  TEncryptAlgo& algo = Cipher();
+  DoneOnExit done{algo};
+  // A whole number of blocks of every cipher (8 and 16 bytes), so the
+  // chaining carries on from piece to piece exactly as in one call.
+  constexpr int kPiece = 16;
+  auto s = static_cast<const uint8_t*>(source);
+  auto d = static_cast<uint8_t*>(dest);
+  for (int at = 0; at < size; at += kPiece) {
+    const int n = std::min(kPiece, size - at);
+    algo.DecodeBuffer(s + at, d + at, n);
+    if (auto* nul = static_cast<uint8_t*>(std::memchr(d + at, 0, std::size_t(n)))) {
+      std::memset(nul, 0, std::size_t(d + size - nul));
+      return;
+    }
+  }
+}
+
 void TEncryptMgr::SetMode(int mode) { Cipher().SetMode(mode); }
 void TEncryptMgr::InitKey(std::string_view password) { Cipher().InitKey(password); }
 void TEncryptMgr::Done() { Cipher().Done(); }

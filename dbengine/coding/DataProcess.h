@@ -211,6 +211,10 @@ class TEncryptMgr : public TDataProcessMgr {
   void DecodeStream(TStream* source, TStream* dest, int64_t dataSize) override;
   virtual void EncodeBuffer(const void* source, void* dest, int size);
   virtual void DecodeBuffer(const void* source, void* dest, int size);
+  // DecodeBuffer for a stored text, which is NUL-padded: decodes piece by
+  // piece up to the piece holding the first NUL and answers every byte
+  // after that NUL as 0, so an empty or short text costs a piece or two.
+  void DecodeText(const void* source, void* dest, int size);
 
   void SetMode(int mode);
   void InitKey(std::string_view password);

@@ -108,6 +108,16 @@ uint64_t TKelpDBCompanion::ChangeCount(int32_t headerOffset) {
   return lastFile_ + lastTable_;
 }
 
+bool TKelpDBCompanion::PeekChangeCount(int32_t headerOffset, uint64_t& count) const {
+  if (fd_ < 0) return false;
+  uint8_t block[kCountersAt + kCounterSlots * 8] = {};
+  // Read as ChangeCount reads it: counters not written yet are 0.
+  ReadFileAt(fd_, block, sizeof block, 0);
+  if (GetLE32(block) != 0) return false;
+  count = GetLE64(block + kCountersAt) + GetLE64(block + kCountersAt + Slot(headerOffset) * 8);
+  return true;
+}
+
 uint64_t TKelpDBCompanion::NoteChange(int32_t headerOffset) {
   if (fd_ < 0) return 0;
   // Called under the lock right after ChangeCount: its read still holds.

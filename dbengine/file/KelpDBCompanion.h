@@ -52,6 +52,11 @@ class TKelpDBCompanion {
   // Moves that table's counter on; answers the new ChangeCount. Under the
   // same lock as the ChangeCount before it.
   uint64_t NoteChange(int32_t headerOffset);
+  // The same sum, read without the lock and without changing what
+  // NoteChange relies on: only good for telling that nothing changed since
+  // a count read under the lock (every writer moves the count before its
+  // first write). False when there is no companion or a journal is there.
+  bool PeekChangeCount(int32_t headerOffset, uint64_t& count) const;
   // Moves the whole-file counter on (every table is stale for the others).
   void NoteFileChange();
 

@@ -650,6 +650,15 @@ void TKelpDBFileIO::DecodeBuffer(const void* source, void* dest, bool encrypt, i
     std::memmove(dest, source, std::size_t(size));
 }
 
+void TKelpDBFileIO::DecodeText(const void* source, void* dest, bool encrypt, int size) {
+  if (!encrypt) {
+    DecodeBuffer(source, dest, false, size);
+    return;
+  }
+  std::lock_guard guard(lockSection_);
+  encryptMgr_.DecodeText(source, dest, size);
+}
+
 // ---- locking and progress ----
 
 bool TKelpDBFileIO::TryLockByte() {

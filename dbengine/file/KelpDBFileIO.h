@@ -143,6 +143,9 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void DecodeStream(TStream& source, TStream& dest, bool encrypt, bool compress);
   void EncodeBuffer(const void* source, void* dest, bool encrypt, int size);
   void DecodeBuffer(const void* source, void* dest, bool encrypt, int size);
+  // DecodeBuffer for a NUL-padded text slot: the bytes after the first NUL
+  // come back as 0 without being decrypted (TEncryptMgr::DecodeText).
+  void DecodeText(const void* source, void* dest, bool encrypt, int size);
 
   // The one-byte lock at offset 1 between processes (disk files only).
   // Re-entrant: a nested Lock of the same object only counts. A waiting
@@ -165,6 +168,11 @@ class TKelpDBFileIO : public TDataProcessOwner {
   // Whether the last ChangeCount saw a journal (then RecoverUnderLock).
   bool JournalSeen() const { return companion_.JournalSeen(); }
   uint64_t NoteChange(int32_t headerOffset);
+  // Without the lock: the change count, to tell that a table is still as a
+  // count read under the lock saw it (TKelpDBCompanion::PeekChangeCount).
+  bool PeekChangeCount(int32_t headerOffset, uint64_t& count) const {
+    return companion_.PeekChangeCount(headerOffset, count);
+  }
   bool HasCompanion() const { return companion_.IsOpen(); }
   // The regions a modify is about to overwrite, saved first; durable makes
   // the journal reach the disk before the database is touched.

@@ -86,6 +86,7 @@ void TKelpTableIO::Unload() {
   indexTabChunks_.clear();
   nextLinks_.clear();
   chainLoaded_.clear();
+  readAhead_.Clear();
   loaded_ = false;
   stale_ = false;
 }
@@ -375,16 +376,6 @@ void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain)
   io_.DecodeBuffer(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
 }
 
-void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
-  CheckLoaded();
-  TKelpDBFileLock lock(io_);
-  TKelpListItem item = list[pos];
-  std::vector<uint8_t> raw;
-  ReadImage(item.RecordOffset, raw);
-  std::vector<uint8_t> plain;
-  DecodeRecordInto(buffers, raw.data(), item.RecordOffset, plain);
-}
-
 void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
                                     std::vector<uint8_t>& plain) {
   const int n = std::min(buffers.Count(), int(fieldDefs_.size()));
@@ -398,9 +389,14 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
-    // The slot is coded as a whole; decode it whole, then hand over what fits.
+    // The slot is coded as a whole; decode it whole (a text up to its end),
+    // then hand over what fits.
     plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-    DecodeSlot(f, raw + off, plain.data());
+    const int type = fieldDefs_[std::size_t(f)].FieldType;
+    if (type == ftString || type == ftFixedChar)
+      io_.DecodeText(raw + off, plain.data(), ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
+    else
+      DecodeSlot(f, raw + off, plain.data());
     auto* dest = static_cast<uint8_t*>(b.Buffer);
     std::size_t size = std::size_t(b.FieldSize);
     std::size_t copied = std::min(size, plain.size());
