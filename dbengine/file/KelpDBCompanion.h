@@ -86,6 +86,9 @@ class TKelpDBCompanion {
   void WriteCounter(int slot, uint64_t value);
 
   int fd_ = -1;
+  // The counters' page mapped read-only, so PeekChangeCount needs no system
+  // call (nullptr: read with pread). The file never shrinks below that page.
+  const uint8_t* counters_ = nullptr;
   std::string name_;
   bool turnstileHeld_ = false;
   bool journalSeen_ = false;

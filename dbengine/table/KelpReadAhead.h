@@ -34,8 +34,9 @@ class TKelpReadAhead {
  public:
   static constexpr int32_t kRecords = 32;
 
-  // The kept image of that record, nullptr when it is not kept.
-  const uint8_t* Find(const TKelpListItem& item);
+  // The kept image of that record (recordSize bytes), nullptr when it is
+  // not kept.
+  const uint8_t* Find(const TKelpListItem& item, int32_t recordSize);
   void Clear();
   // Nothing kept from now on.
   bool Empty() const { return items_.empty(); }
@@ -43,6 +44,13 @@ class TKelpReadAhead {
   // What the next fill holds; Reads is filled by the table I/O.
   std::vector<TKelpListItem>& Items() { return items_; }
   TKelpImageReads& Reads() { return reads_; }
+  // The file's bytes from `start` on, read with the records: a short list
+  // (a detail range) is followed in the file by the records the next short
+  // list of its kind shows.
+  std::vector<uint8_t>& Following(int64_t start) {
+    followingStart_ = start;
+    return following_;
+  }
   TKelpReadStamp Stamp;
   // The list position last asked for, so a backward walk reads backwards.
   int32_t LastPos = -1;
@@ -51,6 +59,8 @@ class TKelpReadAhead {
   std::vector<TKelpListItem> items_;
   TKelpImageReads reads_;
   std::size_t hint_ = 0;  // where the last record found was
+  std::vector<uint8_t> following_;
+  int64_t followingStart_ = 0;
 };
 
 }  // namespace quillo

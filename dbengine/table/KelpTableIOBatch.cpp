@@ -14,6 +14,7 @@ namespace {
 constexpr int32_t kChunkRecords = 256;
 constexpr int64_t kMaxGap = 4096;         // bytes skipped between two records of one read
 constexpr int64_t kMaxSpan = 1024 * 1024;  // bytes of one read
+constexpr int64_t kFollowingBytes = 16 * 1024;  // read after a short list's last record
 }  // namespace
 
 void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads) {
@@ -89,7 +90,7 @@ TKelpReadStamp TKelpTableIO::CurrentReadStamp(bool& known) const {
 }
 
 const uint8_t* TKelpTableIO::ReadAheadImage(const TKelpListItem& item) {
-  const uint8_t* image = readAhead_.Find(item);
+  const uint8_t* image = readAhead_.Find(item, recordSize_);
   if (!image) return nullptr;
   bool known = false;
   const TKelpReadStamp now = CurrentReadStamp(known);
@@ -117,7 +118,22 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
   for (int32_t p = from; p < to; ++p) items.push_back(list[p]);
   ReadImagesLocked(items, readAhead_.Reads());
   const uint8_t* image = readAhead_.Reads().Image[std::size_t(pos - from)];
-  if (!known) items.clear();
+  if (!known) {
+    items.clear();
+    return image;
+  }
+  // A short list ends here: the records after its last one in the file are
+  // most likely what the next short list of its kind (the next master's
+  // detail lines) shows.
+  if (!backward && to - from < TKelpReadAhead::kRecords) {
+    const int64_t start = int64_t(items.back().RecordOffset) + recordSize_;
+    const int64_t size = std::min<int64_t>(kFollowingBytes, io_.FileSize() - start);
+    if (size >= recordSize_) {
+      auto& following = readAhead_.Following(start);
+      following.resize(std::size_t(size));
+      io_.ReadBuffer(following.data(), start, following.size());
+    }
+  }
   return image;
 }
 
