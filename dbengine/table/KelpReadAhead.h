@@ -44,13 +44,13 @@ class TKelpReadAhead {
   // What the next fill holds; Reads is filled by the table I/O.
   std::vector<TKelpListItem>& Items() { return items_; }
   TKelpImageReads& Reads() { return reads_; }
-  // The file's bytes from `start` on, read with the records: a short list
-  // (a detail range) is followed in the file by the records the next short
-  // list of its kind shows.
-  std::vector<uint8_t>& Following(int64_t start) {
-    followingStart_ = start;
-    return following_;
-  }
+  // The file's bytes from `start` on, read with the records: the records
+  // of a short list (a detail range) are followed in the file by those the
+  // next short list of its kind shows. Up to kFollowing such windows.
+  static constexpr std::size_t kFollowing = 8;
+  std::vector<uint8_t>* NewFollowing(int64_t start);
+  // Whether those bytes are kept already.
+  bool Holds(int64_t offset, int32_t size) const;
   TKelpReadStamp Stamp;
   // The list position last asked for, so a backward walk reads backwards.
   int32_t LastPos = -1;
@@ -59,8 +59,12 @@ class TKelpReadAhead {
   std::vector<TKelpListItem> items_;
   TKelpImageReads reads_;
   std::size_t hint_ = 0;  // where the last record found was
-  std::vector<uint8_t> following_;
-  int64_t followingStart_ = 0;
+  struct Window {
+    int64_t Start = 0;
+    std::vector<uint8_t> Bytes;
+  };
+  std::vector<Window> following_;  // reused: only the first followingCount_ count
+  std::size_t followingCount_ = 0;
 };
 
 }  // namespace quillo

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kChunkRecords = 256;
 constexpr int64_t kMaxGap = 4096;         // bytes skipped between two records of one read
 constexpr int64_t kMaxSpan = 1024 * 1024;  // bytes of one read
-constexpr int64_t kFollowingBytes = 16 * 1024;  // read after a short list's last record
+constexpr int64_t kFollowingBytes = 8 * 1024;  // read after each record of a short list
 }  // namespace
 
 void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads) {
@@ -122,16 +122,19 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
     items.clear();
     return image;
   }
-  // A short list ends here: the records after its last one in the file are
-  // most likely what the next short list of its kind (the next master's
-  // detail lines) shows.
+  // A short list ends here: the records after each of its records in the
+  // file are most likely what the next short list of its kind (the next
+  // master's detail lines) shows.
   if (!backward && to - from < TKelpReadAhead::kRecords) {
-    const int64_t start = int64_t(items.back().RecordOffset) + recordSize_;
-    const int64_t size = std::min<int64_t>(kFollowingBytes, io_.FileSize() - start);
-    if (size >= recordSize_) {
-      auto& following = readAhead_.Following(start);
-      following.resize(std::size_t(size));
-      io_.ReadBuffer(following.data(), start, following.size());
+    const int64_t fileSize = io_.FileSize();
+    for (const TKelpListItem& item : items) {
+      const int64_t start = int64_t(item.RecordOffset) + recordSize_;
+      const int64_t size = std::min<int64_t>(kFollowingBytes, fileSize - start);
+      if (size < recordSize_ || readAhead_.Holds(start, recordSize_)) continue;
+      std::vector<uint8_t>* following = readAhead_.NewFollowing(start);
+      if (!following) break;
+      following->resize(std::size_t(size));
+      io_.ReadBuffer(following->data(), start, following->size());
     }
   }
   return image;
