@@ -968,6 +968,34 @@ void BM_Lite_PeakMemoryOpen(benchmark::State& state) {
   state.counters["peakMB"] = mb;
 }
 
+// Compaction and VACUUM of a work copy of the base file: the peak resident
+// memory they add (the old file was once read whole into memory and the new
+// one built there).
+void BM_Kelp_PeakMemoryCompact(benchmark::State& state) {
+  const std::string work = WorkCopy(EngineBase(int(state.range(0))));
+  double mb = 0;
+  for (auto _ : state) mb = PeakMegabytes([&] {
+    TKelpDatabase db;
+    db.SetDatabaseName("PeerCompactMemory");
+    db.SetFileName(work);
+    db.SetPassword(kPassword);
+    db.Open();
+    db.Compact();
+  });
+  state.counters["peakMB"] = mb;
+}
+
+void BM_Lite_PeakMemoryVacuum(benchmark::State& state) {
+  const std::string work = WorkCopy(LiteBase(int(state.range(0))));
+  double mb = 0;
+  for (auto _ : state) mb = PeakMegabytes([&] {
+    Lite lite(work);
+    lite.Exec("PRAGMA synchronous=OFF");
+    lite.Exec("VACUUM");
+  });
+  state.counters["peakMB"] = mb;
+}
+
 // File sizes, and where the engine's bytes go (counters in MB).
 void BM_Sizes(benchmark::State& state) {
   const int rows = int(state.range(0));
@@ -1018,6 +1046,8 @@ WRITES(BM_Kelp_Compact);
 WRITES(BM_Lite_Vacuum);
 PEER(BM_Kelp_PeakMemoryOpen)->Iterations(1);
 PEER(BM_Lite_PeakMemoryOpen)->Iterations(1);
+PEER(BM_Kelp_PeakMemoryCompact)->Iterations(1);
+PEER(BM_Lite_PeakMemoryVacuum)->Iterations(1);
 PEER(BM_Sizes)->Iterations(1);
 
 }  // namespace

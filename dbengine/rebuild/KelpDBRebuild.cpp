@@ -1,7 +1,9 @@
-// Compaction: the database is written afresh, table by table and record by
-// record, into a new file in the same folder, which is flushed and renamed
-// over the old one. The old file is never written to, so a failure at any
-// step leaves it as it was.
+// Compaction: the database is written afresh, table by table, into a new
+// file in the same folder, which is flushed and renamed over the old one.
+// The old file is never written to, so a failure at any step leaves it as it
+// was. Neither file is held in memory: the old one is read where its records
+// lie, the new one written through a buffer, and each table's index chains
+// are worked out once its records are in.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/rebuild/KelpRebuildStreams.h"
+#include "dbengine/table/KelpBulkAppend.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
@@ -81,23 +85,6 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-// One record's values, owned: a slot per plain field, a stream per blob.
-struct TRecordCopy {
-  TFieldBuffers buffers;
-  std::vector<std::unique_ptr<TOptimBlobStream>> blobs;
-
-  explicit TRecordCopy(const std::vector<TKelpFieldDef>& defs) {
-    for (const TKelpFieldDef& def : defs) {
-      if (IsBlobFieldType(def.FieldType)) {
-        blobs.push_back(std::make_unique<TOptimBlobStream>());
-        buffers.AddBlob(blobs.back().get(), def.FieldType);
-      } else {
-        buffers.Add(nullptr, def.FieldType, 0).AllocBuffer(GetFieldDataSize(def.FieldType, def.Size));
-      }
-    }
-  }
-};
-
 // A memory database on a stream of this process, registered while it lives.
 class TScopedMemoryDB {
  public:
@@ -160,13 +147,19 @@ void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string
     copy.SetTableName(name);
     copy.Open();
     const TKelpIndexList& order = table.IndexList(table.GetPrimaryIndex() + 1);
-    TRecordCopy record(table.FieldDefs());
     const int32_t count = order.Count();
-    for (int32_t k = 0; k < count; ++k) {
-      progress.DoOperationProgress(k + 1, count);
-      table.ReadRecord(record.buffers, order, k);
-      copy.AppendRecord(record.buffers, false);
+    TKelpBulkAppender bulk(copy);
+    auto report = [&](int32_t k) { progress.DoOperationProgress(k + 1, count); };
+    if (&source == &progress) {
+      // The progress handler may use the database being read: one thread.
+      for (int32_t k = 0; k < count; ++k) {
+        report(k);
+        bulk.AppendCopy(table, order[k]);
+      }
+    } else {
+      bulk.AppendCopies(table, order, report);
     }
+    bulk.Finish();
     copy.Close();
     // Numbers of deleted records are not handed out again.
     const int tableNo = target.GetTableIndex(name);
@@ -180,10 +173,9 @@ void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string
   }
 }
 
-// The database of source rebuilt with the options of io, as bytes in memory,
-// where its many small writes cost no system calls; it reaches the disk in
-// one write.
-void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::string& password, TMemoryStream& built) {
+// The database of source rebuilt with the options of io, written into built
+// (empty).
+void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::string& password, TStream& built) {
   TScopedMemoryDB memory(built);
   const TKelpOptions& o = io.Options();
   std::string cipher = o.EncryptAlgoName;
@@ -212,21 +204,19 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
                   "\" while another connection has it open; close the other connections first");
   const std::filesystem::path path = std::filesystem::absolute(io.FileName());
   try {
-    // Nobody else has the file: read it whole and work on the copy in memory.
-    TMemoryStream old;
-    old.SetSize(io.FileSize());
-    io.ReadBuffer(old.Memory(), 0, std::size_t(old.Size()));
+    // Nobody else has the file: it is read as it lies, without the lock.
+    TFileReadStream old(io.FileName(), io.FileSize());
     TScopedMemoryDB oldMemory(old);
     TKelpDBFileIO source(nullptr, mtMemory);
     source.Open(oldMemory.Name(), mtMemory, false);
     if (!source.CheckPassword(password)) DatabaseError("Access denied");
-    TMemoryStream built;
-    BuildCompacted(io, source, password, built);
-    source.Close();
 
     RemoveStaleTempFiles(path.parent_path());
     TTempFile temp(path.parent_path());
-    WriteFileAt(temp.Fd(), built.Memory(), built.Size(), 0, temp.Path());
+    TFileWriteStream built(temp.Fd(), temp.Path());
+    BuildCompacted(io, source, password, built);
+    built.Flush();
+    source.Close();
     if (::fsync(temp.Fd()) != 0)
       DatabaseError("Cannot flush file \"" + temp.Path() + "\". " + std::strerror(errno));
     std::error_code ec;

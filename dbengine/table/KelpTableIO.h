@@ -146,6 +146,7 @@ class TKelpTableIO {
   int32_t IndexPosToPhysical(int indexNo, int32_t pos) const;
 
  private:
+  friend class TKelpBulkAppender;  // appends a whole table's records in one go
   struct PlainRecord;
 
   void CheckLoaded() const;

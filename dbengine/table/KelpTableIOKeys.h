@@ -50,6 +50,8 @@ class TKelpKeyLayout {
   // The field types of the index's fields, in key order.
   explicit TKelpKeyLayout(const std::vector<int>& fieldTypes);
   int Compare(std::string_view key, std::string_view stored) const;
+  // Whole keys compare as bytes: equal keys are then the same bytes.
+  bool ComparesBytes() const { return parts_.empty(); }
 
  private:
   std::vector<int> parts_;  // field types; empty: whole keys as bytes

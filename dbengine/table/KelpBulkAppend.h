@@ -1,0 +1,66 @@
+#pragma once
+// Appends many records to an empty table, leaving the file exactly as
+// AppendRecord called for each in turn would leave it (records, blob areas
+// and chunks in the same places, every chain in the same key order, the same
+// header), but with each index chain worked out and written once at the end
+// instead of searched and relinked record by record. What a rebuild uses.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "dbengine/format/KelpDBFormat.h"
+#include "dbengine/table/KelpChainOrder.h"
+#include "dbengine/table/KelpIndexList.h"
+
+namespace quillo {
+
+class TKelpTableIO;
+
+class TKelpBulkAppender {
+ public:
+  // table: open, with no record yet. Nothing else may write to it until Finish.
+  explicit TKelpBulkAppender(TKelpTableIO& table);
+  TKelpBulkAppender(const TKelpBulkAppender&) = delete;
+  TKelpBulkAppender& operator=(const TKelpBulkAppender&) = delete;
+
+  // Appends a copy of the record item of source, a table of the same fields
+  // in a database keyed with the same password, as AppendRecord would with
+  // the record's values: the record and its blobs go to the file now, its
+  // index items at Finish; a key a unique index already holds is refused
+  // with the append's message. Each slot the append would code to the bytes
+  // it already has (same cipher, a value the append keeps as it is) is
+  // copied as stored instead of decoded and coded again.
+  void AppendCopy(TKelpTableIO& source, const TKelpListItem& item);
+  // AppendCopy for the items of list, a list of source, in turn, calling
+  // before(k) ahead of item k. A second thread reads and decodes the next
+  // records meanwhile, so source must not be used elsewhere until it
+  // returns; an error stops it at the item where it happened.
+  void AppendCopies(TKelpTableIO& source, const TKelpIndexList& list, const std::function<void(int32_t)>& before);
+  // Writes the index chunks and the header. The table I/O loads afresh
+  // before its next use.
+  void Finish();
+
+ private:
+  struct Record;
+  void PrepareCopy(TKelpTableIO& source);
+  Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item);
+  // Appends a record whose slots marked coded already hold their stored bytes.
+  void Store(Record& record);
+  // Per field of source: its stored slots are coded as this table codes them.
+  std::vector<bool> SameCoding(TKelpTableIO& source) const;
+  void WriteRecordChunk();
+  void WriteIndexChunks(std::size_t indexNo, const std::vector<int32_t>& order);
+
+  TKelpTableIO& table_;
+  TKelpTableHeader header_;
+  int32_t count_ = 0;
+  std::vector<uint8_t> recordChunk_;  // the last record-tab chunk, filled as records come
+  int32_t recordChunkAt_ = 0;
+  std::vector<TIntegerAry> indexChunks_;  // per index: its chunks' offsets
+  std::vector<TKelpChainOrder> chains_;
+  TKelpTableIO* copiedFrom_ = nullptr;
+  std::vector<bool> sameCoding_;  // for copiedFrom_
+  std::vector<bool> plainNeeded_;  // per field: its value counts in a key, or the append may change it
+};
+
+}  // namespace quillo

@@ -1,0 +1,68 @@
+#pragma once
+// The key order an index chain ends in when records 0, 1, 2 ... are appended
+// to an empty table one by one, each placed where the append's binary search
+// puts it (mid := (low + high) div 2; at the first equal key met the record
+// goes right after it, so equal keys do not simply keep their append order).
+// A bulk rebuild computes the order once instead of keeping a sorted list up
+// to date record by record.
+//
+// Indexes whose keys compare as bytes: the keys are sorted once, and each
+// append's search is replayed on counts alone (how many keys below the new
+// key's group, how many in it), since every probe outside the group only
+// says "below" or "above". Other indexes (Time and DateTime parts are equal
+// when less than a second apart, which is not transitive) replay the search
+// itself on the keys, record by record.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpTableIOKeys.h"
+
+namespace quillo {
+
+class TKelpChainOrder {
+ public:
+  // refusesEqual: a unique or primary index, asked MeetsEqual before each Add.
+  TKelpChainOrder(const TKelpKeyLayout& layout, bool descending, bool refusesEqual);
+
+  // Whether the append's search for key would meet an equal key (what makes
+  // a unique index refuse the record). Only for refusesEqual.
+  bool MeetsEqual(std::string_view key);
+  // The next record number's coded key.
+  void Add(std::string_view key);
+  int32_t Count() const { return int32_t(starts_.size()); }
+  // Record numbers in chain order; the keys are dropped.
+  std::vector<int32_t> Finish();
+
+ private:
+  std::string_view Key(int32_t recordNo) const {
+    const uint32_t from = starts_[std::size_t(recordNo)];
+    const uint32_t to = std::size_t(recordNo) + 1 < starts_.size() ? starts_[std::size_t(recordNo) + 1]
+                                                                    : uint32_t(keys_.size());
+    return std::string_view(keys_).substr(from, to - from);
+  }
+  int Compare(std::string_view key, int32_t recordNo) const;
+  // Where the append's search places key in list (and whether it met an
+  // equal key on the way).
+  int32_t SearchedPos(const TKelpIndexList& list, std::string_view key, bool& equalMet) const;
+  void InsertSearched(TKelpIndexList& list, int32_t recordNo);
+  std::vector<int32_t> ReplayByCounts();
+
+  TKelpKeyLayout layout_;
+  bool descending_;
+  bool refusesEqual_;
+  bool online_;                      // the list is kept up to date by Add (unique non-byte keys)
+  std::string keys_;                 // every key, back to back
+  std::vector<uint32_t> starts_;     // by record number: where its key starts
+  TKelpIndexList list_;              // online: the chain so far
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_set<std::string, KeyHash, std::equal_to<>> seen_;  // byte keys of an index that refuses equal ones
+};
+
+}  // namespace quillo

@@ -1,0 +1,80 @@
+// The chain order worked out at once is the order appending the records one
+// by one gives: checked against the append's binary search replayed on a
+// plain vector, for byte-compared keys and for DateTime keys (equal within a
+// second, so not transitive), ascending and descending, with large groups of
+// equal keys.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dbengine/table/KelpChainOrder.h"
+#include "platform/FieldType.h"
+
+namespace quillo::testing {
+namespace {
+
+std::vector<int32_t> AppendedOneByOne(const std::vector<std::string>& keys, const TKelpKeyLayout& layout,
+                                      bool descending) {
+  std::vector<int32_t> list;
+  for (int32_t r = 0; r < int32_t(keys.size()); ++r) {
+    int32_t low = 0, high = int32_t(list.size()) - 1, pos = -1;
+    while (low <= high) {
+      const int32_t mid = (low + high) / 2;
+      int c = layout.Compare(keys[std::size_t(r)], keys[std::size_t(list[std::size_t(mid)])]);
+      if (descending) c = -c;
+      if (c == 0) {
+        pos = mid + 1;
+        break;
+      }
+      if (c < 0) high = mid - 1;
+      else low = mid + 1;
+    }
+    list.insert(list.begin() + (pos < 0 ? low : pos), r);
+  }
+  return list;
+}
+
+std::string Key(const std::vector<int>& types, int32_t text, double when, int32_t number) {
+  std::string key;
+  const std::string word = std::string(1, char('a' + text % 3)) + (text % 2 ? "B" : "b");
+  for (int type : types) {
+    if (type == ftString) AppendKeyPart(key, type, {reinterpret_cast<const uint8_t*>(word.c_str()), word.size() + 1}, true);
+    if (type == ftDateTime) AppendKeyPart(key, type, {reinterpret_cast<const uint8_t*>(&when), sizeof when}, false);
+    if (type == ftInteger) AppendKeyPart(key, type, {reinterpret_cast<const uint8_t*>(&number), sizeof number}, false);
+  }
+  return key;
+}
+
+TEST(KelpChainOrder, OrderIsTheOneAppendingEachRecordGives) {
+  const std::vector<std::vector<int>> layouts = {
+      {ftInteger}, {ftString, ftInteger}, {ftDateTime}, {ftString, ftDateTime}};
+  for (const auto& types : layouts) {
+    for (bool descending : {false, true}) {
+      for (int spread : {1, 7, 5000}) {
+        std::mt19937 rng(uint32_t(spread * 31 + int(descending)));
+        std::vector<std::string> keys;
+        for (int r = 0; r < 3000; ++r)
+          keys.push_back(Key(types, int32_t(rng() % 6), 739000.0 * 86400000 + double(rng() % 4) * 600,
+                             int32_t(rng() % uint32_t(spread))));
+        const TKelpKeyLayout layout(types);
+        TKelpChainOrder order(layout, descending, false);
+        for (const auto& key : keys) order.Add(key);
+        EXPECT_EQ(order.Finish(), AppendedOneByOne(keys, layout, descending))
+            << "types " << types.size() << " descending " << descending << " spread " << spread;
+      }
+    }
+  }
+}
+
+TEST(KelpChainOrder, AUniqueIndexMeetsOnlyKeysItHolds) {
+  for (const std::vector<int>& types : {std::vector<int>{ftInteger}, std::vector<int>{ftDateTime}}) {
+    TKelpChainOrder order(TKelpKeyLayout(types), false, true);
+    for (int32_t n : {5, 1, 9}) order.Add(Key(types, 0, n * 2000.0, n));
+    EXPECT_TRUE(order.MeetsEqual(Key(types, 0, 1 * 2000.0, 1)));
+    EXPECT_FALSE(order.MeetsEqual(Key(types, 0, 3 * 2000.0, 3)));
+    EXPECT_EQ(order.Finish(), (std::vector<int32_t>{1, 0, 2}));
+  }
+}
+
+}  // namespace
+}  // namespace quillo::testing
