@@ -184,14 +184,16 @@ void TKelpDBCompanion::BeginJournal(int dbFd, const std::vector<TFileRegion>& re
   PutLE64(records.data(), uint64_t(st.st_ino));
   PutLE64(records.data() + 8, uint64_t(st.st_dev));
   PutLE64(records.data() + 16, uint64_t(st.st_size));
-  for (const auto& [offset, length] : regions) {
-    const int64_t kept = std::min<int64_t>(length, st.st_size - offset);
+  for (const TFileRegion& region : regions) {
+    const int64_t kept = std::min<int64_t>(region.Length, st.st_size - region.Offset);
     if (kept <= 0) continue;
     const std::size_t at = records.size();
     records.resize(at + std::size_t(kRecordHead + kept));
-    PutLE64(records.data() + at, uint64_t(offset));
+    PutLE64(records.data() + at, uint64_t(region.Offset));
     PutLE32(records.data() + at + 8, uint32_t(kept));
-    if (ReadFileAt(dbFd, records.data() + at + kRecordHead, kept, offset) != kept)
+    if (region.Current)
+      std::memcpy(records.data() + at + kRecordHead, region.Current, std::size_t(kept));
+    else if (ReadFileAt(dbFd, records.data() + at + kRecordHead, kept, region.Offset) != kept)
       DatabaseError("Stream read error");
   }
   if (records.size() == kIdentitySize) return;

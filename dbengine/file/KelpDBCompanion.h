@@ -21,13 +21,18 @@
 // longer the one at that name is dropped, not written back.
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace quillo {
 
-// A region of the database file: offset, length.
-using TFileRegion = std::pair<int64_t, int64_t>;
+// A region of the database file: offset, length, and its current bytes when
+// the caller holds them already (read or written by it under the same lock);
+// without them the journal reads the region from the file.
+struct TFileRegion {
+  int64_t Offset = 0;
+  int64_t Length = 0;
+  const uint8_t* Current = nullptr;
+};
 
 class TKelpDBCompanion {
  public:
@@ -65,8 +70,9 @@ class TKelpDBCompanion {
   bool TryTurnstile();
   void ReleaseTurnstile();
 
-  // Saves the current bytes of the regions (read through dbFd; parts beyond
-  // the end of the file need none) as the journal; durable syncs it to disk.
+  // Saves the current bytes of the regions (those not given are read through
+  // dbFd; parts beyond the end of the file need none) as the journal; durable
+  // syncs it to disk.
   void BeginJournal(int dbFd, const std::vector<TFileRegion>& regions, bool durable);
   // The modify is complete: the journal no longer counts.
   void EndJournal();

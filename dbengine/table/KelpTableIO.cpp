@@ -50,7 +50,10 @@ std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io,
 }
 }  // namespace
 
-TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database) : io_(database) {}
+TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database)
+    : io_(database), keyScratch_(std::make_unique<PlainRecord>()) {}
+
+TKelpTableIO::~TKelpTableIO() = default;
 
 // ---- open, load, unload ----
 

@@ -68,6 +68,7 @@ struct TKelpIndexDef {
 class TKelpTableIO {
  public:
   explicit TKelpTableIO(TKelpDBFileIO& database);
+  ~TKelpTableIO();
   TKelpTableIO(const TKelpTableIO&) = delete;
   TKelpTableIO& operator=(const TKelpTableIO&) = delete;
 
@@ -257,6 +258,8 @@ class TKelpTableIO {
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
   std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare
+  std::unique_ptr<PlainRecord> keyScratch_;  // StoredKey's decoded slots
+  std::vector<uint8_t> keyScratchRaw_;       // StoredKey's coded slot
 
   std::vector<uint8_t> headerRaw_;  // the header's bytes as last read or written
   // A link into a record that an interrupted append left uncounted: Pred's

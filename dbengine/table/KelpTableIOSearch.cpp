@@ -133,17 +133,21 @@ std::string TKelpTableIO::CodedKeyFromBuffers(int indexNo, const TFieldBuffers& 
 std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item) {
   auto& cache = keys_[std::size_t(indexNo)];
   if (!cache.Has(item.RecordNo)) {
-    // Only the key fields' slots are read and decoded.
-    PlainRecord rec;
-    rec.image.assign(std::size_t(recordSize_), 0);
+    // Only the key fields' slots are read and decoded, into a scratch record
+    // kept between calls (a search reads many keys; only the key fields'
+    // slots of the scratch are ever looked at).
+    PlainRecord& rec = *keyScratch_;
+    rec.image.resize(std::size_t(recordSize_));
     rec.blobs.resize(fieldDefs_.size());
     // A slot outside the file fails as a short read.
     if (item.RecordOffset < kPrologueSize) InvalidFile(io_);
-    std::vector<uint8_t> raw;
+    std::vector<uint8_t>& raw = keyScratchRaw_;
+    bool blobRead = false;
     for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) {
       const int32_t off = fieldOffsets_[std::size_t(f)];
       if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
         rec.blobs[std::size_t(f)] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(f), ShouldCompress(f));
+        blobRead = true;
         continue;
       }
       raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
@@ -151,6 +155,8 @@ std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item)
       DecodeSlot(f, raw.data(), rec.image.data() + off);
     }
     cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
+    if (blobRead)
+      for (auto& b : rec.blobs) std::string().swap(b);  // no blob's bytes held past the call
   }
   return cache.Get(item.RecordNo);
 }

@@ -291,15 +291,17 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
         s->Encrypt() == ShouldEncrypt(f) && s->Compress() == ShouldCompress(f))
       given[std::size_t(f)] = false;
   }
-  std::vector<bool> decodeWanted(fieldCount, false);
-  for (std::size_t f = 0; f < fieldCount; ++f)
-    decodeWanted[f] = !IsBlobFieldType(fieldDefs_[f].FieldType) || !given[f];
-  // Stored blobs are read only when an index needs them.
+  // Only what is compared or kept is decoded: the key fields (the unique
+  // check and the keys) and the stored AutoInc value. A field that is neither
+  // keeps its stored bytes or is coded afresh from its buffer; stored blobs
+  // are read only when an index needs them.
   std::vector<bool> keyField(fieldCount, false);
   for (std::size_t i = 0; i < indexCount; ++i)
     for (int32_t f : indexDefs_[i].FieldNos) keyField[std::size_t(f)] = true;
+  std::vector<bool> decodeWanted(fieldCount, false);
   for (std::size_t f = 0; f < fieldCount; ++f)
-    if (IsBlobFieldType(fieldDefs_[f].FieldType) && !given[f] && !keyField[f]) decodeWanted[f] = false;
+    decodeWanted[f] = IsBlobFieldType(fieldDefs_[f].FieldType) ? keyField[f] && !given[f]
+                                                                : keyField[f] || int(f) == autoIncFieldNo_;
   PlainRecord rec = PlainFromImage(item, raw, decodeWanted);
   for (std::size_t f = 0; f < fieldCount; ++f)
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
@@ -329,11 +331,13 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     PutBufferValue(rec, int(f), b);
   }
 
-  // A key whose fields kept their stored bytes is the cached one.
+  // A key whose fields kept their stored bytes is the stored key: cached, or
+  // coded from the stored values just decoded (every key field is among
+  // them), so it needs no search when it still lies between its neighbours.
   std::vector<std::string> keys(indexCount);
   std::vector<bool> unchanged(indexCount, false);
   for (std::size_t i = 0; i < indexCount; ++i) {
-    bool same = keys_[i].Has(n);
+    bool same = true;
     for (int32_t f : indexDefs_[i].FieldNos) {
       if (!same) break;
       if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
@@ -344,7 +348,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
                            std::size_t(slotSizes_[std::size_t(f)])) == 0;
       }
     }
-    keys[i] = same ? std::string(keys_[i].Get(n)) : CodedKey(int(i), rec, 0);
+    keys[i] = same && keys_[i].Has(n) ? std::string(keys_[i].Get(n)) : CodedKey(int(i), rec, 0);
     unchanged[i] = same;
   }
   // An unchanged key strictly between its neighbours' keys equals no other
@@ -401,13 +405,20 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     });
     // The relinks are planned in memory first, so the journal knows every
     // word the modify is going to overwrite.
+    // Each link word's stored bytes are kept for the journal: the links in
+    // memory are the file's, as loaded and written under the lock.
     struct LinkWrite {
       int IndexNo;
       int32_t RecordNo, Next;
+      uint8_t Stored[4];
     };
     std::vector<LinkWrite> links;
     auto setNext = [&](int i, int32_t recordNo, int32_t next) {
-      links.push_back({i, recordNo, next});
+      LinkWrite w{i, recordNo, next, {}};
+      PutLE32(w.Stored, uint32_t(ReadNext(i, indexTabChunks_[std::size_t(i)], recordNo)));
+      for (const LinkWrite& earlier : links)
+        if (earlier.IndexNo == i && earlier.RecordNo == recordNo) std::memcpy(w.Stored, earlier.Stored, 4);
+      links.push_back(w);
       RememberNext(i, recordNo, next);
     };
     for (std::size_t i = 0; i < indexCount; ++i) {
@@ -432,14 +443,17 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     }
     h.LastAutoInc = lastAutoInc;
 
+    // The record's bytes were read and the header's compared with the file
+    // under this lock; only old blob areas are read again.
     std::vector<TFileRegion> regions;
     for (std::size_t f = 0; f < fieldCount; ++f)
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
         regions.push_back({placed[f].Offset, int64_t(coded[f].size()) + BlobAreaPadding(int32_t(coded[f].size()))});
-    regions.push_back({item.RecordOffset, recordSize_});
+    regions.push_back({item.RecordOffset, recordSize_, raw.data()});
     for (const LinkWrite& w : links)
-      regions.push_back({IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4});
-    regions.push_back({HeaderOffset(), kTableHeaderSize});
+      regions.push_back(
+          {IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4, w.Stored});
+    regions.push_back({HeaderOffset(), kTableHeaderSize, headerRaw_.data()});
     io_.BeginJournal(regions, flush);
 
     for (std::size_t f = 0; f < fieldCount; ++f)
