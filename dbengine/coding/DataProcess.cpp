@@ -75,7 +75,8 @@ void TEncryptAlgo::CodeStream(TStream* source, TStream* dest, bool encode, int64
 
 // Every mode decodes front to back and carries its chaining on from one call
 // to the next, so pieces of whole blocks give the bytes one call over the
-// whole slot would; only the last piece may end inside a block.
+// whole slot would up to the text's end; only the last piece may end inside
+// a block. The bytes after the end come back as 0.
 void TEncAlgo_Base::DecodeText(const void* source, void* dest, int size) {
   constexpr int kPieceBytes = 32;  // most texts end in the first piece
   TEncrypt& cipher = Cipher();
@@ -86,12 +87,12 @@ void TEncAlgo_Base::DecodeText(const void* source, void* dest, int size) {
   for (int done = 0; done < size;) {
     const int n = std::min(piece, size - done);
     cipher.DecodeBuffer(s + done, d + done, n);
-    const bool ended = std::memchr(d + done, 0, std::size_t(n)) != nullptr;
-    done += n;
-    if (ended) {
-      std::memset(d + done, 0, std::size_t(size - done));
+    // Everything after the text's end reads as 0, whatever the piece size.
+    if (auto* end = static_cast<uint8_t*>(std::memchr(d + done, 0, std::size_t(n)))) {
+      std::memset(end, 0, std::size_t(d + size - end));
       return;
     }
+    done += n;
   }
 }
 

@@ -209,6 +209,7 @@ TKelpIndexList TKelpTableFilter::Pass() {
     table_.RecordToFieldBuffers(buffer_, *buffers);
   } else {
     buffers = UsedFieldBuffers();
+    if (DateRangePass(*buffers, kept)) return kept;
   }
   table_.tableIO_->ReadRecords(*buffers, list, 0, count, [&](int32_t pos) {
     table_.cursor_ = pos;
@@ -247,22 +248,13 @@ bool TKelpTableFilter::KeyTermsPass(TKelpIndexList& kept) {
   const int fieldNo = f.FieldNo() - 1;
   const auto& defs = io->FieldDefs();
   if (std::size_t(fieldNo) >= defs.size()) return false;
-  int indexNo = -1;
-  for (std::size_t i = 0; i < io->IndexDefs().size() && indexNo < 0; ++i) {
-    const auto& nos = io->IndexDefs()[i].FieldNos;
-    if (!nos.empty() && nos[0] == fieldNo) indexNo = int(i);
-  }
+  const int indexNo = IndexLedBy(fieldNo, false);
   if (indexNo < 0) return false;
   const int fieldType = defs[std::size_t(fieldNo)].FieldType;
   uint8_t slot[8] = {};
   int size = 0;
   if (!PutIntegerKey(fieldType, 0, slot, size)) return false;
-
-  TFieldBuffers key;
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    if (int(i) == fieldNo) key.Add(slot, fieldType, size);
-    else key.Add(nullptr, defs[i].FieldType, 0).Active = false;
-  }
+  TFieldBuffers key = OneFieldKey(fieldNo, slot, size);
   const TKelpIndexList& indexList = io->IndexList(indexNo + 1);
   const TKelpIndexList& list = table_.recordList_;
   std::vector<int32_t> positions;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ bool TKelpDBCompanion::Open(const std::string& databaseFile) {
     }
     fd_ = fd;
     name_ = name;
+    void* page = ::mmap(nullptr, std::size_t(kJournalAt), PROT_READ, MAP_SHARED, fd, 0);
+    if (page != MAP_FAILED) counters_ = static_cast<const uint8_t*>(page);
     return true;
   }
   return false;
@@ -66,6 +69,8 @@ bool TKelpDBCompanion::Open(const std::string& databaseFile) {
 
 void TKelpDBCompanion::Close() {
   if (fd_ < 0) return;
+  if (counters_) ::munmap(const_cast<uint8_t*>(counters_), std::size_t(kJournalAt));
+  counters_ = nullptr;
   ReleaseTurnstile();
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     uint8_t head[8] = {};
@@ -106,6 +111,31 @@ uint64_t TKelpDBCompanion::ChangeCount(int32_t headerOffset) {
   lastTable_ = GetLE64(block + kCountersAt + slot * 8);
   lastFile_ = GetLE64(block + kCountersAt);
   return lastFile_ + lastTable_;
+}
+
+bool TKelpDBCompanion::PeekChangeCount(int32_t headerOffset, uint64_t& count) const {
+  if (fd_ < 0) return false;
+  const int slot = Slot(headerOffset);
+  if (counters_) {
+    // A word another process is writing reads as its old value (the write
+    // the count announces has not begun) or as one that differs from the
+    // count read under the lock: either way nothing stale is trusted.
+    auto word = [&](int64_t at) {
+      const uint64_t raw = __atomic_load_n(reinterpret_cast<const uint64_t*>(counters_ + at), __ATOMIC_ACQUIRE);
+      uint8_t bytes[8];
+      std::memcpy(bytes, &raw, sizeof bytes);
+      return GetLE64(bytes);
+    };
+    if (uint32_t(word(0)) != 0) return false;  // the journal word
+    count = word(kCountersAt) + word(kCountersAt + slot * 8);
+    return true;
+  }
+  uint8_t block[kCountersAt + kCounterSlots * 8] = {};
+  // Read as ChangeCount reads it: counters not written yet are 0.
+  ReadFileAt(fd_, block, sizeof block, 0);
+  if (GetLE32(block) != 0) return false;
+  count = GetLE64(block + kCountersAt) + GetLE64(block + kCountersAt + slot * 8);
+  return true;
 }
 
 uint64_t TKelpDBCompanion::NoteChange(int32_t headerOffset) {

@@ -57,6 +57,11 @@ class TKelpDBCompanion {
   // Moves that table's counter on; answers the new ChangeCount. Under the
   // same lock as the ChangeCount before it.
   uint64_t NoteChange(int32_t headerOffset);
+  // The same sum, read without the lock and without changing what
+  // NoteChange relies on: only good for telling that nothing changed since
+  // a count read under the lock (every writer moves the count before its
+  // first write). False when there is no companion or a journal is there.
+  bool PeekChangeCount(int32_t headerOffset, uint64_t& count) const;
   // Moves the whole-file counter on (every table is stale for the others).
   void NoteFileChange();
 
@@ -87,6 +92,9 @@ class TKelpDBCompanion {
   void WriteCounter(int slot, uint64_t value);
 
   int fd_ = -1;
+  // The counters' page mapped read-only, so PeekChangeCount needs no system
+  // call (nullptr: read with pread). The file never shrinks below that page.
+  const uint8_t* counters_ = nullptr;
   std::string name_;
   bool turnstileHeld_ = false;
   bool journalSeen_ = false;

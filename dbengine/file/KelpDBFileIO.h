@@ -169,6 +169,11 @@ class TKelpDBFileIO : public TDataProcessOwner {
   // Whether the last ChangeCount saw a journal (then RecoverUnderLock).
   bool JournalSeen() const { return companion_.JournalSeen(); }
   uint64_t NoteChange(int32_t headerOffset);
+  // Without the lock: the change count, to tell that a table is still as a
+  // count read under the lock saw it (TKelpDBCompanion::PeekChangeCount).
+  bool PeekChangeCount(int32_t headerOffset, uint64_t& count) const {
+    return companion_.PeekChangeCount(headerOffset, count);
+  }
   bool HasCompanion() const { return companion_.IsOpen(); }
   // The regions a modify is about to overwrite, saved first; durable makes
   // the journal reach the disk before the database is touched.

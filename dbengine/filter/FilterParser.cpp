@@ -1,6 +1,7 @@
 #include "dbengine/filter/FilterParser.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "dbengine/filter/FilterTypeRules.h"
 
@@ -48,6 +49,61 @@ bool TFilterParser::KeyTerms(TFilterField& Field, std::vector<int64_t>& Values) 
   Field = FieldNode->Field;
   Values = {Constant->Value.Int};
   return true;
+}
+
+namespace {
+// The days a Date field's value may hold to pass "Term"; false when Term is
+// no comparison of a Date field (of FieldNo, unless -1) with a date constant.
+bool DayRangeOfTerm(const TExprNode* Term, int FieldNo, TFilterField& Field, int64_t& First, int64_t& Last) {
+  if (Term->Kind != TExprNodeKind::enOperator || !Term->Left || !Term->Right) return false;
+  TExprOperator Op = Term->Operator;
+  const TExprNode* FieldNode = Term->Left;
+  const TExprNode* Constant = Term->Right;
+  if (FieldNode->Kind != TExprNodeKind::enField) {
+    std::swap(FieldNode, Constant);
+    // "constant op field" reads as "field op' constant".
+    switch (Op) {
+      case opLT: Op = opGT; break;
+      case opLE: Op = opGE; break;
+      case opGT: Op = opLT; break;
+      case opGE: Op = opLE; break;
+      default: break;
+    }
+  }
+  if (FieldNode->Kind != TExprNodeKind::enField || FieldNode->DataType != ftDate ||
+      Constant->Kind != TExprNodeKind::enConst || (FieldNo >= 0 && FieldNode->Field.FieldNo != FieldNo))
+    return false;
+  // A Date compares with a date-time's day, exactly as the evaluation does.
+  int64_t Day = 0;
+  if (Constant->DataType == ftDate) Day = Constant->Value.Int;
+  else if (Constant->DataType == ftDateTime) Day = filterdates::StampDay(Constant->Value.Float);
+  else return false;
+  switch (Op) {
+    case opEQ: First = std::max(First, Day), Last = std::min(Last, Day); break;
+    case opGE: First = std::max(First, Day); break;
+    case opGT: First = std::max(First, Day + 1); break;
+    case opLE: Last = std::min(Last, Day); break;
+    case opLT: Last = std::min(Last, Day - 1); break;
+    default: return false;
+  }
+  Field = FieldNode->Field;
+  return true;
+}
+}  // namespace
+
+bool TFilterParser::DateBounds(TFilterField& Field, int64_t& FirstDay, int64_t& LastDay) const {
+  if (!Root) return false;
+  FirstDay = std::numeric_limits<int64_t>::min() / 2;
+  LastDay = std::numeric_limits<int64_t>::max() / 2;
+  const bool Chain = Root->Kind == TExprNodeKind::enOperator && Root->Operator == opAND;
+  int FieldNo = -1;
+  bool Found = false;
+  for (const TExprNode* Term : Chain ? Root->Args : std::vector<TExprNode*>{Root}) {
+    if (!DayRangeOfTerm(Term, FieldNo, Field, FirstDay, LastDay)) continue;
+    FieldNo = Field.FieldNo;
+    Found = true;
+  }
+  return Found;
 }
 
 TFilterField TFilterParser::FieldByName(std::string_view Name) {

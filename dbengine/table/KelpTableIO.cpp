@@ -110,6 +110,7 @@ void TKelpTableIO::Unload() {
   nextLinks_.clear();
   chainLoaded_.clear();
   physicalLoaded_ = false;
+  readAhead_.Clear();
   loaded_ = false;
   stale_ = false;
 }
@@ -417,16 +418,6 @@ void TKelpTableIO::DecodeSlot(int fieldNo, const uint8_t* coded, uint8_t* plain)
 bool TKelpTableIO::IsTextField(int fieldNo) const {
   const int type = fieldDefs_[std::size_t(fieldNo)].FieldType;
   return type == ftString || type == ftFixedChar;
-}
-
-void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
-  CheckLoaded();
-  TKelpDBFileLock lock(io_);
-  TKelpListItem item = list[pos];
-  std::vector<uint8_t> raw;
-  ReadImage(item.RecordOffset, raw);
-  std::vector<uint8_t> plain;
-  DecodeRecordInto(buffers, raw.data(), item.RecordOffset, plain);
 }
 
 void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,

@@ -33,6 +33,7 @@
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpReadAhead.h"
 #include "dbengine/table/KelpTableIOKeys.h"
 #include "platform/Stream.h"
 
@@ -108,6 +109,9 @@ class TKelpTableIO {
   const TKelpIndexList& IndexList(int listNo) const;
   int GetPrimaryIndex() const;
 
+  // The record at pos of the list. Read with the records the list shows
+  // next under one lock (KelpTableIOBatch.cpp); while no writer of any
+  // process has changed the table since, those come from memory.
   void ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos);
   // Reads the records at positions from .. from + count - 1 of the list in
   // turn into buffers, as ReadRecord does, calling visit(pos) after each.
@@ -217,6 +221,16 @@ class TKelpTableIO {
   int32_t SearchPartial(const TFieldBuffers& buffers, const TKelpIndexList& list, int fieldCount, int& compare,
                         int mode, int indexNo);
 
+  // Reading (KelpTableIOBatch.cpp). Under the lock: the images of the
+  // items, neighbours in the file with one read.
+  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads);
+  // Reads the records around pos of the list into the read-ahead; answers
+  // the image of the one at pos.
+  const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos);
+  // The read-ahead's image of the item while the table is as it was read.
+  const uint8_t* ReadAheadImage(const TKelpListItem& item);
+  TKelpReadStamp CurrentReadStamp(bool& known) const;
+
   // Coding and writing.
   void ReadImage(int32_t recordOffset, std::vector<uint8_t>& raw);
   void EncodeSlot(int fieldNo, const uint8_t* plain, uint8_t* coded);
@@ -266,6 +280,7 @@ class TKelpTableIO {
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
   uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
+  TKelpReadAhead readAhead_;
 };
 
 }  // namespace quillo

@@ -1,6 +1,7 @@
-// Reading runs of records for passes over a whole list (filters): one file
-// lock and one size check per chunk instead of per record, and one read for
-// records that lie next to each other in the file.
+// Reading records: runs of records for passes over a whole list (filters),
+// and single records for navigation, read with the ones the list shows next.
+// One file lock and one size check per run instead of per record, and one
+// read for records that lie next to each other in the file.
 #include <algorithm>
 #include <cstring>
 
@@ -13,64 +14,140 @@ namespace {
 constexpr int32_t kChunkRecords = 256;
 constexpr int64_t kMaxGap = 4096;         // bytes skipped between two records of one read
 constexpr int64_t kMaxSpan = 1024 * 1024;  // bytes of one read
+constexpr int64_t kFollowingBytes = 8 * 1024;  // read after each record of a short list
 }  // namespace
+
+void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads) {
+  const auto size = std::size_t(recordSize_);
+  const auto n = int32_t(items.size());
+  reads.Image.assign(items.size(), nullptr);
+  reads.Single.resize(items.size() * size);
+  reads.SpanCount = 0;
+  const int64_t fileSize = io_.FileSize();
+  for (int32_t i = 0; i < n;) {
+    const int64_t first = items[std::size_t(i)].RecordOffset;
+    if (first < kelpdb::kPrologueSize || first + recordSize_ > fileSize) kelptableio::InvalidFile(io_);
+    // Records further on in the file with small gaps (other tables'
+    // records between them) come with the same read, and are decoded
+    // where they landed.
+    int32_t run = 1;
+    int64_t last = first;
+    while (i + run < n) {
+      const int64_t next = items[std::size_t(i + run)].RecordOffset;
+      if (next <= last || next - (last + recordSize_) > kMaxGap || next + recordSize_ - first > kMaxSpan ||
+          next + recordSize_ > fileSize)
+        break;
+      last = next;
+      ++run;
+    }
+    if (run == 1) {
+      uint8_t* at = reads.Single.data() + std::size_t(i) * size;
+      io_.ReadBuffer(at, first, size);
+      reads.Image[std::size_t(i)] = at;
+    } else {
+      if (reads.SpanCount == reads.Spans.size()) reads.Spans.emplace_back();
+      auto& span = reads.Spans[reads.SpanCount++];
+      span.resize(std::size_t(last + recordSize_ - first));
+      io_.ReadBuffer(span.data(), first, span.size());
+      for (int32_t k = 0; k < run; ++k)
+        reads.Image[std::size_t(i + k)] = span.data() + (items[std::size_t(i + k)].RecordOffset - first);
+    }
+    i += run;
+  }
+}
 
 void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t from, int32_t count,
                                const std::function<void(int32_t pos)>& visit) {
   CheckLoaded();
   from = std::max(from, 0);
   const int32_t end = from + std::clamp(count, 0, std::max(list.Count() - from, 0));
-  const auto size = std::size_t(recordSize_);
   std::vector<TKelpListItem> items;
-  std::vector<const uint8_t*> image;  // by item: where its stored record was read to
-  std::vector<uint8_t> single, plain;
-  std::vector<std::vector<uint8_t>> spans;  // reused from chunk to chunk
+  TKelpImageReads reads;  // reused from chunk to chunk
+  std::vector<uint8_t> plain;
   for (int32_t start = from; start < end; start += kChunkRecords) {
     const int32_t n = std::min(kChunkRecords, end - start);
     items.resize(std::size_t(n));
-    image.assign(std::size_t(n), nullptr);
     for (int32_t i = 0; i < n; ++i) items[std::size_t(i)] = list[start + i];
-    single.resize(std::size_t(n) * size);
-    std::size_t spanCount = 0;
     {
       TKelpDBFileLock lock(io_);
-      const int64_t fileSize = io_.FileSize();
-      for (int32_t i = 0; i < n;) {
-        const int64_t first = items[std::size_t(i)].RecordOffset;
-        if (first < kelpdb::kPrologueSize || first + recordSize_ > fileSize) kelptableio::InvalidFile(io_);
-        // Records further on in the file with small gaps (other tables'
-        // records between them) come with the same read, and are decoded
-        // where they landed.
-        int32_t run = 1;
-        int64_t last = first;
-        while (i + run < n) {
-          const int64_t next = items[std::size_t(i + run)].RecordOffset;
-          if (next <= last || next - (last + recordSize_) > kMaxGap || next + recordSize_ - first > kMaxSpan ||
-              next + recordSize_ > fileSize)
-            break;
-          last = next;
-          ++run;
-        }
-        if (run == 1) {
-          uint8_t* at = single.data() + std::size_t(i) * size;
-          io_.ReadBuffer(at, first, size);
-          image[std::size_t(i)] = at;
-        } else {
-          if (spanCount == spans.size()) spans.emplace_back();
-          auto& span = spans[spanCount++];
-          span.resize(std::size_t(last + recordSize_ - first));
-          io_.ReadBuffer(span.data(), first, span.size());
-          for (int32_t k = 0; k < run; ++k)
-            image[std::size_t(i + k)] = span.data() + (items[std::size_t(i + k)].RecordOffset - first);
-        }
-        i += run;
-      }
+      ReadImagesLocked(items, reads);
     }
     for (int32_t i = 0; i < n; ++i) {
-      DecodeRecordInto(buffers, image[std::size_t(i)], items[std::size_t(i)].RecordOffset, plain);
+      DecodeRecordInto(buffers, reads.Image[std::size_t(i)], items[std::size_t(i)].RecordOffset, plain);
       visit(start + i);
     }
   }
+}
+
+// ---- navigation ----
+
+TKelpReadStamp TKelpTableIO::CurrentReadStamp(bool& known) const {
+  TKelpReadStamp stamp{loadCount_, generation_ ? generation_->load() : 0, 0};
+  // Without a companion file another process's change cannot be told
+  // without the lock: nothing is kept then.
+  known = !stale_ && io_.PeekChangeCount(HeaderOffset(), stamp.Change);
+  return stamp;
+}
+
+const uint8_t* TKelpTableIO::ReadAheadImage(const TKelpListItem& item) {
+  const uint8_t* image = readAhead_.Find(item, recordSize_);
+  if (!image) return nullptr;
+  bool known = false;
+  const TKelpReadStamp now = CurrentReadStamp(known);
+  if (known && now == readAhead_.Stamp) return image;
+  readAhead_.Clear();
+  return nullptr;
+}
+
+const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t pos) {
+  // The records the list shows next: further on, or further back when the
+  // walk goes backwards.
+  const int32_t count = list.Count();
+  const bool backward = readAhead_.LastPos == pos + 1;
+  int32_t from = pos, to = std::min(count, pos + TKelpReadAhead::kRecords);
+  if (backward) {
+    from = std::max(0, pos - TKelpReadAhead::kRecords + 1);
+    to = pos + 1;
+  }
+  readAhead_.Clear();
+  auto& items = readAhead_.Items();
+  TKelpDBFileLock lock(io_);
+  bool known = false;
+  readAhead_.Stamp = CurrentReadStamp(known);
+  if (!known) from = pos, to = pos + 1;  // only the record asked for, kept for nobody
+  for (int32_t p = from; p < to; ++p) items.push_back(list[p]);
+  ReadImagesLocked(items, readAhead_.Reads());
+  const uint8_t* image = readAhead_.Reads().Image[std::size_t(pos - from)];
+  if (!known) {
+    items.clear();
+    return image;
+  }
+  // A short list ends here: the records after each of its records in the
+  // file are most likely what the next short list of its kind (the next
+  // master's detail lines) shows.
+  if (!backward && to - from < TKelpReadAhead::kRecords) {
+    const int64_t fileSize = io_.FileSize();
+    for (const TKelpListItem& item : items) {
+      const int64_t start = int64_t(item.RecordOffset) + recordSize_;
+      const int64_t size = std::min<int64_t>(kFollowingBytes, fileSize - start);
+      if (size < recordSize_ || readAhead_.Holds(start, recordSize_)) continue;
+      std::vector<uint8_t>* following = readAhead_.NewFollowing(start);
+      if (!following) break;
+      following->resize(std::size_t(size));
+      io_.ReadBuffer(following->data(), start, following->size());
+    }
+  }
+  return image;
+}
+
+void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
+  CheckLoaded();
+  const TKelpListItem item = list[pos];
+  const uint8_t* image = ReadAheadImage(item);
+  if (!image) image = FillReadAhead(list, pos);
+  readAhead_.LastPos = pos;
+  std::vector<uint8_t> plain;
+  DecodeRecordInto(buffers, image, item.RecordOffset, plain);
 }
 
 }  // namespace quillo

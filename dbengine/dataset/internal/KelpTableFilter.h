@@ -59,6 +59,15 @@ class TKelpTableFilter : public TFilterFieldResolver {
   void ReadForTest(int32_t pos, TFieldBuffers* usedOnly);
   // The kept entries through an index when the text allows; false otherwise.
   bool KeyTermsPass(TKelpIndexList& kept);
+  // A filter bounding a Date field that leads an ascending index: only the
+  // listed records whose day lies within the bounds are read and tested
+  // (KelpTableFilterRange.cpp); false when the text allows no such pass or
+  // the bounds keep too much of the list for it to pay.
+  bool DateRangePass(TFieldBuffers& used, TKelpIndexList& kept);
+  // The first index led by the table field (ascending ones only when asked); -1: none.
+  int IndexLedBy(int fieldNo, bool ascendingOnly) const;
+  // Key buffers for the table's fields in which only fieldNo holds a value.
+  TFieldBuffers OneFieldKey(int fieldNo, uint8_t* slot, int size) const;
   std::string_view Keep(int fieldIndex, std::string text);
   // Dataset field indexes the parsed text reads.
   std::vector<int> UsedFields() const;

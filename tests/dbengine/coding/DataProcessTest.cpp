@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -284,6 +285,48 @@ TEST(Managers, StreamsAreCodedInPiecesLikeOneBuffer) {
   em.DecodeStream(&inPlace, nullptr, static_cast<int64_t>(whole.size()));
   EXPECT_EQ(ToHex(BytesOf(inPlace)), ToHex(plain));
   EXPECT_EQ(owner.decrypt, (std::vector<int>{0, 41, 82, 100, 0}));
+}
+
+// A stored text is NUL-padded: decoding it up to its NUL gives what decoding
+// the whole slot gives, in every cipher and mode, whatever the text's length
+// against the block size; bytes after the NUL come back as 0.
+TEST(Managers, TextsDecodeUpToTheirNulLikeTheWholeSlot) {
+  for (const char* name : {"Blowfish", "Twofish", "Gost"}) {
+    for (int mode = cmMode0; mode <= cmECB; ++mode) {
+      TEncryptMgr em(nullptr);
+      em.SetAlgoName(name);
+      em.SetMode(mode);
+      em.InitKey("secret");
+      for (int slot : {1, 8, 17, 31, 201}) {
+        for (int length : {0, 1, 7, 8, 15, 16, 17, 33, 200, 201}) {
+          if (length > slot) continue;
+          Bytes plain(std::size_t(slot), 0);
+          for (int i = 0; i < length; ++i) plain[std::size_t(i)] = uint8_t('a' + i % 26);
+          Bytes coded(plain.size()), whole(plain.size()), text(plain.size(), 0xEE);
+          em.EncodeBuffer(plain.data(), coded.data(), slot);
+          em.DecodeBuffer(coded.data(), whole.data(), slot);
+          em.DecodeText(coded.data(), text.data(), slot);
+          const std::string where = std::string(name) + " mode " + std::to_string(mode) + " slot " +
+                                    std::to_string(slot) + " length " + std::to_string(length);
+          // ECB leaves a partial tail block as stored: compare with the whole decode.
+          EXPECT_EQ(ToHex(text), ToHex(whole)) << where;
+          if (mode != cmECB) {
+            EXPECT_EQ(ToHex(text), ToHex(plain)) << where;
+          }
+        }
+      }
+      // Bytes after the NUL that are not 0 (a file written elsewhere) come back as 0.
+      Bytes plain = Pattern(40, 3);
+      plain[5] = 0;
+      Bytes coded(plain.size()), text(plain.size());
+      em.EncodeBuffer(plain.data(), coded.data(), 40);
+      em.DecodeText(coded.data(), text.data(), 40);
+      const auto nul = std::find(plain.begin(), plain.end(), uint8_t(0));
+      Bytes expected(plain.begin(), nul);
+      expected.resize(40, 0);
+      EXPECT_EQ(ToHex(text), ToHex(expected)) << name << " mode " << mode;
+    }
+  }
 }
 
 TEST(Managers, CompressionProgressReachesTheOwner) {

@@ -102,6 +102,36 @@ class TGenerator {
   // "ID = a OR b = ID OR ...", the form of order-number lists.
   TRandomFilter KeyChainFilter() { return KeyChain(); }
 
+  // Bounds on the Date field D joined by AND to other terms, the form a
+  // date index answers: "D >= 'x' AND (...) AND 'y' > D", bounds either way
+  // round, some of them leaving no day at all.
+  TRandomFilter DateBoundsFilter() {
+    std::vector<TRandomFilter> Parts;
+    for (int I = Between(1, 2); I > 0; --I) {
+      const int Op = Pick(5);  // no "<>": it bounds nothing
+      const int Day = BaseDay + Between(-1, 10);
+      const auto Date = filterdates::DecodeDayNumber(Day);
+      const std::string Literal =
+          "'" + std::to_string(Date.Year) + "-" + TwoDigits(Date.Month) + "-" + TwoDigits(Date.Day) + "'";
+      const int Kind = Op == 0 ? 0 : Op + 1;  // "=", "<", "<=", ">", ">="
+      if (Pick(2)) {
+        Parts.push_back({"D " + std::string(OpTexts[Kind]) + " " + Literal,
+                         [=](const TRow& R, const TOpts&) { return Holds(Kind, Cmp(R.D, Day)); }});
+      } else {
+        Parts.push_back({Literal + " " + OpTexts[Kind] + " D",
+                         [=](const TRow& R, const TOpts&) { return Holds(Kind, Cmp(Day, R.D)); }});
+      }
+    }
+    if (Pick(3)) Parts.insert(Parts.begin() + Pick(int(Parts.size()) + 1), Filter(Between(0, 1)));
+    std::string Text;
+    for (size_t I = 0; I < Parts.size(); ++I) Text += (I ? " AND (" : "(") + Parts[I].Text + ")";
+    return {Text, [Parts](const TRow& R, const TOpts& O) {
+              for (const TRandomFilter& Part : Parts)
+                if (!Part.Holds(R, O)) return false;
+              return true;
+            }};
+  }
+
   TRandomFilter Filter(int Depth) {
     const int Choice = Depth <= 0 ? Pick(9) : Pick(12);
     switch (Choice) {
@@ -268,7 +298,8 @@ TEST(FilterDifferential, RandomFiltersKeepTheRowsOfAPlainEvaluator) {
 // The same rows stored in a table, with a record of another table between
 // each two. Each filter keeps the rows the plain evaluator keeps, in the
 // dataset's order: one dataset ordered by a descending index on ID (key
-// chains answered through it, other filters reading only their fields), one
+// chains answered through it, bounds on D through the index on D, other
+// filters reading only their fields), one
 // in physical order with an accept-all handler (every record read whole).
 TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
   TGenerator Generator(20122);
@@ -277,7 +308,7 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
       Dir, {{"rows",
              {{"N", ftAutoInc, 0, 0}, {"ID", ftInteger, 0, 0}, {"AMT", ftFloat, 0, 0}, {"NAME", ftString, 20, 0},
               {"FLAG", ftBoolean, 0, 0}, {"D", ftDate, 0, 0}, {"DT", ftDateTime, 0, 0}, {"BIG", ftLargeint, 0, 0}},
-             {{"ByID", tiDescending, {"ID"}}}},
+             {{"ByID", tiDescending, {"ID"}}, {"ByD", 0, {"D"}}}},
             {"other", {{"X", ftInteger, 0, 0}}, {}}});
   auto Indexed = testing::MakeTable(File, "rows", "Indexed");
   auto Scanned = testing::MakeTable(File, "rows", "Scanned");
@@ -323,9 +354,11 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
     return Numbers;
   };
   for (int Round = 0; Round < 200; ++Round) {
-    // Every third filter is a bare key chain, the form the index answers.
-    const TRandomFilter Filter =
-        Round % 3 == 0 ? Generator.KeyChainFilter() : Generator.Filter(Generator.Between(0, 2));
+    // Every third filter is a bare key chain, the form the index answers;
+    // every third another one bounds D, which the index on D answers.
+    const TRandomFilter Filter = Round % 3 == 0   ? Generator.KeyChainFilter()
+                                 : Round % 3 == 1 ? Generator.DateBoundsFilter()
+                                                  : Generator.Filter(Generator.Between(0, 2));
     const TOpts Opts{Generator.Pick(2) == 1, Generator.Pick(2) == 1};
     TFilterOptions Options = 0;
     if (Opts.CaseInsensitive) Options |= foCaseInsensitive;

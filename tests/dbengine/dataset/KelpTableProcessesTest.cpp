@@ -56,5 +56,36 @@ TEST(KelpTableProcesses, AnAppendInAnotherProcessIsSeenByADatasetOpenedBeforeIt)
   EXPECT_EQ(WalkChains(file), "");
 }
 
+// Navigation reads the records a list shows next under one lock. A record
+// that another process, another database object of this process or another
+// dataset changes after that read is shown changed by the next read, as
+// when every record was read on its own.
+TEST(KelpTableProcesses, ARecordChangedAfterTheReadAheadIsShownChanged) {
+  TempFolder dir;
+  const std::string file = SeededSafetyFile(dir);
+  auto t = OpenT(file, "");
+  t->First();
+  ASSERT_EQ(t->FieldByName("K").AsString(), "k00");
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Modify(2, "k01x", 100); }), 0);
+  t->Next();
+  EXPECT_EQ(t->FieldByName("K").AsString(), "k01x");
+  SafetyTable(file).Modify(3, "k02y", 100);
+  t->Next();
+  EXPECT_EQ(t->FieldByName("K").AsString(), "k02y");
+  auto other = OpenT(file, "");
+  ASSERT_TRUE(other->Locate("K", Variant(std::string("k03")), 0));
+  other->Edit();
+  other->FieldByName("K").SetAsString("k03z");
+  other->Post();
+  t->Next();
+  EXPECT_EQ(t->FieldByName("K").AsString(), "k03z");
+  // Walking back reads the changed records too.
+  ASSERT_EQ(InChild([&] { SafetyTable(file).Modify(1, "k00w", 100); }), 0);
+  t->Prior();
+  t->Prior();
+  t->Prior();
+  EXPECT_EQ(t->FieldByName("K").AsString(), "k00w");
+}
+
 }  // namespace
 }  // namespace quillo::testing

@@ -1,0 +1,44 @@
+#include "dbengine/table/KelpReadAhead.h"
+
+namespace quillo {
+
+const uint8_t* TKelpReadAhead::Find(const TKelpListItem& item, int32_t recordSize) {
+  const std::size_t n = items_.size();
+  if (n == 0) return nullptr;
+  // Navigation asks for the neighbour of the record found last: look there first.
+  for (std::size_t probe : {hint_ + 1, hint_, hint_ - 1})
+    if (probe < n && items_[probe] == item) return reads_.Image[hint_ = probe];
+  for (std::size_t i = 0; i < n; ++i)
+    if (items_[i] == item) return reads_.Image[hint_ = i];
+  for (std::size_t w = 0; w < followingCount_; ++w) {
+    const int64_t at = int64_t(item.RecordOffset) - following_[w].Start;
+    if (at >= 0 && at + recordSize <= int64_t(following_[w].Bytes.size())) return following_[w].Bytes.data() + at;
+  }
+  return nullptr;
+}
+
+bool TKelpReadAhead::Holds(int64_t offset, int32_t size) const {
+  for (std::size_t w = 0; w < followingCount_; ++w)
+    if (offset >= following_[w].Start && offset + size <= following_[w].Start + int64_t(following_[w].Bytes.size()))
+      return true;
+  return false;
+}
+
+std::vector<uint8_t>* TKelpReadAhead::NewFollowing(int64_t start) {
+  if (followingCount_ == kFollowing) return nullptr;
+  if (following_.size() == followingCount_) following_.emplace_back();
+  Window& w = following_[followingCount_++];
+  w.Start = start;
+  return &w.Bytes;
+}
+
+void TKelpReadAhead::Clear() {
+  items_.clear();
+  reads_.Image.clear();
+  followingCount_ = 0;
+  Stamp = {};
+  LastPos = -1;
+  hint_ = 0;
+}
+
+}  // namespace quillo
