@@ -98,8 +98,6 @@ struct ListProgram {
   TProgramState program;
   TMainFormState main;
   TWindowRefs windows;
-  // Colours off, as for the peer's plain queries; the colour benchmark reads the set itself.
-  TCheckBoxState dataCheck{&main, "DataCHKBox"};
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TSearFormState> list;
 
@@ -108,6 +106,8 @@ struct ListProgram {
     const fs::path folder = BenchDir() / "list";
     CopyBuilt(Built("list-tdb", kOrders, 0, FillListOurs), folder / kRegulationFile);
     program.ExePath = folder.string() + "/";
+    // Colours off, as for the peer's plain queries; the colour benchmark reads the set itself.
+    main.DataCHKBox.SetChecked(false);
     dm = std::make_unique<TDataModule1>(program, main, windows);
     list = std::make_unique<TSearFormState>(*dm);
     list->FormShow();
@@ -221,7 +221,7 @@ void BM_LiteSetALLSel(benchmark::State& state) {
 
 void BM_ColourSet(benchmark::State& state) {
   ListProgram p;
-  p.dataCheck.SetChecked(true);
+  p.main.DataCHKBox.SetChecked(true);
   p.list->GetCurSD(9);
   p.list->SearButtonClick();
   for (auto _ : state) {
