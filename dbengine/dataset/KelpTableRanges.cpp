@@ -36,15 +36,10 @@ void TKelpTable::RangeBounds(const TKelpIndexList& list, int32_t& start, int32_t
   start = 0;
   end = -1;
   if (list.Count() == 0 || keyBuffers_.size() <= kRangeEndBuffer) return;
-  int compare = -2;
-  TFieldBuffers keys;
-  RecordToFieldBuffers(keyBuffers_[kRangeStartBuffer], keys);
-  int32_t pos = tableIO_->SearchIndexBound(keys, list, false, rangeFieldCount_, compare, true, currentIndex_);
-  start = compare == 1 ? pos + 1 : pos;  // no equal key: just after a smaller last probe
-  keys.Clear();
-  RecordToFieldBuffers(keyBuffers_[kRangeEndBuffer], keys);
-  pos = tableIO_->SearchIndexBound(keys, list, false, rangeFieldCount_, compare, false, currentIndex_);
-  end = compare == -1 ? pos - 1 : pos;  // no equal key: just before a larger last probe
+  TFieldBuffers low, high;
+  RecordToFieldBuffers(keyBuffers_[kRangeStartBuffer], low);
+  RecordToFieldBuffers(keyBuffers_[kRangeEndBuffer], high);
+  tableIO_->SearchRangeBounds(low, high, list, rangeFieldCount_, currentIndex_, start, end);
 }
 
 void TKelpTable::NarrowToRange(const TKelpIndexList& list) {

@@ -136,6 +136,12 @@ class TKelpTableIO {
   int32_t SearchIndexBound(const TFieldBuffers& buffers, const TKelpIndexList& list, bool partial,
                            int fieldCount, int& compare, bool first, int indexNo);
   int32_t SearchInsertPos(const TFieldBuffers& buffers, int indexNo);
+  // The positions of the first key not below low and of the last key not
+  // above high (the coded keys, fieldCount key fields); an empty range gives
+  // end < start. Equal low and high keys are coded once, and the last equal
+  // key is looked for from the first one on.
+  void SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffers& high, const TKelpIndexList& list,
+                         int fieldCount, int indexNo, int32_t& start, int32_t& end);
 
   // One field of a stored record, decoded (a blob's data for blob fields).
   void ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo);

@@ -261,6 +261,59 @@ int32_t TKelpTableIO::SearchIndexBound(const TFieldBuffers& buffers, const TKelp
   return SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, buffers, fieldCount), compare, mode);
 }
 
+void TKelpTableIO::SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffers& high, const TKelpIndexList& list,
+                                     int fieldCount, int indexNo, int32_t& start, int32_t& end) {
+  CheckLoaded();
+  if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
+  const std::string lowKey = CodedKeyFromBuffers(indexNo, low, fieldCount);
+  int compare = -2;
+  int32_t pos = SearchCoded(indexNo, list, lowKey, compare, kFirstEqual);
+  start = compare == 1 ? pos + 1 : pos;  // no equal key: just after a smaller last probe
+  const auto& def = indexDefs_[std::size_t(indexNo)];
+  const int k = KeyFieldCount(indexNo, fieldCount);
+  bool sameKey = true;
+  for (int j = 0; j < k && sameKey; ++j) {
+    const int f = def.FieldNos[std::size_t(j)];
+    const TKelpPlainValue a = BufferValue(low, f), b = BufferValue(high, f);
+    sameKey = a.Size == b.Size && (a.Size == 0 || std::memcmp(a.Data, b.Data, a.Size) == 0);
+  }
+  if (!sameKey) {
+    pos = SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, high, fieldCount), compare, kLastEqual);
+    end = compare == -1 ? pos - 1 : pos;  // no equal key: just before a larger last probe
+    return;
+  }
+  if (compare != 0) {
+    // No equal key: a search for the last one makes the same probes.
+    end = compare == -1 ? pos - 1 : pos;
+    return;
+  }
+  // The list is in key order: the equal keys run on from start. Steps that
+  // double while the key stays equal, then halving within the last step.
+  const bool descending = (def.Options & tiDescending) != 0;
+  const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
+  auto equalAt = [&](int32_t at) {
+    int c = layout.Compare(lowKey, StoredKey(indexNo, list[at]));
+    return (descending ? -c : c) == 0;
+  };
+  const int32_t count = list.Count();
+  int32_t last = start, step = 1;
+  while (last + step < count && equalAt(last + step)) {
+    last += step;
+    step *= 2;
+  }
+  int32_t lo = last + 1, hi = std::min(last + step, count) - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (equalAt(mid)) {
+      last = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  end = last;
+}
+
 int32_t TKelpTableIO::SearchInsertPos(const TFieldBuffers& buffers, int indexNo) {
   CheckLoaded();
   if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");

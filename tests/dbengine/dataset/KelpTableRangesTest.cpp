@@ -93,6 +93,53 @@ TEST_F(KelpTableRangesTest, MasterScrollShowsExactlyTheDetailRowsOfItsKey) {
   }
 }
 
+// Runs of equal keys of many lengths, at the start, inside and at the end of
+// the index: each master shows its whole run and nothing of its neighbours'.
+TEST_F(KelpTableRangesTest, RangesCoverRunsOfEveryLengthAnywhereInTheIndex) {
+  const std::pair<const char*, int> runs[] = {{"0A", 9},  {"C01", 1}, {"C02", 2},  {"C03", 4},  {"C04", 5},
+                                              {"C05", 7}, {"C06", 8}, {"C07", 16}, {"C08", 0},  {"C09", 17},
+                                              {"C10", 3}, {"C11", 33}, {"D01", 6}, {"ZZ", 12}};
+  {
+    auto m = MakeTable(file, "fhm", "Runs");
+    m->Open();
+    for (const auto& [bh, n] : runs) {
+      m->Append();
+      m->FieldByName("BH").SetAsString(bh);
+      m->Post();
+    }
+    auto d = MakeTable(file, "fhd", "RunLines");
+    d->Open();
+    for (int round = 0; round < 40; ++round)  // interleaved, so no run is contiguous in the file
+      for (const auto& [bh, n] : runs)
+        if (round < n) {
+          d->Append();
+          d->FieldByName("BH").SetAsString(bh);
+          d->FieldByName("XH").SetAsInteger(round);
+          d->Post();
+        }
+  }
+  for (const char* index : {"BH_Index", "BH_Desc"}) {
+    SCOPED_TRACE(index);
+    auto master = MakeTable(file, "fhm", "Master");
+    master->SetIndexName("BH_Index");
+    master->Open();
+    TDataSource source;
+    source.SetDataSet(master.get());
+    auto detail = MakeTable(file, "fhd", "Detail");
+    detail->SetIndexName(index);
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields("BH");
+    detail->Open();
+    for (const auto& [bh, n] : runs) {
+      ASSERT_TRUE(master->Locate("BH", Variant(bh), 0)) << bh;
+      std::vector<Line> expected;
+      for (int x = 0; x < n; ++x) expected.emplace_back(bh, x);
+      if (std::string(index) == "BH_Desc") std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Shown(*detail), expected) << bh;
+    }
+  }
+}
+
 TEST_F(KelpTableRangesTest, DetailFollowsIndexSwitchAndRefreshKeepsTheRange) {
   auto master = MakeTable(file, "fhm", "Master");
   master->SetIndexName("BH_Index");
