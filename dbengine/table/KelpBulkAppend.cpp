@@ -65,10 +65,8 @@ void TKelpBulkAppender::PrepareCopy(TKelpTableIO& source) {
   for (const TKelpIndexDef& index : t.indexDefs_)
     for (int32_t f : index.FieldNos) plainNeeded_[std::size_t(f)] = true;
   for (std::size_t f = 0; f < fieldCount; ++f) {
-    const int type = t.fieldDefs_[f].FieldType;
     // Texts are cut at their NUL and at a character boundary on the way in.
-    if (type == ftString || type == ftFixedChar || int(f) == t.autoIncFieldNo_ || !sameCoding_[f])
-      plainNeeded_[f] = true;
+    if (t.IsTextField(int(f)) || int(f) == t.autoIncFieldNo_ || !sameCoding_[f]) plainNeeded_[f] = true;
   }
 }
 
