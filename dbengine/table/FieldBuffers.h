@@ -52,6 +52,14 @@ class TFieldBuffers {
   const TFieldBufferItem& Items(int i) const { return *items_.at(std::size_t(i)); }
   void Clear() { items_.clear(); }
 
+  // Deferred decoding. Flags (one byte per table field, by field index), when
+  // set, receive for every field a read fills: 0 when its value was decoded
+  // into its buffer, 1 when it was left coded in Image (a copy of the
+  // record's stored bytes, record size long) for its first reader to decode.
+  // Without Image every field is decoded at the read.
+  uint8_t* DeferredFlags = nullptr;
+  uint8_t* DeferredImage = nullptr;
+
  private:
   std::vector<std::unique_ptr<TFieldBufferItem>> items_;
 };
