@@ -57,6 +57,38 @@ void TEnc_Blowfish::Decode(uint8_t* block) {
   PutBE32(block + 4, l ^ p[1]);
 }
 
+void TEnc_Blowfish::DecodeBlocks(uint8_t* blocks, int count) {
+  const uint32_t* p = P();
+  const uint32_t* s0 = S(0);
+  const uint32_t* s1 = S(1);
+  const uint32_t* s2 = S(2);
+  const uint32_t* s3 = S(3);
+  auto f = [&](uint32_t x) {
+    return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
+  };
+  int b = 0;
+  for (; b + 2 <= count; b += 2) {
+    uint8_t* x = blocks + 8 * b;
+    uint8_t* y = x + 8;
+    uint32_t l1 = GetBE32(x), r1 = GetBE32(x + 4), l2 = GetBE32(y), r2 = GetBE32(y + 4);
+    for (int i = 17; i > 1; i -= 2) {
+      l1 ^= p[i];
+      l2 ^= p[i];
+      r1 ^= f(l1);
+      r2 ^= f(l2);
+      r1 ^= p[i - 1];
+      r2 ^= p[i - 1];
+      l1 ^= f(r1);
+      l2 ^= f(r2);
+    }
+    PutBE32(x, r1 ^ p[0]);
+    PutBE32(x + 4, l1 ^ p[1]);
+    PutBE32(y, r2 ^ p[0]);
+    PutBE32(y + 4, l2 ^ p[1]);
+  }
+  if (b < count) Decode(blocks + 8 * b);
+}
+
 void TEnc_Blowfish::Init(const void* key, int keySize, const void* iVector) {
   InitBegin(keySize);
   std::memcpy(P(), kPiP, sizeof kPiP);

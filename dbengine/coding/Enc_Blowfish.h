@@ -13,6 +13,9 @@ class TEnc_Blowfish : public TEncrypt {
   const char* ClassName() const override { return "TEnc_Blowfish"; }
   void Encode(uint8_t* block) override;
   void Decode(uint8_t* block) override;
+  // Two blocks at a time: their rounds interleave, the lookups of one
+  // filling the waits of the other.
+  void DecodeBlocks(uint8_t* blocks, int count) override;
   void Init(const void* key, int keySize, const void* iVector) override;
 
  private:

@@ -16,6 +16,7 @@ void Wipe(void* p, std::size_t n, uint8_t value = 0) {
 }
 
 constexpr int kMaxBlock = 16;
+constexpr int kRunBlocks = 16;  // blocks decrypted together (mode 0, CBC)
 
 inline void XorBytes(const uint8_t* a, const uint8_t* b, int size, uint8_t* dest) {
   for (int i = 0; i < size; ++i) dest[i] = a[i] ^ b[i];
@@ -212,18 +213,27 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   size = std::max(size, 0);
   int whole = size - size % bs;
   int i = 0;
+  uint8_t run[kRunBlocks * kMaxBlock];
+  int runBytes = 0;
   switch (mode_) {
     case cmMode0:
     case cmCBC:
-      for (; i < whole; i += bs) {
-        std::memcpy(c, s + i, static_cast<std::size_t>(bs));
-        std::memcpy(k, c, static_cast<std::size_t>(bs));
-        Decode(k);
-        XorBytes(k, f, bs, d + i);
-        if (mode_ == cmMode0)
-          XorBytes(f, c, bs, f);
-        else
-          std::memcpy(f, c, static_cast<std::size_t>(bs));
+      // A block's decryption depends on its ciphertext alone; only the
+      // chaining runs from block to block. Runs of blocks are decrypted
+      // together, then chained in order.
+      while (i < whole) {
+        const int n = std::min(kRunBlocks, (whole - i) / bs);
+        runBytes = std::max(runBytes, n * bs);
+        std::memcpy(run, s + i, static_cast<std::size_t>(n * bs));
+        DecodeBlocks(run, n);
+        for (int b = 0; b < n; ++b, i += bs) {
+          std::memcpy(c, s + i, static_cast<std::size_t>(bs));  // s may be d
+          XorBytes(run + b * bs, f, bs, d + i);
+          if (mode_ == cmMode0)
+            XorBytes(f, c, bs, f);
+          else
+            std::memcpy(f, c, static_cast<std::size_t>(bs));
+        }
       }
       if (i < size) {
         std::memcpy(k, f, static_cast<std::size_t>(bs));
@@ -256,6 +266,12 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   }
   Wipe(k, static_cast<std::size_t>(bs));
   Wipe(c, sizeof c);
+  Wipe(run, static_cast<std::size_t>(runBytes));
+}
+
+void TEncrypt::DecodeBlocks(uint8_t* blocks, int count) {
+  const int bs = BlockSize();
+  for (int b = 0; b < count; ++b) Decode(blocks + b * bs);
 }
 
 void XORBuffers(const void* a, const void* b, int size, void* dest) {

@@ -65,6 +65,10 @@ class TEncrypt {
   // One block in place under the current key.
   virtual void Encode(uint8_t* block) = 0;
   virtual void Decode(uint8_t* block) = 0;
+  // Decodes count whole blocks in place, each on its own (the modes chain
+  // them afterwards), so a cipher may work on several at once. By default
+  // one after the other.
+  virtual void DecodeBlocks(uint8_t* blocks, int count);
 
   // Sets the key (cut to MaxKeySize) and the initial vector: the first
   // BlockSize bytes of iVector, or the encryption of a block of 0xFF bytes
