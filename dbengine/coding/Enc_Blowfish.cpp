@@ -57,8 +57,9 @@ void TEnc_Blowfish::Decode(uint8_t* block) {
   PutBE32(block + 4, l ^ p[1]);
 }
 
-void TEnc_Blowfish::DecodeBlocks(uint8_t* blocks, int count) {
-  const uint32_t* p = P();
+// N blocks through the 16 rounds side by side, each under its own subkeys.
+template <int N>
+void TEnc_Blowfish::Lanes(uint8_t* const* blocks, const uint32_t* const* keys) {
   const uint32_t* s0 = S(0);
   const uint32_t* s1 = S(1);
   const uint32_t* s2 = S(2);
@@ -66,27 +67,52 @@ void TEnc_Blowfish::DecodeBlocks(uint8_t* blocks, int count) {
   auto f = [&](uint32_t x) {
     return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
   };
-  int b = 0;
-  for (; b + 2 <= count; b += 2) {
-    uint8_t* x = blocks + 8 * b;
-    uint8_t* y = x + 8;
-    uint32_t l1 = GetBE32(x), r1 = GetBE32(x + 4), l2 = GetBE32(y), r2 = GetBE32(y + 4);
-    for (int i = 17; i > 1; i -= 2) {
-      l1 ^= p[i];
-      l2 ^= p[i];
-      r1 ^= f(l1);
-      r2 ^= f(l2);
-      r1 ^= p[i - 1];
-      r2 ^= p[i - 1];
-      l1 ^= f(r1);
-      l2 ^= f(r2);
-    }
-    PutBE32(x, r1 ^ p[0]);
-    PutBE32(x + 4, l1 ^ p[1]);
-    PutBE32(y, r2 ^ p[0]);
-    PutBE32(y + 4, l2 ^ p[1]);
+  uint32_t l[N], r[N];
+  for (int k = 0; k < N; ++k) l[k] = GetBE32(blocks[k]), r[k] = GetBE32(blocks[k] + 4);
+  for (int i = 0; i < 16; i += 2) {
+    for (int k = 0; k < N; ++k) l[k] ^= keys[k][i];
+    for (int k = 0; k < N; ++k) r[k] ^= f(l[k]);
+    for (int k = 0; k < N; ++k) r[k] ^= keys[k][i + 1];
+    for (int k = 0; k < N; ++k) l[k] ^= f(r[k]);
   }
-  if (b < count) Decode(blocks + 8 * b);
+  for (int k = 0; k < N; ++k) {
+    PutBE32(blocks[k], r[k] ^ keys[k][17]);
+    PutBE32(blocks[k] + 4, l[k] ^ keys[k][16]);
+  }
+}
+
+void TEnc_Blowfish::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
+  uint8_t* lane[3];
+  const uint32_t* keys[3];
+  int n = 0;
+  auto flush = [&] {
+    if (n == 3) Lanes<3>(lane, keys);
+    else if (n == 2) Lanes<2>(lane, keys);
+    else if (n == 1) Lanes<1>(lane, keys);
+    n = 0;
+  };
+  for (int b = 0; b < count; ++b) {
+    lane[n] = blocks + 8 * b;
+    keys[n++] = reversedP_;
+    if (n == 3) flush();
+  }
+  if (encodeToo) {
+    lane[n] = encodeToo;
+    keys[n++] = P();
+  }
+  flush();
+}
+
+// The reversed P-array is key material like the state.
+void TEnc_Blowfish::Protect() {
+  TEncrypt::Protect();
+  volatile uint32_t* p = reversedP_;
+  for (int i = 0; i < 18; ++i) p[i] = 0;
+}
+
+TEnc_Blowfish::~TEnc_Blowfish() {
+  volatile uint32_t* p = reversedP_;
+  for (int i = 0; i < 18; ++i) p[i] = 0;
 }
 
 void TEnc_Blowfish::Init(const void* key, int keySize, const void* iVector) {
@@ -113,6 +139,7 @@ void TEnc_Blowfish::Init(const void* key, int keySize, const void* iVector) {
     all[i] = l;
     all[i + 1] = r;
   }
+  for (int i = 0; i < 18; ++i) reversedP_[i] = P()[17 - i];
   InitEnd(iVector);
 }
 

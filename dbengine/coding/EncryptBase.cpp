@@ -217,15 +217,28 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   int runBytes = 0;
   switch (mode_) {
     case cmMode0:
-    case cmCBC:
-      // A block's decryption depends on its ciphertext alone; only the
-      // chaining runs from block to block. Runs of blocks are decrypted
-      // together, then chained in order.
+    case cmCBC: {
+      // A block's decryption depends on its ciphertext alone, and the key
+      // block of a partial tail on the chaining after the whole blocks,
+      // which the ciphertext alone gives too. So runs of blocks (the tail's
+      // key block with the last run) are coded together, then chained in
+      // order.
+      const bool tail = whole < size;
+      if (tail) {
+        std::memcpy(k, f, static_cast<std::size_t>(bs));
+        for (int j = 0; j < whole; j += bs) {
+          if (mode_ == cmMode0)
+            XorBytes(k, s + j, bs, k);
+          else
+            std::memcpy(k, s + j, static_cast<std::size_t>(bs));
+        }
+        if (whole == 0) CodeBlocks(run, 0, k);
+      }
       while (i < whole) {
         const int n = std::min(kRunBlocks, (whole - i) / bs);
         runBytes = std::max(runBytes, n * bs);
         std::memcpy(run, s + i, static_cast<std::size_t>(n * bs));
-        DecodeBlocks(run, n);
+        CodeBlocks(run, n, tail && i + n * bs == whole ? k : nullptr);
         for (int b = 0; b < n; ++b, i += bs) {
           std::memcpy(c, s + i, static_cast<std::size_t>(bs));  // s may be d
           XorBytes(run + b * bs, f, bs, d + i);
@@ -235,13 +248,12 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
             std::memcpy(f, c, static_cast<std::size_t>(bs));
         }
       }
-      if (i < size) {
-        std::memcpy(k, f, static_cast<std::size_t>(bs));
-        Encode(k);
+      if (tail) {
         XorBytes(s + i, k, size - i, d + i);
         if (mode_ == cmMode0) XorBytes(f, k, bs, f);
       }
       break;
+    }
     case cmCFB8:
       for (; i < size; ++i) {
         std::memcpy(k, f, static_cast<std::size_t>(bs));
@@ -269,9 +281,10 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   Wipe(run, static_cast<std::size_t>(runBytes));
 }
 
-void TEncrypt::DecodeBlocks(uint8_t* blocks, int count) {
+void TEncrypt::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
   const int bs = BlockSize();
   for (int b = 0; b < count; ++b) Decode(blocks + b * bs);
+  if (encodeToo) Encode(encodeToo);
 }
 
 void XORBuffers(const void* a, const void* b, int size, void* dest) {

@@ -65,10 +65,11 @@ class TEncrypt {
   // One block in place under the current key.
   virtual void Encode(uint8_t* block) = 0;
   virtual void Decode(uint8_t* block) = 0;
-  // Decodes count whole blocks in place, each on its own (the modes chain
-  // them afterwards), so a cipher may work on several at once. By default
-  // one after the other.
-  virtual void DecodeBlocks(uint8_t* blocks, int count);
+  // Decodes count whole blocks in place and, when encodeToo is given,
+  // encodes that one block in place: all on their own (the modes chain them
+  // afterwards), so a cipher may work on several at once. By default one
+  // after the other.
+  virtual void CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo);
 
   // Sets the key (cut to MaxKeySize) and the initial vector: the first
   // BlockSize bytes of iVector, or the encryption of a block of 0xFF bytes
