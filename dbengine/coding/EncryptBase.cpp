@@ -30,6 +30,7 @@ TEncrypt::TEncrypt(const TEncryptContext& context)
       scratch_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
       vector_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
       feedback_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
+      vectorKey_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
       state_(new uint32_t[static_cast<std::size_t>(context.StateSize / 4)]) {
   Protect();
 }
@@ -39,6 +40,7 @@ TEncrypt::~TEncrypt() {
   Wipe(scratch_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(vector_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(feedback_.get(), static_cast<std::size_t>(BlockSize()));
+  Wipe(vectorKey_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
 }
 
@@ -66,6 +68,7 @@ void TEncrypt::Protect() {
   const auto bs = static_cast<std::size_t>(BlockSize());
   Wipe(vector_.get(), bs, 0xFF);
   Wipe(feedback_.get(), bs, 0xFF);
+  Wipe(vectorKey_.get(), bs);
   Wipe(scratch_.get(), bs);
   Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
 }
@@ -83,6 +86,8 @@ void TEncrypt::InitEnd(const void* iVector) {
   else
     Encode(vector_.get());
   std::memcpy(feedback_.get(), vector_.get(), bs);
+  std::memcpy(vectorKey_.get(), vector_.get(), bs);
+  Encode(vectorKey_.get());
   SetFlag(flagInitialized, true);
 }
 
@@ -232,7 +237,12 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
           else
             std::memcpy(k, s + j, static_cast<std::size_t>(bs));
         }
-        if (whole == 0) CodeBlocks(run, 0, k);
+        if (whole == 0) {
+          if (std::memcmp(k, vector_.get(), static_cast<std::size_t>(bs)) == 0)
+            std::memcpy(k, vectorKey_.get(), static_cast<std::size_t>(bs));
+          else
+            CodeBlocks(run, 0, k);
+        }
       }
       while (i < whole) {
         const int n = std::min(kRunBlocks, (whole - i) / bs);

@@ -136,6 +136,9 @@ class TEncrypt {
   std::unique_ptr<uint8_t[]> scratch_;
   std::unique_ptr<uint8_t[]> vector_;
   std::unique_ptr<uint8_t[]> feedback_;
+  // The initial vector encoded: the key block of every value shorter than a
+  // block in modes 0 and CBC (numbers, dates, flags), made once per key.
+  std::unique_ptr<uint8_t[]> vectorKey_;
   std::unique_ptr<uint32_t[]> state_;
 };
 
