@@ -18,6 +18,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 #include "platform/FieldType.h"
+#include "platform/SameText.h"
 #include "platform/ScopeExit.h"
 
 namespace quillo {
@@ -82,6 +83,32 @@ void TKelpTableIO::Open() {
   ++openCount_;
 }
 
+void TKelpTableIO::OpenShowing(const std::string& indexName) {
+  if (openCount_ > 0) {
+    ++openCount_;
+    return;
+  }
+  {
+    TKelpDBFileLock lock(io_);
+    LoadLocked();
+    const int indexNo = IndexShownFirst(indexName);
+    if (indexNo >= 0) {
+      // A damaged chain fails the open as its first use would have.
+      ScopeFailure unload([&] { Unload(); });
+      LoadIndexChain(indexNo);
+      chainLoaded_[std::size_t(indexNo)] = true;
+    }
+  }
+  ++openCount_;
+}
+
+int TKelpTableIO::IndexShownFirst(const std::string& indexName) const {
+  if (!indexName.empty())
+    for (std::size_t i = 0; i < indexDefs_.size(); ++i)
+      if (SameText(indexDefs_[i].Name, indexName)) return int(i);
+  return GetPrimaryIndex();
+}
+
 void TKelpTableIO::Close() {
   if (openCount_ == 0) return;
   if (--openCount_ == 0) Unload();
@@ -135,8 +162,7 @@ void TKelpTableIO::LoadLocked() {
   if (!generation_) generation_ = SharedGeneration(io_, tableName_);
   seenGeneration_ = generation_->load();
   seenChange_ = io_.ChangeCount(HeaderOffset());
-  io_.ReadTableHeader(tableNo_, header_);
-  ReadRawHeader(headerRaw_);
+  io_.ReadTableHeader(tableNo_, header_, headerRaw_);
   dangling_.clear();
 
   fieldDefs_.clear();
