@@ -193,6 +193,33 @@ TEST(KelpTableIO, AChainThatRepeatsARecordEndsAtTheRepeat) {
   }
 }
 
+// Opening for a dataset loads the shown index's chain with the table: a
+// damaged chain fails that open and leaves the table closed, so the next open
+// starts afresh, and the table still opens in another order.
+TEST(KelpTableIO, OpeningOnADamagedChainFailsAndLeavesTheTableClosed) {
+  TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
+  const int32_t records = kelpdb::kChunkItems + 10;  // two chunks in every tab
+  for (int32_t n = 0; n < records; ++n) {
+    Row row(*t.table);
+    row.Set<int32_t>(0, n);
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  uint8_t link[4];
+  PutLE32(link, 7);  // the first chunk's link to the second, into the prologue
+  t.io->WriteBuffer(link, t.table->Header().Indexes[0].TabOffset, 4);
+
+  std::unique_ptr<TKelpDBFileIO> io2 = OpenDatabase(t.file);
+  TKelpTableIO again(*io2);
+  again.SetTableName("T");
+  EXPECT_ANY_THROW(again.OpenShowing("up"));
+  EXPECT_FALSE(again.IsOpen());
+  EXPECT_ANY_THROW(again.OpenShowing("Up"));
+  again.OpenShowing("");  // no primary index: record order
+  EXPECT_EQ(again.OpenCount(), 1);
+  EXPECT_EQ(again.IndexList(0).Count(), records);
+  EXPECT_ANY_THROW(again.IndexList(1));
+}
+
 TEST(KelpTableIO, ModifyMovesRecordAndRelinksChain) {
   TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
   for (int32_t n : {1, 2, 3, 4}) {
