@@ -40,6 +40,10 @@ struct TKelpBulkAppender::Record {
   TKelpTableIO::PlainRecord plain;
   std::vector<uint8_t> image;  // the stored record as it will be written
   std::vector<bool> coded;     // per field: its slot in image is final
+  std::vector<std::string> keys;        // per index, once keyed
+  bool keyed = false;
+  std::vector<std::string> codedBlobs;  // per field, once blobsCoded
+  bool blobsCoded = false;
 };
 
 std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
@@ -76,56 +80,91 @@ void TKelpBulkAppender::AppendCopy(TKelpTableIO& source, const TKelpListItem& it
   Store(record);
 }
 
-void TKelpBulkAppender::AppendCopies(TKelpTableIO& source, const TKelpIndexList& list,
+void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
+                                     const std::vector<TKelpDBFileIO*>& coders, const TKelpIndexList& list,
                                      const std::function<void(int32_t)>& before) {
-  PrepareCopy(source);
-  struct Slot {
-    Record record;
-    std::exception_ptr failure;
+  PrepareCopy(*sources.front());
+  // Records travel in batches, so that the threads meet once per batch.
+  struct Batch {
+    std::vector<Record> records;
+    std::exception_ptr failure;  // at the item after the records
   };
-  constexpr std::size_t kAhead = 64;
+  // One lane per reader: reader w takes batches w, w + n, w + 2n, ... in
+  // turn, so this thread finds batch b at the front of lane b mod n. Each
+  // side waits for the other only when the lane is full or empty.
+  struct Lane {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Batch> ready;
+    bool stop = false;
+    bool readerWaits = false;
+    bool writerWaits = false;
+  };
+  constexpr int32_t kBatch = 16;
+  constexpr std::size_t kAhead = 4;  // batches per lane
+  const auto laneCount = int32_t(sources.size());
   const int32_t count = list.Count();
-  std::deque<Slot> ready;
-  std::mutex lock;
-  std::condition_variable changed;
-  bool stop = false;
-  std::thread reader([&] {
-    for (int32_t k = 0; k < count; ++k) {
-      Slot slot;
-      try {
-        slot.record = ReadCopy(source, list[k]);
-      } catch (...) {
-        slot.failure = std::current_exception();
+  std::vector<TKelpListItem> items(std::size_t(count > 0 ? count : 0));
+  for (int32_t k = 0; k < count; ++k) items[std::size_t(k)] = list[k];
+  std::vector<Lane> lanes(sources.size());
+  auto read = [&](int32_t w) {
+    Lane& lane = lanes[std::size_t(w)];
+    TKelpTableIO& source = *sources[std::size_t(w)];
+    TKelpDBFileIO& coder = coders.empty() ? table_.io_ : *coders[std::size_t(w)];
+    for (int32_t first = w * kBatch; first < count; first += laneCount * kBatch) {
+      Batch batch;
+      for (int32_t k = first; k < count && k < first + kBatch; ++k) {
+        try {
+          Record record = ReadCopy(source, items[std::size_t(k)]);
+          PrepareStore(record, coder);
+          batch.records.push_back(std::move(record));
+        } catch (...) {
+          batch.failure = std::current_exception();
+          break;
+        }
       }
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
-      if (stop) return;
-      const bool failed = slot.failure != nullptr;
-      ready.push_back(std::move(slot));
-      changed.notify_all();
+      std::unique_lock<std::mutex> hold(lane.lock);
+      lane.readerWaits = true;
+      lane.changed.wait(hold, [&] { return lane.stop || lane.ready.size() < kAhead; });
+      lane.readerWaits = false;
+      if (lane.stop) return;
+      const bool failed = batch.failure != nullptr;
+      lane.ready.push_back(std::move(batch));
+      if (lane.writerWaits) lane.changed.notify_all();
       if (failed) return;
     }
-  });
+  };
+  std::vector<std::thread> readers;
   ScopeExit join([&] {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      stop = true;
+    for (Lane& lane : lanes) {
+      std::lock_guard<std::mutex> hold(lane.lock);
+      lane.stop = true;
+      lane.changed.notify_all();
     }
-    changed.notify_all();
-    reader.join();
+    for (std::thread& reader : readers) reader.join();
   });
-  for (int32_t k = 0; k < count; ++k) {
-    Slot slot;
+  for (int32_t w = 0; w < laneCount; ++w) readers.emplace_back(read, w);
+  for (int32_t first = 0; first < count; first += kBatch) {
+    Lane& lane = lanes[std::size_t(first / kBatch % laneCount)];
+    Batch batch;
     {
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return !ready.empty(); });
-      slot = std::move(ready.front());
-      ready.pop_front();
+      std::unique_lock<std::mutex> hold(lane.lock);
+      lane.writerWaits = true;
+      lane.changed.wait(hold, [&] { return !lane.ready.empty(); });
+      lane.writerWaits = false;
+      batch = std::move(lane.ready.front());
+      lane.ready.pop_front();
+      if (lane.readerWaits) lane.changed.notify_all();
     }
-    changed.notify_all();
-    before(k);
-    if (slot.failure) std::rethrow_exception(slot.failure);
-    Store(slot.record);
+    int32_t k = first;
+    for (Record& record : batch.records) {
+      before(k++);
+      Store(record);
+    }
+    if (batch.failure) {
+      before(k);
+      std::rethrow_exception(batch.failure);
+    }
   }
 }
 
@@ -171,6 +210,35 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
   return record;
 }
 
+std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record) const {
+  std::vector<std::string> keys(table_.indexDefs_.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = table_.CodedKey(int(i), record.plain, 0);
+  return keys;
+}
+
+// Through coder, this table's database object or one coded like it; coding
+// is serialised per database object, so this may run beside the writes of
+// Store. The decoded blobs stay: a unique clash's message shows them.
+void TKelpBulkAppender::CodeBlobs(Record& record, TKelpDBFileIO& coder) {
+  TKelpTableIO& t = table_;
+  record.codedBlobs.assign(t.fieldDefs_.size(), std::string());
+  for (std::size_t f = 0; f < t.fieldDefs_.size(); ++f) {
+    if (!IsBlobFieldType(t.fieldDefs_[f].FieldType)) continue;
+    record.codedBlobs[f] = EncodeBytes(coder, record.plain.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
+  }
+  record.blobsCoded = true;
+}
+
+void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder) {
+  const TKelpTableIO& t = table_;
+  // A record still to be numbered is keyed once it has its number.
+  if (t.autoIncFieldNo_ < 0 || GetLE32(record.plain.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)]) != 0) {
+    record.keys = KeysOf(record);
+    record.keyed = true;
+  }
+  CodeBlobs(record, coder);
+}
+
 void TKelpBulkAppender::Store(Record& record) {
   TKelpTableIO& t = table_;
   TKelpDBFileIO& io = t.io_;
@@ -184,21 +252,25 @@ void TKelpBulkAppender::Store(Record& record) {
     if (value == 0) {
       value = header_.LastAutoInc + 1;
       record.coded[std::size_t(t.autoIncFieldNo_)] = false;
+      record.keyed = false;  // keys hold the number
     }
     if (value > header_.LastAutoInc) header_.LastAutoInc = value;
     PutLE32(slot, uint32_t(value));
   }
-  std::vector<std::string> keys(indexCount);
-  for (std::size_t i = 0; i < indexCount; ++i) keys[i] = t.CodedKey(int(i), rec, 0);
+  if (!record.keyed) {
+    record.keys = KeysOf(record);
+    record.keyed = true;
+  }
+  const std::vector<std::string>& keys = record.keys;
   for (std::size_t i = 0; i < indexCount; ++i)
     if ((t.indexDefs_[i].Options & (tiPrimary | tiUnique)) && chains_[i].MeetsEqual(keys[i]))
       DatabaseError("Invalid unique field value '" + t.UniqueText(int(i), rec) + "'");
 
-  std::vector<std::string> coded(fieldCount);
+  if (!record.blobsCoded) CodeBlobs(record, t.io_);
+  const std::vector<std::string>& coded = record.codedBlobs;
   std::vector<int32_t> blobSizes;
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) {
-      coded[f] = EncodeBytes(io, rec.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
       blobSizes.push_back(int32_t(coded[f].size()));
     } else if (!record.coded[f]) {
       t.EncodeSlot(int(f), rec.image.data() + t.fieldOffsets_[f], image.data() + t.fieldOffsets_[f]);
