@@ -68,6 +68,15 @@ void TKelpBulkAppender::PrepareCopy(TKelpTableIO& source) {
   plainNeeded_.assign(fieldCount, false);
   for (const TKelpIndexDef& index : t.indexDefs_)
     for (int32_t f : index.FieldNos) plainNeeded_[std::size_t(f)] = true;
+  memoKeys_.assign(t.indexDefs_.size(), false);
+  for (std::size_t i = 0; i < t.indexDefs_.size(); ++i) {
+    bool text = false, blob = false;
+    for (int32_t f : t.indexDefs_[i].FieldNos) {
+      text = text || t.IsTextField(f);
+      blob = blob || IsBlobFieldType(t.fieldDefs_[std::size_t(f)].FieldType);
+    }
+    memoKeys_[i] = text && !blob;
+  }
   for (std::size_t f = 0; f < fieldCount; ++f) {
     // Texts are cut at their NUL and at a character boundary on the way in.
     if (t.IsTextField(int(f)) || int(f) == t.autoIncFieldNo_ || !sameCoding_[f]) plainNeeded_[f] = true;
@@ -96,6 +105,7 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Batch> ready;
+    std::vector<Batch> spent;  // stored; freed by the reader that made them
     bool stop = false;
     bool readerWaits = false;
     bool writerWaits = false;
@@ -111,27 +121,32 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
     Lane& lane = lanes[std::size_t(w)];
     TKelpTableIO& source = *sources[std::size_t(w)];
     TKelpDBFileIO& coder = coders.empty() ? table_.io_ : *coders[std::size_t(w)];
+    std::vector<TKelpKeyMemo> memos(table_.indexDefs_.size());
     for (int32_t first = w * kBatch; first < count; first += laneCount * kBatch) {
       Batch batch;
       for (int32_t k = first; k < count && k < first + kBatch; ++k) {
         try {
           Record record = ReadCopy(source, items[std::size_t(k)]);
-          PrepareStore(record, coder);
+          PrepareStore(record, coder, memos);
           batch.records.push_back(std::move(record));
         } catch (...) {
           batch.failure = std::current_exception();
           break;
         }
       }
-      std::unique_lock<std::mutex> hold(lane.lock);
-      lane.readerWaits = true;
-      lane.changed.wait(hold, [&] { return lane.stop || lane.ready.size() < kAhead; });
-      lane.readerWaits = false;
-      if (lane.stop) return;
-      const bool failed = batch.failure != nullptr;
-      lane.ready.push_back(std::move(batch));
-      if (lane.writerWaits) lane.changed.notify_all();
-      if (failed) return;
+      std::vector<Batch> spent;
+      {
+        std::unique_lock<std::mutex> hold(lane.lock);
+        lane.readerWaits = true;
+        lane.changed.wait(hold, [&] { return lane.stop || lane.ready.size() < kAhead; });
+        lane.readerWaits = false;
+        if (lane.stop) return;
+        const bool failed = batch.failure != nullptr;
+        lane.ready.push_back(std::move(batch));
+        if (lane.writerWaits) lane.changed.notify_all();
+        if (failed) return;
+        spent.swap(lane.spent);
+      }
     }
   };
   std::vector<std::thread> readers;
@@ -165,6 +180,10 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
       before(k);
       std::rethrow_exception(batch.failure);
     }
+    // The records were allocated by the lane's reader: it frees them too,
+    // which spares this thread the slower frees across threads.
+    std::lock_guard<std::mutex> hold(lane.lock);
+    lane.spent.push_back(std::move(batch));
   }
 }
 
@@ -229,11 +248,32 @@ void TKelpBulkAppender::CodeBlobs(Record& record, TKelpDBFileIO& coder) {
   record.blobsCoded = true;
 }
 
-void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder) {
+// A key depends on nothing but its fields' decoded slots, which have fixed
+// sizes: the same slot bytes give the same key.
+std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::vector<TKelpKeyMemo>& memos) const {
+  const TKelpTableIO& t = table_;
+  std::vector<std::string> keys(t.indexDefs_.size());
+  std::string raw;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto make = [&] { return t.CodedKey(int(i), record.plain, 0); };
+    if (!memoKeys_[i]) {
+      keys[i] = make();
+      continue;
+    }
+    raw.clear();
+    for (int32_t f : t.indexDefs_[i].FieldNos)
+      raw.append(reinterpret_cast<const char*>(record.plain.image.data()) + t.fieldOffsets_[std::size_t(f)],
+                 std::size_t(t.slotSizes_[std::size_t(f)]));
+    keys[i] = memos[i].Get(raw, make);
+  }
+  return keys;
+}
+
+void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpKeyMemo>& memos) {
   const TKelpTableIO& t = table_;
   // A record still to be numbered is keyed once it has its number.
   if (t.autoIncFieldNo_ < 0 || GetLE32(record.plain.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)]) != 0) {
-    record.keys = KeysOf(record);
+    record.keys = KeysOf(record, memos);
     record.keyed = true;
   }
   CodeBlobs(record, coder);

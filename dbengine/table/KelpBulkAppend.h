@@ -12,6 +12,7 @@
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/KelpChainOrder.h"
 #include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpKeyMemo.h"
 
 namespace quillo {
 
@@ -53,8 +54,10 @@ class TKelpBulkAppender {
   Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item);
   // The work on a record that needs no other record: its keys (unless its
   // AutoInc is still to be numbered) and its blobs coded. Safe beside Store.
-  void PrepareStore(Record& record, TKelpDBFileIO& coder);
+  // memos: one per index, of the calling thread.
+  void PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpKeyMemo>& memos);
   std::vector<std::string> KeysOf(const Record& record) const;
+  std::vector<std::string> KeysOf(const Record& record, std::vector<TKelpKeyMemo>& memos) const;
   void CodeBlobs(Record& record, TKelpDBFileIO& coder);
   // Appends a record whose slots marked coded already hold their stored bytes.
   void Store(Record& record);
@@ -73,6 +76,7 @@ class TKelpBulkAppender {
   TKelpTableIO* copiedFrom_ = nullptr;
   std::vector<bool> sameCoding_;  // for copiedFrom_
   std::vector<bool> plainNeeded_;  // per field: its value counts in a key, or the append may change it
+  std::vector<bool> memoKeys_;     // per index: keys worth remembering (a text, no blob)
 };
 
 }  // namespace quillo
