@@ -121,12 +121,13 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
     Lane& lane = lanes[std::size_t(w)];
     TKelpTableIO& source = *sources[std::size_t(w)];
     TKelpDBFileIO& coder = coders.empty() ? table_.io_ : *coders[std::size_t(w)];
-    std::vector<TKelpKeyMemo> memos(table_.indexDefs_.size());
+    std::vector<TKelpBytesMemo> memos(table_.indexDefs_.size());
+    std::vector<TKelpBytesMemo> slotMemos(table_.fieldDefs_.size());
     for (int32_t first = w * kBatch; first < count; first += laneCount * kBatch) {
       Batch batch;
       for (int32_t k = first; k < count && k < first + kBatch; ++k) {
         try {
-          Record record = ReadCopy(source, items[std::size_t(k)]);
+          Record record = ReadCopy(source, items[std::size_t(k)], &slotMemos);
           PrepareStore(record, coder, memos);
           batch.records.push_back(std::move(record));
         } catch (...) {
@@ -187,7 +188,8 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
   }
 }
 
-TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item) {
+TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item,
+                                                      std::vector<TKelpBytesMemo>* slotMemos) {
   TKelpTableIO& t = table_;
   const std::size_t fieldCount = t.fieldDefs_.size();
   Record record{{std::vector<uint8_t>(std::size_t(t.recordSize_), 0), std::vector<std::string>(fieldCount)},
@@ -211,16 +213,30 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
         record.coded[f] = true;
         continue;
       }
-      slot.assign(std::size_t(source.slotSizes_[f]), 0);
-      source.DecodeSlot(int(f), stored, slot.data());
-      TFieldBufferItem value;
-      value.Buffer = slot.data();
-      value.FieldType = t.fieldDefs_[f].FieldType;
-      value.FieldSize = int(slot.size());
-      t.PutBufferValue(record.plain, int(f), value);
-      value.Buffer = nullptr;
-      // Coding is one to one: a value kept as decoded codes to the stored bytes.
-      if (sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0) {
+      // The slot as the append keeps it, after a mark: '1' when the stored
+      // bytes may be copied.
+      auto decode = [&] {
+        slot.assign(std::size_t(source.slotSizes_[f]), 0);
+        source.DecodeSlot(int(f), stored, slot.data());
+        TFieldBufferItem value;
+        value.Buffer = slot.data();
+        value.FieldType = t.fieldDefs_[f].FieldType;
+        value.FieldSize = int(slot.size());
+        t.PutBufferValue(record.plain, int(f), value);
+        value.Buffer = nullptr;
+        // Coding is one to one: a value kept as decoded codes to the stored bytes.
+        const bool same = sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0;
+        std::string kept(1, same ? '1' : '0');
+        kept.append(reinterpret_cast<const char*>(record.plain.image.data()) + off, size);
+        return kept;
+      };
+      // Each slot is coded on its own, so equal stored bytes decode alike.
+      const std::string kept =
+          slotMemos && t.IsTextField(int(f))
+              ? (*slotMemos)[f].Get({reinterpret_cast<const char*>(stored), std::size_t(source.slotSizes_[f])}, decode)
+              : decode();
+      std::memcpy(record.plain.image.data() + off, kept.data() + 1, size);
+      if (kept[0] == '1') {
         std::memcpy(record.image.data() + off, stored, size);
         record.coded[f] = true;
       }
@@ -250,7 +266,7 @@ void TKelpBulkAppender::CodeBlobs(Record& record, TKelpDBFileIO& coder) {
 
 // A key depends on nothing but its fields' decoded slots, which have fixed
 // sizes: the same slot bytes give the same key.
-std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::vector<TKelpKeyMemo>& memos) const {
+std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::vector<TKelpBytesMemo>& memos) const {
   const TKelpTableIO& t = table_;
   std::vector<std::string> keys(t.indexDefs_.size());
   std::string raw;
@@ -269,7 +285,7 @@ std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::ve
   return keys;
 }
 
-void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpKeyMemo>& memos) {
+void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpBytesMemo>& memos) {
   const TKelpTableIO& t = table_;
   // A record still to be numbered is keyed once it has its number.
   if (t.autoIncFieldNo_ < 0 || GetLE32(record.plain.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)]) != 0) {

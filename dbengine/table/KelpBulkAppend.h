@@ -12,7 +12,7 @@
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/KelpChainOrder.h"
 #include "dbengine/table/KelpIndexList.h"
-#include "dbengine/table/KelpKeyMemo.h"
+#include "dbengine/table/KelpBytesMemo.h"
 
 namespace quillo {
 
@@ -51,13 +51,14 @@ class TKelpBulkAppender {
  private:
   struct Record;
   void PrepareCopy(TKelpTableIO& source);
-  Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item);
+  // slotMemos: one per field, of the calling thread, or none.
+  Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item, std::vector<TKelpBytesMemo>* slotMemos = nullptr);
   // The work on a record that needs no other record: its keys (unless its
   // AutoInc is still to be numbered) and its blobs coded. Safe beside Store.
   // memos: one per index, of the calling thread.
-  void PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpKeyMemo>& memos);
+  void PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpBytesMemo>& memos);
   std::vector<std::string> KeysOf(const Record& record) const;
-  std::vector<std::string> KeysOf(const Record& record, std::vector<TKelpKeyMemo>& memos) const;
+  std::vector<std::string> KeysOf(const Record& record, std::vector<TKelpBytesMemo>& memos) const;
   void CodeBlobs(Record& record, TKelpDBFileIO& coder);
   // Appends a record whose slots marked coded already hold their stored bytes.
   void Store(Record& record);
