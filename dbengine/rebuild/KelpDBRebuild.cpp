@@ -5,6 +5,7 @@
 // lie, the new one written through a buffer, and each table's index chains
 // are worked out once its records are in.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -167,6 +168,10 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
         readers.push_back(copies.back().get());
       }
       bulk.AppendCopies(readers, coders, order, report);
+      // The readers' heaps stay mapped after they end; the chains worked out
+      // next are the peak of the compaction, so what they freed goes back now.
+      copies.clear();
+      ::malloc_trim(0);
     }
     bulk.Finish();
     copy.Close();

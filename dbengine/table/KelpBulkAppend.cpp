@@ -111,7 +111,7 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
     bool writerWaits = false;
   };
   constexpr int32_t kBatch = 16;
-  constexpr std::size_t kAhead = 4;  // batches per lane
+  constexpr std::size_t kAhead = 2;  // batches per lane
   const auto laneCount = int32_t(sources.size());
   const int32_t count = list.Count();
   std::vector<TKelpListItem> items(std::size_t(count > 0 ? count : 0));

@@ -4,7 +4,7 @@
 // stored bytes. Orders repeat their provinces, couriers, shops, senders and
 // states, and a look-up costs far less than a decryption or a collation
 // sort key. One whose bytes hardly repeat stops remembering after a trial,
-// and at most a few hundred values are kept.
+// and at most a few dozen values are kept.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +37,7 @@ class TKelpBytesMemo {
 
  private:
   static constexpr int32_t kTrial = 512;
-  static constexpr std::size_t kMostValues = 256;
+  static constexpr std::size_t kMostValues = 64;
   std::unordered_map<std::string, std::string> values_;
   int32_t tries_ = 0;
   int32_t hits_ = 0;
