@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/ByteCoding.h"
@@ -57,6 +58,69 @@ void Empty(TStream& dest) {
   DatabaseError(message);
 }
 
+// One deflate state per thread, reset between blobs: a fresh deflateInit and
+// deflateEnd for every blob allocates and frees about 256 KB, and the heap
+// trim that follows each free costs more than compressing a short memo.
+// deflateReset leaves the state as deflateInit made it, so the output is the
+// same bytes.
+class KeptDeflate {
+ public:
+  KeptDeflate() = default;
+  KeptDeflate(const KeptDeflate&) = delete;
+  KeptDeflate& operator=(const KeptDeflate&) = delete;
+  ~KeptDeflate() { Drop(); }
+
+  // A state ready for a new stream at this level, or nullptr.
+  z_stream* Start(int level) {
+    if (ready_ && level_ == level && deflateReset(&z_) == Z_OK) return &z_;
+    Drop();
+    z_ = z_stream{};
+    if (deflateInit(&z_, level) != Z_OK) return nullptr;
+    ready_ = true;
+    level_ = level;
+    return &z_;
+  }
+  // After an error the state is not trusted again.
+  void Drop() {
+    if (ready_) deflateEnd(&z_);
+    ready_ = false;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+  int level_ = 0;
+};
+
+// The thread's kept state while no other compression on this thread holds
+// it (a progress handler may compress too); else a state of its own.
+class DeflateFor {
+ public:
+  DeflateFor() {
+    thread_local KeptDeflate kept;
+    thread_local bool busy = false;
+    if (!busy) {
+      state_ = &kept;
+      busy_ = &busy;
+      busy = true;
+    } else {
+      own_ = std::make_unique<KeptDeflate>();
+      state_ = own_.get();
+    }
+  }
+  ~DeflateFor() {
+    if (busy_) *busy_ = false;
+  }
+  DeflateFor(const DeflateFor&) = delete;
+  DeflateFor& operator=(const DeflateFor&) = delete;
+  KeptDeflate& operator*() { return *state_; }
+
+ private:
+  KeptDeflate* state_ = nullptr;
+  bool* busy_ = nullptr;
+  std::unique_ptr<KeptDeflate> own_;
+};
+
 }  // namespace
 
 int TCompAlgo_Zlib::ZlibLevel(int level) {
@@ -91,8 +155,11 @@ void TCompAlgo_Zlib::CompressStream(TStream& source, TStream& dest, int level) {
   if (n > std::numeric_limits<int32_t>::max()) DatabaseError("Compression error: data too large");
   codedSize_ = n;
 
-  z_stream z{};
-  if (deflateInit(&z, ZlibLevel(level)) != Z_OK) DatabaseError("Compression error");
+  DeflateFor held;
+  KeptDeflate& kept = *held;
+  z_stream* state = kept.Start(ZlibLevel(level));
+  if (!state) DatabaseError("Compression error");
+  z_stream& z = *state;
   // Room for the size word and the worst case of deflate.
   std::vector<uint8_t> out(4 + deflateBound(&z, static_cast<uLong>(n)));
   z.next_out = out.data() + 4;
@@ -106,14 +173,13 @@ void TCompAlgo_Zlib::CompressStream(TStream& source, TStream& dest, int level) {
     bool last = consumed + slice == n;
     rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
-      deflateEnd(&z);
+      kept.Drop();
       DatabaseError("Compression error");
     }
     consumed += slice - z.avail_in;
     DoEncodeProgress(ProgressPercent(consumed, codedSize_));
   }
   const int64_t streamSize = static_cast<int64_t>(z.total_out);
-  deflateEnd(&z);
 
   Empty(dest);
   uint8_t word[4];

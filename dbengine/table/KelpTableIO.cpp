@@ -275,7 +275,10 @@ bool TKelpTableIO::ChangedSinceLoad() {
   if (io_.JournalSeen()) return true;
   if (io_.HasCompanion() && changes != seenChange_) return true;
   io_.LoadTableDirectory();
-  if (io_.GetTableIndex(tableName_) != tableNo_) return true;
+  // The header at our place in the directory begins with the table's name:
+  // read as loaded, it is still our table there (no two tables share a
+  // name), so the names of the tables before it need no reads.
+  if (tableNo_ >= io_.Directory().Count) return true;
   std::vector<uint8_t> raw;
   ReadRawHeader(raw);
   return raw != headerRaw_;

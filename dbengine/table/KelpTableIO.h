@@ -217,6 +217,9 @@ class TKelpTableIO {
   void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
                    const std::vector<bool>* settled = nullptr);
   bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
+  // InsertPosFor(indexNo, key, skipPos) as far as the keys in memory take
+  // it: -1 when a probe's key would have to be read from the file.
+  int32_t InsertPosFromCache(int indexNo, std::string_view key, int32_t skipPos);
 
   // Searches.
   template <typename Probe>

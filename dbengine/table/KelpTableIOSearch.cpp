@@ -152,7 +152,11 @@ std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item)
       }
       raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
       io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + off, raw.size());
-      DecodeSlot(f, raw.data(), rec.image.data() + off);
+      // A text's key ends at its NUL: only the cipher blocks up to it count.
+      if (IsTextField(f))
+        io_.DecodeText(raw.data(), rec.image.data() + off, ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
+      else
+        DecodeSlot(f, raw.data(), rec.image.data() + off);
     }
     cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
     if (blobRead)
@@ -331,6 +335,32 @@ bool TKelpTableIO::KeyBetweenNeighbours(int indexNo, std::string_view key, int32
     return descending ? -c : c;
   };
   return (pos == 0 || compare(pos - 1) > 0) && (pos + 1 >= list.Count() || compare(pos + 1) < 0);
+}
+
+// The probes InsertPosFor would make, in the same order, as long as each
+// probed key is cached. The search it mirrors stops at the first equal key,
+// so meeting one among cached keys gives its very answer; a search that runs
+// out of cached keys first is left to the caller.
+int32_t TKelpTableIO::InsertPosFromCache(int indexNo, std::string_view key, int32_t skipPos) {
+  const auto& list = lists_[std::size_t(indexNo) + 1];
+  const auto& cache = keys_[std::size_t(indexNo)];
+  const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
+  const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
+  int32_t low = 0, high = list.Count() - (skipPos >= 0 ? 1 : 0) - 1;
+  while (low <= high) {
+    const int32_t mid = (low + high) / 2;
+    const int32_t at = skipPos >= 0 && mid >= skipPos ? mid + 1 : mid;
+    const int32_t recordNo = list[at].RecordNo;
+    if (!cache.Has(recordNo)) return -1;
+    int c = layout.Compare(key, cache.Get(recordNo));
+    if (descending) c = -c;
+    if (c == 0) return mid + 1;
+    if (c < 0)
+      high = mid - 1;
+    else
+      low = mid + 1;
+  }
+  return -1;  // no equal key: the caller's own way decides
 }
 
 std::string TKelpTableIO::UniqueText(int indexNo, const PlainRecord& rec) const {

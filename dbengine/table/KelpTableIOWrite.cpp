@@ -48,15 +48,21 @@ void TKelpTableIO::RememberNext(int indexNo, int32_t recordNo, int32_t next) {
   links[std::size_t(recordNo)] = next;
 }
 
-void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
-  std::vector<uint8_t> raw = headerRaw_;
-  // Only these words can change; the write spans the ones that did.
-  std::size_t first = raw.size(), last = 0;
+namespace {
+// A table header as stored, with the words a write may change set from h,
+// and the span [First, Last) of the words that differ from the stored ones.
+struct HeaderWords {
+  std::vector<uint8_t> Raw;
+  std::size_t First = 0, Last = 0;
+};
+
+HeaderWords ChangedHeaderWords(const std::vector<uint8_t>& stored, const TKelpTableHeader& h) {
+  HeaderWords out{stored, stored.size(), 0};
   auto put = [&](std::size_t at, int32_t value) {
-    PutLE32(raw.data() + at, uint32_t(value));
-    if (std::memcmp(raw.data() + at, headerRaw_.data() + at, 4) == 0) return;
-    first = std::min(first, at);
-    last = std::max(last, at + 4);
+    PutLE32(out.Raw.data() + at, uint32_t(value));
+    if (std::memcmp(out.Raw.data() + at, stored.data() + at, 4) == 0) return;
+    out.First = std::min(out.First, at);
+    out.Last = std::max(out.Last, at + 4);
   };
   put(kHeaderFirstChunkRel, h.FirstChunk);
   put(kHeaderRecordCountRel, h.RecordCount);
@@ -66,9 +72,17 @@ void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
     put(item + kIndexTabOffsetRel, h.Indexes[i].TabOffset);
     put(item + kIndexHeadRel, h.Indexes[i].Head);
   }
-  if (first >= last) return;
-  io_.WriteBuffer(raw.data() + first, int64_t(HeaderOffset()) + int64_t(first), last - first);
-  headerRaw_ = std::move(raw);
+  return out;
+}
+}  // namespace
+
+void TKelpTableIO::WriteHeader(const TKelpTableHeader& h) {
+  // Only these words can change; the write spans the ones that did.
+  HeaderWords words = ChangedHeaderWords(headerRaw_, h);
+  if (words.First >= words.Last) return;
+  io_.WriteBuffer(words.Raw.data() + words.First, int64_t(HeaderOffset()) + int64_t(words.First),
+                  words.Last - words.First);
+  headerRaw_ = std::move(words.Raw);
 }
 
 void TKelpTableIO::WriteHeaderCountLast(const TKelpTableHeader& h) {
@@ -93,31 +107,38 @@ void TKelpTableIO::WriteHeaderCountLast(const TKelpTableHeader& h) {
   }
 }
 
-// Writes a blob area (data, then zero padding). With the CRC32 option the
-// data is read back, decoded and checked against the plain bytes; a mismatch
-// rewrites freshly coded bytes, at most kVerifyRetries times.
-void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::string& coded,
-                                     const std::string& plain) {
-  WriteBlobArea(io_, offset, coded);
-  if (io_.Options().CRC32 == 0) return;
+namespace {
+// With the CRC32 option the blob area just written at offset is read back,
+// decoded and checked against the plain bytes; a mismatch rewrites freshly
+// coded bytes, at most kVerifyRetries times.
+void VerifyBlobArea(TKelpDBFileIO& io, int32_t offset, const std::string& coded, const std::string& plain,
+                    bool encrypt, bool compress) {
+  if (io.Options().CRC32 == 0) return;
   const uint32_t crc = CalcCRC32(plain.data(), int(plain.size()));
-  const bool encrypt = ShouldEncrypt(fieldNo), compress = ShouldCompress(fieldNo);
   std::string back, decoded;
   for (int attempt = 0;; ++attempt) {
     back.resize(coded.size());
-    io_.ReadBuffer(back.data(), offset, back.size());
+    io.ReadBuffer(back.data(), offset, back.size());
     decoded.clear();
     try {
-      decoded = DecodeBytes(io_, back, encrypt, compress);
+      decoded = DecodeBytes(io, back, encrypt, compress);
     } catch (const EDatabaseError&) {
       decoded.clear();  // counts as a mismatch
     }
     if (decoded.size() == plain.size() && CalcCRC32(decoded.data(), int(decoded.size())) == crc) return;
     if (attempt == kVerifyRetries) DatabaseError("Blob data verification failed");
-    std::string again = EncodeBytes(io_, plain, encrypt, compress);
+    std::string again = EncodeBytes(io, plain, encrypt, compress);
     if (again.size() != coded.size()) DatabaseError("Blob data verification failed");
-    WriteBlobArea(io_, offset, again);
+    WriteBlobArea(io, offset, again);
   }
+}
+}  // namespace
+
+// Writes a blob area (data, then zero padding), verified with CRC32.
+void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::string& coded,
+                                     const std::string& plain) {
+  WriteBlobArea(io_, offset, coded);
+  VerifyBlobArea(io_, offset, coded, plain, ShouldEncrypt(fieldNo), ShouldCompress(fieldNo));
 }
 
 // ---- append ----
@@ -199,9 +220,20 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       PutLE32(item, uint32_t(recordOffset));
       io_.WriteBuffer(item, RecordTabItemPos(recordChunks, n), sizeof item);
     }
-    io_.WriteBuffer(image.data(), recordOffset, image.size());
+    // The blob areas follow the record at the end of the file: record and
+    // areas go in one write, their bytes in the order separate writes made.
+    {
+      std::string bytes(reinterpret_cast<const char*>(image.data()), image.size());
+      for (std::size_t f = 0; f < fieldCount; ++f) {
+        if (!IsBlobFieldType(fieldDefs_[f].FieldType)) continue;
+        bytes += coded[f];
+        bytes.append(std::size_t(BlobAreaPadding(int32_t(coded[f].size()))), '\0');
+      }
+      io_.WriteBuffer(bytes.data(), recordOffset, bytes.size());
+    }
     for (std::size_t f = 0; f < fieldCount; ++f)
-      if (IsBlobFieldType(fieldDefs_[f].FieldType)) WriteBlobVerified(int(f), blobOffsets[f], coded[f], rec.blobs[f]);
+      if (IsBlobFieldType(fieldDefs_[f].FieldType))
+        VerifyBlobArea(io_, blobOffsets[f], coded[f], rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
 
     for (std::size_t i = 0; i < indexCount; ++i) {
       if (!newChunks) continue;
@@ -354,12 +386,17 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   // An unchanged key strictly between its neighbours' keys equals no other
   // key, so every search for it, with or without the record, ends where the
   // record is: it stays, and it cannot clash in a unique index.
-  std::vector<int32_t> from(indexCount);
+  // In a run of equal keys the search meets one among the keys in memory
+  // before it needs the neighbours: its answer then stands, and the
+  // neighbours are not read.
+  std::vector<int32_t> from(indexCount), found(indexCount, -1);
   std::vector<bool> settled(indexCount, false);
   for (std::size_t i = 0; i < indexCount; ++i) {
     from[i] = lists_[i + 1].PosOfRecord(n);
     if (from[i] < 0) InvalidFile(io_);
-    if (unchanged[i]) settled[i] = KeyBetweenNeighbours(int(i), keys[i], from[i]);
+    if (!unchanged[i]) continue;
+    found[i] = InsertPosFromCache(int(i), keys[i], from[i]);
+    if (found[i] < 0) settled[i] = KeyBetweenNeighbours(int(i), keys[i], from[i]);
   }
   CheckUnique(keys, rec, n, &settled);
 
@@ -387,7 +424,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   std::vector<int32_t> to(indexCount), before(indexCount);
   for (std::size_t i = 0; i < indexCount; ++i) {
     const int32_t p = from[i];
-    const int32_t j = settled[i] ? p : InsertPosFor(int(i), keys[i], p);
+    const int32_t j = settled[i] ? p : found[i] >= 0 ? found[i] : InsertPosFor(int(i), keys[i], p);
     to[i] = j;
     before[i] = p < j ? j + 1 : j;
   }
@@ -453,7 +490,11 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     for (const LinkWrite& w : links)
       regions.push_back(
           {IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4, w.Stored});
-    regions.push_back({HeaderOffset(), kTableHeaderSize, headerRaw_.data()});
+    // Of the header, only the words WriteHeader(h) is going to write.
+    const HeaderWords words = ChangedHeaderWords(headerRaw_, h);
+    if (words.First < words.Last)
+      regions.push_back({int64_t(HeaderOffset()) + int64_t(words.First), int64_t(words.Last - words.First),
+                         headerRaw_.data() + words.First});
     io_.BeginJournal(regions, flush);
 
     for (std::size_t f = 0; f < fieldCount; ++f)

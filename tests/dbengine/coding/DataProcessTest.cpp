@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbengine/coding/CipherTestUtil.h"
@@ -97,6 +98,35 @@ TEST(ZlibStorage, SameStreamInAndOut) {
     zlib.EncodeStream(&s, &s, -1);
     zlib.DecodeStream(&s, &s, -1);
     EXPECT_EQ(ToHex(BytesOf(s)), ToHex(in));
+  }
+}
+
+// Compressing keeps one zlib state per thread between blobs: whatever came
+// before, at whatever level, a blob must come out as the bytes a fresh state
+// gives it (stored blobs are compared byte for byte elsewhere).
+TEST(ZlibStorage, ABlobCompressesTheSameWhateverWasCompressedBefore) {
+  Bytes text, big;
+  for (int i = 0; i < 300; ++i) text.insert(text.end(), {'m', 'e', 'm', 'o', ' ', uint8_t('0' + i % 10)});
+  for (int i = 0; i < 40000; ++i) big.insert(big.end(), {uint8_t('a' + i % 7), uint8_t(i % 251), ' '});  // beyond one 64 KB slice
+  const std::vector<Bytes> inputs = {text, Bytes(1, 'x'), big, Pattern(700, 9), Bytes(1000, 0)};
+  auto code = [](const Bytes& in, int level) {
+    TCompAlgo_Zlib zlib(nullptr);
+    zlib.SetLevel(level);
+    TMemoryStream src = StreamOf(in), dst;
+    zlib.EncodeStream(&src, &dst, -1);
+    return BytesOf(dst);
+  };
+  auto fresh = [&](const Bytes& in, int level) {
+    Bytes out;
+    std::thread([&] { out = code(in, level); }).join();  // a thread's first blob: a fresh state
+    return out;
+  };
+  for (int level : {1, 0, 2, 4}) {
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      // A different blob at another level just before.
+      code(inputs[(k + 1) % inputs.size()], (level + 1) % 4);
+      EXPECT_EQ(ToHex(code(inputs[k], level)), ToHex(fresh(inputs[k], level))) << "level " << level << ", blob " << k;
+    }
   }
 }
 

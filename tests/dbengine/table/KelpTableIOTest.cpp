@@ -470,8 +470,9 @@ TEST(KelpTableIO, BlobWriteCheckGivesUpAfterThreeRetries) {
   m.stream.damageTo = end + 1000000;
   const int writesBefore = m.stream.writes;
   EXPECT_EQ(ErrorOf([&] { m.Append("bad", "never verified"); }), "Blob data verification failed");
-  // The record-tab item, the record, then the blob area four times.
-  EXPECT_EQ(m.stream.writes - writesBefore, 6);
+  // The record-tab item, the record with its blob area behind it, then the
+  // blob area three times more.
+  EXPECT_EQ(m.stream.writes - writesBefore, 5);
   m.stream.damageFrom = m.stream.damageTo = -1;
   m.Open();
   m.OpenTable();
