@@ -84,7 +84,7 @@ void TKelpTable::InternalOpen() {
   if (!tableIO_) Error("Table '" + tableName_ + "' not found");
   TKelpTableIO* io = tableIO_;
   ScopeFailure forget([&] { tableIO_ = nullptr; });
-  io->Open();
+  io->OpenShowing(indexName_);  // the shown index comes with the first load
   // Loaded before for another dataset: other writers may have changed it since.
   if (io->OpenCount() > 1) {
     ScopeFailure close([&] { io->Close(); });

@@ -204,11 +204,16 @@ void TKelpDBFileIO::WriteTableDirectory(const TKelpDirectory& directory) {
 }
 
 void TKelpDBFileIO::ReadTableHeader(int tableNo, TKelpTableHeader& header) {
+  std::vector<uint8_t> block;
+  ReadTableHeader(tableNo, header, block);
+}
+
+void TKelpDBFileIO::ReadTableHeader(int tableNo, TKelpTableHeader& header, std::vector<uint8_t>& raw) {
   if (tableNo < 0 || tableNo >= directory_.Count) DatabaseError("General error");
-  std::vector<uint8_t> block(kTableHeaderSize);
-  ReadBuffer(block.data(), directory_.Offsets[tableNo], block.size());
+  raw.resize(kTableHeaderSize);
+  ReadBuffer(raw.data(), directory_.Offsets[tableNo], raw.size());
   TKelpTableHeader read;
-  if (!DecodeTableHeader(block.data(), read) || !ValidTableHeader(read, FileSize())) InvalidFile();
+  if (!DecodeTableHeader(raw.data(), read) || !ValidTableHeader(read, FileSize())) InvalidFile();
   header = std::move(read);
 }
 

@@ -87,6 +87,8 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void ReadTableDirectory(TKelpDirectory& directory);
   void WriteTableDirectory(const TKelpDirectory& directory);
   void ReadTableHeader(int tableNo, TKelpTableHeader& header);
+  // The same, handing back the header's bytes as read (one read for both).
+  void ReadTableHeader(int tableNo, TKelpTableHeader& header, std::vector<uint8_t>& raw);
   void WriteTableHeader(int tableNo, const TKelpTableHeader& header);
   void ReadBuffer(void* buffer, int64_t pos, std::size_t count);
   // Writes are refused, with nothing written, when any byte would land at or

@@ -62,11 +62,25 @@ int32_t TKelpIndexList::MappedBlock(int32_t recordNo) const {
   return (*pages_[page])[std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1)];
 }
 
+// One pass over a list filled in one go (100 000 items when a table opens):
+// the page table is sized once and each fresh page is this list's alone, so
+// no item needs MapRecord's checks. Record numbers were checked on entry.
 void TKelpIndexList::BuildMap() const {
   pages_.clear();
   mapped_ = true;
+  int32_t top = -1;
   for (int32_t id : order_)
-    for (const auto& item : *pool_[std::size_t(id)]) MapRecord(item.RecordNo, id);
+    for (const auto& item : *pool_[std::size_t(id)]) top = std::max(top, item.RecordNo);
+  if (top < 0) return;
+  pages_.resize((std::size_t(top) >> kPageBits) + 1);
+  constexpr std::size_t kSlotMask = (std::size_t(1) << kPageBits) - 1;
+  for (int32_t id : order_) {
+    for (const auto& item : *pool_[std::size_t(id)]) {
+      auto& page = pages_[std::size_t(item.RecordNo) >> kPageBits];
+      if (!page) page = std::make_shared<MapPage>(std::size_t(1) << kPageBits, -1);
+      (*page)[std::size_t(item.RecordNo) & kSlotMask] = id;
+    }
+  }
 }
 
 void TKelpIndexList::Renumber(int32_t fromOrdinal) {

@@ -18,6 +18,7 @@
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 #include "platform/FieldType.h"
+#include "platform/SameText.h"
 #include "platform/ScopeExit.h"
 
 namespace quillo {
@@ -68,6 +69,53 @@ class ListFiller {
   std::array<TKelpListItem, 256> run_;
   std::size_t size_ = 0;
 };
+
+// The first link into records an interrupted append left uncounted.
+struct ChainWalk {
+  bool Dangling = false;
+  int32_t Pred = -1;     // the last counted record before it (-1: the head)
+  int32_t NewNext = -1;  // the first counted record after them
+};
+
+// Fills list with the live records of a chain, from head on (see
+// LoadIndexChain). With seen, every record is marked and a repeated one ends
+// the chain. Without, a chain that repeats a record would loop: the walk
+// gives up (answers false) once it took more steps than there are links, so
+// only such a chain pays for the marks.
+bool WalkChain(int32_t head, int32_t count, const std::vector<int32_t>& next, const TRecordTabItems& tab,
+               std::vector<bool>* seen, TKelpIndexList& list, ChainWalk& walk) {
+  ListFiller order(list);
+  const std::size_t links = next.size();
+  std::size_t steps = 0;
+  bool looped = false;
+  auto enter = [&](int32_t r) {
+    if (seen) {
+      if ((*seen)[std::size_t(r)]) return false;
+      (*seen)[std::size_t(r)] = true;
+      return true;
+    }
+    looped = ++steps > links;
+    return !looped;
+  };
+  int32_t lastCounted = -1;
+  int32_t r = head;
+  while (r >= 0 && std::size_t(r) < links && enter(r)) {
+    if (r >= count) {
+      int32_t after = next[std::size_t(r)];
+      while (after >= count && std::size_t(after) < links && enter(after)) after = next[std::size_t(after)];
+      if (looped) break;
+      if (after >= count) after = -1;
+      if (!walk.Dangling) walk = {true, lastCounted, after};
+      r = after;
+      continue;
+    }
+    lastCounted = r;
+    if (tab[std::size_t(r)].Deleted == 0) order.Add({tab[std::size_t(r)].Offset, r});
+    r = next[std::size_t(r)];
+  }
+  order.Flush();
+  return !looped;
+}
 }  // namespace
 
 TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database)
@@ -80,6 +128,32 @@ TKelpTableIO::~TKelpTableIO() = default;
 void TKelpTableIO::Open() {
   if (openCount_ == 0) Load();
   ++openCount_;
+}
+
+void TKelpTableIO::OpenShowing(const std::string& indexName) {
+  if (openCount_ > 0) {
+    ++openCount_;
+    return;
+  }
+  {
+    TKelpDBFileLock lock(io_);
+    LoadLocked();
+    const int indexNo = IndexShownFirst(indexName);
+    if (indexNo >= 0) {
+      // A damaged chain fails the open as its first use would have.
+      ScopeFailure unload([&] { Unload(); });
+      LoadIndexChain(indexNo);
+      chainLoaded_[std::size_t(indexNo)] = true;
+    }
+  }
+  ++openCount_;
+}
+
+int TKelpTableIO::IndexShownFirst(const std::string& indexName) const {
+  if (!indexName.empty())
+    for (std::size_t i = 0; i < indexDefs_.size(); ++i)
+      if (SameText(indexDefs_[i].Name, indexName)) return int(i);
+  return GetPrimaryIndex();
 }
 
 void TKelpTableIO::Close() {
@@ -135,8 +209,7 @@ void TKelpTableIO::LoadLocked() {
   if (!generation_) generation_ = SharedGeneration(io_, tableName_);
   seenGeneration_ = generation_->load();
   seenChange_ = io_.ChangeCount(HeaderOffset());
-  io_.ReadTableHeader(tableNo_, header_);
-  ReadRawHeader(headerRaw_);
+  io_.ReadTableHeader(tableNo_, header_, headerRaw_);
   dangling_.clear();
 
   fieldDefs_.clear();
@@ -209,30 +282,14 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
     offset = int32_t(GetLE32(chunk.data()));
   }
-  ListFiller order(lists_[std::size_t(indexNo) + 1]);
-  std::vector<bool> seen(next.size(), false);
-  int32_t lastCounted = -1;
-  bool danglingNoted = false;
-  int32_t r = x.Head;
-  while (r >= 0 && std::size_t(r) < next.size() && !seen[std::size_t(r)]) {
-    seen[std::size_t(r)] = true;
-    if (r >= count) {
-      int32_t after = next[std::size_t(r)];
-      while (after >= count && std::size_t(after) < next.size() && !seen[std::size_t(after)]) {
-        seen[std::size_t(after)] = true;
-        after = next[std::size_t(after)];
-      }
-      if (after >= count) after = -1;
-      if (!danglingNoted) dangling_.push_back({indexNo, lastCounted, after});
-      danglingNoted = true;
-      r = after;
-      continue;
-    }
-    lastCounted = r;
-    if (recordTab_[std::size_t(r)].Deleted == 0) order.Add({recordTab_[std::size_t(r)].Offset, r});
-    r = next[std::size_t(r)];
+  TKelpIndexList& list = lists_[std::size_t(indexNo) + 1];
+  ChainWalk walk;
+  if (!WalkChain(x.Head, count, next, recordTab_, nullptr, list, walk)) {
+    std::vector<bool> seen(next.size(), false);
+    walk = {};
+    WalkChain(x.Head, count, next, recordTab_, &seen, list, walk);
   }
-  order.Flush();
+  if (walk.Dangling) dangling_.push_back({indexNo, walk.Pred, walk.NewNext});
   // Datasets copy index lists and look records up in their copies (filters,
   // bookmarks): mapped here, every copy shares the map.
   lists_[std::size_t(indexNo) + 1].MapRecords();

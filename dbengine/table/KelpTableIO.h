@@ -80,6 +80,10 @@ class TKelpTableIO {
 
   // Counted: the first Open loads, the Close that ends the last open unloads.
   void Open();
+  // Open, where the first open also loads the chain of the index a dataset
+  // shows first (by name; the primary index when none matches) under the
+  // load's lock, instead of locking and checking the file again for it.
+  void OpenShowing(const std::string& indexName);
   void Close();
   bool IsOpen() const { return openCount_ > 0; }
   int OpenCount() const { return openCount_; }
@@ -159,6 +163,8 @@ class TKelpTableIO {
 
   void CheckLoaded() const;
   void LoadLocked();
+  // The index OpenShowing loads with the table: -1 for list 0.
+  int IndexShownFirst(const std::string& indexName) const;
   void LoadIndexChain(int indexNo);
   // The index's chain and list, loaded on first use (takes the file lock).
   void EnsureChain(int indexNo);

@@ -164,6 +164,62 @@ TEST(KelpTableIO, DescendingOrderHeadAndDeletedHead) {
   EXPECT_EQ(again->Header().RecordCount, 4);
 }
 
+// A damaged chain that comes back to a record it passed ends there, wherever
+// the loop closes; the records before it load in chain order.
+TEST(KelpTableIO, AChainThatRepeatsARecordEndsAtTheRepeat) {
+  struct Case {
+    int32_t record, next;
+    std::vector<int32_t> loaded;
+  };
+  for (const Case& c : {Case{-1, 0, {0, 1, 2, 3, 4}}, Case{3, 1, {0, 1, 2, 3}}, Case{4, 4, {0, 1, 2, 3, 4}},
+                        Case{0, 0, {0}}, Case{2, 0, {0, 1, 2}}}) {
+    TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
+    for (int32_t n = 1; n <= 5; ++n) {
+      Row row(*t.table);
+      row.Set<int32_t>(0, n);
+      t.table->AppendRecord(row.Buffers(), false);
+    }
+    if (c.record >= 0) {
+      uint8_t link[4];
+      PutLE32(link, uint32_t(c.next));
+      t.io->WriteBuffer(link,
+                        int64_t(t.table->Header().Indexes[0].TabOffset) + kelpdb::kChunkItemsRel +
+                            c.record * kelpdb::kIndexTabItemSize + kelpdb::kIndexTabNextRel,
+                        4);
+    }
+    std::unique_ptr<TKelpDBFileIO> io2;
+    auto again = t.Reloaded(io2);
+    EXPECT_EQ(RecordNos(again->IndexList(1)), c.loaded) << c.record << " -> " << c.next;
+  }
+}
+
+// Opening for a dataset loads the shown index's chain with the table: a
+// damaged chain fails that open and leaves the table closed, so the next open
+// starts afresh, and the table still opens in another order.
+TEST(KelpTableIO, OpeningOnADamagedChainFailsAndLeavesTheTableClosed) {
+  TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
+  const int32_t records = kelpdb::kChunkItems + 10;  // two chunks in every tab
+  for (int32_t n = 0; n < records; ++n) {
+    Row row(*t.table);
+    row.Set<int32_t>(0, n);
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  uint8_t link[4];
+  PutLE32(link, 7);  // the first chunk's link to the second, into the prologue
+  t.io->WriteBuffer(link, t.table->Header().Indexes[0].TabOffset, 4);
+
+  std::unique_ptr<TKelpDBFileIO> io2 = OpenDatabase(t.file);
+  TKelpTableIO again(*io2);
+  again.SetTableName("T");
+  EXPECT_ANY_THROW(again.OpenShowing("up"));
+  EXPECT_FALSE(again.IsOpen());
+  EXPECT_ANY_THROW(again.OpenShowing("Up"));
+  again.OpenShowing("");  // no primary index: record order
+  EXPECT_EQ(again.OpenCount(), 1);
+  EXPECT_EQ(again.IndexList(0).Count(), records);
+  EXPECT_ANY_THROW(again.IndexList(1));
+}
+
 TEST(KelpTableIO, ModifyMovesRecordAndRelinksChain) {
   TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
   for (int32_t n : {1, 2, 3, 4}) {
