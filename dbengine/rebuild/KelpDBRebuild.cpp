@@ -5,20 +5,25 @@
 // lie, the new one written through a buffer, and each table's index chains
 // are worked out once its records are in.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "dbengine/rebuild/KelpDBRebuild.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBHelpers.h"
+#include "dbengine/rebuild/KelpRebuildSource.h"
 #include "dbengine/rebuild/KelpRebuildStreams.h"
 #include "dbengine/table/KelpBulkAppend.h"
 #include "dbengine/table/FieldBuffers.h"
@@ -85,22 +90,19 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-// A memory database on a stream of this process, registered while it lives.
-class TScopedMemoryDB {
- public:
-  explicit TScopedMemoryDB(TStream& stream) : name_(RegisterMemoryDBStream(&stream)) {}
-  ~TScopedMemoryDB() { UnregisterMemoryDBStream(name_); }
-  TScopedMemoryDB(const TScopedMemoryDB&) = delete;
-  TScopedMemoryDB& operator=(const TScopedMemoryDB&) = delete;
-  const std::string& Name() const { return name_; }
-
- private:
-  std::string name_;
-};
+// How many threads read the old file during a disk compaction, one database
+// object each: the reading and coding of a record is about three times the
+// writing of it.
+std::size_t ReaderCount() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 3, 5) - 1;
+}
 
 // Writes the database of source rebuilt into target, an open, empty file I/O
-// object; progress is reported through progress.
-void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string& password,
+// object; progress is reported through progress. replicas: more database
+// objects on the same file as source, for more threads to read it; coders:
+// one database object coded like target for each reading thread.
+void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& replicas,
+                 const std::vector<TKelpDBFileIO*>& coders, TKelpDBFileIO& target, const std::string& password,
                  TKelpDBFileIO& progress) {
   std::string text;
   if (!source.GetComments(text, password) || !target.SetComments(text, password))
@@ -157,7 +159,19 @@ void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string
         bulk.AppendCopy(table, order[k]);
       }
     } else {
-      bulk.AppendCopies(table, order, report);
+      std::vector<std::unique_ptr<TKelpTableIO>> copies;
+      std::vector<TKelpTableIO*> readers{&table};
+      for (TKelpDBFileIO* replica : replicas) {
+        copies.push_back(std::make_unique<TKelpTableIO>(*replica));
+        copies.back()->SetTableName(name);
+        copies.back()->Open();
+        readers.push_back(copies.back().get());
+      }
+      bulk.AppendCopies(readers, coders, order, report);
+      // The readers' heaps stay mapped after they end; the chains worked out
+      // next are the peak of the compaction, so what they freed goes back now.
+      copies.clear();
+      ::malloc_trim(0);
     }
     bulk.Finish();
     copy.Close();
@@ -175,24 +189,33 @@ void RebuildInto(TKelpDBFileIO& source, TKelpDBFileIO& target, const std::string
 
 // The database of source rebuilt with the options of io, written into built
 // (empty).
-void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::string& password, TStream& built) {
+void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& replicas,
+                    const std::string& password, TStream& built) {
   TScopedMemoryDB memory(built);
   const TKelpOptions& o = io.Options();
   std::string cipher = o.EncryptAlgoName;
   if (o.Encrypt && FindEncryptClass(cipher) < 0) cipher = "Blowfish";
+  const TKelpDBCreateOptions options{.CompressBlob = o.CompressBlob != 0,
+                                     .CompressLevel = o.CompressLevel,
+                                     .CompressAlgoName = o.CompressAlgoName,
+                                     .Encrypt = o.Encrypt != 0,
+                                     .EncryptAlgoName = cipher,
+                                     .Password = password,
+                                     .CRC32 = o.CRC32 != 0};
   TKelpDBFileIO creator(nullptr, mtMemory);
-  if (!creator.CreateDatabase(memory.Name(), {.CompressBlob = o.CompressBlob != 0,
-                                              .CompressLevel = o.CompressLevel,
-                                              .CompressAlgoName = o.CompressAlgoName,
-                                              .Encrypt = o.Encrypt != 0,
-                                              .EncryptAlgoName = cipher,
-                                              .Password = password,
-                                              .CRC32 = o.CRC32 != 0}))
-    DatabaseError("Cannot create the compacted database");
+  if (!creator.CreateDatabase(memory.Name(), options)) DatabaseError("Cannot create the compacted database");
   TKelpDBFileIO target(nullptr, mtMemory, true);
   target.Open(memory.Name(), mtMemory, true);
   if (!target.CheckPassword(password)) DatabaseError("Access denied");
-  RebuildInto(source, target, password, io);
+  // One coder per reading thread, so that their blobs are coded side by side.
+  std::vector<std::unique_ptr<TRebuildCoder>> coders;
+  std::vector<TKelpDBFileIO*> coderIOs;
+  if (!replicas.empty())
+    for (std::size_t k = 0; k <= replicas.size(); ++k) {
+      coders.push_back(std::make_unique<TRebuildCoder>(options));
+      coderIOs.push_back(&coders.back()->IO());
+    }
+  RebuildInto(source, replicas, coderIOs, target, password, io);
   target.Close();
 }
 
@@ -205,18 +228,22 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
   const std::filesystem::path path = std::filesystem::absolute(io.FileName());
   try {
     // Nobody else has the file: it is read as it lies, without the lock.
-    TFileReadStream old(io.FileName(), io.FileSize());
-    TScopedMemoryDB oldMemory(old);
-    TKelpDBFileIO source(nullptr, mtMemory);
-    source.Open(oldMemory.Name(), mtMemory, false);
-    if (!source.CheckPassword(password)) DatabaseError("Access denied");
+    auto source = std::make_unique<TRebuildSource>(io.FileName(), io.FileSize(), password);
+    std::vector<std::unique_ptr<TRebuildSource>> replicas;
+    std::vector<TKelpDBFileIO*> replicaIOs;
+    for (std::size_t k = 1; k < ReaderCount(); ++k) {
+      replicas.push_back(std::make_unique<TRebuildSource>(io.FileName(), io.FileSize(), password));
+      replicaIOs.push_back(&replicas.back()->IO());
+    }
 
     RemoveStaleTempFiles(path.parent_path());
     TTempFile temp(path.parent_path());
     TFileWriteStream built(temp.Fd(), temp.Path());
-    BuildCompacted(io, source, password, built);
+    BuildCompacted(io, source->IO(), replicaIOs, password, built);
     built.Flush();
-    source.Close();
+    replicaIOs.clear();
+    replicas.clear();
+    source.reset();
     if (::fsync(temp.Fd()) != 0)
       DatabaseError("Cannot flush file \"" + temp.Path() + "\". " + std::strerror(errno));
     std::error_code ec;
@@ -235,7 +262,7 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
 // A memory database is rebuilt inside its own stream.
 void CompactMemory(TKelpDBFileIO& io, const std::string& password) {
   TMemoryStream built;
-  BuildCompacted(io, io, password, built);
+  BuildCompacted(io, io, {}, password, built);
   TStream* stream = GetMemoryDBStream(io.FileName());
   if (!stream) DatabaseError("Cannot open file " + io.FileName());
   stream->SetSize(0);

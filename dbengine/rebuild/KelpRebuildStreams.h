@@ -33,7 +33,7 @@ class TFileReadStream : public TStream {
   int fd_ = -1;
   int64_t size_;
   int64_t pos_ = 0;
-  static constexpr int64_t kWindowSize = int64_t(1) << 20;
+  static constexpr int64_t kWindowSize = int64_t(1) << 18;
   std::vector<uint8_t> window_;
   int64_t windowAt_ = 0;
 };

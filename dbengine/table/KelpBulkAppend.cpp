@@ -40,6 +40,10 @@ struct TKelpBulkAppender::Record {
   TKelpTableIO::PlainRecord plain;
   std::vector<uint8_t> image;  // the stored record as it will be written
   std::vector<bool> coded;     // per field: its slot in image is final
+  std::vector<std::string> keys;        // per index, once keyed
+  bool keyed = false;
+  std::vector<std::string> codedBlobs;  // per field, once blobsCoded
+  bool blobsCoded = false;
 };
 
 std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
@@ -64,6 +68,15 @@ void TKelpBulkAppender::PrepareCopy(TKelpTableIO& source) {
   plainNeeded_.assign(fieldCount, false);
   for (const TKelpIndexDef& index : t.indexDefs_)
     for (int32_t f : index.FieldNos) plainNeeded_[std::size_t(f)] = true;
+  memoKeys_.assign(t.indexDefs_.size(), false);
+  for (std::size_t i = 0; i < t.indexDefs_.size(); ++i) {
+    bool text = false, blob = false;
+    for (int32_t f : t.indexDefs_[i].FieldNos) {
+      text = text || t.IsTextField(f);
+      blob = blob || IsBlobFieldType(t.fieldDefs_[std::size_t(f)].FieldType);
+    }
+    memoKeys_[i] = text && !blob;
+  }
   for (std::size_t f = 0; f < fieldCount; ++f) {
     // Texts are cut at their NUL and at a character boundary on the way in.
     if (t.IsTextField(int(f)) || int(f) == t.autoIncFieldNo_ || !sameCoding_[f]) plainNeeded_[f] = true;
@@ -76,60 +89,107 @@ void TKelpBulkAppender::AppendCopy(TKelpTableIO& source, const TKelpListItem& it
   Store(record);
 }
 
-void TKelpBulkAppender::AppendCopies(TKelpTableIO& source, const TKelpIndexList& list,
+void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
+                                     const std::vector<TKelpDBFileIO*>& coders, const TKelpIndexList& list,
                                      const std::function<void(int32_t)>& before) {
-  PrepareCopy(source);
-  struct Slot {
-    Record record;
-    std::exception_ptr failure;
+  PrepareCopy(*sources.front());
+  // Records travel in batches, so that the threads meet once per batch.
+  struct Batch {
+    std::vector<Record> records;
+    std::exception_ptr failure;  // at the item after the records
   };
-  constexpr std::size_t kAhead = 64;
+  // One lane per reader: reader w takes batches w, w + n, w + 2n, ... in
+  // turn, so this thread finds batch b at the front of lane b mod n. Each
+  // side waits for the other only when the lane is full or empty.
+  struct Lane {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Batch> ready;
+    std::vector<Batch> spent;  // stored; freed by the reader that made them
+    bool stop = false;
+    bool readerWaits = false;
+    bool writerWaits = false;
+  };
+  constexpr int32_t kBatch = 16;
+  constexpr std::size_t kAhead = 2;  // batches per lane
+  const auto laneCount = int32_t(sources.size());
   const int32_t count = list.Count();
-  std::deque<Slot> ready;
-  std::mutex lock;
-  std::condition_variable changed;
-  bool stop = false;
-  std::thread reader([&] {
-    for (int32_t k = 0; k < count; ++k) {
-      Slot slot;
-      try {
-        slot.record = ReadCopy(source, list[k]);
-      } catch (...) {
-        slot.failure = std::current_exception();
+  std::vector<TKelpListItem> items(std::size_t(count > 0 ? count : 0));
+  for (int32_t k = 0; k < count; ++k) items[std::size_t(k)] = list[k];
+  std::vector<Lane> lanes(sources.size());
+  auto read = [&](int32_t w) {
+    Lane& lane = lanes[std::size_t(w)];
+    TKelpTableIO& source = *sources[std::size_t(w)];
+    TKelpDBFileIO& coder = coders.empty() ? table_.io_ : *coders[std::size_t(w)];
+    std::vector<TKelpBytesMemo> memos(table_.indexDefs_.size());
+    std::vector<TKelpBytesMemo> slotMemos(table_.fieldDefs_.size());
+    for (int32_t first = w * kBatch; first < count; first += laneCount * kBatch) {
+      Batch batch;
+      for (int32_t k = first; k < count && k < first + kBatch; ++k) {
+        try {
+          Record record = ReadCopy(source, items[std::size_t(k)], &slotMemos);
+          PrepareStore(record, coder, memos);
+          batch.records.push_back(std::move(record));
+        } catch (...) {
+          batch.failure = std::current_exception();
+          break;
+        }
       }
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
-      if (stop) return;
-      const bool failed = slot.failure != nullptr;
-      ready.push_back(std::move(slot));
-      changed.notify_all();
-      if (failed) return;
+      std::vector<Batch> spent;
+      {
+        std::unique_lock<std::mutex> hold(lane.lock);
+        lane.readerWaits = true;
+        lane.changed.wait(hold, [&] { return lane.stop || lane.ready.size() < kAhead; });
+        lane.readerWaits = false;
+        if (lane.stop) return;
+        const bool failed = batch.failure != nullptr;
+        lane.ready.push_back(std::move(batch));
+        if (lane.writerWaits) lane.changed.notify_all();
+        if (failed) return;
+        spent.swap(lane.spent);
+      }
     }
-  });
+  };
+  std::vector<std::thread> readers;
   ScopeExit join([&] {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      stop = true;
+    for (Lane& lane : lanes) {
+      std::lock_guard<std::mutex> hold(lane.lock);
+      lane.stop = true;
+      lane.changed.notify_all();
     }
-    changed.notify_all();
-    reader.join();
+    for (std::thread& reader : readers) reader.join();
   });
-  for (int32_t k = 0; k < count; ++k) {
-    Slot slot;
+  for (int32_t w = 0; w < laneCount; ++w) readers.emplace_back(read, w);
+  for (int32_t first = 0; first < count; first += kBatch) {
+    Lane& lane = lanes[std::size_t(first / kBatch % laneCount)];
+    Batch batch;
     {
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return !ready.empty(); });
-      slot = std::move(ready.front());
-      ready.pop_front();
+      std::unique_lock<std::mutex> hold(lane.lock);
+      lane.writerWaits = true;
+      lane.changed.wait(hold, [&] { return !lane.ready.empty(); });
+      lane.writerWaits = false;
+      batch = std::move(lane.ready.front());
+      lane.ready.pop_front();
+      if (lane.readerWaits) lane.changed.notify_all();
     }
-    changed.notify_all();
-    before(k);
-    if (slot.failure) std::rethrow_exception(slot.failure);
-    Store(slot.record);
+    int32_t k = first;
+    for (Record& record : batch.records) {
+      before(k++);
+      Store(record);
+    }
+    if (batch.failure) {
+      before(k);
+      std::rethrow_exception(batch.failure);
+    }
+    // The records were allocated by the lane's reader: it frees them too,
+    // which spares this thread the slower frees across threads.
+    std::lock_guard<std::mutex> hold(lane.lock);
+    lane.spent.push_back(std::move(batch));
   }
 }
 
-TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item) {
+TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item,
+                                                      std::vector<TKelpBytesMemo>* slotMemos) {
   TKelpTableIO& t = table_;
   const std::size_t fieldCount = t.fieldDefs_.size();
   Record record{{std::vector<uint8_t>(std::size_t(t.recordSize_), 0), std::vector<std::string>(fieldCount)},
@@ -153,22 +213,86 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
         record.coded[f] = true;
         continue;
       }
-      slot.assign(std::size_t(source.slotSizes_[f]), 0);
-      source.DecodeSlot(int(f), stored, slot.data());
-      TFieldBufferItem value;
-      value.Buffer = slot.data();
-      value.FieldType = t.fieldDefs_[f].FieldType;
-      value.FieldSize = int(slot.size());
-      t.PutBufferValue(record.plain, int(f), value);
-      value.Buffer = nullptr;
-      // Coding is one to one: a value kept as decoded codes to the stored bytes.
-      if (sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0) {
+      // The slot as the append keeps it, after a mark: '1' when the stored
+      // bytes may be copied.
+      auto decode = [&] {
+        slot.assign(std::size_t(source.slotSizes_[f]), 0);
+        source.DecodeSlot(int(f), stored, slot.data());
+        TFieldBufferItem value;
+        value.Buffer = slot.data();
+        value.FieldType = t.fieldDefs_[f].FieldType;
+        value.FieldSize = int(slot.size());
+        t.PutBufferValue(record.plain, int(f), value);
+        value.Buffer = nullptr;
+        // Coding is one to one: a value kept as decoded codes to the stored bytes.
+        const bool same = sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0;
+        std::string kept(1, same ? '1' : '0');
+        kept.append(reinterpret_cast<const char*>(record.plain.image.data()) + off, size);
+        return kept;
+      };
+      // Each slot is coded on its own, so equal stored bytes decode alike.
+      const std::string kept =
+          slotMemos && t.IsTextField(int(f))
+              ? (*slotMemos)[f].Get({reinterpret_cast<const char*>(stored), std::size_t(source.slotSizes_[f])}, decode)
+              : decode();
+      std::memcpy(record.plain.image.data() + off, kept.data() + 1, size);
+      if (kept[0] == '1') {
         std::memcpy(record.image.data() + off, stored, size);
         record.coded[f] = true;
       }
     }
   }
   return record;
+}
+
+std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record) const {
+  std::vector<std::string> keys(table_.indexDefs_.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = table_.CodedKey(int(i), record.plain, 0);
+  return keys;
+}
+
+// Through coder, this table's database object or one coded like it; coding
+// is serialised per database object, so this may run beside the writes of
+// Store. The decoded blobs stay: a unique clash's message shows them.
+void TKelpBulkAppender::CodeBlobs(Record& record, TKelpDBFileIO& coder) {
+  TKelpTableIO& t = table_;
+  record.codedBlobs.assign(t.fieldDefs_.size(), std::string());
+  for (std::size_t f = 0; f < t.fieldDefs_.size(); ++f) {
+    if (!IsBlobFieldType(t.fieldDefs_[f].FieldType)) continue;
+    record.codedBlobs[f] = EncodeBytes(coder, record.plain.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
+  }
+  record.blobsCoded = true;
+}
+
+// A key depends on nothing but its fields' decoded slots, which have fixed
+// sizes: the same slot bytes give the same key.
+std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::vector<TKelpBytesMemo>& memos) const {
+  const TKelpTableIO& t = table_;
+  std::vector<std::string> keys(t.indexDefs_.size());
+  std::string raw;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto make = [&] { return t.CodedKey(int(i), record.plain, 0); };
+    if (!memoKeys_[i]) {
+      keys[i] = make();
+      continue;
+    }
+    raw.clear();
+    for (int32_t f : t.indexDefs_[i].FieldNos)
+      raw.append(reinterpret_cast<const char*>(record.plain.image.data()) + t.fieldOffsets_[std::size_t(f)],
+                 std::size_t(t.slotSizes_[std::size_t(f)]));
+    keys[i] = memos[i].Get(raw, make);
+  }
+  return keys;
+}
+
+void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpBytesMemo>& memos) {
+  const TKelpTableIO& t = table_;
+  // A record still to be numbered is keyed once it has its number.
+  if (t.autoIncFieldNo_ < 0 || GetLE32(record.plain.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)]) != 0) {
+    record.keys = KeysOf(record, memos);
+    record.keyed = true;
+  }
+  CodeBlobs(record, coder);
 }
 
 void TKelpBulkAppender::Store(Record& record) {
@@ -184,21 +308,25 @@ void TKelpBulkAppender::Store(Record& record) {
     if (value == 0) {
       value = header_.LastAutoInc + 1;
       record.coded[std::size_t(t.autoIncFieldNo_)] = false;
+      record.keyed = false;  // keys hold the number
     }
     if (value > header_.LastAutoInc) header_.LastAutoInc = value;
     PutLE32(slot, uint32_t(value));
   }
-  std::vector<std::string> keys(indexCount);
-  for (std::size_t i = 0; i < indexCount; ++i) keys[i] = t.CodedKey(int(i), rec, 0);
+  if (!record.keyed) {
+    record.keys = KeysOf(record);
+    record.keyed = true;
+  }
+  const std::vector<std::string>& keys = record.keys;
   for (std::size_t i = 0; i < indexCount; ++i)
     if ((t.indexDefs_[i].Options & (tiPrimary | tiUnique)) && chains_[i].MeetsEqual(keys[i]))
       DatabaseError("Invalid unique field value '" + t.UniqueText(int(i), rec) + "'");
 
-  std::vector<std::string> coded(fieldCount);
+  if (!record.blobsCoded) CodeBlobs(record, t.io_);
+  const std::vector<std::string>& coded = record.codedBlobs;
   std::vector<int32_t> blobSizes;
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) {
-      coded[f] = EncodeBytes(io, rec.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
       blobSizes.push_back(int32_t(coded[f].size()));
     } else if (!record.coded[f]) {
       t.EncodeSlot(int(f), rec.image.data() + t.fieldOffsets_[f], image.data() + t.fieldOffsets_[f]);

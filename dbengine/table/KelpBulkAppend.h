@@ -6,14 +6,17 @@
 // instead of searched and relinked record by record. What a rebuild uses.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/KelpChainOrder.h"
 #include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpBytesMemo.h"
 
 namespace quillo {
 
+class TKelpDBFileIO;
 class TKelpTableIO;
 
 class TKelpBulkAppender {
@@ -31,11 +34,16 @@ class TKelpBulkAppender {
   // it already has (same cipher, a value the append keeps as it is) is
   // copied as stored instead of decoded and coded again.
   void AppendCopy(TKelpTableIO& source, const TKelpListItem& item);
-  // AppendCopy for the items of list, a list of source, in turn, calling
-  // before(k) ahead of item k. A second thread reads and decodes the next
-  // records meanwhile, so source must not be used elsewhere until it
-  // returns; an error stops it at the item where it happened.
-  void AppendCopies(TKelpTableIO& source, const TKelpIndexList& list, const std::function<void(int32_t)>& before);
+  // AppendCopy for the items of list, a list of sources[0], in turn,
+  // calling before(k) ahead of item k. Each source is the same table of the
+  // same file on a database object of its own; one thread per source reads,
+  // decodes and keys the records of every sources.size()-th batch ahead and
+  // codes their blobs through its coder (a database object that codes as
+  // this table's; this table's own when coders is empty), while this thread
+  // stores them in list order. No source or coder may be used elsewhere
+  // until it returns; an error stops it at the item where it happened.
+  void AppendCopies(const std::vector<TKelpTableIO*>& sources, const std::vector<TKelpDBFileIO*>& coders,
+                    const TKelpIndexList& list, const std::function<void(int32_t)>& before);
   // Writes the index chunks and the header. The table I/O loads afresh
   // before its next use.
   void Finish();
@@ -43,7 +51,15 @@ class TKelpBulkAppender {
  private:
   struct Record;
   void PrepareCopy(TKelpTableIO& source);
-  Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item);
+  // slotMemos: one per field, of the calling thread, or none.
+  Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item, std::vector<TKelpBytesMemo>* slotMemos = nullptr);
+  // The work on a record that needs no other record: its keys (unless its
+  // AutoInc is still to be numbered) and its blobs coded. Safe beside Store.
+  // memos: one per index, of the calling thread.
+  void PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpBytesMemo>& memos);
+  std::vector<std::string> KeysOf(const Record& record) const;
+  std::vector<std::string> KeysOf(const Record& record, std::vector<TKelpBytesMemo>& memos) const;
+  void CodeBlobs(Record& record, TKelpDBFileIO& coder);
   // Appends a record whose slots marked coded already hold their stored bytes.
   void Store(Record& record);
   // Per field of source: its stored slots are coded as this table codes them.
@@ -61,6 +77,7 @@ class TKelpBulkAppender {
   TKelpTableIO* copiedFrom_ = nullptr;
   std::vector<bool> sameCoding_;  // for copiedFrom_
   std::vector<bool> plainNeeded_;  // per field: its value counts in a key, or the append may change it
+  std::vector<bool> memoKeys_;     // per index: keys worth remembering (a text, no blob)
 };
 
 }  // namespace quillo

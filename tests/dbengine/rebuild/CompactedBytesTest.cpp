@@ -221,6 +221,47 @@ TEST_P(CompactedBytesTest, ProgressAndAUniqueClashAreReportedAsEachAppendWould) 
   EXPECT_TRUE(ReadFile(file) == bytes);
 }
 
+// Records are read several at a time in threads; one that cannot be read
+// still stops the compaction at its own place: progress reported up to and
+// including it, nothing after it, the file untouched.
+TEST_P(CompactedBytesTest, AnUnreadableRecordStopsTheCompactionAtThatRecord) {
+  struct Recorder : TKelpDBFileIOHost {
+    std::vector<int> seen;
+    void OperationProgress(int percent) override { seen.push_back(percent); }
+  };
+  TempFolder dir;
+  const std::string file = CreateDatabase(dir / "orders.kdb", {.Encrypted = GetParam().encrypted});
+  Recorder progress, expected;
+  TKelpDBFileIO io(&progress);
+  io.Open(file, mtDisk, false);
+  ASSERT_TRUE(io.CheckPassword("secret"));
+  WriteFixture(io, 1100);
+  TKelpDBFileIO counter(&expected);
+  for (const int32_t bad : {0, 37, 601}) {
+    TKelpTableIO heads(io);
+    heads.SetTableName("fhm");
+    heads.Open();
+    const TKelpIndexList& order = heads.IndexList(heads.GetPrimaryIndex() + 1);
+    const int32_t count = order.Count();
+    // The memo's blob descriptor points far beyond the file.
+    const std::string wrecked(20, '\x7f');
+    const int64_t at = int64_t(order[bad].RecordOffset) + heads.FieldOffsets()[8];
+    std::string kept(wrecked.size(), '\0');
+    io.ReadBuffer(kept.data(), at, kept.size());
+    io.WriteBuffer(wrecked.data(), at, wrecked.size());
+    heads.Close();
+    progress.seen.clear();
+    expected.seen.clear();
+    for (int32_t k = 1; k <= bad + 1; ++k) counter.DoOperationProgress(k, count);
+    const std::string bytes = ReadFile(file);
+    EXPECT_EQ(ErrorOf([&] { CompactDatabase(io, "secret"); }).rfind("Compaction failed, the database is unchanged: ", 0),
+              0u);
+    EXPECT_EQ(progress.seen, expected.seen) << "record " << bad;
+    EXPECT_TRUE(ReadFile(file) == bytes);
+    io.WriteBuffer(kept.data(), at, kept.size());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, CompactedBytesTest,
                          ::testing::Values(Case{"Plain", false, 2600}, Case{"EncryptedCompressed", true, 2600}),
                          [](const auto& info) { return std::string(info.param.name); });

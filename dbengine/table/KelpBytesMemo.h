@@ -1,0 +1,47 @@
+#pragma once
+// Values made from byte strings, remembered by those bytes: the coded key
+// of an index by its fields' slots, the decoded slot of a field by its
+// stored bytes. Orders repeat their provinces, couriers, shops, senders and
+// states, and a look-up costs far less than a decryption or a collation
+// sort key. One whose bytes hardly repeat stops remembering after a trial,
+// and at most a few dozen values are kept.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quillo {
+
+class TKelpBytesMemo {
+ public:
+  // make() makes the value of bytes; it must give the same value for the
+  // same bytes.
+  template <class Make>
+  std::string Get(std::string_view bytes, Make&& make) {
+    if (off_) return make();
+    ++tries_;
+    if (auto it = values_.find(std::string(bytes)); it != values_.end()) {
+      ++hits_;
+      return it->second;
+    }
+    std::string value = make();
+    if (tries_ == kTrial && hits_ * 4 < tries_) {
+      off_ = true;
+      values_.clear();
+      return value;
+    }
+    if (values_.size() >= kMostValues) values_.clear();
+    values_.emplace(bytes, value);
+    return value;
+  }
+
+ private:
+  static constexpr int32_t kTrial = 512;
+  static constexpr std::size_t kMostValues = 64;
+  std::unordered_map<std::string, std::string> values_;
+  int32_t tries_ = 0;
+  int32_t hits_ = 0;
+  bool off_ = false;
+};
+
+}  // namespace quillo
