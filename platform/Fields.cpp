@@ -188,9 +188,17 @@ TStringField::TStringField(std::string fieldName, int size, TFieldType type)
     : TField(type, std::move(fieldName), size) {}
 
 std::string TStringField::AsString() const {
-  std::string buf(static_cast<size_t>(DataSize()), '\0');
-  if (!GetData(buf.data())) return {};
-  return GbkToUtf8(std::string_view(buf.c_str()));
+  // Most slots fit on the stack: the result is then the only allocation.
+  const auto size = static_cast<size_t>(DataSize());
+  char small[256];
+  std::string large;
+  char* buf = small;
+  if (size > sizeof small) {
+    large.resize(size);
+    buf = large.data();
+  }
+  if (!GetData(buf)) return {};
+  return GbkToUtf8(std::string_view(buf, strnlen(buf, size)));
 }
 
 void TStringField::SetAsString(std::string_view value) {

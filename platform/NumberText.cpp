@@ -21,9 +21,11 @@ std::string FloatToStr(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
+  // The digits of printf's "%.15g" (to_chars with a precision is defined so),
+  // without printf's locale and format parsing.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  std::string s(buf);
+  const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string s(buf, written.ptr);
   // "1.5e-05" -> "1.5E-5", "1e+20" -> "1E20"
   auto e = s.find('e');
   if (e != std::string::npos) {

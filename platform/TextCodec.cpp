@@ -2,8 +2,11 @@
 
 #include <unicode/ucnv.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace quillo {
 namespace {
@@ -54,7 +57,45 @@ std::string Convert(UConverter* to, UConverter* from, std::string_view in) {
   return out;
 }
 
+// GBK's double-byte characters (lead 0x81..0xFE, trail 0x40..0xFE) in
+// UTF-8, each pair converted alone by the converter once, at first use.
+// The converter is stateless, so a pair it maps to one character on its own
+// maps to it anywhere; a pair it does not (no character, a substitution)
+// has length 0 and sends the whole text through the converter.
+struct GbkPair {
+  char Bytes[3];
+  uint8_t Length;
+};
+constexpr int kTrails = 0xFE - 0x40 + 1;
+
+const std::vector<GbkPair>& GbkPairs() {
+  static const std::vector<GbkPair> pairs = [] {
+    std::vector<GbkPair> table(std::size_t(0xFE - 0x81 + 1) * kTrails, GbkPair{{0, 0, 0}, 0});
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        const char pair[2] = {char(lead), char(trail)};
+        std::string utf8;
+        try {
+          utf8 = Convert(Utf8(), Gbk(), std::string_view(pair, 2));
+        } catch (const std::exception&) {
+          continue;
+        }
+        // One character of two or three bytes, not the substitute.
+        if (utf8.size() < 2 || utf8.size() > 3 || utf8 == "\xEF\xBF\xBD") continue;
+        const auto first = static_cast<unsigned char>(utf8[0]);
+        if (utf8.size() != ((first & 0xE0) == 0xC0 ? 2u : (first & 0xF0) == 0xE0 ? 3u : 0u)) continue;
+        GbkPair& entry = table[std::size_t(lead - 0x81) * kTrails + std::size_t(trail - 0x40)];
+        std::memcpy(entry.Bytes, utf8.data(), utf8.size());
+        entry.Length = uint8_t(utf8.size());
+      }
+    return table;
+  }();
+  return pairs;
+}
+
 }  // namespace
+
+std::string GbkToUtf8ThroughConverter(std::string_view gbk) { return Convert(Utf8(), Gbk(), gbk); }
 
 std::string GbkToUtf8(std::string_view gbk) {
   // Plain ASCII needs no conversion; most keys and markers are ASCII.
@@ -63,7 +104,25 @@ std::string GbkToUtf8(std::string_view gbk) {
     if (c >= 0x80) { ascii = false; break; }
   }
   if (ascii) return std::string(gbk);
-  return Convert(Utf8(), Gbk(), gbk);
+  // Texts of ASCII and mapped pairs (names, addresses) from the table.
+  const std::vector<GbkPair>& pairs = GbkPairs();
+  std::string out;
+  out.reserve(gbk.size() * 3 / 2 + 1);
+  for (std::size_t i = 0; i < gbk.size();) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) {
+      out += char(lead);
+      ++i;
+      continue;
+    }
+    const auto trail = i + 1 < gbk.size() ? static_cast<unsigned char>(gbk[i + 1]) : 0;
+    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE) return GbkToUtf8ThroughConverter(gbk);
+    const GbkPair& entry = pairs[std::size_t(lead - 0x81) * kTrails + std::size_t(trail - 0x40)];
+    if (entry.Length == 0) return GbkToUtf8ThroughConverter(gbk);
+    out.append(entry.Bytes, entry.Length);
+    i += 2;
+  }
+  return out;
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {

@@ -10,6 +10,10 @@ namespace quillo {
 // Bytes that are not valid GBK become U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);
 
+// The same, every text through the ICU converter (GbkToUtf8 takes most
+// texts from a table made by it); for comparisons in tests.
+std::string GbkToUtf8ThroughConverter(std::string_view gbk);
+
 // Characters GBK cannot hold become "?".
 std::string Utf8ToGbk(std::string_view utf8);
 

@@ -57,6 +57,64 @@ void TEnc_Blowfish::Decode(uint8_t* block) {
   PutBE32(block + 4, l ^ p[1]);
 }
 
+// N blocks through the 16 rounds side by side, each under its own subkeys.
+template <int N>
+void TEnc_Blowfish::Lanes(uint8_t* const* blocks, const uint32_t* const* keys) {
+  const uint32_t* s0 = S(0);
+  const uint32_t* s1 = S(1);
+  const uint32_t* s2 = S(2);
+  const uint32_t* s3 = S(3);
+  auto f = [&](uint32_t x) {
+    return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
+  };
+  uint32_t l[N], r[N];
+  for (int k = 0; k < N; ++k) l[k] = GetBE32(blocks[k]), r[k] = GetBE32(blocks[k] + 4);
+  for (int i = 0; i < 16; i += 2) {
+    for (int k = 0; k < N; ++k) l[k] ^= keys[k][i];
+    for (int k = 0; k < N; ++k) r[k] ^= f(l[k]);
+    for (int k = 0; k < N; ++k) r[k] ^= keys[k][i + 1];
+    for (int k = 0; k < N; ++k) l[k] ^= f(r[k]);
+  }
+  for (int k = 0; k < N; ++k) {
+    PutBE32(blocks[k], r[k] ^ keys[k][17]);
+    PutBE32(blocks[k] + 4, l[k] ^ keys[k][16]);
+  }
+}
+
+void TEnc_Blowfish::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
+  uint8_t* lane[3];
+  const uint32_t* keys[3];
+  int n = 0;
+  auto flush = [&] {
+    if (n == 3) Lanes<3>(lane, keys);
+    else if (n == 2) Lanes<2>(lane, keys);
+    else if (n == 1) Lanes<1>(lane, keys);
+    n = 0;
+  };
+  for (int b = 0; b < count; ++b) {
+    lane[n] = blocks + 8 * b;
+    keys[n++] = reversedP_;
+    if (n == 3) flush();
+  }
+  if (encodeToo) {
+    lane[n] = encodeToo;
+    keys[n++] = P();
+  }
+  flush();
+}
+
+// The reversed P-array is key material like the state.
+void TEnc_Blowfish::Protect() {
+  TEncrypt::Protect();
+  volatile uint32_t* p = reversedP_;
+  for (int i = 0; i < 18; ++i) p[i] = 0;
+}
+
+TEnc_Blowfish::~TEnc_Blowfish() {
+  volatile uint32_t* p = reversedP_;
+  for (int i = 0; i < 18; ++i) p[i] = 0;
+}
+
 void TEnc_Blowfish::Init(const void* key, int keySize, const void* iVector) {
   InitBegin(keySize);
   std::memcpy(P(), kPiP, sizeof kPiP);
@@ -81,6 +139,7 @@ void TEnc_Blowfish::Init(const void* key, int keySize, const void* iVector) {
     all[i] = l;
     all[i + 1] = r;
   }
+  for (int i = 0; i < 18; ++i) reversedP_[i] = P()[17 - i];
   InitEnd(iVector);
 }
 

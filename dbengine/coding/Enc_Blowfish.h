@@ -9,10 +9,16 @@ class TEnc_Blowfish : public TEncrypt {
   static constexpr TEncryptContext Context{8, 56, 4168};
 
   TEnc_Blowfish() : TEncrypt(Context) {}
+  ~TEnc_Blowfish() override;
   TEncryptContext GetContext() const override { return Context; }
   const char* ClassName() const override { return "TEnc_Blowfish"; }
   void Encode(uint8_t* block) override;
   void Decode(uint8_t* block) override;
+  // Up to three blocks at a time, decodes and the encode alike (decoding is
+  // encoding under the P-array reversed): their rounds interleave, the
+  // lookups of one filling the waits of the others.
+  void CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) override;
+  void Protect() override;
   void Init(const void* key, int keySize, const void* iVector) override;
 
  private:
@@ -20,6 +26,10 @@ class TEnc_Blowfish : public TEncrypt {
   uint32_t* P() { return State(); }
   uint32_t* S(int box) { return State() + 18 + 256 * box; }
   void EncodeWords(uint32_t& left, uint32_t& right);
+  template <int N>
+  void Lanes(uint8_t* const* blocks, const uint32_t* const* keys);
+
+  uint32_t reversedP_[18] = {};  // P-array back to front, for decoding
 };
 
 }  // namespace quillo

@@ -16,6 +16,7 @@ void Wipe(void* p, std::size_t n, uint8_t value = 0) {
 }
 
 constexpr int kMaxBlock = 16;
+constexpr int kRunBlocks = 16;  // blocks decrypted together (mode 0, CBC)
 
 inline void XorBytes(const uint8_t* a, const uint8_t* b, int size, uint8_t* dest) {
   for (int i = 0; i < size; ++i) dest[i] = a[i] ^ b[i];
@@ -29,6 +30,7 @@ TEncrypt::TEncrypt(const TEncryptContext& context)
       scratch_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
       vector_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
       feedback_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
+      vectorKey_(new uint8_t[static_cast<std::size_t>(context.BlockSize)]),
       state_(new uint32_t[static_cast<std::size_t>(context.StateSize / 4)]) {
   Protect();
 }
@@ -38,6 +40,7 @@ TEncrypt::~TEncrypt() {
   Wipe(scratch_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(vector_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(feedback_.get(), static_cast<std::size_t>(BlockSize()));
+  Wipe(vectorKey_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
 }
 
@@ -65,6 +68,7 @@ void TEncrypt::Protect() {
   const auto bs = static_cast<std::size_t>(BlockSize());
   Wipe(vector_.get(), bs, 0xFF);
   Wipe(feedback_.get(), bs, 0xFF);
+  Wipe(vectorKey_.get(), bs);
   Wipe(scratch_.get(), bs);
   Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
 }
@@ -82,6 +86,8 @@ void TEncrypt::InitEnd(const void* iVector) {
   else
     Encode(vector_.get());
   std::memcpy(feedback_.get(), vector_.get(), bs);
+  std::memcpy(vectorKey_.get(), vector_.get(), bs);
+  Encode(vectorKey_.get());
   SetFlag(flagInitialized, true);
 }
 
@@ -212,26 +218,52 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   size = std::max(size, 0);
   int whole = size - size % bs;
   int i = 0;
+  uint8_t run[kRunBlocks * kMaxBlock];
+  int runBytes = 0;
   switch (mode_) {
     case cmMode0:
-    case cmCBC:
-      for (; i < whole; i += bs) {
-        std::memcpy(c, s + i, static_cast<std::size_t>(bs));
-        std::memcpy(k, c, static_cast<std::size_t>(bs));
-        Decode(k);
-        XorBytes(k, f, bs, d + i);
-        if (mode_ == cmMode0)
-          XorBytes(f, c, bs, f);
-        else
-          std::memcpy(f, c, static_cast<std::size_t>(bs));
-      }
-      if (i < size) {
+    case cmCBC: {
+      // A block's decryption depends on its ciphertext alone, and the key
+      // block of a partial tail on the chaining after the whole blocks,
+      // which the ciphertext alone gives too. So runs of blocks (the tail's
+      // key block with the last run) are coded together, then chained in
+      // order.
+      const bool tail = whole < size;
+      if (tail) {
         std::memcpy(k, f, static_cast<std::size_t>(bs));
-        Encode(k);
+        for (int j = 0; j < whole; j += bs) {
+          if (mode_ == cmMode0)
+            XorBytes(k, s + j, bs, k);
+          else
+            std::memcpy(k, s + j, static_cast<std::size_t>(bs));
+        }
+        if (whole == 0) {
+          if (std::memcmp(k, vector_.get(), static_cast<std::size_t>(bs)) == 0)
+            std::memcpy(k, vectorKey_.get(), static_cast<std::size_t>(bs));
+          else
+            CodeBlocks(run, 0, k);
+        }
+      }
+      while (i < whole) {
+        const int n = std::min(kRunBlocks, (whole - i) / bs);
+        runBytes = std::max(runBytes, n * bs);
+        std::memcpy(run, s + i, static_cast<std::size_t>(n * bs));
+        CodeBlocks(run, n, tail && i + n * bs == whole ? k : nullptr);
+        for (int b = 0; b < n; ++b, i += bs) {
+          std::memcpy(c, s + i, static_cast<std::size_t>(bs));  // s may be d
+          XorBytes(run + b * bs, f, bs, d + i);
+          if (mode_ == cmMode0)
+            XorBytes(f, c, bs, f);
+          else
+            std::memcpy(f, c, static_cast<std::size_t>(bs));
+        }
+      }
+      if (tail) {
         XorBytes(s + i, k, size - i, d + i);
         if (mode_ == cmMode0) XorBytes(f, k, bs, f);
       }
       break;
+    }
     case cmCFB8:
       for (; i < size; ++i) {
         std::memcpy(k, f, static_cast<std::size_t>(bs));
@@ -256,6 +288,13 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   }
   Wipe(k, static_cast<std::size_t>(bs));
   Wipe(c, sizeof c);
+  Wipe(run, static_cast<std::size_t>(runBytes));
+}
+
+void TEncrypt::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
+  const int bs = BlockSize();
+  for (int b = 0; b < count; ++b) Decode(blocks + b * bs);
+  if (encodeToo) Encode(encodeToo);
 }
 
 void XORBuffers(const void* a, const void* b, int size, void* dest) {

@@ -65,6 +65,11 @@ class TEncrypt {
   // One block in place under the current key.
   virtual void Encode(uint8_t* block) = 0;
   virtual void Decode(uint8_t* block) = 0;
+  // Decodes count whole blocks in place and, when encodeToo is given,
+  // encodes that one block in place: all on their own (the modes chain them
+  // afterwards), so a cipher may work on several at once. By default one
+  // after the other.
+  virtual void CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo);
 
   // Sets the key (cut to MaxKeySize) and the initial vector: the first
   // BlockSize bytes of iVector, or the encryption of a block of 0xFF bytes
@@ -131,6 +136,9 @@ class TEncrypt {
   std::unique_ptr<uint8_t[]> scratch_;
   std::unique_ptr<uint8_t[]> vector_;
   std::unique_ptr<uint8_t[]> feedback_;
+  // The initial vector encoded: the key block of every value shorter than a
+  // block in modes 0 and CBC (numbers, dates, flags), made once per key.
+  std::unique_ptr<uint8_t[]> vectorKey_;
   std::unique_ptr<uint32_t[]> state_;
 };
 

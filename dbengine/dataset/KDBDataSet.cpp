@@ -165,6 +165,7 @@ void TKDEDataSet::ClearCalcFields(TRecordBuffer buffer) {
 void TKDEDataSet::InternalInitRecord(TRecordBuffer buffer) {
   ClearCalcFields(buffer);
   std::memset(buffer + dataSize_ + CalcFieldsSize(), 0, 5);
+  if (uint8_t* flags = DeferredFlags(buffer)) std::memset(flags, 0, fieldOffsets_.size());
   const TTimeStamp now = DateTimeToTimeStamp(Now());
   for (const auto& f : Fields()) {
     int offset = FieldOffset(f->FieldNo());
@@ -227,6 +228,7 @@ bool TKDEDataSet::GetFieldData(TField* field, void* buffer) {
   if (!buffer) return true;
   int offset = FieldOffset(field->FieldNo());
   if (field->IsBlob() || offset < 0) DatabaseError("General error");
+  DecodeDeferred(rec, field->FieldNo());
   std::memcpy(buffer, rec + offset, std::size_t(field->DataSize()));
   return true;
 }
@@ -242,9 +244,17 @@ void TKDEDataSet::SetFieldData(TField* field, const void* buffer) {
     int offset = FieldOffset(field->FieldNo());
     if (field->IsBlob() || offset < 0) DatabaseError("General error");
     std::memcpy(rec + offset, buffer, std::size_t(field->DataSize()));
+    if (uint8_t* flags = DeferredFlags(rec)) flags[field->FieldNo()] = 0;  // the whole slot is written
     FieldChanged(field);
   }
   if (State() != dsCalcFields && State() != dsFilter) DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
+}
+
+void TKDEDataSet::DecodeAllDeferred(TRecordBuffer buffer) {
+  const uint8_t* flags = DeferredFlags(buffer);
+  if (!flags) return;
+  for (std::size_t no = 1; no < fieldOffsets_.size(); ++no)
+    if (flags[no]) DecodeDeferred(buffer, int(no));
 }
 
 void TKDEDataSet::FieldChanged(const TField* field) {

@@ -91,7 +91,7 @@ class TKDEDataSet : public TKDBDataSet {
 
   TRecordBuffer AllocRecordBuffer() override;
   void FreeRecordBuffer(TRecordBuffer& buffer) override;
-  int GetRecordSize() override { return dataSize_ + CalcFieldsSize() + 5; }
+  int GetRecordSize() override { return DeferredAreaOffset() + DeferredAreaSize(); }
   void InternalInitRecord(TRecordBuffer buffer) override;
   void ClearCalcFields(TRecordBuffer buffer) override;
   void InternalFirst() override { cursor_ = -1; }
@@ -114,6 +114,32 @@ class TKDEDataSet : public TKDBDataSet {
   void FreeKeyBuffers();
   // Whether the field was written since Edit.
   bool FieldWasChanged(int fieldNo) const;
+
+  // Deferred decoding. A record buffer may hold, after its bookmark, one flag
+  // per FieldNo and a copy of the record's stored bytes: a flagged field's
+  // slot is still coded there and is decoded when it is first read (most
+  // scrolls read a few fields of a wide record). Every reader of a data
+  // field's slot goes through DecodeDeferred; writers clear the flag. A
+  // size of 0 (the default) keeps no such area.
+  void SetDeferredImageSize(int size) { deferredImageSize_ = size; }
+  uint8_t* DeferredFlags(TRecordBuffer buffer) const {
+    return deferredImageSize_ > 0 && buffer ? buffer + DeferredAreaOffset() : nullptr;
+  }
+  uint8_t* DeferredImage(TRecordBuffer buffer) const {
+    return deferredImageSize_ > 0 && buffer ? buffer + DeferredAreaOffset() + fieldOffsets_.size() : nullptr;
+  }
+  // The field's slot holds its value from here on.
+  void DecodeDeferred(TRecordBuffer buffer, int fieldNo) {
+    uint8_t* flags = DeferredFlags(buffer);
+    if (flags && fieldNo > 0 && std::size_t(fieldNo) < fieldOffsets_.size() && flags[fieldNo]) {
+      DecodeDeferredField(buffer, fieldNo);
+      flags[fieldNo] = 0;
+    }
+  }
+  // Every field of the buffer.
+  void DecodeAllDeferred(TRecordBuffer buffer);
+  // Decodes the flagged field's slot from the buffer's image (the table).
+  virtual void DecodeDeferredField(TRecordBuffer /*buffer*/, int /*fieldNo*/) {}
 
   // The filter state on a buffer of its own for the length of a scope: the
   // fields read and write that buffer. The state and the buffer in use
@@ -146,6 +172,11 @@ class TKDEDataSet : public TKDBDataSet {
   friend class TKelpDatabase;
   std::vector<int> fieldOffsets_;   // by FieldNo; -1: no slot
   std::vector<bool> changedFields_;  // by FieldNo, since Edit
+  int deferredImageSize_ = 0;
+  int DeferredAreaOffset() const { return dataSize_ + CalcFieldsSize() + 5; }
+  int DeferredAreaSize() const {
+    return deferredImageSize_ > 0 ? int(fieldOffsets_.size()) + deferredImageSize_ : 0;
+  }
   TKelpDBMediumType mediumType_ = mtDisk;
 };
 

@@ -107,6 +107,7 @@ void TKelpTable::InternalOpen() {
   tableFields_ = TableFields();
   InitIndexDefs();
   InitCurrentIndex();
+  SetDeferredImageSize(io->RecordSize());
   CalcRecordLayout();
   AllocKeyBuffers();
 }
@@ -240,7 +241,7 @@ void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const 
                                const std::function<void(int recNo)>& each) {
   if (from < 1 || from > recordList_.Count()) return;
   TFieldBuffers buffers;
-  RecordToFieldBuffers(buffer, buffers);
+  RecordToFieldBuffers(buffer, buffers, nullptr, TBufferUse::Read);
   if (fields) {
     for (int i = 0; i < buffers.Count(); ++i) {
       TField* f = std::size_t(i) < tableFields_.size() ? tableFields_[std::size_t(i)] : nullptr;
@@ -256,12 +257,21 @@ void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const 
 void TKelpTable::ReadRecordData(TRecordBuffer buffer, int pos) {
   if (pos < 0 || pos >= recordList_.Count()) return;
   TFieldBuffers buffers;
-  RecordToFieldBuffers(buffer, buffers);
+  RecordToFieldBuffers(buffer, buffers, nullptr, TBufferUse::ReadDeferred);
   tableIO_->ReadRecord(buffers, recordList_, pos);
 }
 
-void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers,
-                                      const std::vector<bool>* wanted) {
+void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers, const std::vector<bool>* wanted,
+                                      TBufferUse use) {
+  if (use == TBufferUse::Values) {
+    DecodeAllDeferred(buffer);
+  } else {
+    // Flags are by FieldNo there, by table field index in the buffers.
+    if (uint8_t* flags = DeferredFlags(buffer)) buffers.DeferredFlags = flags + 1;
+    // Only a read filling every field may leave them coded: the image is the
+    // one record's, so no field may stay flagged from an earlier one.
+    if (use == TBufferUse::ReadDeferred && !wanted) buffers.DeferredImage = DeferredImage(buffer);
+  }
   const auto& defs = tableIO_->FieldDefs();
   for (std::size_t i = 0; i < defs.size(); ++i) {
     TField* f = i < tableFields_.size() ? tableFields_[i] : nullptr;
@@ -274,6 +284,14 @@ void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffe
       buffers.Add(buffer + offset, defs[i].FieldType, f->DataSize());
     }
   }
+}
+
+void TKelpTable::DecodeDeferredField(TRecordBuffer buffer, int fieldNo) {
+  const auto i = std::size_t(fieldNo - 1);
+  TField* f = tableIO_ && i < tableFields_.size() ? tableFields_[i] : nullptr;
+  const int offset = FieldOffset(fieldNo);
+  if (!f || offset < 0) return;
+  tableIO_->DecodeField(int(i), DeferredImage(buffer), buffer + offset, f->DataSize());
 }
 
 // ---- navigation and bookmarks ----

@@ -147,11 +147,17 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void RecordAppended(int indexNo, int32_t pos, const TKelpListItem& item) override;
   void RecordMoved(int indexNo, int32_t fromPos, int32_t toPos) override;
 
+  // What field buffers over a record buffer are for: its values (a write, a
+  // key; fields a read left coded are decoded first), a read that fills it
+  // (each filled field's deferred flag is cleared), or a read that may leave
+  // the fields coded for their first reader.
+  enum class TBufferUse { Values, Read, ReadDeferred };
   // One item per table field from a record buffer; table fields without a
   // dataset field, and those `wanted` (by table field number) leaves out,
   // are inactive.
   void RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers,
-                            const std::vector<bool>* wanted = nullptr);
+                            const std::vector<bool>* wanted = nullptr, TBufferUse use = TBufferUse::Values);
+  void DecodeDeferredField(TRecordBuffer buffer, int fieldNo) override;
   void AppendRecordData(TRecordBuffer buffer);
   void ModifyRecordData(TRecordBuffer buffer);
   void DeleteRecordData();

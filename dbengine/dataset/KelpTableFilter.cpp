@@ -135,6 +135,7 @@ std::string_view TKelpTableFilter::FilterFieldData(const TFilterField& field) {
   } else {
     const int offset = table_.FieldOffset(f.FieldNo());
     if (offset < 0) return {};
+    table_.DecodeDeferred(buffer_, f.FieldNo());
     slot = reinterpret_cast<const char*>(buffer_ + offset);
   }
   if (f.DataType() != ftString && f.DataType() != ftFixedChar) return {slot, size};
@@ -184,7 +185,7 @@ std::unique_ptr<TFieldBuffers> TKelpTableFilter::UsedFieldBuffers() {
       used[std::size_t(f.FieldNo() - 1)] = true;
   }
   auto buffers = std::make_unique<TFieldBuffers>();
-  table_.RecordToFieldBuffers(buffer_, *buffers, &used);
+  table_.RecordToFieldBuffers(buffer_, *buffers, &used, TKelpTable::TBufferUse::Read);
   return buffers;
 }
 
@@ -206,7 +207,7 @@ TKelpIndexList TKelpTableFilter::Pass() {
   std::unique_ptr<TFieldBuffers> buffers;
   if (whole) {
     buffers = std::make_unique<TFieldBuffers>();
-    table_.RecordToFieldBuffers(buffer_, *buffers);
+    table_.RecordToFieldBuffers(buffer_, *buffers, nullptr, TKelpTable::TBufferUse::Read);
   } else {
     buffers = UsedFieldBuffers();
     if (DateRangePass(*buffers, kept)) return kept;

@@ -132,18 +132,17 @@ std::string TFieldBufferItem::AsString() const {
 }
 
 TFieldBufferItem& TFieldBuffers::Add(void* buffer, int fieldType, int fieldSize) {
-  auto item = std::make_unique<TFieldBufferItem>();
-  item->FieldType = fieldType;
-  item->FieldSize = fieldSize;
+  TFieldBufferItem& item = items_.emplace_back();
+  item.FieldType = fieldType;
+  item.FieldSize = fieldSize;
   if (IsBlobFieldType(fieldType)) {
     TOptimBlobStream* stream = nullptr;
     if (buffer) std::memcpy(&stream, buffer, sizeof stream);
-    item->Buffer = stream;
+    item.Buffer = stream;
   } else {
-    item->Buffer = buffer;
+    item.Buffer = buffer;
   }
-  items_.push_back(std::move(item));
-  return *items_.back();
+  return item;
 }
 
 TFieldBufferItem& TFieldBuffers::AddBlob(TOptimBlobStream* stream, int fieldType) {

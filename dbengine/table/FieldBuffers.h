@@ -6,9 +6,8 @@
 // milliseconds, DateTime as a double of day number x 86 400 000 +
 // milliseconds; Boolean as 16 bits. A blob field's value is a TOptimBlobStream.
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace quillo {
 
@@ -48,12 +47,22 @@ class TFieldBuffers {
   // A blob item for the given stream.
   TFieldBufferItem& AddBlob(TOptimBlobStream* stream, int fieldType);
   int Count() const { return int(items_.size()); }
-  TFieldBufferItem& Items(int i) { return *items_.at(std::size_t(i)); }
-  const TFieldBufferItem& Items(int i) const { return *items_.at(std::size_t(i)); }
+  TFieldBufferItem& Items(int i) { return items_.at(std::size_t(i)); }
+  const TFieldBufferItem& Items(int i) const { return items_.at(std::size_t(i)); }
   void Clear() { items_.clear(); }
 
+  // Deferred decoding. Flags (one byte per table field, by field index), when
+  // set, receive for every field a read fills: 0 when its value was decoded
+  // into its buffer, 1 when it was left coded in Image (a copy of the
+  // record's stored bytes, record size long) for its first reader to decode.
+  // Without Image every field is decoded at the read.
+  uint8_t* DeferredFlags = nullptr;
+  uint8_t* DeferredImage = nullptr;
+
  private:
-  std::vector<std::unique_ptr<TFieldBufferItem>> items_;
+  // Items stay where they are as others are added (callers keep references);
+  // a record's items come in a few blocks rather than one allocation each.
+  std::deque<TFieldBufferItem> items_;
 };
 
 }  // namespace quillo

@@ -483,6 +483,9 @@ bool TKelpTableIO::IsTextField(int fieldNo) const {
 void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
                                     std::vector<uint8_t>& plain) {
   const int n = std::min(buffers.Count(), int(fieldDefs_.size()));
+  uint8_t* flags = buffers.DeferredFlags;
+  uint8_t* image = buffers.DeferredImage;
+  bool deferred = false;
   for (int f = 0; f < n; ++f) {
     auto& b = buffers.Items(f);
     if (!b.Active) continue;
@@ -497,19 +500,44 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
-    // The slot is coded as a whole; decode it (a text up to its end), then
-    // hand over what fits.
-    plain.resize(std::size_t(slotSizes_[std::size_t(f)]));
-    if (IsTextField(f))
-      io_.DecodeText(raw + off, plain.data(), ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
-    else
-      DecodeSlot(f, raw + off, plain.data());
-    auto* dest = static_cast<uint8_t*>(b.Buffer);
-    std::size_t size = std::size_t(b.FieldSize);
-    std::size_t copied = std::min(size, plain.size());
-    std::memcpy(dest, plain.data(), copied);
-    if (copied < size) std::memset(dest + copied, 0, size - copied);
+    if (image) {
+      // Left coded: the first read of the field decodes it (DecodeField).
+      flags[f] = 1;
+      deferred = true;
+      continue;
+    }
+    if (flags) flags[f] = 0;
+    DecodeFieldInto(f, raw, static_cast<uint8_t*>(b.Buffer), b.FieldSize, plain);
   }
+  if (deferred) std::memcpy(image, raw, std::size_t(recordSize_));
+}
+
+// The slot is coded as a whole: it is decoded (a text up to its end), then
+// what fits is handed over; straight into the buffer when the slot fits.
+void TKelpTableIO::DecodeFieldInto(int fieldNo, const uint8_t* raw, uint8_t* dest, int destSize,
+                                   std::vector<uint8_t>& plain) {
+  const auto f = std::size_t(fieldNo);
+  const auto slot = std::size_t(slotSizes_[f]);
+  const auto size = std::size_t(destSize);
+  uint8_t* out = dest;
+  if (size < slot) {
+    plain.resize(slot);
+    out = plain.data();
+  }
+  const uint8_t* coded = raw + fieldOffsets_[f];
+  if (IsTextField(fieldNo))
+    io_.DecodeText(coded, out, ShouldEncrypt(fieldNo), int32_t(slot));
+  else
+    DecodeSlot(fieldNo, coded, out);
+  if (out != dest) std::memcpy(dest, out, size);
+  else if (slot < size) std::memset(dest + slot, 0, size - slot);
+}
+
+void TKelpTableIO::DecodeField(int fieldNo, const uint8_t* image, uint8_t* dest, int destSize) {
+  CheckLoaded();
+  if (fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size() || destSize <= 0) return;
+  std::vector<uint8_t> plain;  // only for a buffer smaller than the slot
+  DecodeFieldInto(fieldNo, image, dest, destSize, plain);
 }
 
 void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {

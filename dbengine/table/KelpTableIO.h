@@ -147,6 +147,9 @@ class TKelpTableIO {
   void SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffers& high, const TKelpIndexList& list,
                          int fieldCount, int indexNo, int32_t& start, int32_t& end);
 
+  // A field (not a blob) a read left coded in the record image it kept
+  // (TFieldBuffers::DeferredImage), decoded into dest as the read would have.
+  void DecodeField(int fieldNo, const uint8_t* image, uint8_t* dest, int destSize);
   // One field of a stored record, decoded (a blob's data for blob fields).
   void ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo);
 
@@ -189,6 +192,8 @@ class TKelpTableIO {
   // descriptor position for lazy loading).
   void DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
                         std::vector<uint8_t>& plain);
+  // One field's slot of a record image into its buffer (plain: scratch).
+  void DecodeFieldInto(int fieldNo, const uint8_t* raw, uint8_t* dest, int destSize, std::vector<uint8_t>& plain);
   // String and FixedChar fields: their slots are read up to the text's end.
   bool IsTextField(int fieldNo) const;
   // SyncWithFile for a write at the caller's physical position: the record

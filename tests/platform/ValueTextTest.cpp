@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
@@ -20,6 +23,26 @@ TEST(NumberText, ShortestFloatText) {
                  Case{123456789012345.0, "123456789012345"}, Case{1e15, "1E15"}, Case{1e20, "1E20"},
                  Case{0.0001, "0.0001"}, Case{0.00001, "1E-5"}, Case{1.5e-7, "1.5E-7"}, Case{99.95, "99.95"}}) {
     EXPECT_EQ(FloatToStr(c.value), c.text);
+  }
+}
+
+// Without an exponent the text is printf's 15 significant digits exactly,
+// rounding ties and long fractions included (money amounts, weights).
+TEST(NumberText, FloatTextHasPrintfsFifteenDigits) {
+  uint64_t seed = 12345;
+  auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+  std::vector<double> values = {0.1234567890123455, 2.675, 1.005, 1234.5678, 0.30000000000000004, 999999999999999.9,
+                                -0.000123456789012345};
+  for (int i = 0; i < 2000; ++i) {
+    const double mantissa = double(next() >> 11) / double(1ULL << 53);
+    values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, int(next() % 19) - 4));
+  }
+  for (double v : values) {
+    if (v == 0) continue;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.15g", v);
+    if (std::string_view(expected).find('e') != std::string_view::npos) continue;
+    EXPECT_EQ(FloatToStr(v), expected) << v;
   }
 }
 
