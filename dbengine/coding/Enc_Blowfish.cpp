@@ -10,16 +10,20 @@ namespace {
 #include "dbengine/coding/internal/BlowfishPiDigits.inc"
 }  // namespace
 
+// The round function over the four S-boxes, taken once per call so the box
+// pointers stay in registers while blocks are written.
+struct TEnc_Blowfish::RoundF {
+  const uint32_t *s0, *s1, *s2, *s3;
+  explicit RoundF(TEnc_Blowfish& c) : s0(c.S(0)), s1(c.S(1)), s2(c.S(2)), s3(c.S(3)) {}
+  uint32_t operator()(uint32_t x) const {
+    return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
+  }
+};
+
 void TEnc_Blowfish::EncodeWords(uint32_t& left, uint32_t& right) {
   const uint32_t* p = P();
-  const uint32_t* s0 = S(0);
-  const uint32_t* s1 = S(1);
-  const uint32_t* s2 = S(2);
-  const uint32_t* s3 = S(3);
+  const RoundF f(*this);
   uint32_t l = left, r = right;
-  auto f = [&](uint32_t x) {
-    return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
-  };
   for (int i = 0; i < 16; i += 2) {
     l ^= p[i];
     r ^= f(l);
@@ -37,36 +41,17 @@ void TEnc_Blowfish::Encode(uint8_t* block) {
   PutBE32(block + 4, r);
 }
 
+// Decoding is encoding under the P-array back to front.
 void TEnc_Blowfish::Decode(uint8_t* block) {
-  const uint32_t* p = P();
-  const uint32_t* s0 = S(0);
-  const uint32_t* s1 = S(1);
-  const uint32_t* s2 = S(2);
-  const uint32_t* s3 = S(3);
-  auto f = [&](uint32_t x) {
-    return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
-  };
-  uint32_t l = GetBE32(block), r = GetBE32(block + 4);
-  for (int i = 17; i > 1; i -= 2) {
-    l ^= p[i];
-    r ^= f(l);
-    r ^= p[i - 1];
-    l ^= f(r);
-  }
-  PutBE32(block, r ^ p[0]);
-  PutBE32(block + 4, l ^ p[1]);
+  uint8_t* const blocks[1] = {block};
+  const uint32_t* const keys[1] = {reversedP_};
+  Lanes<1>(blocks, keys);
 }
 
 // N blocks through the 16 rounds side by side, each under its own subkeys.
 template <int N>
 void TEnc_Blowfish::Lanes(uint8_t* const* blocks, const uint32_t* const* keys) {
-  const uint32_t* s0 = S(0);
-  const uint32_t* s1 = S(1);
-  const uint32_t* s2 = S(2);
-  const uint32_t* s3 = S(3);
-  auto f = [&](uint32_t x) {
-    return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
-  };
+  const RoundF f(*this);
   uint32_t l[N], r[N];
   for (int k = 0; k < N; ++k) l[k] = GetBE32(blocks[k]), r[k] = GetBE32(blocks[k] + 4);
   for (int i = 0; i < 16; i += 2) {

@@ -25,6 +25,7 @@ class TEnc_Blowfish : public TEncrypt {
   // State layout: P-array (18 words), then S-boxes 0..3 (256 words each).
   uint32_t* P() { return State(); }
   uint32_t* S(int box) { return State() + 18 + 256 * box; }
+  struct RoundF;
   void EncodeWords(uint32_t& left, uint32_t& right);
   template <int N>
   void Lanes(uint8_t* const* blocks, const uint32_t* const* keys);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dbengine/table/BytesHash.h"
+
 namespace quillo {
 
 class TKelpBytesMemo {
@@ -20,7 +22,7 @@ class TKelpBytesMemo {
   std::string Get(std::string_view bytes, Make&& make) {
     if (off_) return make();
     ++tries_;
-    if (auto it = values_.find(std::string(bytes)); it != values_.end()) {
+    if (auto it = values_.find(bytes); it != values_.end()) {
       ++hits_;
       return it->second;
     }
@@ -38,7 +40,7 @@ class TKelpBytesMemo {
  private:
   static constexpr int32_t kTrial = 512;
   static constexpr std::size_t kMostValues = 64;
-  std::unordered_map<std::string, std::string> values_;
+  std::unordered_map<std::string, std::string, TBytesHash, std::equal_to<>> values_;
   int32_t tries_ = 0;
   int32_t hits_ = 0;
   bool off_ = false;

@@ -20,6 +20,7 @@
 
 #include "dbengine/table/KelpIndexList.h"
 #include "dbengine/table/KelpTableIOKeys.h"
+#include "dbengine/table/BytesHash.h"
 
 namespace quillo {
 
@@ -58,11 +59,7 @@ class TKelpChainOrder {
   std::string keys_;                 // every key, back to back
   std::vector<uint32_t> starts_;     // by record number: where its key starts
   TKelpIndexList list_;              // online: the chain so far
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-  };
-  std::unordered_set<std::string, KeyHash, std::equal_to<>> seen_;  // byte keys of an index that refuses equal ones
+  std::unordered_set<std::string, TBytesHash, std::equal_to<>> seen_;  // byte keys of an index that refuses equal ones
 };
 
 }  // namespace quillo

@@ -143,6 +143,12 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class CompactedBytesTest : public ::testing::TestWithParam<Case> {};
 
+// Keeps every progress figure a file object reports.
+struct Recorder : TKelpDBFileIOHost {
+  std::vector<int> seen;
+  void OperationProgress(int percent) override { seen.push_back(percent); }
+};
+
 TEST_P(CompactedBytesTest, ADiskFileIsRebuiltAsAppendingEachRecordWouldWriteIt) {
   TempFolder dir;
   const std::string file = CreateDatabase(dir / "orders.kdb", {.Encrypted = GetParam().encrypted});
@@ -181,10 +187,6 @@ TEST_P(CompactedBytesTest, AMemoryDatabaseIsRebuiltTheSameWay) {
 // table in turn, counted from 1; a clash in a unique index (a damaged file)
 // fails with the append's message, the file untouched.
 TEST_P(CompactedBytesTest, ProgressAndAUniqueClashAreReportedAsEachAppendWould) {
-  struct Recorder : TKelpDBFileIOHost {
-    std::vector<int> seen;
-    void OperationProgress(int percent) override { seen.push_back(percent); }
-  };
   TempFolder dir;
   const std::string file = CreateDatabase(dir / "orders.kdb", {.Encrypted = GetParam().encrypted});
   Recorder progress, expected;
@@ -225,10 +227,6 @@ TEST_P(CompactedBytesTest, ProgressAndAUniqueClashAreReportedAsEachAppendWould) 
 // still stops the compaction at its own place: progress reported up to and
 // including it, nothing after it, the file untouched.
 TEST_P(CompactedBytesTest, AnUnreadableRecordStopsTheCompactionAtThatRecord) {
-  struct Recorder : TKelpDBFileIOHost {
-    std::vector<int> seen;
-    void OperationProgress(int percent) override { seen.push_back(percent); }
-  };
   TempFolder dir;
   const std::string file = CreateDatabase(dir / "orders.kdb", {.Encrypted = GetParam().encrypted});
   Recorder progress, expected;
