@@ -24,6 +24,23 @@ bool TKelpReadAhead::Holds(int64_t offset, int32_t size) const {
   return false;
 }
 
+const uint8_t* TKelpReadAhead::Bytes(int64_t offset, int64_t size, int32_t recordSize) const {
+  if (items_.empty() || offset < 0 || size < 0) return nullptr;  // nothing kept
+  auto within = [&](int64_t start, std::size_t length) {
+    return offset >= start && offset + size <= start + int64_t(length);
+  };
+  for (std::size_t s = 0; s < reads_.SpanCount; ++s)
+    if (within(reads_.SpanStart[s], reads_.Spans[s].size()))
+      return reads_.Spans[s].data() + (offset - reads_.SpanStart[s]);
+  for (std::size_t i = 0; i < items_.size() && i < reads_.Image.size(); ++i)
+    if (within(items_[i].RecordOffset, std::size_t(recordSize)))
+      return reads_.Image[i] + (offset - items_[i].RecordOffset);
+  for (std::size_t w = 0; w < followingCount_; ++w)
+    if (within(following_[w].Start, following_[w].Bytes.size()))
+      return following_[w].Bytes.data() + (offset - following_[w].Start);
+  return nullptr;
+}
+
 std::vector<uint8_t>* TKelpReadAhead::NewFollowing(int64_t start) {
   if (followingCount_ == kFollowing) return nullptr;
   if (following_.size() == followingCount_) following_.emplace_back();

@@ -20,6 +20,7 @@ struct TKelpImageReads {
   std::vector<const uint8_t*> Image;  // by item
   std::vector<uint8_t> Single;        // images read alone, recordSize each by item
   std::vector<std::vector<uint8_t>> Spans;
+  std::vector<int64_t> SpanStart;  // file offset of each span's first byte
   std::size_t SpanCount = 0;
 };
 
@@ -51,6 +52,11 @@ class TKelpReadAhead {
   std::vector<uint8_t>* NewFollowing(int64_t start);
   // Whether those bytes are kept already.
   bool Holds(int64_t offset, int32_t size) const;
+  // The file's bytes offset .. offset + size - 1 when one kept read holds
+  // them all (a span with the gaps between its records, a record read
+  // alone, a following window), else nullptr. Kept as they were read: the
+  // caller checks the stamp.
+  const uint8_t* Bytes(int64_t offset, int64_t size, int32_t recordSize) const;
   TKelpReadStamp Stamp;
   // The list position last asked for, so a backward walk reads backwards.
   int32_t LastPos = -1;

@@ -493,6 +493,7 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
     if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
       if (TOptimBlobStream* s = b.BlobStream()) {
         s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
+        s->SetKeptBytesFrom(this);
         // An empty blob (most memos) needs no second visit to the file.
         const TBlobDescriptor d = DecodeBlobDescriptor(raw + off);
         if (d.StoredSize == 0 && d.AllocSize >= 0) s->SetEmptyBlob();

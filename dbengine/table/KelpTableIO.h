@@ -150,6 +150,11 @@ class TKelpTableIO {
   // A field (not a blob) a read left coded in the record image it kept
   // (TFieldBuffers::DeferredImage), decoded into dest as the read would have.
   void DecodeField(int fieldNo, const uint8_t* image, uint8_t* dest, int destSize);
+  // The blob whose descriptor lies at descriptorPos, decoded into dest as
+  // TKelpDBFileIO::ReadBlobData does, from the bytes the read-ahead keeps
+  // while no writer has changed the table since they were read. False (dest
+  // untouched) when they are not all kept: the caller reads the file.
+  bool ReadKeptBlob(TStream& dest, int32_t descriptorPos, bool encrypt, bool compress);
   // One field of a stored record, decoded (a blob's data for blob fields).
   void ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo);
 

@@ -45,7 +45,11 @@ void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKe
       io_.ReadBuffer(at, first, size);
       reads.Image[std::size_t(i)] = at;
     } else {
-      if (reads.SpanCount == reads.Spans.size()) reads.Spans.emplace_back();
+      if (reads.SpanCount == reads.Spans.size()) {
+        reads.Spans.emplace_back();
+        reads.SpanStart.emplace_back();
+      }
+      reads.SpanStart[reads.SpanCount] = first;
       auto& span = reads.Spans[reads.SpanCount++];
       span.resize(std::size_t(last + recordSize_ - first));
       io_.ReadBuffer(span.data(), first, span.size());
@@ -97,6 +101,30 @@ const uint8_t* TKelpTableIO::ReadAheadImage(const TKelpListItem& item) {
   if (known && now == readAhead_.Stamp) return image;
   readAhead_.Clear();
   return nullptr;
+}
+
+bool TKelpTableIO::ReadKeptBlob(TStream& dest, int32_t descriptorPos, bool encrypt, bool compress) {
+  // The records a screen shows lie next to each other with their blob
+  // areas between them, so a span the read-ahead read holds most blobs.
+  const uint8_t* slot = readAhead_.Bytes(descriptorPos, kelpdb::kBlobDescriptorSize, recordSize_);
+  if (!slot) return false;
+  bool known = false;
+  if (!(CurrentReadStamp(known) == readAhead_.Stamp && known)) {
+    readAhead_.Clear();
+    return false;
+  }
+  // Anything a file read would refuse is left to it, for its message.
+  const TBlobDescriptor d = DecodeBlobDescriptor(slot);
+  if (d.StoredSize < 0 || d.StoredSize > d.AllocSize) return false;
+  const uint8_t* data = slot;
+  if (d.StoredSize > 0 && (d.Offset < kelpdb::kPrologueSize ||
+                           !(data = readAhead_.Bytes(d.Offset, d.StoredSize, recordSize_))))
+    return false;
+  TMemoryStream raw;
+  raw.SetSize(d.StoredSize);
+  if (d.StoredSize > 0) std::memcpy(raw.Memory(), data, std::size_t(d.StoredSize));
+  io_.DecodeStream(raw, dest, encrypt, compress);
+  return true;
 }
 
 const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t pos) {

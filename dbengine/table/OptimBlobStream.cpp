@@ -1,12 +1,14 @@
 #include "dbengine/table/OptimBlobStream.h"
 
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/table/KelpTableIO.h"
 #include "platform/DatabaseError.h"
 
 namespace quillo {
 
 void TOptimBlobStream::SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos, bool encrypt, bool compress) {
   reader_ = reader;
+  keptBytesFrom_ = nullptr;
   descriptorPos_ = descriptorPos;
   encrypt_ = encrypt;
   compress_ = compress;
@@ -33,7 +35,8 @@ void TOptimBlobStream::LoadBlob() {
     ~Loading() { flag = false; }
   } loading(loading_);
   TMemoryStream data;
-  reader_->ReadBlobData(data, descriptorPos_, {.IsBlob = true, .Encrypt = encrypt_, .Compress = compress_});
+  if (!keptBytesFrom_ || !keptBytesFrom_->ReadKeptBlob(data, descriptorPos_, encrypt_, compress_))
+    reader_->ReadBlobData(data, descriptorPos_, {.IsBlob = true, .Encrypt = encrypt_, .Compress = compress_});
   const int64_t position = TMemoryStream::Seek(0, TSeekOrigin::soCurrent);
   TMemoryStream::SetSize(0);
   TMemoryStream::Seek(0, TSeekOrigin::soBeginning);

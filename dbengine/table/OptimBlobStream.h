@@ -12,6 +12,7 @@
 namespace quillo {
 
 class TKelpDBFileIO;
+class TKelpTableIO;
 
 class TOptimBlobStream : public TMemoryStream {
  public:
@@ -21,6 +22,9 @@ class TOptimBlobStream : public TMemoryStream {
   // (0: nothing to load) and how its data is processed. The content is left
   // alone until the next read.
   void SetBlobInfo(TKelpDBFileIO* reader, int32_t descriptorPos, bool encrypt, bool compress);
+  // The table I/O that read the record: its read-ahead may still hold the
+  // blob's bytes (TKelpTableIO::ReadKeptBlob). SetBlobInfo forgets it.
+  void SetKeptBytesFrom(TKelpTableIO* table) { keptBytesFrom_ = table; }
   // The descriptor read with the record holds no data: the stream is empty
   // and counts as loaded, with nothing to fetch from the file.
   void SetEmptyBlob();
@@ -50,6 +54,7 @@ class TOptimBlobStream : public TMemoryStream {
 
  private:
   TKelpDBFileIO* reader_ = nullptr;
+  TKelpTableIO* keptBytesFrom_ = nullptr;
   int32_t descriptorPos_ = 0;
   bool encrypt_ = false;
   bool compress_ = false;

@@ -209,6 +209,58 @@ TEST_P(KelpTableDeferredDecodeTest, FiltersSearchesAndRangesReadTheRecordsValues
   for (int id = 1; id <= 10; ++id, master->Next()) EXPECT_EQ(lines->RecordCount(), id % 5) << id;
 }
 
+// A memo is read as the file holds it when the memo is first read: the
+// bytes the record's read brought along (its blob area lies between the
+// records) serve only while no writer has changed the table. Every memo
+// walking forward and back is the stored one; a memo another dataset,
+// database object or process changed after its record was read, but before
+// the memo was, shows the change.
+TEST_P(KelpTableDeferredDecodeTest, MemosReadLateShowTheMemoStoredThen) {
+  auto memoOf = [](int id) { return id % 2 ? std::string() : "memo" + std::to_string(id); };
+  auto t = Open("T");
+  for (int id = 1; id <= kRows; ++id, t->Next()) EXPECT_EQ(t->FieldByName("MEMO").AsString(), memoOf(id)) << id;
+  t->Last();
+  for (int id = kRows; id >= 1; --id, t->Prior()) EXPECT_EQ(t->FieldByName("MEMO").AsString(), memoOf(id)) << id;
+
+  auto setMemo = [](TKelpTable& d, int id, const std::string& memo) {
+    ASSERT_TRUE(d.Locate("ID", Variant(id), 0));
+    d.Edit();
+    d.FieldByName("MEMO").SetAsString(memo);
+    d.Post();
+  };
+  const std::string longer(300, 'm');
+  t->First();
+  t->Next();
+  ASSERT_EQ(t->FieldByName("ID").AsInteger(), 2);  // the memo not read yet
+  auto other = Open("T");
+  setMemo(*other, 2, "by another dataset");
+  EXPECT_EQ(t->FieldByName("MEMO").AsString(), "by another dataset");
+
+  t->Next();
+  t->Next();
+  ASSERT_EQ(t->FieldByName("ID").AsInteger(), 4);
+  {
+    TKelpDatabase second;
+    second.SetDatabaseName("Second");
+    second.SetFileName(file);
+    auto other2 = MakeTable("Second", "T", "OnSecond");
+    if (!GetParam().empty()) other2->SetPassword(GetParam());
+    other2->Open();
+    setMemo(*other2, 4, "by a second database object " + longer);
+  }
+  EXPECT_EQ(t->FieldByName("MEMO").AsString(), "by a second database object " + longer);
+
+  t->Next();
+  t->Next();
+  ASSERT_EQ(t->FieldByName("ID").AsInteger(), 6);
+  ASSERT_EQ(InChild([&] {
+              auto child = Open("T");
+              setMemo(*child, 6, "m6");  // fits the area it had
+            }),
+            0);
+  EXPECT_EQ(t->FieldByName("MEMO").AsString(), "m6");
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, KelpTableDeferredDecodeTest, ::testing::Values(std::string(), std::string("pa55")),
                          [](const auto& info) { return info.param.empty() ? "Plain" : "Encrypted"; });
 
