@@ -63,6 +63,8 @@ THash* TEncrypt::Hash() {
 }
 
 void TEncrypt::Protect() {
+  keyedFromPassword_ = false;
+  Wipe(keyFingerprint_, sizeof keyFingerprint_);
   SetFlag(flagKeyFromPassword, false);
   SetFlag(flagInitialized, false);
   const auto bs = static_cast<std::size_t>(BlockSize());
@@ -104,11 +106,33 @@ void TEncrypt::InitKey(std::string_view password, const void* iVector) {
   // The hash object belongs to this cipher, so its digest may be overwritten.
   auto digest = const_cast<uint8_t*>(hash->DigestKey());
   const int digestSize = hash->DigestKeySize();
-  Init(digest, std::min(MaxKeySize(), digestSize), iVector);
+  const int keySize = std::min(MaxKeySize(), digestSize);
+  uint8_t fingerprint[sizeof keyFingerprint_];
+  KeyFingerprint(digest, keySize, fingerprint);
+  const bool sameKey = !iVector && keyedFromPassword_ && Initialized() &&
+                       std::memcmp(fingerprint, keyFingerprint_, sizeof fingerprint) == 0;
+  if (!sameKey) {
+    Init(digest, keySize, iVector);
+    if (!iVector) {
+      std::memcpy(keyFingerprint_, fingerprint, sizeof fingerprint);
+      keyedFromPassword_ = true;
+    }
+  }
+  Wipe(fingerprint, sizeof fingerprint);
   // Leave no plain key behind in the hash object.
   EncodeBuffer(digest, digest, digestSize);
   Done();
   SetFlag(flagKeyFromPassword, true);
+}
+
+void TEncrypt::KeyFingerprint(const uint8_t* key, int keySize, uint8_t* out) {
+  THash_SHA h;
+  for (int round = 0; round < 2; ++round) {
+    h.Init();
+    h.Calc(round == 0 ? key : out, round == 0 ? keySize : h.DigestKeySize());
+    h.Done();
+    std::memcpy(out, h.DigestKey(), sizeof keyFingerprint_);
+  }
 }
 
 void TEncrypt::CheckInitialized() const {

@@ -82,7 +82,9 @@ class TEncrypt {
 
   // Key := the SHA-0 digest of the password's GBK bytes (the password is
   // UTF-8, like every text of the engine's interface; 20 bytes, at most
-  // MaxKeySize). Init takes raw key bytes.
+  // MaxKeySize). Init takes raw key bytes. The key schedule is kept when the
+  // cipher holds that very key from an earlier InitKey without a vector
+  // (every dataset that opens gives its database the password again).
   void InitKey(std::string_view password, const void* iVector = nullptr);
 
   // Code `size` bytes in the current mode, carrying on from the current
@@ -120,6 +122,8 @@ class TEncrypt {
 
  private:
   void CheckInitialized() const;
+  // A one-way fingerprint of the key bytes: SHA-0 of the key, then of that.
+  void KeyFingerprint(const uint8_t* key, int keySize, uint8_t* out);
   // The modes for a block size known at compile time (0: BlockSize()).
   template <int BS>
   void EncodeWith(const uint8_t* s, uint8_t* d, int size);
@@ -140,6 +144,9 @@ class TEncrypt {
   // block in modes 0 and CBC (numbers, dates, flags), made once per key.
   std::unique_ptr<uint8_t[]> vectorKey_;
   std::unique_ptr<uint32_t[]> state_;
+  // Set by InitKey without a vector, forgotten by Protect (so by any Init).
+  bool keyedFromPassword_ = false;
+  uint8_t keyFingerprint_[20] = {};
 };
 
 // dest := a xor b, byte for byte; dest may be a or b.

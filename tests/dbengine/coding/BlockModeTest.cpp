@@ -217,6 +217,39 @@ TEST(CipherKeys, PasswordKeyIsTheSha0Digest) {
   }
 }
 
+// Keying again with the key in place keeps its schedule; any other key,
+// a given vector, or a key set with Init in between makes a new one. Each
+// cipher must code as a fresh one keyed the same way.
+TEST(CipherKeys, KeyingAgainCodesAsAFreshKey) {
+  for (const Kind& kind : kKinds) {
+    auto expect = [&](TEncrypt& c, const std::string& password, const char* step) {
+      auto fresh = Keyed(kind, cmMode0, password);
+      Bytes plain = Pattern(29, 3), a(29), b(29);
+      c.EncodeBuffer(plain.data(), a.data(), 29);
+      c.Done();
+      fresh->EncodeBuffer(plain.data(), b.data(), 29);
+      EXPECT_EQ(ToHex(a), ToHex(b)) << kind.name << ": " << step;
+    };
+    auto c = Keyed(kind, cmMode0, "one");
+    Bytes half(3);
+    c->EncodeBuffer(half.data(), half.data(), 3);  // chaining state left mid-way
+    c->InitKey("one");
+    expect(*c, "one", "same password");
+    c->InitKey("two");
+    expect(*c, "two", "another password");
+    c->InitKey("one");
+    expect(*c, "one", "the first again");
+    const Bytes iv = Pattern(std::size_t(c->BlockSize()), 9);
+    c->InitKey("one", iv.data());
+    c->InitKey("one");
+    expect(*c, "one", "after a given vector");
+    const Bytes raw = Pattern(20, 5);
+    c->Init(raw.data(), 20, nullptr);
+    c->InitKey("one");
+    expect(*c, "one", "after Init");
+  }
+}
+
 TEST(CipherKeys, GivenVectorAndOverlongKeys) {
   TEnc_Blowfish a, b;
   Bytes iv = Pattern(8, 4);
