@@ -159,7 +159,9 @@ void TEncrypt::DecodeBuffer(const void* source, void* dest, int size) {
   CheckInitialized();
   auto s = static_cast<const uint8_t*>(source);
   auto d = static_cast<uint8_t*>(dest);
-  if (BlockSize() == 8)
+  if (BlockSize() == 8 && (mode_ == cmMode0 || mode_ == cmCBC))
+    DecodeChained8(s, d, size);
+  else if (BlockSize() == 8)
     DecodeWith<8>(s, d, size);
   else if (BlockSize() == 16)
     DecodeWith<16>(s, d, size);
@@ -313,6 +315,56 @@ void TEncrypt::DecodeWith(const uint8_t* s, uint8_t* d, int size) {
   Wipe(k, static_cast<std::size_t>(bs));
   Wipe(c, sizeof c);
   Wipe(run, static_cast<std::size_t>(runBytes));
+}
+
+// Modes 0 and CBC for 8-byte blocks, the blocks and the chaining held in
+// 64-bit words (XOR works byte for byte, so the words' byte order does not
+// matter). The same steps as DecodeWith: runs of blocks decrypted together,
+// the key block of a partial tail from the ciphertext alone.
+void TEncrypt::DecodeChained8(const uint8_t* s, uint8_t* d, int size) {
+  auto load = [](const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto store = [](uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); };
+  const bool mode0 = mode_ == cmMode0;
+  uint64_t f = load(feedback_.get());
+  size = std::max(size, 0);
+  const int whole = size & ~7;
+  const bool tail = whole < size;
+  uint8_t key[8];
+  if (tail) {
+    uint64_t k = f;
+    for (int j = 0; j < whole; j += 8) k = mode0 ? k ^ load(s + j) : load(s + j);
+    store(key, k);
+    if (whole == 0) {
+      if (std::memcmp(key, vector_.get(), 8) == 0)
+        std::memcpy(key, vectorKey_.get(), 8);
+      else
+        CodeBlocks(key, 0, key);
+    }
+  }
+  alignas(8) uint8_t run[kRunBlocks * 8];
+  int runBytes = 0;
+  for (int i = 0; i < whole;) {
+    const int n = std::min(kRunBlocks, (whole - i) / 8);
+    runBytes = std::max(runBytes, n * 8);
+    for (int b = 0; b < n; ++b) store(run + 8 * b, load(s + i + 8 * b));
+    CodeBlocks(run, n, tail && i + n * 8 == whole ? key : nullptr);
+    for (int b = 0; b < n; ++b, i += 8) {
+      const uint64_t c = load(s + i);  // before d is written: s may be d
+      store(d + i, load(run + 8 * b) ^ f);
+      f = mode0 ? f ^ c : c;
+    }
+  }
+  if (tail) {
+    for (int i = whole; i < size; ++i) d[i] = s[i] ^ key[i - whole];
+    if (mode0) f ^= load(key);
+  }
+  store(feedback_.get(), f);
+  explicit_bzero(key, sizeof key);
+  explicit_bzero(run, std::size_t(runBytes));
 }
 
 void TEncrypt::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {

@@ -129,6 +129,8 @@ class TEncrypt {
   void EncodeWith(const uint8_t* s, uint8_t* d, int size);
   template <int BS>
   void DecodeWith(const uint8_t* s, uint8_t* d, int size);
+  // Modes 0 and CBC decoded in 64-bit words (8-byte blocks).
+  void DecodeChained8(const uint8_t* s, uint8_t* d, int size);
   // Mode 3 codes both ways with the same loop.
   void OFB8(const uint8_t* s, uint8_t* d, int size, int bs);
 

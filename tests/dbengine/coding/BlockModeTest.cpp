@@ -159,6 +159,18 @@ TEST(BlockModes, ChainingCarriesOverBetweenCallsUntilDone) {
       c->EncodeBuffer(plain.data() + cut, pieces.data() + cut, static_cast<int>(plain.size() - cut));
       c->Done();
       EXPECT_EQ(ToHex(pieces), ToHex(whole)) << kind.name << " mode " << mode;
+      // Decoding carries on the same way, also after a call that ended
+      // inside a block (its key block then moves the chaining on).
+      for (const std::size_t at : {cut, cut + 3}) {
+        Bytes coded(plain.size()), back(plain.size());
+        c->EncodeBuffer(plain.data(), coded.data(), static_cast<int>(at));
+        c->EncodeBuffer(plain.data() + at, coded.data() + at, static_cast<int>(plain.size() - at));
+        c->Done();
+        c->DecodeBuffer(coded.data(), back.data(), static_cast<int>(at));
+        c->DecodeBuffer(coded.data() + at, back.data() + at, static_cast<int>(plain.size() - at));
+        c->Done();
+        EXPECT_EQ(ToHex(back), ToHex(plain)) << kind.name << " mode " << mode << " cut " << at;
+      }
     }
   }
 }
