@@ -106,12 +106,14 @@ std::string GbkToUtf8(std::string_view gbk) {
   if (ascii) return std::string(gbk);
   // Texts of ASCII and mapped pairs (names, addresses) from the table.
   const std::vector<GbkPair>& pairs = GbkPairs();
-  std::string out;
-  out.reserve(gbk.size() * 3 / 2 + 1);
+  // A byte gives one byte, a pair at most three: the text is written in
+  // place and cut to its length once.
+  std::string out(gbk.size() * 3 / 2 + 1, '\0');
+  char* at = out.data();
   for (std::size_t i = 0; i < gbk.size();) {
     const auto lead = static_cast<unsigned char>(gbk[i]);
     if (lead < 0x80) {
-      out += char(lead);
+      *at++ = char(lead);
       ++i;
       continue;
     }
@@ -119,9 +121,11 @@ std::string GbkToUtf8(std::string_view gbk) {
     if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE) return GbkToUtf8ThroughConverter(gbk);
     const GbkPair& entry = pairs[std::size_t(lead - 0x81) * kTrails + std::size_t(trail - 0x40)];
     if (entry.Length == 0) return GbkToUtf8ThroughConverter(gbk);
-    out.append(entry.Bytes, entry.Length);
+    std::memcpy(at, entry.Bytes, sizeof entry.Bytes);  // room for three is there
+    at += entry.Length;
     i += 2;
   }
+  out.resize(std::size_t(at - out.data()));
   return out;
 }
 
