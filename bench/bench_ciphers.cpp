@@ -48,6 +48,23 @@ void BM_CipherBuffer(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
+// Decoding as a record's slots are decoded: each value from the initial
+// vector, blocks decrypted side by side.
+void BM_SlotDecode(benchmark::State& state) {
+  const char* name = kCiphers[state.range(0)];
+  const auto size = static_cast<int>(state.range(1));
+  state.SetLabel(name);
+  TEncryptMgr mgr(nullptr);
+  mgr.SetAlgoName(name);
+  mgr.InitKey("password");
+  std::vector<uint8_t> value = Buffer(static_cast<std::size_t>(size));
+  for (auto _ : state) {
+    mgr.DecodeBuffer(value.data(), value.data(), size);
+    benchmark::DoNotOptimize(value.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
 void BM_MemcpyFloor(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   std::vector<uint8_t> a = Buffer(size), b(size);
@@ -114,6 +131,7 @@ BENCHMARK(BM_CipherBuffer)
     ->Args({0, 2, 64 * 1024})
     ->Args({0, 3, 64 * 1024})
     ->Args({0, 4, 64 * 1024});
+BENCHMARK(BM_SlotDecode)->ArgsProduct({{0}, {8, 24, 32, 48, 64, 201, 64 * 1024}});
 BENCHMARK(BM_MemcpyFloor)->Arg(64 * 1024)->Arg(1 << 20);
 BENCHMARK(BM_SmallValue)->ArgsProduct({{0, 1, 2}, {4, 20, 200}});
 BENCHMARK(BM_KeySchedule)->DenseRange(0, 2);

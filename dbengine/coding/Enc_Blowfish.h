@@ -14,7 +14,7 @@ class TEnc_Blowfish : public TEncrypt {
   const char* ClassName() const override { return "TEnc_Blowfish"; }
   void Encode(uint8_t* block) override;
   void Decode(uint8_t* block) override;
-  // Up to three blocks at a time, decodes and the encode alike (decoding is
+  // Up to eight blocks at a time, decodes and the encode alike (decoding is
   // encoding under the P-array reversed): their rounds interleave, the
   // lookups of one filling the waits of the others.
   void CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) override;
