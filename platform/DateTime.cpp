@@ -41,15 +41,18 @@ TClock& ClockSlot() {
 
 std::string Pad(int value, int width) {
   std::string s = std::to_string(value);
-  while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
+  if (static_cast<int>(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), '0');
   return s;
 }
+
+// Format letters are ASCII: lowered without the locale's table (a call per
+// letter, several per value shown).
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
@@ -76,13 +79,13 @@ void AppendFormatted(std::string& out, std::string_view fmt, TDateTime value, in
   size_t i = 0;
   auto run = [&](char letter) {
     size_t n = 0;
-    while (i + n < fmt.size() && std::tolower(static_cast<unsigned char>(fmt[i + n])) == letter) ++n;
+    while (i + n < fmt.size() && AsciiLower(fmt[i + n]) == letter) ++n;
     i += n;
     return n;
   };
   while (i < fmt.size()) {
     char c = fmt[i];
-    char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    char lc = AsciiLower(c);
     if (c == '"' || c == '\'') {
       size_t end = fmt.find(c, i + 1);
       if (end == std::string_view::npos) end = fmt.size();
@@ -253,7 +256,7 @@ bool ScanDate(Scanner& sc, TDateTime& result) {
   // The order of the parts is the order of their first letters in the short format.
   std::string order;
   for (char c : fs.ShortDateFormat) {
-    char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    char lc = AsciiLower(c);
     if ((lc == 'y' || lc == 'm' || lc == 'd') && order.find(lc) == std::string::npos) order += lc;
   }
   if (order.size() != 3) order = "ymd";
