@@ -288,6 +288,12 @@ void TEncryptMgr::DecodeText(const void* source, void* dest, int size) {
   algo.DecodeText(source, dest, size);
 }
 
+void TEncryptMgr::DecodeSlots(const TEncrypt::TSlot* values, int count) {
+  TEncryptAlgo& algo = Cipher();
+  DoneOnExit done{algo};
+  algo.DecodeSlots(values, count);
+}
+
 void TEncryptMgr::SetMode(int mode) { Cipher().SetMode(mode); }
 void TEncryptMgr::InitKey(std::string_view password) { Cipher().InitKey(password); }
 void TEncryptMgr::Done() { Cipher().Done(); }

@@ -78,6 +78,17 @@ class TEncryptAlgo : public TDataProcessAlgo {
   // front to back stops after the piece holding the first NUL and fills the
   // rest with NULs; the others decode the whole slot.
   virtual void DecodeText(const void* source, void* dest, int size) { DecodeBuffer(source, dest, size); }
+  // Each slot as DecodeText (a text) or DecodeBuffer would, from the
+  // initial vector; a block cipher decodes them side by side.
+  virtual void DecodeSlots(const TEncrypt::TSlot* values, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (values[i].Text)
+        DecodeText(values[i].Source, values[i].Dest, values[i].Size);
+      else
+        DecodeBuffer(values[i].Source, values[i].Dest, values[i].Size);
+      Done();
+    }
+  }
 
   void EncodeStream(TStream* source, TStream* dest, int64_t dataSize) override {
     CodeStream(source, dest, true, dataSize);
@@ -114,6 +125,7 @@ class TEncAlgo_Base : public TEncryptAlgo {
     Cipher().DecodeBuffer(source, dest, size);
   }
   void DecodeText(const void* source, void* dest, int size) override;
+  void DecodeSlots(const TEncrypt::TSlot* values, int count) override { Cipher().DecodeSlots(values, count); }
 
  private:
   std::unique_ptr<TEncrypt> cipher_;
@@ -218,6 +230,8 @@ class TEncryptMgr : public TDataProcessMgr {
   virtual void DecodeBuffer(const void* source, void* dest, int size);
   // A slot holding a NUL-ended text: decoded up to the text's end, NULs after.
   void DecodeText(const void* source, void* dest, int size);
+  // A record's values, each as DecodeText or DecodeBuffer would (TEncrypt::TSlot).
+  void DecodeSlots(const TEncrypt::TSlot* values, int count);
 
   void SetMode(int mode);
   void InitKey(std::string_view password);

@@ -1,5 +1,6 @@
 #include "dbengine/coding/Enc_Blowfish.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -66,38 +67,46 @@ void TEnc_Blowfish::Lanes(uint8_t* const* blocks, const uint32_t* const* keys) {
   }
 }
 
+void TEnc_Blowfish::LanesOf(uint8_t* const* blocks, const uint32_t* const* keys, int n) {
+  switch (n) {
+    case 8: Lanes<8>(blocks, keys); break;
+    case 7: Lanes<7>(blocks, keys); break;
+    case 6: Lanes<6>(blocks, keys); break;
+    case 5: Lanes<5>(blocks, keys); break;
+    case 4: Lanes<4>(blocks, keys); break;
+    case 3: Lanes<3>(blocks, keys); break;
+    case 2: Lanes<2>(blocks, keys); break;
+    case 1: Lanes<1>(blocks, keys); break;
+    default: break;
+  }
+}
+
+// Eight lanes keep the loads busy: a run of blocks codes about 1.7 times
+// faster than in three, and a 32-byte piece of a text goes in one pass.
 void TEnc_Blowfish::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
-  // Eight lanes keep the loads busy: a run of blocks codes about 1.7 times
-  // faster than in three, and a 32-byte piece of a text goes in one pass.
-  constexpr int kLanes = 8;
   uint8_t* lane[kLanes];
   const uint32_t* keys[kLanes];
   int n = 0;
-  auto flush = [&] {
-    switch (n) {
-      case 8: Lanes<8>(lane, keys); break;
-      case 7: Lanes<7>(lane, keys); break;
-      case 6: Lanes<6>(lane, keys); break;
-      case 5: Lanes<5>(lane, keys); break;
-      case 4: Lanes<4>(lane, keys); break;
-      case 3: Lanes<3>(lane, keys); break;
-      case 2: Lanes<2>(lane, keys); break;
-      case 1: Lanes<1>(lane, keys); break;
-      default: break;
-    }
-    n = 0;
-  };
   for (int b = 0; b < count; ++b) {
     lane[n] = blocks + 8 * b;
     keys[n++] = reversedP_;
-    if (n == kLanes) flush();
+    if (n == kLanes) LanesOf(lane, keys, std::exchange(n, 0));
   }
   if (encodeToo) {
-    if (n == kLanes) flush();
+    if (n == kLanes) LanesOf(lane, keys, std::exchange(n, 0));
     lane[n] = encodeToo;
     keys[n++] = P();
   }
-  flush();
+  LanesOf(lane, keys, n);
+}
+
+void TEnc_Blowfish::CodeLanes(uint8_t* const* blocks, const uint8_t* encode, int count) {
+  const uint32_t* keys[kLanes];
+  for (int from = 0; from < count; from += kLanes) {
+    const int n = std::min(kLanes, count - from);
+    for (int k = 0; k < n; ++k) keys[k] = encode[from + k] ? P() : reversedP_;
+    LanesOf(blocks + from, keys, n);
+  }
 }
 
 // The reversed P-array is key material like the state.

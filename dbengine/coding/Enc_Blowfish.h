@@ -18,6 +18,7 @@ class TEnc_Blowfish : public TEncrypt {
   // encoding under the P-array reversed): their rounds interleave, the
   // lookups of one filling the waits of the others.
   void CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) override;
+  void CodeLanes(uint8_t* const* blocks, const uint8_t* encode, int count) override;
   void Protect() override;
   void Init(const void* key, int keySize, const void* iVector) override;
 
@@ -29,6 +30,9 @@ class TEnc_Blowfish : public TEncrypt {
   void EncodeWords(uint32_t& left, uint32_t& right);
   template <int N>
   void Lanes(uint8_t* const* blocks, const uint32_t* const* keys);
+  // Up to kLanes blocks, each under its own subkeys.
+  void LanesOf(uint8_t* const* blocks, const uint32_t* const* keys, int n);
+  static constexpr int kLanes = 8;
 
   uint32_t reversedP_[18] = {};  // P-array back to front, for decoding
 };

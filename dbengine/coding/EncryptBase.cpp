@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dbengine/coding/Hash_SHA.h"
 #include "platform/TextCodec.h"
@@ -365,6 +366,115 @@ void TEncrypt::DecodeChained8(const uint8_t* s, uint8_t* d, int size) {
   store(feedback_.get(), f);
   explicit_bzero(key, sizeof key);
   explicit_bzero(run, std::size_t(runBytes));
+}
+
+void TEncrypt::CodeLanes(uint8_t* const* blocks, const uint8_t* encode, int count) {
+  for (int b = 0; b < count; ++b) {
+    if (encode[b])
+      Encode(blocks[b]);
+    else
+      Decode(blocks[b]);
+  }
+}
+
+namespace {
+// A text's bytes from its first NUL on read as 0.
+void ClearAfterText(uint8_t* from, uint8_t* end) {
+  if (auto* nul = static_cast<uint8_t*>(std::memchr(from, 0, std::size_t(end - from))))
+    std::memset(nul, 0, std::size_t(end - nul));
+}
+}  // namespace
+
+void TEncrypt::DecodeSlots(const TSlot* values, int count) {
+  CheckInitialized();
+  Done();
+  if (BlockSize() != 8 || (mode_ != cmMode0 && mode_ != cmCBC)) {
+    for (int i = 0; i < count; ++i) {
+      const TSlot& slot = values[i];
+      DecodeBuffer(slot.Source, slot.Dest, slot.Size);
+      Done();
+      if (slot.Text && slot.Size > 0) ClearAfterText(slot.Dest, slot.Dest + slot.Size);
+    }
+    return;
+  }
+  auto load = [](const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto store = [](uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); };
+  constexpr int kTextPiece = 4;  // blocks of a text per round
+  const bool mode0 = mode_ == cmMode0;
+  const uint64_t iv = load(vector_.get());
+  std::vector<TSlotWork>& work = slotWork_;
+  work.resize(std::size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) work[std::size_t(i)] = {iv, 0, 0, 0, -1, values[i].Size > 0};
+  std::vector<uint8_t>& staged = slotStaged_;
+  std::vector<uint8_t*>& lanes = slotLanes_;
+  std::vector<uint8_t>& encodeFlags = slotEncode_;
+  std::size_t stagedMost = 0;
+  for (bool any = true; any;) {
+    any = false;
+    std::size_t n = 0;
+    staged.clear();
+    encodeFlags.clear();
+    auto stage = [&](uint64_t block, bool encode) {
+      staged.resize(staged.size() + 8);
+      store(staged.data() + 8 * n, block);
+      encodeFlags.push_back(encode ? 1 : 0);
+      return int(n++);
+    };
+    for (int i = 0; i < count; ++i) {
+      TSlotWork& w = work[std::size_t(i)];
+      if (!w.open) continue;
+      const TSlot& slot = values[i];
+      const int whole = slot.Size & ~7;
+      const int left = (whole - w.done) / 8;
+      w.blocks = slot.Text ? std::min(kTextPiece, left) : left;
+      w.first = int(n);
+      uint64_t f = w.f;
+      for (int b = 0; b < w.blocks; ++b) {
+        const uint64_t c = load(slot.Source + w.done + 8 * b);
+        stage(c, false);
+        f = mode0 ? f ^ c : c;
+      }
+      w.key = -1;
+      if (w.done + 8 * w.blocks == whole && whole < slot.Size)
+        w.key = whole == 0 && f == iv ? -2 : stage(f, true);
+    }
+    stagedMost = std::max(stagedMost, staged.size());
+    lanes.resize(n);
+    for (std::size_t b = 0; b < n; ++b) lanes[b] = staged.data() + 8 * b;
+    if (n > 0) CodeLanes(lanes.data(), encodeFlags.data(), int(n));
+    for (int i = 0; i < count; ++i) {
+      TSlotWork& w = work[std::size_t(i)];
+      if (!w.open) continue;
+      const TSlot& slot = values[i];
+      const int whole = slot.Size & ~7;
+      const int from = w.done;
+      for (int b = 0; b < w.blocks; ++b, w.done += 8) {
+        const uint64_t c = load(slot.Source + w.done);  // before Dest is written: it may be Source
+        store(slot.Dest + w.done, load(staged.data() + 8 * (w.first + b)) ^ w.f);
+        w.f = mode0 ? w.f ^ c : c;
+      }
+      if (w.key != -1) {
+        uint8_t key[8];
+        std::memcpy(key, w.key == -2 ? vectorKey_.get() : staged.data() + 8 * w.key, 8);
+        for (int k = whole; k < slot.Size; ++k) slot.Dest[k] = slot.Source[k] ^ key[k - whole];
+        explicit_bzero(key, sizeof key);
+        w.done = slot.Size;
+      }
+      if (slot.Text && std::memchr(slot.Dest + from, 0, std::size_t(w.done - from))) {
+        ClearAfterText(slot.Dest + from, slot.Dest + slot.Size);
+        w.open = false;
+      } else if (w.done >= slot.Size) {
+        w.open = false;
+      }
+      any = any || w.open;
+    }
+  }
+  staged.resize(stagedMost);
+  explicit_bzero(staged.data(), staged.size());
 }
 
 void TEncrypt::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbengine/coding/HashBase.h"
 #include "platform/DatabaseError.h"
@@ -70,6 +71,26 @@ class TEncrypt {
   // afterwards), so a cipher may work on several at once. By default one
   // after the other.
   virtual void CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo);
+
+  // Codes count blocks in place, each on its own: decoded, or encoded where
+  // encode[i] is not 0. A cipher may work on several at once; by default
+  // one after the other.
+  virtual void CodeLanes(uint8_t* const* blocks, const uint8_t* encode, int count);
+
+  // One value of a record, coded on its own from the initial vector. A text
+  // (Text) comes back up to its first NUL, every byte from there on 0, as
+  // a decode that stops at the piece holding the NUL gives it.
+  struct TSlot {
+    const uint8_t* Source;
+    uint8_t* Dest;  // may be Source
+    int Size;
+    bool Text;
+  };
+  // Decodes each slot as DecodeBuffer right after Done would, and leaves the
+  // chaining at the initial vector. In modes 0 and CBC of 8-byte blocks the
+  // blocks of all values are decrypted side by side, round by round (a text
+  // a piece at a time, most ending in the first).
+  void DecodeSlots(const TSlot* values, int count);
 
   // Sets the key (cut to MaxKeySize) and the initial vector: the first
   // BlockSize bytes of iVector, or the encryption of a block of 0xFF bytes
@@ -146,6 +167,21 @@ class TEncrypt {
   // block in modes 0 and CBC (numbers, dates, flags), made once per key.
   std::unique_ptr<uint8_t[]> vectorKey_;
   std::unique_ptr<uint32_t[]> state_;
+  // DecodeSlots' work space, kept from call to call (the staged blocks are
+  // wiped after each): per slot its chaining, bytes done and this round's
+  // staged blocks and tail key (-1 none, -2 the encoded vector).
+  struct TSlotWork {
+    uint64_t f;
+    int done;
+    int first;
+    int blocks;
+    int key;
+    bool open;
+  };
+  std::vector<TSlotWork> slotWork_;
+  std::vector<uint8_t> slotStaged_;
+  std::vector<uint8_t*> slotLanes_;
+  std::vector<uint8_t> slotEncode_;
   // Set by InitKey without a vector, forgotten by Protect (so by any Init).
   bool keyedFromPassword_ = false;
   uint8_t keyFingerprint_[20] = {};

@@ -251,10 +251,16 @@ void TKDEDataSet::SetFieldData(TField* field, const void* buffer) {
 }
 
 void TKDEDataSet::DecodeAllDeferred(TRecordBuffer buffer) {
-  const uint8_t* flags = DeferredFlags(buffer);
+  uint8_t* flags = DeferredFlags(buffer);
   if (!flags) return;
+  DecodeDeferredFields(buffer);
+  if (fieldOffsets_.size() > 1) std::memset(flags + 1, 0, fieldOffsets_.size() - 1);
+}
+
+void TKDEDataSet::DecodeDeferredFields(TRecordBuffer buffer) {
+  const uint8_t* flags = DeferredFlags(buffer);
   for (std::size_t no = 1; no < fieldOffsets_.size(); ++no)
-    if (flags[no]) DecodeDeferred(buffer, int(no));
+    if (flags[no]) DecodeDeferredField(buffer, int(no));
 }
 
 void TKDEDataSet::FieldChanged(const TField* field) {

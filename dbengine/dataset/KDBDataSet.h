@@ -128,18 +128,35 @@ class TKDEDataSet : public TKDBDataSet {
   uint8_t* DeferredImage(TRecordBuffer buffer) const {
     return deferredImageSize_ > 0 && buffer ? buffer + DeferredAreaOffset() + fieldOffsets_.size() : nullptr;
   }
-  // The field's slot holds its value from here on.
+  // The field's slot holds its value from here on. Flag 0 counts the fields
+  // of the image decoded one at a time: a record read field after field (a
+  // screen, an export) has the rest decoded together from its third field
+  // on, while a read of one or two fields (a master's link field) decodes
+  // just those. Whenever a flagged field is decoded, it gives the same value.
   void DecodeDeferred(TRecordBuffer buffer, int fieldNo) {
     uint8_t* flags = DeferredFlags(buffer);
     if (flags && fieldNo > 0 && std::size_t(fieldNo) < fieldOffsets_.size() && flags[fieldNo]) {
+      if (flags[0] >= kFieldsDecodedAlone) {
+        DecodeAllDeferred(buffer);
+        return;
+      }
       DecodeDeferredField(buffer, fieldNo);
       flags[fieldNo] = 0;
+      ++flags[0];
     }
+  }
+  static constexpr uint8_t kFieldsDecodedAlone = 2;
+  // A new image in the buffer: its fields count from 0 again.
+  void RestartDeferredCount(TRecordBuffer buffer) {
+    if (uint8_t* flags = DeferredFlags(buffer)) flags[0] = 0;
   }
   // Every field of the buffer.
   void DecodeAllDeferred(TRecordBuffer buffer);
   // Decodes the flagged field's slot from the buffer's image (the table).
   virtual void DecodeDeferredField(TRecordBuffer /*buffer*/, int /*fieldNo*/) {}
+  // Decodes every flagged field's slot (the flags are cleared after); by
+  // default one after the other.
+  virtual void DecodeDeferredFields(TRecordBuffer buffer);
 
   // The filter state on a buffer of its own for the length of a scope: the
   // fields read and write that buffer. The state and the buffer in use

@@ -259,6 +259,7 @@ void TKelpTable::ReadRecordData(TRecordBuffer buffer, int pos) {
   TFieldBuffers buffers;
   RecordToFieldBuffers(buffer, buffers, nullptr, TBufferUse::ReadDeferred);
   tableIO_->ReadRecord(buffers, recordList_, pos);
+  RestartDeferredCount(buffer);
 }
 
 void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers, const std::vector<bool>* wanted,
@@ -292,6 +293,19 @@ void TKelpTable::DecodeDeferredField(TRecordBuffer buffer, int fieldNo) {
   const int offset = FieldOffset(fieldNo);
   if (!f || offset < 0) return;
   tableIO_->DecodeField(int(i), DeferredImage(buffer), buffer + offset, f->DataSize());
+}
+
+void TKelpTable::DecodeDeferredFields(TRecordBuffer buffer) {
+  const uint8_t* flags = DeferredFlags(buffer);
+  if (!tableIO_ || !flags) return;
+  std::vector<TKelpTableIO::TFieldDest>& fields = deferredFields_;
+  fields.clear();
+  for (std::size_t i = 0; i < tableFields_.size(); ++i) {
+    TField* f = tableFields_[i];
+    const int offset = f ? FieldOffset(f->FieldNo()) : -1;
+    if (offset >= 0 && flags[i + 1]) fields.push_back({int(i), buffer + offset, f->DataSize()});
+  }
+  tableIO_->DecodeFields(DeferredImage(buffer), fields.data(), int(fields.size()));
 }
 
 // ---- navigation and bookmarks ----

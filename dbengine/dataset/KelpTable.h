@@ -158,6 +158,7 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers,
                             const std::vector<bool>* wanted = nullptr, TBufferUse use = TBufferUse::Values);
   void DecodeDeferredField(TRecordBuffer buffer, int fieldNo) override;
+  void DecodeDeferredFields(TRecordBuffer buffer) override;
   void AppendRecordData(TRecordBuffer buffer);
   void ModifyRecordData(TRecordBuffer buffer);
   void DeleteRecordData();
@@ -209,6 +210,7 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   std::vector<TIndexDef> indexDefs_;
   std::unique_ptr<TMasterDataLink> masterLink_;
   std::vector<TField*> tableFields_;
+  std::vector<TKelpTableIO::TFieldDest> deferredFields_;  // DecodeDeferredFields' list
   const TFieldBuffers* posting_ = nullptr;  // the values being written
   int listLoadCount_ = 0;     // the table I/O's load count when the list was copied
   int32_t lastAppended_ = -1;  // record number of the last appended record

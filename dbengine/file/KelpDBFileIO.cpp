@@ -663,6 +663,11 @@ void TKelpDBFileIO::DecodeText(const void* source, void* dest, bool encrypt, int
     std::memmove(dest, source, std::size_t(size));
 }
 
+void TKelpDBFileIO::DecodeSlots(const TEncrypt::TSlot* values, int count) {
+  std::lock_guard guard(lockSection_);
+  encryptMgr_.DecodeSlots(values, count);
+}
+
 // ---- locking and progress ----
 
 bool TKelpDBFileIO::TryLockByte() {

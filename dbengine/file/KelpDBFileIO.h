@@ -149,6 +149,9 @@ class TKelpDBFileIO : public TDataProcessOwner {
   // the cipher blocks up to the text's end are decoded, NULs follow (every
   // write fills a text's slot with NULs after its end).
   void DecodeText(const void* source, void* dest, bool encrypt, int size);
+  // Encrypted values of one record (TEncrypt::TSlot), each as DecodeText or
+  // DecodeBuffer would, under one entry of the lock section.
+  void DecodeSlots(const TEncrypt::TSlot* values, int count);
 
   // The one-byte lock at offset 1 between processes (disk files only).
   // Re-entrant: a nested Lock of the same object only counts. A waiting

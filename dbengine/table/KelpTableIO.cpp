@@ -541,6 +541,40 @@ void TKelpTableIO::DecodeField(int fieldNo, const uint8_t* image, uint8_t* dest,
   DecodeFieldInto(fieldNo, image, dest, destSize, plain);
 }
 
+void TKelpTableIO::DecodeFields(const uint8_t* image, const TFieldDest* fields, int count) {
+  CheckLoaded();
+  std::vector<uint8_t>& plain = decodePlain_;
+  std::vector<TEncrypt::TSlot>& values = decodeSlots_;
+  std::vector<const TFieldDest*>& coded = decodeFields_;  // the fields of values, in order
+  values.clear();
+  coded.clear();
+  for (int i = 0; i < count; ++i) {
+    const TFieldDest& field = fields[i];
+    const auto f = std::size_t(field.FieldNo);
+    if (field.FieldNo < 0 || f >= fieldDefs_.size() || field.DestSize <= 0) continue;
+    if (!ShouldEncrypt(field.FieldNo)) {
+      std::vector<uint8_t> scratch;  // only for a buffer smaller than the slot
+      DecodeFieldInto(field.FieldNo, image, field.Dest, field.DestSize, scratch);
+      continue;
+    }
+    if (plain.size() < std::size_t(recordSize_)) plain.resize(std::size_t(recordSize_));
+    const int32_t off = fieldOffsets_[f];
+    values.push_back({image + off, plain.data() + off, slotSizes_[f], IsTextField(field.FieldNo)});
+    coded.push_back(&field);
+  }
+  if (values.empty()) return;
+  io_.DecodeSlots(values.data(), int(values.size()));
+  // What fits is handed over, as DecodeFieldInto does.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto slot = std::size_t(values[i].Size);
+    const auto size = std::size_t(coded[i]->DestSize);
+    std::memcpy(coded[i]->Dest, values[i].Dest, std::min(slot, size));
+    if (slot < size) std::memset(coded[i]->Dest + slot, 0, size - slot);
+  }
+  explicit_bzero(plain.data(), plain.size());
+  values.clear();
+}
+
 void TKelpTableIO::ReadFieldData(TStream& dest, int32_t recordNo, int fieldNo) {
   CheckLoaded();
   if (recordNo < 0 || recordNo >= header_.RecordCount || fieldNo < 0 || std::size_t(fieldNo) >= fieldDefs_.size())

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dbengine/coding/EncryptBase.h"
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpIndexList.h"
@@ -150,6 +151,14 @@ class TKelpTableIO {
   // A field (not a blob) a read left coded in the record image it kept
   // (TFieldBuffers::DeferredImage), decoded into dest as the read would have.
   void DecodeField(int fieldNo, const uint8_t* image, uint8_t* dest, int destSize);
+  // Several such fields of one image at once, each as DecodeField would:
+  // the encrypted slots go through the cipher together.
+  struct TFieldDest {
+    int FieldNo;
+    uint8_t* Dest;
+    int DestSize;
+  };
+  void DecodeFields(const uint8_t* image, const TFieldDest* fields, int count);
   // The blob whose descriptor lies at descriptorPos, decoded into dest as
   // TKelpDBFileIO::ReadBlobData does, from the bytes the read-ahead keeps
   // while no writer has changed the table since they were read. False (dest
@@ -306,6 +315,11 @@ class TKelpTableIO {
   uint64_t seenGeneration_ = 0;
   uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
   TKelpReadAhead readAhead_;
+  // DecodeFields' work space, kept from call to call (the plain bytes are
+  // wiped after each).
+  std::vector<uint8_t> decodePlain_;
+  std::vector<TEncrypt::TSlot> decodeSlots_;
+  std::vector<const TFieldDest*> decodeFields_;
 };
 
 }  // namespace quillo

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dbengine/coding/CipherTestUtil.h"
 #include "dbengine/coding/Enc_Blowfish.h"
@@ -190,6 +191,59 @@ TEST(BlockModes, ShortValuesFromTheInitialVector) {
     c->EncodeBuffer(value, second, 4);
     c->Done();
     EXPECT_NE(ToHex(Bytes(first, first + 4)), ToHex(Bytes(second, second + 4))) << kind.name;
+  }
+}
+
+// A record's values decoded together give what each slot decoded alone from
+// the vector gives (a text up to its first NUL, then zeros): values of every
+// length around the block edges, texts ending in any piece or not at all,
+// decoded in place or elsewhere, every cipher and mode.
+TEST(BlockModes, SlotsDecodedTogetherMatchEachAlone) {
+  const int sizes[] = {0, 1, 4, 7, 8, 9, 15, 16, 17, 21, 31, 32, 33, 41, 63, 64, 65, 201, 251};
+  for (const Kind& kind : kKinds) {
+    for (int mode = cmMode0; mode <= cmECB; ++mode) {
+      auto c = Keyed(kind, mode);
+      std::vector<Bytes> coded, expected;
+      std::vector<bool> text;
+      uint32_t seed = 1;
+      for (int size : sizes)
+        for (int kindOfValue = 0; kindOfValue < 3; ++kindOfValue) {  // number, short text, text without end
+          Bytes plain = Pattern(std::size_t(size), ++seed);
+          for (auto& b : plain) b = uint8_t(b | 1);  // no NUL of its own
+          const bool isText = kindOfValue > 0;
+          if (kindOfValue == 1 && size > 0) plain[seed % std::size_t(size)] = 0;
+          Bytes code(plain.size()), back(plain.size());
+          c->EncodeBuffer(plain.data(), code.data(), size);
+          c->Done();
+          c->DecodeBuffer(code.data(), back.data(), size);
+          c->Done();
+          if (isText)
+            for (std::size_t k = 0; k < back.size(); ++k)
+              if (back[k] == 0) {
+                std::fill(back.begin() + long(k), back.end(), uint8_t(0));
+                break;
+              }
+          coded.push_back(code);
+          expected.push_back(back);
+          text.push_back(isText);
+        }
+      std::vector<Bytes> out(coded.size());
+      std::vector<TEncrypt::TSlot> values;
+      for (std::size_t i = 0; i < coded.size(); ++i) {
+        out[i] = i % 2 ? coded[i] : Bytes(coded[i].size(), 0xAA);
+        values.push_back({i % 2 ? out[i].data() : coded[i].data(), out[i].data(), int(coded[i].size()), text[i]});
+      }
+      Bytes half(5);
+      c->DecodeBuffer(half.data(), half.data(), 5);  // chaining left mid-way before
+      c->DecodeSlots(values.data(), int(values.size()));
+      for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ(ToHex(out[i]), ToHex(expected[i])) << kind.name << " mode " << mode << " slot " << i;
+      Bytes again(coded.back().size());
+      c->DecodeBuffer(coded.back().data(), again.data(), int(again.size()));  // chaining back at the vector
+      c->Done();
+      EXPECT_EQ(ToHex(Bytes(again.begin(), again.begin() + 8)), ToHex(Bytes(expected.back().begin(), expected.back().begin() + 8)))
+          << kind.name << " mode " << mode;
+    }
   }
 }
 
