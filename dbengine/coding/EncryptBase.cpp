@@ -42,6 +42,7 @@ TEncrypt::~TEncrypt() {
   Wipe(vector_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(feedback_.get(), static_cast<std::size_t>(BlockSize()));
   Wipe(vectorKey_.get(), static_cast<std::size_t>(BlockSize()));
+  Wipe(keyFingerprint_, sizeof keyFingerprint_);
   Wipe(state_.get(), static_cast<std::size_t>(StateSize()));
 }
 
