@@ -14,6 +14,7 @@
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/format/KelpDBSlots.h"
 #include "dbengine/table/OptimBlobStream.h"
+#include "dbengine/table/internal/KelpChainWalk.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
@@ -70,58 +71,13 @@ class ListFiller {
   std::size_t size_ = 0;
 };
 
-// The first link into records an interrupted append left uncounted.
-struct ChainWalk {
-  bool Dangling = false;
-  int32_t Pred = -1;     // the last counted record before it (-1: the head)
-  int32_t NewNext = -1;  // the first counted record after them
-};
-
-// Fills list with the live records of a chain, from head on (see
-// LoadIndexChain). With seen, every record is marked and a repeated one ends
-// the chain. Without, a chain that repeats a record would loop: the walk
-// gives up (answers false) once it took more steps than there are links, so
-// only such a chain pays for the marks.
-bool WalkChain(int32_t head, int32_t count, const std::vector<int32_t>& next, const TRecordTabItems& tab,
-               std::vector<bool>* seen, TKelpIndexList& list, ChainWalk& walk) {
-  ListFiller order(list);
-  const std::size_t links = next.size();
-  std::size_t steps = 0;
-  bool looped = false;
-  auto enter = [&](int32_t r) {
-    if (seen) {
-      if ((*seen)[std::size_t(r)]) return false;
-      (*seen)[std::size_t(r)] = true;
-      return true;
-    }
-    looped = ++steps > links;
-    return !looped;
-  };
-  int32_t lastCounted = -1;
-  int32_t r = head;
-  while (r >= 0 && std::size_t(r) < links && enter(r)) {
-    if (r >= count) {
-      int32_t after = next[std::size_t(r)];
-      while (after >= count && std::size_t(after) < links && enter(after)) after = next[std::size_t(after)];
-      if (looped) break;
-      if (after >= count) after = -1;
-      if (!walk.Dangling) walk = {true, lastCounted, after};
-      r = after;
-      continue;
-    }
-    lastCounted = r;
-    if (tab[std::size_t(r)].Deleted == 0) order.Add({tab[std::size_t(r)].Offset, r});
-    r = next[std::size_t(r)];
-  }
-  order.Flush();
-  return !looped;
-}
 }  // namespace
 
 TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database)
     : io_(database), keyScratch_(std::make_unique<PlainRecord>()) {}
 
-TKelpTableIO::~TKelpTableIO() = default;
+// A dataset's copy of the shown list may outlive us: it gets its items now.
+TKelpTableIO::~TKelpTableIO() { DropShownTail(); }
 
 // ---- open, load, unload ----
 
@@ -142,7 +98,7 @@ void TKelpTableIO::OpenShowing(const std::string& indexName) {
     if (indexNo >= 0) {
       // A damaged chain fails the open as its first use would have.
       ScopeFailure unload([&] { Unload(); });
-      LoadIndexChain(indexNo);
+      LoadIndexChain(indexNo, true);
       chainLoaded_[std::size_t(indexNo)] = true;
     }
   }
@@ -173,9 +129,9 @@ void TKelpTableIO::Reload() {
 }
 
 void TKelpTableIO::Unload() {
+  DropShownTail();
   fieldDefs_.clear();
   indexDefs_.clear();
-  lists_.clear();
   keys_.clear();
   keyLayouts_.clear();
   recordTab_.clear();
@@ -199,6 +155,7 @@ void TKelpTableIO::MarkStale() {
 }
 
 void TKelpTableIO::LoadLocked() {
+  DropShownTail();
   loaded_ = false;
   stale_ = true;
   io_.ChangeCount(0);
@@ -249,12 +206,10 @@ void TKelpTableIO::LoadLocked() {
   ++loadCount_;
 }
 
-// Reads every chunk of the index's tab and follows its chain from the head.
-// A link may pass through a record that is not counted yet (an append cut
-// short before the record count was written): such records are not taken,
-// the chain is followed through them, and the link is noted for repair. A
-// repeated record ends the chain.
-void TKelpTableIO::LoadIndexChain(int indexNo) {
+// Reads every chunk of the index's tab and follows its chain from the head
+// (TKelpChainWalk). Lazily, the walk waits for the list's readers: the list
+// is promised the table's live records, which a sound chain links each once.
+void TKelpTableIO::LoadIndexChain(int indexNo, bool lazily) {
   const auto& x = header_.Indexes[std::size_t(indexNo)];
   const int32_t count = header_.RecordCount;
   auto& chunks = indexTabChunks_[std::size_t(indexNo)];
@@ -283,18 +238,58 @@ void TKelpTableIO::LoadIndexChain(int indexNo) {
     offset = int32_t(GetLE32(chunk.data()));
   }
   TKelpIndexList& list = lists_[std::size_t(indexNo) + 1];
-  ChainWalk walk;
-  if (!WalkChain(x.Head, count, next, recordTab_, nullptr, list, walk)) {
-    std::vector<bool> seen(next.size(), false);
-    walk = {};
-    WalkChain(x.Head, count, next, recordTab_, &seen, list, walk);
+  if (lazily) {
+    FinishShownTail();  // none after a load; kept sound whatever the caller
+    shownTail_ = std::make_shared<TKelpChainTail>(x.Head, count, std::move(next), recordTab_);
+    shownTailIndex_ = indexNo;
+    list.Promise(shownTail_, LiveRecordCount());
+    return;
   }
-  if (walk.Dangling) dangling_.push_back({indexNo, walk.Pred, walk.NewNext});
+  ListFiller order(list);
+  auto add = [&](const TKelpListItem& item) { order.Add(item); };
+  TKelpChainWalk walk(x.Head, count, next, recordTab_, false);
+  if (!walk.Walk(INT64_MAX, add) && walk.Looped()) {
+    order.Flush();
+    ListFiller again(list);  // empties the list
+    TKelpChainWalk marked(x.Head, count, next, recordTab_, true);
+    marked.Walk(INT64_MAX, [&](const TKelpListItem& item) { again.Add(item); });
+    again.Flush();
+    NoteDangling(indexNo, marked.Dangling());
+  } else {
+    order.Flush();
+    NoteDangling(indexNo, walk.Dangling());
+  }
   // Datasets copy index lists and look records up in their copies (filters,
   // bookmarks): mapped here, every copy shares the map.
-  lists_[std::size_t(indexNo) + 1].MapRecords();
+  list.MapRecords();
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
+}
+
+void TKelpTableIO::NoteDangling(int indexNo, const TChainDangling& d) {
+  if (d.Dangling) dangling_.push_back({indexNo, d.Pred, d.NewNext});
+}
+
+int32_t TKelpTableIO::LiveRecordCount() const {
+  return int32_t(std::count_if(recordTab_.begin(), recordTab_.end(), [](const TRecordTabItem& i) { return i.Deleted == 0; }));
+}
+
+// Before anything changes the record tab or the links: the walk runs to its
+// end, every copy of the list can take its items from it, and the links and
+// any link to repair are the table I/O's again.
+void TKelpTableIO::FinishShownTail() {
+  if (!shownTail_) return;
+  const std::shared_ptr<TKelpChainTail> tail = std::move(shownTail_);
+  nextLinks_[std::size_t(shownTailIndex_)] = tail->FinishAndTakeLinks();
+  NoteDangling(shownTailIndex_, tail->Dangling());
+}
+
+// Before the lists are dropped or loaded afresh: a walk no copy shares any
+// more is dropped unfinished.
+void TKelpTableIO::DropShownTail() {
+  lists_.clear();
+  if (shownTail_ && shownTail_.use_count() > 1) FinishShownTail();
+  shownTail_.reset();
 }
 
 // List 0 comes from the record tab as loaded (and kept by every write since),
@@ -380,6 +375,7 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
 void TKelpTableIO::SyncWithFile(bool allChains) {
+  FinishShownTail();
   // The load plays back a modify another writer left half done.
   if (ChangedSinceLoad()) LoadLocked();
   EnsurePhysical();  // writes keep list 0 beside the record tab

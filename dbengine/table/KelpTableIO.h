@@ -40,6 +40,10 @@
 namespace quillo {
 
 class TKelpDBFileIO;
+namespace kelptableio {
+struct TChainDangling;
+class TKelpChainTail;
+}  // namespace kelptableio
 
 // What the table I/O tells the dataset that called it about the lists.
 class TKelpTableEvents {
@@ -168,7 +172,14 @@ class TKelpTableIO {
   void LoadLocked();
   // The index OpenShowing loads with the table: -1 for list 0.
   int IndexShownFirst(const std::string& indexName) const;
-  void LoadIndexChain(int indexNo);
+  // Lazily: the list is promised and walked as it is read (OpenShowing).
+  void LoadIndexChain(int indexNo, bool lazily = false);
+  void NoteDangling(int indexNo, const kelptableio::TChainDangling& d);
+  int32_t LiveRecordCount() const;
+  // The shown list's walk, run to its end before the record tab or the links
+  // change; dropped unfinished with the lists when no copy shares it.
+  void FinishShownTail();
+  void DropShownTail();
   // The index's chain and list, loaded on first use (takes the file lock).
   void EnsureChain(int indexNo);
   // List 0, built from the record tab on first use (no file access). Every
@@ -297,6 +308,9 @@ class TKelpTableIO {
     int32_t NewNext;
   };
   std::vector<DanglingLink> dangling_;
+  // The walk of the list OpenShowing loaded, while it waits for readers.
+  std::shared_ptr<kelptableio::TKelpChainTail> shownTail_;
+  int shownTailIndex_ = -1;
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
   uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
