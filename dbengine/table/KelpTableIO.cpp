@@ -10,6 +10,7 @@
 
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/file/KelpTabSteps.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/format/KelpDBSlots.h"
@@ -93,14 +94,9 @@ void TKelpTableIO::OpenShowing(const std::string& indexName) {
   }
   {
     TKelpDBFileLock lock(io_);
-    LoadLocked();
-    const int indexNo = IndexShownFirst(indexName);
-    if (indexNo >= 0) {
-      // A damaged chain fails the open as its first use would have.
-      ScopeFailure unload([&] { Unload(); });
-      LoadIndexChain(indexNo, true);
-      chainLoaded_[std::size_t(indexNo)] = true;
-    }
+    // A damaged chain fails the open as its first use would have.
+    ScopeFailure unload([&] { Unload(); });
+    LoadLocked(&indexName);
   }
   ++openCount_;
 }
@@ -154,7 +150,7 @@ void TKelpTableIO::MarkStale() {
   ++*generation_;  // the others load afresh too
 }
 
-void TKelpTableIO::LoadLocked() {
+void TKelpTableIO::LoadLocked(const std::string* showing) {
   DropShownTail();
   loaded_ = false;
   stale_ = true;
@@ -185,7 +181,6 @@ void TKelpTableIO::LoadLocked() {
   indexDefs_.clear();
   for (const auto& x : header_.Indexes) indexDefs_.push_back({x.Name, x.Options, x.KeyFields()});
 
-  io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
   const std::size_t indexCount = header_.Indexes.size();
   lists_.assign(indexCount + 1, TKelpIndexList());
   keys_.assign(indexCount, TKelpKeyCache());
@@ -199,6 +194,9 @@ void TKelpTableIO::LoadLocked() {
   nextLinks_.assign(indexCount, std::vector<int32_t>());
   physicalLoaded_ = false;                 // list 0 on first use
   chainLoaded_.assign(indexCount, false);  // each on first use
+  const int shown = showing ? IndexShownFirst(*showing) : -1;
+  if (shown >= 0) LoadTabsShowing(shown);
+  else io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
   TrustStoredAutoInc();
 
   loaded_ = true;
@@ -207,44 +205,57 @@ void TKelpTableIO::LoadLocked() {
 }
 
 // Reads every chunk of the index's tab and follows its chain from the head
-// (TKelpChainWalk). Lazily, the walk waits for the list's readers: the list
-// is promised the table's live records, which a sound chain links each once.
-void TKelpTableIO::LoadIndexChain(int indexNo, bool lazily) {
+// (TKelpChainWalk).
+void TKelpTableIO::LoadIndexChain(int indexNo) {
+  if (!ChainStored(indexNo)) return;
+  std::vector<int32_t> next;
+  const auto& x = header_.Indexes[std::size_t(indexNo)];
+  TKelpIndexLinkSteps links(x.TabOffset, header_.RecordCount, io_.FileSize(), indexTabChunks_[std::size_t(indexNo)],
+                            next);
+  ReadTab(io_, links);
+  TakeChain(indexNo, std::move(next));
+}
+
+// The record tab and the shown index's links in one pass over the file (a
+// read for each pair of chunks lying close); the shown list is walked lazily.
+void TKelpTableIO::LoadTabsShowing(int indexNo) {
+  if (!ChainStored(indexNo)) {
+    io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
+  } else {
+    std::vector<int32_t> next;
+    const int64_t fileSize = io_.FileSize();
+    TKelpRecordTabSteps records(header_, fileSize, recordTab_, recordTabChunks_);
+    TKelpIndexLinkSteps links(header_.Indexes[std::size_t(indexNo)].TabOffset, header_.RecordCount, fileSize,
+                              indexTabChunks_[std::size_t(indexNo)], next);
+    ReadTabsSideBySide(io_, records, links);
+    PromiseChain(indexNo, std::move(next), records.Live());
+  }
+  chainLoaded_[std::size_t(indexNo)] = true;
+}
+
+// False for an empty table; a counted table without the index's tab is
+// invalid.
+bool TKelpTableIO::ChainStored(int indexNo) const {
+  const int32_t count = header_.RecordCount;
+  if (count > 0 && header_.Indexes[std::size_t(indexNo)].TabOffset != 0) return true;
+  if (count > 0) InvalidFile(io_);
+  return false;
+}
+
+// The walk waits for the list's readers: the list is promised the table's
+// live records, which a sound chain links each once.
+void TKelpTableIO::PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live) {
+  FinishShownTail();  // none after a load; kept sound whatever the caller
+  shownTail_ = std::make_shared<TKelpChainTail>(header_.Indexes[std::size_t(indexNo)].Head, header_.RecordCount,
+                                                std::move(next), recordTab_);
+  shownTailIndex_ = indexNo;
+  lists_[std::size_t(indexNo) + 1].Promise(shownTail_, live);
+}
+
+void TKelpTableIO::TakeChain(int indexNo, std::vector<int32_t> next) {
   const auto& x = header_.Indexes[std::size_t(indexNo)];
   const int32_t count = header_.RecordCount;
-  auto& chunks = indexTabChunks_[std::size_t(indexNo)];
-  if (count == 0 || x.TabOffset == 0) {
-    if (count > 0) InvalidFile(io_);
-    return;
-  }
-  const int32_t chunkCount = (count + kChunkItems - 1) / kChunkItems;
-  const int64_t fileSize = io_.FileSize();
-  std::vector<int32_t> next;
-  next.reserve(std::size_t(chunkCount + 1) * kChunkItems);
-  std::vector<uint8_t> chunk(kIndexTabChunkSize);
-  std::vector<int32_t> visited;
-  int32_t offset = x.TabOffset;
-  // The chunk after the counted ones is read too when one is linked: an
-  // interrupted append may have started it.
-  for (int32_t c = 0; c <= chunkCount; ++c) {
-    const bool valid = offset >= kPrologueSize && int64_t(offset) + kIndexTabChunkSize <= fileSize &&
-                       std::find(visited.begin(), visited.end(), offset) == visited.end();
-    if (c == chunkCount && (offset == 0 || !valid)) break;
-    if (!valid) InvalidFile(io_);
-    visited.push_back(offset);
-    if (c < chunkCount) chunks.push_back(offset);
-    io_.ReadBuffer(chunk.data(), offset, chunk.size());
-    for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
-    offset = int32_t(GetLE32(chunk.data()));
-  }
   TKelpIndexList& list = lists_[std::size_t(indexNo) + 1];
-  if (lazily) {
-    FinishShownTail();  // none after a load; kept sound whatever the caller
-    shownTail_ = std::make_shared<TKelpChainTail>(x.Head, count, std::move(next), recordTab_);
-    shownTailIndex_ = indexNo;
-    list.Promise(shownTail_, LiveRecordCount());
-    return;
-  }
   ListFiller order(list);
   auto add = [&](const TKelpListItem& item) { order.Add(item); };
   TKelpChainWalk walk(x.Head, count, next, recordTab_, false);
@@ -268,10 +279,6 @@ void TKelpTableIO::LoadIndexChain(int indexNo, bool lazily) {
 
 void TKelpTableIO::NoteDangling(int indexNo, const TChainDangling& d) {
   if (d.Dangling) dangling_.push_back({indexNo, d.Pred, d.NewNext});
-}
-
-int32_t TKelpTableIO::LiveRecordCount() const {
-  return int32_t(std::count_if(recordTab_.begin(), recordTab_.end(), [](const TRecordTabItem& i) { return i.Deleted == 0; }));
 }
 
 // Before anything changes the record tab or the links: the walk runs to its

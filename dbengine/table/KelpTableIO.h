@@ -169,13 +169,17 @@ class TKelpTableIO {
   struct PlainRecord;
 
   void CheckLoaded() const;
-  void LoadLocked();
+  // With showing, the index a dataset shows (by name, see IndexShownFirst)
+  // comes with the load, its list walked as it is read.
+  void LoadLocked(const std::string* showing = nullptr);
   // The index OpenShowing loads with the table: -1 for list 0.
   int IndexShownFirst(const std::string& indexName) const;
-  // Lazily: the list is promised and walked as it is read (OpenShowing).
-  void LoadIndexChain(int indexNo, bool lazily = false);
+  void LoadIndexChain(int indexNo);
+  void LoadTabsShowing(int indexNo);
+  bool ChainStored(int indexNo) const;
+  void TakeChain(int indexNo, std::vector<int32_t> next);
+  void PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live);
   void NoteDangling(int indexNo, const kelptableio::TChainDangling& d);
-  int32_t LiveRecordCount() const;
   // The shown list's walk, run to its end before the record tab or the links
   // change; dropped unfinished with the lists when no copy shares it.
   void FinishShownTail();

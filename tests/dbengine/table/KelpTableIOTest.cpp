@@ -275,6 +275,40 @@ TEST(KelpTableIO, OpeningOnADamagedChainFailsAndLeavesTheTableClosed) {
   EXPECT_ANY_THROW(again.IndexList(1));
 }
 
+// Opening for a dataset reads the record tab and the shown index's tab side
+// by side, a pair of chunks in one read where they lie close. Large memos
+// put some pairs far apart: the tabs and the order are those a plain load
+// reads, in every group of chunks.
+TEST(KelpTableIO, OpeningShowingAnIndexReadsWhatALoadReads) {
+  TableFixture t({{"N", ftInteger, 0, 0}, {"V", ftMemo, 0, 0}}, {{"Down", tiDescending, {"N"}}});
+  const int32_t records = 2 * kelpdb::kChunkItems + 7;  // three groups of chunks
+  for (int32_t n = 0; n < records; ++n) {
+    Row row(*t.table);
+    row.Set<int32_t>(0, (n * 389) % records);
+    // The memo at a group's first record lies between its record-tab chunk
+    // and its index-tab chunks.
+    if (n % kelpdb::kChunkItems == 0 && n > 0) row.SetBlob(1, std::string(std::size_t(70000 + n), 'v'));
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  std::unique_ptr<TKelpDBFileIO> io2;
+  auto loaded = t.Reloaded(io2);
+  std::unique_ptr<TKelpDBFileIO> io3 = OpenDatabase(t.file);
+  TKelpTableIO shown(*io3);
+  shown.SetTableName("T");
+  shown.OpenShowing("Down");
+  EXPECT_EQ(shown.IndexList(0).ToVector(), loaded->IndexList(0).ToVector());
+  EXPECT_EQ(shown.IndexList(1).ToVector(), loaded->IndexList(1).ToVector());
+  EXPECT_EQ(shown.IndexList(1).Count(), records);
+  // The links came too: a write relinks from them.
+  Row row(*t.table);
+  row.Set<int32_t>(0, records + 1);
+  shown.AppendRecord(row.Buffers(), false);
+  std::unique_ptr<TKelpDBFileIO> io4;
+  auto again = t.Reloaded(io4);
+  EXPECT_EQ(RecordNos(again->IndexList(1)).front(), records);
+  EXPECT_EQ(again->IndexList(1).ToVector(), shown.IndexList(1).ToVector());
+}
+
 TEST(KelpTableIO, ModifyMovesRecordAndRelinksChain) {
   TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
   for (int32_t n : {1, 2, 3, 4}) {
