@@ -249,6 +249,7 @@ void TKelpTableIO::PromiseChain(int indexNo, std::vector<int32_t> next, int32_t 
   shownTail_ = std::make_shared<TKelpChainTail>(header_.Indexes[std::size_t(indexNo)].Head, header_.RecordCount,
                                                 std::move(next), recordTab_);
   shownTailIndex_ = indexNo;
+  shownHandedOut_ = false;
   lists_[std::size_t(indexNo) + 1].Promise(shownTail_, live);
 }
 
@@ -450,7 +451,16 @@ const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
   auto* self = const_cast<TKelpTableIO*>(this);
   if (listNo == 0) self->EnsurePhysical();
   else if (!chainLoaded_[std::size_t(listNo) - 1]) self->EnsureChain(listNo - 1);
-  return lists_[std::size_t(listNo)];
+  const TKelpIndexList& list = lists_[std::size_t(listNo)];
+  // The shown list is walked lazily for the dataset that opened the table.
+  // Asked for again (another dataset, a filter, a search), it is walked whole
+  // and mapped once here, so every later copy shares its blocks and map
+  // instead of filling its own.
+  if (list.Promised()) {
+    if (self->shownHandedOut_) list.MapRecords();
+    self->shownHandedOut_ = true;
+  }
+  return list;
 }
 
 int TKelpTableIO::GetPrimaryIndex() const {

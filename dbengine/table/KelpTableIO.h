@@ -315,6 +315,7 @@ class TKelpTableIO {
   // The walk of the list OpenShowing loaded, while it waits for readers.
   std::shared_ptr<kelptableio::TKelpChainTail> shownTail_;
   int shownTailIndex_ = -1;
+  bool shownHandedOut_ = false;  // IndexList gave the promised list out once
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
   uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
