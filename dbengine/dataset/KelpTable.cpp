@@ -120,9 +120,11 @@ void TKelpTable::InternalClose() {
   // The next open may bring other fields: a filter is parsed again then.
   if (filter_) filter_->Forget();
   FreeKeyBuffers();
+  // Our list goes first: a shown list still being walked is then dropped
+  // with the table's, not walked to its end.
+  recordList_.Clear();
   if (tableIO_) tableIO_->Close();
   tableIO_ = nullptr;
-  recordList_.Clear();
   tableFields_.clear();
   BindFields(false);
   if (DefaultFields()) DestroyFields();

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "dbengine/coding/Hash_SHA.h"
+#include "dbengine/file/KelpTabSteps.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
@@ -510,21 +511,12 @@ bool ReadChunkChain(TKelpDBFileIO& io, int32_t first, int32_t wanted, int32_t ch
 
 void TKelpDBFileIO::LoadRecordTab(const TKelpTableHeader& header, TRecordTabItems& items,
                                   TIntegerAry& chunkOffsets) {
-  items.clear();
-  const int64_t fileSize = FileSize();
-  bool ok = ReadChunkChain(*this, header.FirstChunk, header.RecordCount, kRecordTabChunkSize,
-                           kRecordTabItemSize, chunkOffsets, [&](int32_t n, const uint8_t* p) {
-                             TRecordTabItem item{int32_t(GetLE32(p)), p[kRecordTabDeletedRel]};
-                             if (item.Offset < kPrologueSize || item.Offset >= fileSize) return false;
-                             if (n == 0) items.reserve(std::size_t(header.RecordCount));
-                             items.push_back(item);
-                             return true;
-                           });
-  if (!ok) {
+  TKelpRecordTabSteps steps(header, FileSize(), items, chunkOffsets);
+  ScopeFailure forget([&] {
     items.clear();
     chunkOffsets.clear();
-    InvalidFile();
-  }
+  });
+  ReadTab(*this, steps);
 }
 
 void TKelpDBFileIO::LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,

@@ -11,6 +11,7 @@ constexpr int32_t kFillBlock = 256;  // blocks built in one go are half full
 }
 
 TKelpListItem TKelpIndexList::operator[](int32_t pos) const {
+  if (pos >= count_ && tail_) Fill(pos + 1);
   if (pos < 0 || pos >= count_) DatabaseError("List index out of bounds");
   int32_t ord = BlockAt(pos);
   return (*pool_[std::size_t(order_[std::size_t(ord)])])[std::size_t(pos - starts_[std::size_t(ord)])];
@@ -92,6 +93,7 @@ void TKelpIndexList::Renumber(int32_t fromOrdinal) {
 }
 
 void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
+  FillAll();
   if (pos < 0 || pos > count_) DatabaseError("List index out of bounds");
   if (item.RecordNo < 0) DatabaseError("General error");
   if (order_.empty()) {
@@ -119,6 +121,7 @@ void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
 }
 
 void TKelpIndexList::Delete(int32_t pos) {
+  FillAll();
   if (pos < 0 || pos >= count_) DatabaseError("List index out of bounds");
   int32_t ord = BlockAt(pos);
   int32_t id = order_[std::size_t(ord)];
@@ -142,6 +145,7 @@ void TKelpIndexList::Delete(int32_t pos) {
 }
 
 void TKelpIndexList::Move(int32_t from, int32_t to) {
+  FillAll();
   if (from == to) return;
   TKelpListItem item = (*this)[from];
   Delete(from);
@@ -157,6 +161,30 @@ void TKelpIndexList::Clear() {
   pages_.clear();
   mapped_ = true;
   count_ = 0;
+  tail_.reset();
+  promised_ = 0;
+}
+
+void TKelpIndexList::Promise(std::shared_ptr<TKelpListSource> source, int32_t count) {
+  Clear();
+  if (count <= 0 || !source) return;
+  tail_ = std::move(source);
+  promised_ = count;
+}
+
+void TKelpIndexList::Fill(int32_t wanted) const {
+  auto* self = const_cast<TKelpIndexList*>(this);  // filled in place (see the header)
+  const std::shared_ptr<TKelpListSource> source = tail_;
+  // A run at a time: reading down a screen takes one walk step per row.
+  wanted = std::min(promised_, std::max(wanted, count_ + kFillBlock));
+  source->Produce(wanted);
+  const auto& items = source->Items();
+  const int32_t ready = std::min(int32_t(items.size()), promised_);
+  if (ready > count_) self->AppendItems(items.data() + count_, std::size_t(ready - count_));
+  if (count_ >= promised_ || source->Ended()) {
+    self->tail_.reset();
+    self->promised_ = 0;
+  }
 }
 
 void TKelpIndexList::Assign(const std::vector<TKelpListItem>& items) {
@@ -165,6 +193,11 @@ void TKelpIndexList::Assign(const std::vector<TKelpListItem>& items) {
 }
 
 void TKelpIndexList::Append(const TKelpListItem* items, std::size_t count) {
+  FillAll();
+  AppendItems(items, count);
+}
+
+void TKelpIndexList::AppendItems(const TKelpListItem* items, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     if (items[i].RecordNo < 0) DatabaseError("General error");
   if (count > 0 && mapped_) {
@@ -189,6 +222,7 @@ void TKelpIndexList::Append(const TKelpListItem* items, std::size_t count) {
 }
 
 int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {
+  FillAll();
   int32_t id = MappedBlock(recordNo);
   if (id < 0) return -1;
   int32_t ord = ordinal_[std::size_t(id)];
@@ -199,6 +233,7 @@ int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {
 }
 
 std::vector<TKelpListItem> TKelpIndexList::ToVector() const {
+  FillAll();
   std::vector<TKelpListItem> out;
   out.reserve(std::size_t(count_));
   for (int32_t id : order_) {

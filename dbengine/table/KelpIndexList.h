@@ -13,6 +13,10 @@
 //
 // A list filled in one go (Assign, Append) builds its record map only when a
 // record is first looked up: showing a table in key order never needs it.
+//
+// A list may also be promised: it knows its length and takes its items from a
+// source as positions are first read (the first screen reads 40 of 100 000);
+// every other use takes the rest first. Copies share the source.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,9 +29,24 @@ struct TKelpListItem {
   bool operator==(const TKelpListItem&) const = default;
 };
 
+// Hands a promised list its items in order, as far as they are wanted.
+class TKelpListSource {
+ public:
+  virtual ~TKelpListSource() = default;
+  // Makes the first `wanted` items ready; fewer only when the source ends.
+  virtual void Produce(int32_t wanted) = 0;
+  virtual bool Ended() const = 0;
+  const std::vector<TKelpListItem>& Items() const { return items_; }
+
+ protected:
+  std::vector<TKelpListItem> items_;
+};
+
 class TKelpIndexList {
  public:
-  int32_t Count() const { return count_; }
+  // A promised list answers its promise until the source ends short of it (a
+  // damaged chain): from then on, the items it got.
+  int32_t Count() const { return tail_ ? promised_ : count_; }
   TKelpListItem operator[](int32_t pos) const;
   // Inserts before pos (pos = Count appends).
   void Insert(int32_t pos, const TKelpListItem& item);
@@ -42,11 +61,15 @@ class TKelpIndexList {
   // full, as Assign builds them); the record map waits for the first lookup.
   void Append(const TKelpListItem* items, std::size_t count);
   void Append(const TKelpListItem& item) { Append(&item, 1); }
+  // Empties the list and promises count items, taken from source on demand.
+  void Promise(std::shared_ptr<TKelpListSource> source, int32_t count);
+  bool Promised() const { return tail_ != nullptr; }
   // Position of the record, -1 when it is not in the list.
   int32_t PosOfRecord(int32_t recordNo) const;
   // Builds the record map now when it waits for the first lookup, so copies
   // taken afterwards share its pages instead of each building its own.
   void MapRecords() const {
+    FillAll();
     if (!mapped_) BuildMap();
   }
   std::vector<TKelpListItem> ToVector() const;
@@ -66,6 +89,14 @@ class TKelpIndexList {
   // The record map of every item, when it was left out by Append or Assign.
   void BuildMap() const;
   int32_t NewBlock();
+  void AppendItems(const TKelpListItem* items, std::size_t count);
+  // Takes items from the source up to position wanted (in runs), or all.
+  // Filling changes nothing a caller sees but Count after a short source, so
+  // the const readers fill in place.
+  void Fill(int32_t wanted) const;
+  void FillAll() const {
+    if (tail_) Fill(promised_);
+  }
 
   std::vector<std::shared_ptr<Block>> pool_;     // by block id; null for a free id
   std::vector<int32_t> freeIds_;                 // ids of emptied blocks
@@ -77,6 +108,8 @@ class TKelpIndexList {
   mutable std::vector<std::shared_ptr<MapPage>> pages_;
   mutable bool mapped_ = true;
   int32_t count_ = 0;
+  std::shared_ptr<TKelpListSource> tail_;  // set while items are still to come
+  int32_t promised_ = 0;
 };
 
 }  // namespace quillo

@@ -10,10 +10,12 @@
 
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/file/KelpTabSteps.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/format/KelpDBSlots.h"
 #include "dbengine/table/OptimBlobStream.h"
+#include "dbengine/table/internal/KelpChainWalk.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
@@ -70,58 +72,13 @@ class ListFiller {
   std::size_t size_ = 0;
 };
 
-// The first link into records an interrupted append left uncounted.
-struct ChainWalk {
-  bool Dangling = false;
-  int32_t Pred = -1;     // the last counted record before it (-1: the head)
-  int32_t NewNext = -1;  // the first counted record after them
-};
-
-// Fills list with the live records of a chain, from head on (see
-// LoadIndexChain). With seen, every record is marked and a repeated one ends
-// the chain. Without, a chain that repeats a record would loop: the walk
-// gives up (answers false) once it took more steps than there are links, so
-// only such a chain pays for the marks.
-bool WalkChain(int32_t head, int32_t count, const std::vector<int32_t>& next, const TRecordTabItems& tab,
-               std::vector<bool>* seen, TKelpIndexList& list, ChainWalk& walk) {
-  ListFiller order(list);
-  const std::size_t links = next.size();
-  std::size_t steps = 0;
-  bool looped = false;
-  auto enter = [&](int32_t r) {
-    if (seen) {
-      if ((*seen)[std::size_t(r)]) return false;
-      (*seen)[std::size_t(r)] = true;
-      return true;
-    }
-    looped = ++steps > links;
-    return !looped;
-  };
-  int32_t lastCounted = -1;
-  int32_t r = head;
-  while (r >= 0 && std::size_t(r) < links && enter(r)) {
-    if (r >= count) {
-      int32_t after = next[std::size_t(r)];
-      while (after >= count && std::size_t(after) < links && enter(after)) after = next[std::size_t(after)];
-      if (looped) break;
-      if (after >= count) after = -1;
-      if (!walk.Dangling) walk = {true, lastCounted, after};
-      r = after;
-      continue;
-    }
-    lastCounted = r;
-    if (tab[std::size_t(r)].Deleted == 0) order.Add({tab[std::size_t(r)].Offset, r});
-    r = next[std::size_t(r)];
-  }
-  order.Flush();
-  return !looped;
-}
 }  // namespace
 
 TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database)
     : io_(database), keyScratch_(std::make_unique<PlainRecord>()) {}
 
-TKelpTableIO::~TKelpTableIO() = default;
+// A dataset's copy of the shown list may outlive us: it gets its items now.
+TKelpTableIO::~TKelpTableIO() { DropShownTail(); }
 
 // ---- open, load, unload ----
 
@@ -137,14 +94,9 @@ void TKelpTableIO::OpenShowing(const std::string& indexName) {
   }
   {
     TKelpDBFileLock lock(io_);
-    LoadLocked();
-    const int indexNo = IndexShownFirst(indexName);
-    if (indexNo >= 0) {
-      // A damaged chain fails the open as its first use would have.
-      ScopeFailure unload([&] { Unload(); });
-      LoadIndexChain(indexNo);
-      chainLoaded_[std::size_t(indexNo)] = true;
-    }
+    // A damaged chain fails the open as its first use would have.
+    ScopeFailure unload([&] { Unload(); });
+    LoadLocked(&indexName);
   }
   ++openCount_;
 }
@@ -173,9 +125,9 @@ void TKelpTableIO::Reload() {
 }
 
 void TKelpTableIO::Unload() {
+  DropShownTail();
   fieldDefs_.clear();
   indexDefs_.clear();
-  lists_.clear();
   keys_.clear();
   keyLayouts_.clear();
   recordTab_.clear();
@@ -198,7 +150,8 @@ void TKelpTableIO::MarkStale() {
   ++*generation_;  // the others load afresh too
 }
 
-void TKelpTableIO::LoadLocked() {
+void TKelpTableIO::LoadLocked(const std::string* showing) {
+  DropShownTail();
   loaded_ = false;
   stale_ = true;
   io_.ChangeCount(0);
@@ -228,7 +181,6 @@ void TKelpTableIO::LoadLocked() {
   indexDefs_.clear();
   for (const auto& x : header_.Indexes) indexDefs_.push_back({x.Name, x.Options, x.KeyFields()});
 
-  io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
   const std::size_t indexCount = header_.Indexes.size();
   lists_.assign(indexCount + 1, TKelpIndexList());
   keys_.assign(indexCount, TKelpKeyCache());
@@ -242,6 +194,9 @@ void TKelpTableIO::LoadLocked() {
   nextLinks_.assign(indexCount, std::vector<int32_t>());
   physicalLoaded_ = false;                 // list 0 on first use
   chainLoaded_.assign(indexCount, false);  // each on first use
+  const int shown = showing ? IndexShownFirst(*showing) : -1;
+  if (shown >= 0) LoadTabsShowing(shown);
+  else io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
   TrustStoredAutoInc();
 
   loaded_ = true;
@@ -249,52 +204,100 @@ void TKelpTableIO::LoadLocked() {
   ++loadCount_;
 }
 
-// Reads every chunk of the index's tab and follows its chain from the head.
-// A link may pass through a record that is not counted yet (an append cut
-// short before the record count was written): such records are not taken,
-// the chain is followed through them, and the link is noted for repair. A
-// repeated record ends the chain.
+// Reads every chunk of the index's tab and follows its chain from the head
+// (TKelpChainWalk).
 void TKelpTableIO::LoadIndexChain(int indexNo) {
+  if (!ChainStored(indexNo)) return;
+  std::vector<int32_t> next;
+  const auto& x = header_.Indexes[std::size_t(indexNo)];
+  TKelpIndexLinkSteps links(x.TabOffset, header_.RecordCount, io_.FileSize(), indexTabChunks_[std::size_t(indexNo)],
+                            next);
+  ReadTab(io_, links);
+  TakeChain(indexNo, std::move(next));
+}
+
+// The record tab and the shown index's links in one pass over the file (a
+// read for each pair of chunks lying close); the shown list is walked lazily.
+void TKelpTableIO::LoadTabsShowing(int indexNo) {
+  if (!ChainStored(indexNo)) {
+    io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
+  } else {
+    std::vector<int32_t> next;
+    const int64_t fileSize = io_.FileSize();
+    TKelpRecordTabSteps records(header_, fileSize, recordTab_, recordTabChunks_);
+    TKelpIndexLinkSteps links(header_.Indexes[std::size_t(indexNo)].TabOffset, header_.RecordCount, fileSize,
+                              indexTabChunks_[std::size_t(indexNo)], next);
+    ReadTabsSideBySide(io_, records, links);
+    PromiseChain(indexNo, std::move(next), records.Live());
+  }
+  chainLoaded_[std::size_t(indexNo)] = true;
+}
+
+// False for an empty table; a counted table without the index's tab is
+// invalid.
+bool TKelpTableIO::ChainStored(int indexNo) const {
+  const int32_t count = header_.RecordCount;
+  if (count > 0 && header_.Indexes[std::size_t(indexNo)].TabOffset != 0) return true;
+  if (count > 0) InvalidFile(io_);
+  return false;
+}
+
+// The walk waits for the list's readers: the list is promised the table's
+// live records, which a sound chain links each once.
+void TKelpTableIO::PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live) {
+  FinishShownTail();  // none after a load; kept sound whatever the caller
+  shownTail_ = std::make_shared<TKelpChainTail>(header_.Indexes[std::size_t(indexNo)].Head, header_.RecordCount,
+                                                std::move(next), recordTab_);
+  shownTailIndex_ = indexNo;
+  shownHandedOut_ = false;
+  lists_[std::size_t(indexNo) + 1].Promise(shownTail_, live);
+}
+
+void TKelpTableIO::TakeChain(int indexNo, std::vector<int32_t> next) {
   const auto& x = header_.Indexes[std::size_t(indexNo)];
   const int32_t count = header_.RecordCount;
-  auto& chunks = indexTabChunks_[std::size_t(indexNo)];
-  if (count == 0 || x.TabOffset == 0) {
-    if (count > 0) InvalidFile(io_);
-    return;
-  }
-  const int32_t chunkCount = (count + kChunkItems - 1) / kChunkItems;
-  const int64_t fileSize = io_.FileSize();
-  std::vector<int32_t> next;
-  next.reserve(std::size_t(chunkCount + 1) * kChunkItems);
-  std::vector<uint8_t> chunk(kIndexTabChunkSize);
-  std::vector<int32_t> visited;
-  int32_t offset = x.TabOffset;
-  // The chunk after the counted ones is read too when one is linked: an
-  // interrupted append may have started it.
-  for (int32_t c = 0; c <= chunkCount; ++c) {
-    const bool valid = offset >= kPrologueSize && int64_t(offset) + kIndexTabChunkSize <= fileSize &&
-                       std::find(visited.begin(), visited.end(), offset) == visited.end();
-    if (c == chunkCount && (offset == 0 || !valid)) break;
-    if (!valid) InvalidFile(io_);
-    visited.push_back(offset);
-    if (c < chunkCount) chunks.push_back(offset);
-    io_.ReadBuffer(chunk.data(), offset, chunk.size());
-    for (int32_t k = 0; k < kChunkItems; ++k) next.push_back(int32_t(GetLE32(chunk.data() + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel)));
-    offset = int32_t(GetLE32(chunk.data()));
-  }
   TKelpIndexList& list = lists_[std::size_t(indexNo) + 1];
-  ChainWalk walk;
-  if (!WalkChain(x.Head, count, next, recordTab_, nullptr, list, walk)) {
-    std::vector<bool> seen(next.size(), false);
-    walk = {};
-    WalkChain(x.Head, count, next, recordTab_, &seen, list, walk);
+  ListFiller order(list);
+  auto add = [&](const TKelpListItem& item) { order.Add(item); };
+  TKelpChainWalk walk(x.Head, count, next, recordTab_, false);
+  if (!walk.Walk(INT64_MAX, add) && walk.Looped()) {
+    order.Flush();
+    ListFiller again(list);  // empties the list
+    TKelpChainWalk marked(x.Head, count, next, recordTab_, true);
+    marked.Walk(INT64_MAX, [&](const TKelpListItem& item) { again.Add(item); });
+    again.Flush();
+    NoteDangling(indexNo, marked.Dangling());
+  } else {
+    order.Flush();
+    NoteDangling(indexNo, walk.Dangling());
   }
-  if (walk.Dangling) dangling_.push_back({indexNo, walk.Pred, walk.NewNext});
   // Datasets copy index lists and look records up in their copies (filters,
   // bookmarks): mapped here, every copy shares the map.
-  lists_[std::size_t(indexNo) + 1].MapRecords();
+  list.MapRecords();
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
+}
+
+void TKelpTableIO::NoteDangling(int indexNo, const TChainDangling& d) {
+  if (d.Dangling) dangling_.push_back({indexNo, d.Pred, d.NewNext});
+}
+
+// Before anything changes the record tab or the links: the walk runs to its
+// end, every copy of the list can take its items from it, and the links and
+// any link to repair are the table I/O's again.
+void TKelpTableIO::FinishShownTail() {
+  if (!shownTail_) return;
+  const std::shared_ptr<TKelpChainTail> tail = std::move(shownTail_);
+  nextLinks_[std::size_t(shownTailIndex_)] = tail->FinishAndTakeLinks();
+  NoteDangling(shownTailIndex_, tail->Dangling());
+}
+
+// Before the lists are dropped or loaded afresh: a walk no copy shares any
+// more is dropped unfinished.
+void TKelpTableIO::DropShownTail() {
+  lists_.clear();
+  if (shownTail_ && shownTail_.use_count() > 1) FinishShownTail();
+  shownTail_.reset();
 }
 
 // List 0 comes from the record tab as loaded (and kept by every write since),
@@ -380,6 +383,7 @@ void TKelpTableIO::ReadRawHeader(std::vector<uint8_t>& raw) {
 // Under the lock, before a write: another writer (a second database object or
 // another process) may have appended, emptied or relinked since our load.
 void TKelpTableIO::SyncWithFile(bool allChains) {
+  FinishShownTail();
   // The load plays back a modify another writer left half done.
   if (ChangedSinceLoad()) LoadLocked();
   EnsurePhysical();  // writes keep list 0 beside the record tab
@@ -447,7 +451,16 @@ const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
   auto* self = const_cast<TKelpTableIO*>(this);
   if (listNo == 0) self->EnsurePhysical();
   else if (!chainLoaded_[std::size_t(listNo) - 1]) self->EnsureChain(listNo - 1);
-  return lists_[std::size_t(listNo)];
+  const TKelpIndexList& list = lists_[std::size_t(listNo)];
+  // The shown list is walked lazily for the dataset that opened the table.
+  // Asked for again (another dataset, a filter, a search), it is walked whole
+  // and mapped once here, so every later copy shares its blocks and map
+  // instead of filling its own.
+  if (list.Promised()) {
+    if (self->shownHandedOut_) list.MapRecords();
+    self->shownHandedOut_ = true;
+  }
+  return list;
 }
 
 int TKelpTableIO::GetPrimaryIndex() const {

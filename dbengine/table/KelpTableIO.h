@@ -41,6 +41,10 @@
 namespace quillo {
 
 class TKelpDBFileIO;
+namespace kelptableio {
+struct TChainDangling;
+class TKelpChainTail;
+}  // namespace kelptableio
 
 // What the table I/O tells the dataset that called it about the lists.
 class TKelpTableEvents {
@@ -179,10 +183,21 @@ class TKelpTableIO {
   struct PlainRecord;
 
   void CheckLoaded() const;
-  void LoadLocked();
+  // With showing, the index a dataset shows (by name, see IndexShownFirst)
+  // comes with the load, its list walked as it is read.
+  void LoadLocked(const std::string* showing = nullptr);
   // The index OpenShowing loads with the table: -1 for list 0.
   int IndexShownFirst(const std::string& indexName) const;
   void LoadIndexChain(int indexNo);
+  void LoadTabsShowing(int indexNo);
+  bool ChainStored(int indexNo) const;
+  void TakeChain(int indexNo, std::vector<int32_t> next);
+  void PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live);
+  void NoteDangling(int indexNo, const kelptableio::TChainDangling& d);
+  // The shown list's walk, run to its end before the record tab or the links
+  // change; dropped unfinished with the lists when no copy shares it.
+  void FinishShownTail();
+  void DropShownTail();
   // The index's chain and list, loaded on first use (takes the file lock).
   void EnsureChain(int indexNo);
   // List 0, built from the record tab on first use (no file access). Every
@@ -311,6 +326,10 @@ class TKelpTableIO {
     int32_t NewNext;
   };
   std::vector<DanglingLink> dangling_;
+  // The walk of the list OpenShowing loaded, while it waits for readers.
+  std::shared_ptr<kelptableio::TKelpChainTail> shownTail_;
+  int shownTailIndex_ = -1;
+  bool shownHandedOut_ = false;  // IndexList gave the promised list out once
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
   uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)

@@ -38,11 +38,13 @@ struct SafetyTable {
   std::unique_ptr<TKelpDBFileIO> io;
   std::unique_ptr<TKelpTableIO> table;
 
-  explicit SafetyTable(const std::string& file) {
+  // With showing, opened as a dataset showing that index opens it.
+  explicit SafetyTable(const std::string& file, const char* showing = nullptr) {
     io = OpenDatabase(file);
     table = std::make_unique<TKelpTableIO>(*io);
     table->SetTableName("T");
-    table->Open();
+    if (showing) table->OpenShowing(showing);
+    else table->Open();
   }
   void Append(const std::string& key, int size) {
     Row r(*table);

@@ -81,7 +81,10 @@ std::shared_ptr<int> StopAtWrite(int at, Stop mode) {
 // The file after a stop: whole, with the record old or new.
 void CheckAfterStop(const std::string& file, const Case& c, const std::string& where) {
   SCOPED_TRACE(where);
-  SafetyTable t(file);  // the open undoes a modify cut short
+  // The open undoes a modify cut short. Showing K, its chain is walked only
+  // as far as it is read: the next write still repairs a link into a record
+  // an interrupted append left uncounted.
+  SafetyTable t(file, "K");
   EXPECT_EQ(WalkChains(file), "");
   auto records = t.Records();
   for (const auto& [id, key] : records) EXPECT_NE(key, "") << "record " << id << " torn";

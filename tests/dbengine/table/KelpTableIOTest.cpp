@@ -190,7 +190,62 @@ TEST(KelpTableIO, AChainThatRepeatsARecordEndsAtTheRepeat) {
     std::unique_ptr<TKelpDBFileIO> io2;
     auto again = t.Reloaded(io2);
     EXPECT_EQ(RecordNos(again->IndexList(1)), c.loaded) << c.record << " -> " << c.next;
+    // Walked as it is read, the list promised every live record: it ends at
+    // the repeat all the same, and from then on counts what it holds.
+    std::unique_ptr<TKelpDBFileIO> io3 = OpenDatabase(t.file);
+    TKelpTableIO shown(*io3);
+    shown.SetTableName("T");
+    shown.OpenShowing("Up");
+    const TKelpIndexList copy = shown.IndexList(1);
+    EXPECT_EQ(copy[0].RecordNo, 0);
+    EXPECT_EQ(RecordNos(copy), c.loaded) << c.record << " -> " << c.next;
+    EXPECT_EQ(copy.Count(), int32_t(c.loaded.size()));
   }
+}
+
+// The shown index's list is walked as datasets read it. Copies taken before a
+// write, or still held when the table closes, get the order the load read,
+// whole; the table's own list follows the write.
+TEST(KelpTableIO, AShownListReadLaterHoldsTheOrderOfItsLoad) {
+  TableFixture t({{"N", ftInteger, 0, 0}}, {{"Up", 0, {"N"}}});
+  const int32_t records = kelpdb::kChunkItems + 300;  // two chunks, several fill runs
+  std::vector<int32_t> values(static_cast<std::size_t>(records));
+  for (int32_t n = 0; n < records; ++n) values[std::size_t(n)] = int32_t((int64_t(n) * 7919) % records);
+  for (int32_t v : values) {
+    Row row(*t.table);
+    row.Set<int32_t>(0, v);
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  std::vector<int32_t> byValue(static_cast<std::size_t>(records));  // record numbers in key order
+  for (int32_t n = 0; n < records; ++n) byValue[std::size_t(values[std::size_t(n)])] = n;
+
+  std::unique_ptr<TKelpDBFileIO> io2 = OpenDatabase(t.file);
+  TKelpTableIO shown(*io2);
+  shown.SetTableName("T");
+  shown.OpenShowing("Up");
+  const TKelpIndexList before = shown.IndexList(1);
+  EXPECT_EQ(before.Count(), records);
+  EXPECT_EQ(before[1].RecordNo, byValue[1]);
+  // A delete late in the order: the copy still holds it, the table not.
+  const int32_t gone = byValue[std::size_t(records - 5)];
+  shown.DeleteRecord(shown.IndexList(0).PosOfRecord(gone), false);
+  EXPECT_EQ(RecordNos(before), byValue);
+  std::vector<int32_t> after = byValue;
+  after.erase(after.begin() + (records - 5));
+  EXPECT_EQ(RecordNos(shown.IndexList(1)), after);
+
+  shown.Close();
+
+  // A copy that outlives the table I/O it came from.
+  auto last = std::make_unique<TKelpTableIO>(*io2);
+  last->SetTableName("T");
+  last->OpenShowing("Up");
+  const TKelpIndexList held = last->IndexList(1);
+  EXPECT_EQ(held.Count(), records - 1);
+  EXPECT_EQ(held[0].RecordNo, byValue[0]);
+  last.reset();
+  std::vector<std::vector<int32_t>> churn(64, std::vector<int32_t>(std::size_t(records), -7));  // reuses freed memory
+  EXPECT_EQ(RecordNos(held), after);
 }
 
 // Opening for a dataset loads the shown index's chain with the table: a
@@ -218,6 +273,40 @@ TEST(KelpTableIO, OpeningOnADamagedChainFailsAndLeavesTheTableClosed) {
   EXPECT_EQ(again.OpenCount(), 1);
   EXPECT_EQ(again.IndexList(0).Count(), records);
   EXPECT_ANY_THROW(again.IndexList(1));
+}
+
+// Opening for a dataset reads the record tab and the shown index's tab side
+// by side, a pair of chunks in one read where they lie close. Large memos
+// put some pairs far apart: the tabs and the order are those a plain load
+// reads, in every group of chunks.
+TEST(KelpTableIO, OpeningShowingAnIndexReadsWhatALoadReads) {
+  TableFixture t({{"N", ftInteger, 0, 0}, {"V", ftMemo, 0, 0}}, {{"Down", tiDescending, {"N"}}});
+  const int32_t records = 2 * kelpdb::kChunkItems + 7;  // three groups of chunks
+  for (int32_t n = 0; n < records; ++n) {
+    Row row(*t.table);
+    row.Set<int32_t>(0, (n * 389) % records);
+    // The memo at a group's first record lies between its record-tab chunk
+    // and its index-tab chunks.
+    if (n % kelpdb::kChunkItems == 0 && n > 0) row.SetBlob(1, std::string(std::size_t(70000 + n), 'v'));
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  std::unique_ptr<TKelpDBFileIO> io2;
+  auto loaded = t.Reloaded(io2);
+  std::unique_ptr<TKelpDBFileIO> io3 = OpenDatabase(t.file);
+  TKelpTableIO shown(*io3);
+  shown.SetTableName("T");
+  shown.OpenShowing("Down");
+  EXPECT_EQ(shown.IndexList(0).ToVector(), loaded->IndexList(0).ToVector());
+  EXPECT_EQ(shown.IndexList(1).ToVector(), loaded->IndexList(1).ToVector());
+  EXPECT_EQ(shown.IndexList(1).Count(), records);
+  // The links came too: a write relinks from them.
+  Row row(*t.table);
+  row.Set<int32_t>(0, records + 1);
+  shown.AppendRecord(row.Buffers(), false);
+  std::unique_ptr<TKelpDBFileIO> io4;
+  auto again = t.Reloaded(io4);
+  EXPECT_EQ(RecordNos(again->IndexList(1)).front(), records);
+  EXPECT_EQ(again->IndexList(1).ToVector(), shown.IndexList(1).ToVector());
 }
 
 TEST(KelpTableIO, ModifyMovesRecordAndRelinksChain) {
