@@ -395,7 +395,8 @@ void TKelpBulkAppender::WriteIndexChunks(std::size_t indexNo, const std::vector<
 }
 
 namespace {
-// The chains are independent of one another: a few threads work them out.
+// The chains are independent of one another: a thread per core works them
+// out (the readers are done by then).
 std::vector<std::vector<int32_t>> FinishChains(std::vector<TKelpChainOrder>& chains) {
   std::vector<std::vector<int32_t>> orders(chains.size());
   std::atomic<std::size_t> next{0};
@@ -411,7 +412,7 @@ std::vector<std::vector<int32_t>> FinishChains(std::vector<TKelpChainOrder>& cha
       }
     }
   };
-  const std::size_t threads = std::min<std::size_t>({4, chains.size(), std::max(1u, std::thread::hardware_concurrency())});
+  const std::size_t threads = std::min<std::size_t>(chains.size(), std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> helpers;
   for (std::size_t k = 1; k < threads; ++k) helpers.emplace_back(work);
   work();

@@ -1,6 +1,7 @@
 #include "dbengine/table/KelpChainOrder.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "platform/DatabaseError.h"
@@ -47,7 +48,48 @@ bool TKelpChainOrder::MeetsEqual(std::string_view key) {
     SearchedPos(list_, key, equalMet);
     return equalMet;
   }
-  return seen_.find(key) != seen_.end();
+  return HoldsBytes(key);
+}
+
+namespace {
+uint32_t HashOf(std::string_view key) { return uint32_t(std::hash<std::string_view>{}(key) >> 32); }
+}  // namespace
+
+bool TKelpChainOrder::HoldsBytes(std::string_view key) {
+  if (greatest_ < 0) return false;
+  if (seen_.empty()) {
+    if (key > Key(greatest_)) return false;
+    for (int32_t r = 0; r < Count(); ++r) RememberBytes(r);
+  }
+  const uint32_t hash = HashOf(key);
+  const std::size_t mask = seen_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const uint64_t slot = seen_[at];
+    if (slot == 0) return false;
+    if (uint32_t(slot >> 32) == hash && Key(int32_t(uint32_t(slot) - 1)) == key) return true;
+  }
+}
+
+void TKelpChainOrder::RememberBytes(int32_t recordNo) {
+  if ((seenCount_ + 1) * 2 > seen_.size()) GrowSeen();
+  const uint32_t hash = HashOf(Key(recordNo));
+  const std::size_t mask = seen_.size() - 1;
+  std::size_t at = hash & mask;
+  while (seen_[at] != 0) at = (at + 1) & mask;
+  seen_[at] = uint64_t(hash) << 32 | uint32_t(recordNo + 1);
+  ++seenCount_;
+}
+
+void TKelpChainOrder::GrowSeen() {
+  std::vector<uint64_t> old(std::max<std::size_t>(1024, seen_.size() * 2), 0);
+  old.swap(seen_);
+  const std::size_t mask = seen_.size() - 1;
+  for (uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t at = std::size_t(slot >> 32) & mask;
+    while (seen_[at] != 0) at = (at + 1) & mask;
+    seen_[at] = slot;
+  }
 }
 
 void TKelpChainOrder::Add(std::string_view key) {
@@ -55,8 +97,12 @@ void TKelpChainOrder::Add(std::string_view key) {
   const auto recordNo = int32_t(starts_.size());
   starts_.push_back(uint32_t(keys_.size()));
   keys_.append(key);
-  if (online_) InsertSearched(list_, recordNo);
-  else if (refusesEqual_) seen_.emplace(key);
+  if (online_) {
+    InsertSearched(list_, recordNo);
+  } else if (refusesEqual_) {
+    if (!seen_.empty()) RememberBytes(recordNo);
+    if (greatest_ < 0 || key > Key(greatest_)) greatest_ = recordNo;
+  }
 }
 
 // Replays each append's search on group counts: the keys sorted once give
@@ -133,6 +179,8 @@ std::vector<int32_t> TKelpChainOrder::Finish() {
   keys_ = {};
   starts_ = {};
   seen_ = {};
+  seenCount_ = 0;
+  greatest_ = -1;
   list_.Clear();
   return order;
 }
