@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpChainList.h"
 #include "dbengine/table/KelpTableIOKeys.h"
 
 namespace quillo {
@@ -46,8 +46,11 @@ class TKelpChainOrder {
   int Compare(std::string_view key, int32_t recordNo) const;
   // Where the append's search places key in list (and whether it met an
   // equal key on the way).
-  int32_t SearchedPos(const TKelpIndexList& list, std::string_view key, bool& equalMet) const;
-  void InsertSearched(TKelpIndexList& list, int32_t recordNo);
+  int32_t SearchedPos(const TKelpChainList& list, std::string_view key, bool& equalMet) const;
+  void InsertSearched(TKelpChainList& list, int32_t recordNo);
+  // Record numbers in key order: sorted on the bytes after the prefix all
+  // keys share, their next 8 bytes compared as one number first.
+  std::vector<int32_t> SortedByBytes() const;
   std::vector<int32_t> ReplayByCounts();
   // The byte keys held, for a unique index: while they come in rising
   // order (a table copied in its primary order) a new key is met only if it
@@ -62,7 +65,7 @@ class TKelpChainOrder {
   bool online_;                      // the list is kept up to date by Add (unique non-byte keys)
   std::string keys_;                 // every key, back to back
   std::vector<uint32_t> starts_;     // by record number: where its key starts
-  TKelpIndexList list_;              // online: the chain so far
+  TKelpChainList list_;              // online: the chain so far
   // Byte keys of an index that refuses equal ones: the greatest so far, and
   // once needed an open-addressed table of (hash << 32 | record number + 1),
   // 0 when free, at most half full.
