@@ -60,6 +60,7 @@ bool TKelpDBCompanion::Open(const std::string& databaseFile) {
     }
     fd_ = fd;
     name_ = name;
+    identityFd_ = -1;
     void* page = ::mmap(nullptr, std::size_t(kJournalAt), PROT_READ, MAP_SHARED, fd, 0);
     if (page != MAP_FAILED) counters_ = static_cast<const uint8_t*>(page);
     return true;
@@ -79,6 +80,7 @@ void TKelpDBCompanion::Close() {
   }
   ::close(fd_);
   fd_ = -1;
+  identityFd_ = -1;
 }
 
 int32_t TKelpDBCompanion::Slot(int32_t headerOffset) const {
@@ -174,18 +176,24 @@ void TKelpDBCompanion::ReleaseTurnstile() {
   turnstileHeld_ = false;
 }
 
-void TKelpDBCompanion::BeginJournal(int dbFd, const std::vector<TFileRegion>& regions, bool durable) {
+void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions,
+                                    bool durable) {
   if (fd_ < 0) return;
-  struct stat st {};
-  if (::fstat(dbFd, &st) != 0) DatabaseError("Stream read error");
+  if (identityFd_ != dbFd) {
+    struct stat st {};
+    if (::fstat(dbFd, &st) != 0) DatabaseError("Stream read error");
+    identityFd_ = dbFd;
+    identityIno_ = uint64_t(st.st_ino);
+    identityDev_ = uint64_t(st.st_dev);
+  }
   // Which file the journal belongs to: a file put in its place since (a
   // restored copy, say) must not get these bytes.
   std::vector<uint8_t> records(kIdentitySize);
-  PutLE64(records.data(), uint64_t(st.st_ino));
-  PutLE64(records.data() + 8, uint64_t(st.st_dev));
-  PutLE64(records.data() + 16, uint64_t(st.st_size));
+  PutLE64(records.data(), identityIno_);
+  PutLE64(records.data() + 8, identityDev_);
+  PutLE64(records.data() + 16, uint64_t(dbSize));
   for (const TFileRegion& region : regions) {
-    const int64_t kept = std::min<int64_t>(region.Length, st.st_size - region.Offset);
+    const int64_t kept = std::min<int64_t>(region.Length, dbSize - region.Offset);
     if (kept <= 0) continue;
     const std::size_t at = records.size();
     records.resize(at + std::size_t(kRecordHead + kept));

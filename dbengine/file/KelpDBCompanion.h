@@ -71,9 +71,9 @@ class TKelpDBCompanion {
   void ReleaseTurnstile();
 
   // Saves the current bytes of the regions (those not given are read through
-  // dbFd; parts beyond the end of the file need none) as the journal; durable
-  // syncs it to disk.
-  void BeginJournal(int dbFd, const std::vector<TFileRegion>& regions, bool durable);
+  // dbFd; parts beyond dbSize, the file's size under the lock, need none) as
+  // the journal; durable syncs it to disk.
+  void BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable);
   // The modify is complete: the journal no longer counts.
   void EndJournal();
   // A journal is there (read without the lock: only a hint).
@@ -98,6 +98,10 @@ class TKelpDBCompanion {
   std::string name_;
   bool turnstileHeld_ = false;
   bool journalSeen_ = false;
+  // The database file's inode and device, asked of dbFd once (a descriptor
+  // keeps its file): the journal names them.
+  int identityFd_ = -1;
+  uint64_t identityIno_ = 0, identityDev_ = 0;
   int lastSlot_ = -1;
   uint64_t lastFile_ = 0, lastTable_ = 0;  // as last read
 };

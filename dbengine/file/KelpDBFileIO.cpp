@@ -743,7 +743,9 @@ uint64_t TKelpDBFileIO::NoteChange(int32_t headerOffset) { return companion_.Not
 
 void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool durable) {
   if (!diskStream_ || !companion_.IsOpen()) return;
-  companion_.BeginJournal(diskStream_->Handle(), regions, durable);
+  // Under the lock the kept size is the file's: it was asked of the system
+  // when the lock was taken and moved on by our own writes since.
+  companion_.BeginJournal(diskStream_->Handle(), FileSize(), regions, durable);
 }
 
 void TKelpDBFileIO::EndJournal() {

@@ -129,6 +129,11 @@ std::string TKelpTableIO::CodedKeyFromBuffers(int indexNo, const TFieldBuffers& 
   return key;
 }
 
+namespace {
+// Key slots within this many bytes of each other are read in one call.
+constexpr int32_t kKeySpanRead = 4096;
+}  // namespace
+
 // The coded key of a stored record, from the cache or read from the file.
 std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item) {
   auto& cache = keys_[std::size_t(indexNo)];
@@ -142,21 +147,39 @@ std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item)
     // A slot outside the file fails as a short read.
     if (item.RecordOffset < kPrologueSize) InvalidFile(io_);
     std::vector<uint8_t>& raw = keyScratchRaw_;
+    const auto& fieldNos = indexDefs_[std::size_t(indexNo)].FieldNos;
+    // The slots of a key with several fields come in one read when they lie
+    // close together in the record (a system call costs more than the bytes
+    // between them); fields far apart are read one by one.
+    int32_t spanFrom = recordSize_, spanTo = 0;
+    for (int32_t f : fieldNos) {
+      if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) continue;
+      spanFrom = std::min(spanFrom, fieldOffsets_[std::size_t(f)]);
+      spanTo = std::max(spanTo, fieldOffsets_[std::size_t(f)] + slotSizes_[std::size_t(f)]);
+    }
+    const bool oneRead = fieldNos.size() > 1 && spanTo > spanFrom && spanTo - spanFrom <= kKeySpanRead;
+    if (oneRead) {
+      raw.resize(std::size_t(spanTo - spanFrom));
+      io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + spanFrom, raw.size());
+    }
     bool blobRead = false;
-    for (int32_t f : indexDefs_[std::size_t(indexNo)].FieldNos) {
+    for (int32_t f : fieldNos) {
       const int32_t off = fieldOffsets_[std::size_t(f)];
       if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
         rec.blobs[std::size_t(f)] = ReadBlobBytes(io_, int64_t(item.RecordOffset) + off, ShouldEncrypt(f), ShouldCompress(f));
         blobRead = true;
         continue;
       }
-      raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
-      io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + off, raw.size());
+      if (!oneRead) {
+        raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
+        io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + off, raw.size());
+      }
+      const uint8_t* coded = raw.data() + (oneRead ? off - spanFrom : 0);
       // A text's key ends at its NUL: only the cipher blocks up to it count.
       if (IsTextField(f))
-        io_.DecodeText(raw.data(), rec.image.data() + off, ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
+        io_.DecodeText(coded, rec.image.data() + off, ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
       else
-        DecodeSlot(f, raw.data(), rec.image.data() + off);
+        DecodeSlot(f, coded, rec.image.data() + off);
     }
     cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
     if (blobRead)
