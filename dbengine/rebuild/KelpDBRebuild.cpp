@@ -30,6 +30,7 @@
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
 #include "platform/DatabaseError.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -82,6 +83,29 @@ void RemoveStaleTempFiles(const std::filesystem::path& folder) {
     ::close(fd);
   }
 }
+
+// The replaced file, held open past the database's own close of it and then
+// let go on a thread of its own: the last close of a large file that is no
+// longer linked frees (and on some disks discards) all its blocks, which
+// takes a while and needs nobody to wait.
+class TReplacedFile {
+ public:
+  TReplacedFile() = default;
+  ~TReplacedFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TReplacedFile(const TReplacedFile&) = delete;
+  TReplacedFile& operator=(const TReplacedFile&) = delete;
+  // Before the new file is renamed over path.
+  void Hold(const std::filesystem::path& path) { fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+  void LetGoInBackground() {
+    if (fd_ >= 0) std::thread([fd = fd_] { ::close(fd); }).detach();
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 void SyncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -168,11 +192,16 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
         readers.push_back(copies.back().get());
       }
       bulk.AppendCopies(readers, coders, order, report);
-      // The readers' heaps stay mapped after they end; the chains worked out
-      // next are the peak of the compaction, so what they freed goes back now.
       copies.clear();
-      ::malloc_trim(0);
     }
+    // The readers' heaps stay mapped after they end; the chains worked out
+    // next are the peak of the compaction, so what they freed goes back,
+    // beside the chains' start.
+    std::thread trim;
+    if (&source != &progress) trim = std::thread([] { ::malloc_trim(0); });
+    ScopeExit joinTrim([&] {
+      if (trim.joinable()) trim.join();
+    });
     bulk.Finish();
     copy.Close();
     // Numbers of deleted records are not handed out again.
@@ -219,7 +248,7 @@ void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::vector<
   target.Close();
 }
 
-void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
+void CompactDisk(TKelpDBFileIO& io, const std::string& password, TReplacedFile& replaced) {
   // Other connections, in this process or another, hold their own shared
   // open of the file: with any of them the exclusive one cannot be had.
   if (!io.LockExclusiveUse())
@@ -248,6 +277,7 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password) {
       DatabaseError("Cannot flush file \"" + temp.Path() + "\". " + std::strerror(errno));
     std::error_code ec;
     std::filesystem::permissions(temp.Path(), std::filesystem::status(path).permissions(), ec);
+    replaced.Hold(path);
     // One step: readers see the old file or the complete new one.
     if (::rename(temp.Path().c_str(), path.c_str()) != 0)
       DatabaseError("Cannot replace \"" + io.FileName() + "\". " + std::strerror(errno));
@@ -276,7 +306,8 @@ void CompactMemory(TKelpDBFileIO& io, const std::string& password) {
 void CompactDatabase(TKelpDBFileIO& io, const std::string& password) {
   if (!io.IsOpen()) DatabaseError("Cannot perform this operation on a closed database");
   if (io.ReadOnly()) DatabaseError("Cannot compact the read-only database \"" + io.FileName() + "\"");
-  if (io.MediumType() == mtDisk) CompactDisk(io, password);
+  TReplacedFile replaced;
+  if (io.MediumType() == mtDisk) CompactDisk(io, password, replaced);
   else CompactMemory(io, password);
   // Open again on the new content, with the cipher keyed as before.
   const std::string name = io.FileName();
@@ -285,6 +316,7 @@ void CompactDatabase(TKelpDBFileIO& io, const std::string& password) {
   io.Close();
   io.Open(name, medium, exclusive);
   io.CheckPassword(password);
+  replaced.LetGoInBackground();
 }
 
 }  // namespace quillo

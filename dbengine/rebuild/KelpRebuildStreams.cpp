@@ -32,15 +32,19 @@ TFileReadStream::~TFileReadStream() { ::close(fd_); }
 
 int64_t TFileReadStream::Read(void* buffer, int64_t count) {
   count = std::max<int64_t>(0, std::min(count, size_ - pos_));
-  const int64_t windowEnd = windowAt_ + int64_t(window_.size());
+  const int64_t windowEnd = windowAt_ + windowLength_;
   if (count > kWindowSize) {
     count = ReadFileAt(fd_, buffer, count, pos_);
   } else if (count > 0) {
     if (pos_ < windowAt_ || pos_ + count > windowEnd) {
-      window_.resize(std::size_t(std::min(kWindowSize, size_ - pos_)));
-      window_.resize(std::size_t(ReadFileAt(fd_, window_.data(), int64_t(window_.size()), pos_)));
+      // A read far from the window (a record-tab chunk, an index-tab chunk)
+      // takes a small window: whole windows are for reading on from there.
+      const bool far = pos_ < windowAt_ || pos_ > windowEnd + kWindowSize;
+      const int64_t want = far ? std::max(count, kSmallWindowSize) : kWindowSize;
+      window_.resize(std::size_t(kWindowSize));
+      windowLength_ = ReadFileAt(fd_, window_.data(), std::min(want, size_ - pos_), pos_);
       windowAt_ = pos_;
-      count = std::min(count, int64_t(window_.size()));
+      count = std::min(count, windowLength_);
     }
     std::memcpy(buffer, window_.data() + (pos_ - windowAt_), std::size_t(count));
   }

@@ -14,7 +14,7 @@ namespace quillo {
 // Reads a file of size bytes through its own read-only descriptor; refuses
 // writes. A rebuild reads mostly forward in small pieces (a record, its blob
 // areas, the next record), so reads are served from a window of the file
-// read ahead in one go.
+// read ahead in one go; a read far from the window reads a small one.
 class TFileReadStream : public TStream {
  public:
   TFileReadStream(const std::string& fileName, int64_t size);
@@ -34,8 +34,10 @@ class TFileReadStream : public TStream {
   int64_t size_;
   int64_t pos_ = 0;
   static constexpr int64_t kWindowSize = int64_t(1) << 18;
+  static constexpr int64_t kSmallWindowSize = int64_t(1) << 14;
   std::vector<uint8_t> window_;
   int64_t windowAt_ = 0;
+  int64_t windowLength_ = 0;  // bytes of window_ read
 };
 
 // Writes to a descriptor the caller owns (an empty file). Writes that follow

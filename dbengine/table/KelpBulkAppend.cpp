@@ -196,6 +196,7 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
                 std::vector<uint8_t>(std::size_t(t.recordSize_), 0),
                 std::vector<bool>(fieldCount, false)};
   std::vector<uint8_t> raw, slot;
+  std::string kept;
   {
     TKelpDBFileLock lock(source.io_);
     source.ReadImage(item.RecordOffset, raw);
@@ -215,7 +216,7 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
       }
       // The slot as the append keeps it, after a mark: '1' when the stored
       // bytes may be copied.
-      auto decode = [&] {
+      auto decode = [&](std::string& out) {
         slot.assign(std::size_t(source.slotSizes_[f]), 0);
         source.DecodeSlot(int(f), stored, slot.data());
         TFieldBufferItem value;
@@ -226,15 +227,14 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
         value.Buffer = nullptr;
         // Coding is one to one: a value kept as decoded codes to the stored bytes.
         const bool same = sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0;
-        std::string kept(1, same ? '1' : '0');
-        kept.append(reinterpret_cast<const char*>(record.plain.image.data()) + off, size);
-        return kept;
+        out.assign(1, same ? '1' : '0');
+        out.append(reinterpret_cast<const char*>(record.plain.image.data()) + off, size);
       };
       // Each slot is coded on its own, so equal stored bytes decode alike.
-      const std::string kept =
-          slotMemos && t.IsTextField(int(f))
-              ? (*slotMemos)[f].Get({reinterpret_cast<const char*>(stored), std::size_t(source.slotSizes_[f])}, decode)
-              : decode();
+      if (slotMemos && t.IsTextField(int(f)))
+        (*slotMemos)[f].Get({reinterpret_cast<const char*>(stored), std::size_t(source.slotSizes_[f])}, kept, decode);
+      else
+        decode(kept);
       std::memcpy(record.plain.image.data() + off, kept.data() + 1, size);
       if (kept[0] == '1') {
         std::memcpy(record.image.data() + off, stored, size);
@@ -271,16 +271,16 @@ std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::ve
   std::vector<std::string> keys(t.indexDefs_.size());
   std::string raw;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto make = [&] { return t.CodedKey(int(i), record.plain, 0); };
+    auto make = [&](std::string& out) { out = t.CodedKey(int(i), record.plain, 0); };
     if (!memoKeys_[i]) {
-      keys[i] = make();
+      make(keys[i]);
       continue;
     }
     raw.clear();
     for (int32_t f : t.indexDefs_[i].FieldNos)
       raw.append(reinterpret_cast<const char*>(record.plain.image.data()) + t.fieldOffsets_[std::size_t(f)],
                  std::size_t(t.slotSizes_[std::size_t(f)]));
-    keys[i] = memos[i].Get(raw, make);
+    memos[i].Get(raw, keys[i], make);
   }
   return keys;
 }
@@ -395,7 +395,8 @@ void TKelpBulkAppender::WriteIndexChunks(std::size_t indexNo, const std::vector<
 }
 
 namespace {
-// The chains are independent of one another: a few threads work them out.
+// The chains are independent of one another: a thread per core works them
+// out (the readers are done by then).
 std::vector<std::vector<int32_t>> FinishChains(std::vector<TKelpChainOrder>& chains) {
   std::vector<std::vector<int32_t>> orders(chains.size());
   std::atomic<std::size_t> next{0};
@@ -411,7 +412,7 @@ std::vector<std::vector<int32_t>> FinishChains(std::vector<TKelpChainOrder>& cha
       }
     }
   };
-  const std::size_t threads = std::min<std::size_t>({4, chains.size(), std::max(1u, std::thread::hardware_concurrency())});
+  const std::size_t threads = std::min<std::size_t>(chains.size(), std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> helpers;
   for (std::size_t k = 1; k < threads; ++k) helpers.emplace_back(work);
   work();

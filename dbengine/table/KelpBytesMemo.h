@@ -16,25 +16,26 @@ namespace quillo {
 
 class TKelpBytesMemo {
  public:
-  // make() makes the value of bytes; it must give the same value for the
-  // same bytes.
+  // Puts the value of bytes into out; make(out) makes it there and must
+  // give the same value for the same bytes. out keeps its capacity, so a
+  // caller that reuses it allocates only for what is remembered.
   template <class Make>
-  std::string Get(std::string_view bytes, Make&& make) {
-    if (off_) return make();
+  void Get(std::string_view bytes, std::string& out, Make&& make) {
+    if (off_) return make(out);
     ++tries_;
     if (auto it = values_.find(bytes); it != values_.end()) {
       ++hits_;
-      return it->second;
+      out.assign(it->second);
+      return;
     }
-    std::string value = make();
+    make(out);
     if (tries_ == kTrial && hits_ * 4 < tries_) {
       off_ = true;
       values_.clear();
-      return value;
+      return;
     }
     if (values_.size() >= kMostValues) values_.clear();
-    values_.emplace(bytes, value);
-    return value;
+    values_.emplace(bytes, out);
   }
 
  private:

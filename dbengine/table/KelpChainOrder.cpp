@@ -1,6 +1,7 @@
 #include "dbengine/table/KelpChainOrder.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "platform/DatabaseError.h"
@@ -18,12 +19,12 @@ int TKelpChainOrder::Compare(std::string_view key, int32_t recordNo) const {
   return descending_ ? -c : c;
 }
 
-int32_t TKelpChainOrder::SearchedPos(const TKelpIndexList& list, std::string_view key, bool& equalMet) const {
+int32_t TKelpChainOrder::SearchedPos(const TKelpChainList& list, std::string_view key, bool& equalMet) const {
   int32_t low = 0, high = list.Count() - 1;
   equalMet = false;
   while (low <= high) {
     const int32_t mid = (low + high) / 2;
-    const int c = Compare(key, list[mid].RecordNo);
+    const int c = Compare(key, list[mid]);
     if (c == 0) {
       equalMet = true;
       return mid + 1;
@@ -36,9 +37,9 @@ int32_t TKelpChainOrder::SearchedPos(const TKelpIndexList& list, std::string_vie
   return low;
 }
 
-void TKelpChainOrder::InsertSearched(TKelpIndexList& list, int32_t recordNo) {
+void TKelpChainOrder::InsertSearched(TKelpChainList& list, int32_t recordNo) {
   bool equalMet;
-  list.Insert(SearchedPos(list, Key(recordNo), equalMet), {0, recordNo});
+  list.Insert(SearchedPos(list, Key(recordNo), equalMet), recordNo);
 }
 
 bool TKelpChainOrder::MeetsEqual(std::string_view key) {
@@ -47,7 +48,76 @@ bool TKelpChainOrder::MeetsEqual(std::string_view key) {
     SearchedPos(list_, key, equalMet);
     return equalMet;
   }
-  return seen_.find(key) != seen_.end();
+  return HoldsBytes(key);
+}
+
+namespace {
+// Records 0 .. n-1 inserted in turn, record t before place placed[t] of the
+// list of its time: the final order. The last record keeps its place; going
+// back, later insertions only shift a record, so it takes the placed[t]-th
+// of the places the later records left free (found in a Fenwick tree of free
+// places).
+std::vector<int32_t> PlaceByInsertions(const std::vector<int32_t>& placed) {
+  const auto n = placed.size();
+  std::vector<int32_t> free(n + 1);
+  for (std::size_t i = 1; i <= n; ++i) free[i] = int32_t(i & (~i + 1));  // every place free
+  std::size_t top = 1;
+  while (top * 2 <= n) top *= 2;
+  std::vector<int32_t> order(n);
+  for (std::size_t t = n; t-- > 0;) {
+    // The place p (0-based) with placed[t] free places before it.
+    std::size_t p = 0;
+    int32_t left = placed[t];
+    for (std::size_t step = top; step > 0; step /= 2) {
+      if (p + step <= n && free[p + step] <= left) {
+        p += step;
+        left -= free[p];
+      }
+    }
+    order[p] = int32_t(t);
+    for (std::size_t i = p + 1; i <= n; i += i & (~i + 1)) --free[i];
+  }
+  return order;
+}
+
+uint32_t HashOf(std::string_view key) { return uint32_t(std::hash<std::string_view>{}(key) >> 32); }
+}  // namespace
+
+bool TKelpChainOrder::HoldsBytes(std::string_view key) {
+  if (greatest_ < 0) return false;
+  if (seen_.empty()) {
+    if (key > Key(greatest_)) return false;
+    for (int32_t r = 0; r < Count(); ++r) RememberBytes(r);
+  }
+  const uint32_t hash = HashOf(key);
+  const std::size_t mask = seen_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const uint64_t slot = seen_[at];
+    if (slot == 0) return false;
+    if (uint32_t(slot >> 32) == hash && Key(int32_t(uint32_t(slot) - 1)) == key) return true;
+  }
+}
+
+void TKelpChainOrder::RememberBytes(int32_t recordNo) {
+  if ((seenCount_ + 1) * 2 > seen_.size()) GrowSeen();
+  const uint32_t hash = HashOf(Key(recordNo));
+  const std::size_t mask = seen_.size() - 1;
+  std::size_t at = hash & mask;
+  while (seen_[at] != 0) at = (at + 1) & mask;
+  seen_[at] = uint64_t(hash) << 32 | uint32_t(recordNo + 1);
+  ++seenCount_;
+}
+
+void TKelpChainOrder::GrowSeen() {
+  std::vector<uint64_t> old(std::max<std::size_t>(1024, seen_.size() * 2), 0);
+  old.swap(seen_);
+  const std::size_t mask = seen_.size() - 1;
+  for (uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t at = std::size_t(slot >> 32) & mask;
+    while (seen_[at] != 0) at = (at + 1) & mask;
+    seen_[at] = slot;
+  }
 }
 
 void TKelpChainOrder::Add(std::string_view key) {
@@ -55,21 +125,52 @@ void TKelpChainOrder::Add(std::string_view key) {
   const auto recordNo = int32_t(starts_.size());
   starts_.push_back(uint32_t(keys_.size()));
   keys_.append(key);
-  if (online_) InsertSearched(list_, recordNo);
-  else if (refusesEqual_) seen_.emplace(key);
+  if (online_) {
+    InsertSearched(list_, recordNo);
+  } else if (refusesEqual_) {
+    if (!seen_.empty()) RememberBytes(recordNo);
+    if (greatest_ < 0 || key > Key(greatest_)) greatest_ = recordNo;
+  }
+}
+
+std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
+  const int32_t n = Count();
+  std::size_t shared = n > 0 ? Key(0).size() : 0;
+  for (int32_t r = 1; r < n && shared > 0; ++r) {
+    const std::string_view first = Key(0).substr(0, shared), key = Key(r);
+    shared = std::size_t(std::mismatch(first.begin(), first.end(), key.begin(), key.end()).first - first.begin());
+  }
+  struct Entry {
+    uint64_t next8;  // the 8 bytes after the shared prefix, big-endian, zero-padded
+    int32_t recordNo;
+  };
+  std::vector<Entry> entries(static_cast<std::size_t>(n));
+  for (int32_t r = 0; r < n; ++r) {
+    const std::string_view rest = Key(r).substr(shared);
+    uint64_t next8 = 0;
+    for (std::size_t k = 0; k < 8; ++k) next8 = next8 << 8 | (k < rest.size() ? uint8_t(rest[k]) : 0u);
+    entries[std::size_t(r)] = {next8, r};
+  }
+  // Zero padding keeps the byte order: a key that ends inside the 8 bytes
+  // is below every longer key it starts, or ties with it on the number.
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.next8 != b.next8) return descending_ ? a.next8 > b.next8 : a.next8 < b.next8;
+    const int c = Key(a.recordNo).substr(shared).compare(Key(b.recordNo).substr(shared));
+    return descending_ ? c > 0 : c < 0;
+  });
+  std::vector<int32_t> sorted(static_cast<std::size_t>(n));
+  for (int32_t k = 0; k < n; ++k) sorted[std::size_t(k)] = entries[std::size_t(k)].recordNo;
+  return sorted;
 }
 
 // Replays each append's search on group counts: the keys sorted once give
 // every key a group (its rank among the distinct keys, in chain order); a
-// Fenwick tree counts the records appended so far below each group.
+// Fenwick tree counts the records appended so far below each group. The
+// search gives where each record went in the list of its time; the final
+// order follows from those places alone (see PlaceByInsertions).
 std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
   const int32_t n = Count();
-  std::vector<int32_t> sorted(static_cast<std::size_t>(n));
-  std::iota(sorted.begin(), sorted.end(), 0);
-  std::sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) {
-    const int c = Key(a).compare(Key(b));
-    return descending_ ? c > 0 : c < 0;
-  });
+  std::vector<int32_t> sorted = SortedByBytes();
   std::vector<int32_t> group(static_cast<std::size_t>(n));
   int32_t groups = 0;
   for (int32_t k = 0; k < n; ++k) {
@@ -89,7 +190,7 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
   const std::size_t groupCount = std::size_t(groups) + 1;
   std::vector<int32_t> below(groupCount + 1, 0);  // Fenwick tree of appended records by group
   std::vector<int32_t> inGroup(groupCount, 0);
-  TKelpIndexList list;
+  std::vector<int32_t> placed(static_cast<std::size_t>(n));  // by record: its place when appended
   for (int32_t t = 0; t < n; ++t) {
     const int32_t g = group[std::size_t(t)];
     int32_t a = 0;
@@ -107,14 +208,11 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
         break;
       }
     }
-    list.Insert(pos < 0 ? low : pos, {0, t});
+    placed[std::size_t(t)] = pos < 0 ? low : pos;
     ++inGroup[std::size_t(g)];
     for (std::size_t i = std::size_t(g) + 1; i <= groupCount; i += i & (~i + 1)) ++below[i];
   }
-  std::vector<int32_t> order;
-  order.reserve(std::size_t(n));
-  for (const TKelpListItem& item : list.ToVector()) order.push_back(item.RecordNo);
-  return order;
+  return PlaceByInsertions(placed);
 }
 
 std::vector<int32_t> TKelpChainOrder::Finish() {
@@ -126,13 +224,12 @@ std::vector<int32_t> TKelpChainOrder::Finish() {
       for (int32_t r = 0; r < Count(); ++r) InsertSearched(list_, r);
     }
   }
-  if (online_) {
-    order.reserve(std::size_t(list_.Count()));
-    for (const TKelpListItem& item : list_.ToVector()) order.push_back(item.RecordNo);
-  }
+  if (online_) order = list_.ToVector();
   keys_ = {};
   starts_ = {};
   seen_ = {};
+  seenCount_ = 0;
+  greatest_ = -1;
   list_.Clear();
   return order;
 }

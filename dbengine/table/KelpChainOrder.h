@@ -15,12 +15,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
-#include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpChainList.h"
 #include "dbengine/table/KelpTableIOKeys.h"
-#include "dbengine/table/BytesHash.h"
 
 namespace quillo {
 
@@ -48,9 +46,18 @@ class TKelpChainOrder {
   int Compare(std::string_view key, int32_t recordNo) const;
   // Where the append's search places key in list (and whether it met an
   // equal key on the way).
-  int32_t SearchedPos(const TKelpIndexList& list, std::string_view key, bool& equalMet) const;
-  void InsertSearched(TKelpIndexList& list, int32_t recordNo);
+  int32_t SearchedPos(const TKelpChainList& list, std::string_view key, bool& equalMet) const;
+  void InsertSearched(TKelpChainList& list, int32_t recordNo);
+  // Record numbers in key order: sorted on the bytes after the prefix all
+  // keys share, their next 8 bytes compared as one number first.
+  std::vector<int32_t> SortedByBytes() const;
   std::vector<int32_t> ReplayByCounts();
+  // The byte keys held, for a unique index: while they come in rising
+  // order (a table copied in its primary order) a new key is met only if it
+  // is not above the greatest; the first that is not makes the hash table.
+  bool HoldsBytes(std::string_view key);
+  void RememberBytes(int32_t recordNo);
+  void GrowSeen();
 
   TKelpKeyLayout layout_;
   bool descending_;
@@ -58,8 +65,13 @@ class TKelpChainOrder {
   bool online_;                      // the list is kept up to date by Add (unique non-byte keys)
   std::string keys_;                 // every key, back to back
   std::vector<uint32_t> starts_;     // by record number: where its key starts
-  TKelpIndexList list_;              // online: the chain so far
-  std::unordered_set<std::string, TBytesHash, std::equal_to<>> seen_;  // byte keys of an index that refuses equal ones
+  TKelpChainList list_;              // online: the chain so far
+  // Byte keys of an index that refuses equal ones: the greatest so far, and
+  // once needed an open-addressed table of (hash << 32 | record number + 1),
+  // 0 when free, at most half full.
+  int32_t greatest_ = -1;
+  std::vector<uint64_t> seen_;
+  std::size_t seenCount_ = 0;
 };
 
 }  // namespace quillo

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/KelpDatabase.h"
@@ -22,6 +24,23 @@ struct Flavour {
   const char* cipher;
   const char* password;
 };
+
+// Whether, within a few seconds, no descriptor of this process is left open
+// on a deleted file of folder.
+bool NoDeletedFileStaysOpen(const std::filesystem::path& folder) {
+  const std::string prefix = std::filesystem::canonical(folder).string() + "/";
+  for (int tries = 0; tries < 500; ++tries) {
+    bool found = false;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      found = found || (!ec && target.starts_with(prefix) && target.ends_with(" (deleted)"));
+    }
+    if (!found) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 class KelpDBCompactTest : public ::testing::TestWithParam<Flavour> {
  protected:
@@ -147,6 +166,9 @@ TEST_P(KelpDBCompactTest, CompactionKeepsEveryLiveRecordAndBlobInASmallerFile) {
   EXPECT_EQ(Snapshot(), before);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
+  // The replaced file is let go (closed on a thread of its own, which frees
+  // its blocks): nothing keeps it open.
+  EXPECT_TRUE(NoDeletedFileStaysOpen(dir / ""));
   // No temporary file left; the journal beside the file lives while connected.
   for (const auto& e : std::filesystem::directory_iterator(dir / ""))
     EXPECT_TRUE(e.path().filename() == "orders.kdb" || e.path().filename() == "orders.kdb-journal")

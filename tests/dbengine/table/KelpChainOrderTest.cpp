@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "dbengine/table/KelpChainOrder.h"
 #include "platform/FieldType.h"
@@ -73,6 +74,26 @@ TEST(KelpChainOrder, AUniqueIndexMeetsOnlyKeysItHolds) {
     EXPECT_TRUE(order.MeetsEqual(Key(types, 0, 1 * 2000.0, 1)));
     EXPECT_FALSE(order.MeetsEqual(Key(types, 0, 3 * 2000.0, 3)));
     EXPECT_EQ(order.Finish(), (std::vector<int32_t>{1, 0, 2}));
+  }
+}
+
+// Keys that rise for a while (as a table copied in its primary order gives
+// them), then fall back onto keys held and keys not held, enough of them to
+// grow the table of held keys several times.
+TEST(KelpChainOrder, AUniqueByteIndexMeetsExactlyTheKeysItHolds) {
+  const std::vector<int> types{ftInteger};
+  for (int32_t risingFor : {0, 1, 700, 5000}) {
+    std::mt19937 rng(uint32_t(risingFor + 3));
+    TKelpChainOrder order(TKelpKeyLayout(types), false, true);
+    std::set<std::string> held;
+    for (int32_t r = 0; r < 5000; ++r) {
+      // The first key after the rise is the greatest again.
+      const int32_t n = r < risingFor ? r * 2 : r == risingFor && r > 0 ? (r - 1) * 2 : int32_t(rng() % 12000);
+      const std::string key = Key(types, 0, 0, n);
+      ASSERT_EQ(order.MeetsEqual(key), held.count(key) == 1) << "rising for " << risingFor << " at " << r;
+      if (held.insert(key).second) order.Add(key);
+    }
+    EXPECT_EQ(order.Finish().size(), held.size());
   }
 }
 
