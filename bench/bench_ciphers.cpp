@@ -48,9 +48,10 @@ void BM_CipherBuffer(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
-// Decoding as a record's slots are decoded: each value from the initial
-// vector, blocks decrypted side by side.
-void BM_SlotDecode(benchmark::State& state) {
+// Codes one value of range(1) bytes again and again with the cipher of
+// range(0), each time from the initial vector, as a record's slots are.
+template <typename Code>
+void CodeValues(benchmark::State& state, Code code) {
   const char* name = kCiphers[state.range(0)];
   const auto size = static_cast<int>(state.range(1));
   state.SetLabel(name);
@@ -59,10 +60,15 @@ void BM_SlotDecode(benchmark::State& state) {
   mgr.InitKey("password");
   std::vector<uint8_t> value = Buffer(static_cast<std::size_t>(size));
   for (auto _ : state) {
-    mgr.DecodeBuffer(value.data(), value.data(), size);
+    code(mgr, value.data(), size);
     benchmark::DoNotOptimize(value.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+// Decoding as a record's slots are decoded: blocks decrypted side by side.
+void BM_SlotDecode(benchmark::State& state) {
+  CodeValues(state, [](TEncryptMgr& mgr, uint8_t* v, int n) { mgr.DecodeBuffer(v, v, n); });
+  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(1));
 }
 
 void BM_MemcpyFloor(benchmark::State& state) {
@@ -76,17 +82,7 @@ void BM_MemcpyFloor(benchmark::State& state) {
 }
 
 void BM_SmallValue(benchmark::State& state) {
-  const char* name = kCiphers[state.range(0)];
-  const auto size = static_cast<int>(state.range(1));
-  state.SetLabel(name);
-  TEncryptMgr mgr(nullptr);
-  mgr.SetAlgoName(name);
-  mgr.InitKey("password");
-  std::vector<uint8_t> value = Buffer(static_cast<std::size_t>(size));
-  for (auto _ : state) {
-    mgr.EncodeBuffer(value.data(), value.data(), size);  // restarts from the IV
-    benchmark::DoNotOptimize(value.data());
-  }
+  CodeValues(state, [](TEncryptMgr& mgr, uint8_t* v, int n) { mgr.EncodeBuffer(v, v, n); });
   state.SetItemsProcessed(state.iterations());
 }
 
