@@ -70,6 +70,7 @@ bool TKelpDBCompanion::Open(const std::string& databaseFile) {
 
 void TKelpDBCompanion::Close() {
   if (fd_ < 0) return;
+  LockEnding();
   if (counters_) ::munmap(const_cast<uint8_t*>(counters_), std::size_t(kJournalAt));
   counters_ = nullptr;
   ReleaseTurnstile();
@@ -100,13 +101,18 @@ void TKelpDBCompanion::WriteCounter(int slot, uint64_t value) {
   uint8_t word[8];
   PutLE64(word, value);
   WriteFileAt(fd_, word, 8, kCountersAt + slot * 8, name_);
+  if (pageFresh_) std::memcpy(page_.data() + kCountersAt + slot * 8, word, 8);
 }
 
 uint64_t TKelpDBCompanion::ChangeCount(int32_t headerOffset) {
   if (fd_ < 0) return 0;
-  // The journal word and every counter in one read.
-  uint8_t block[kCountersAt + kCounterSlots * 8] = {};
-  ReadFileAt(fd_, block, sizeof block, 0);
+  WriteCounterNow();  // what the read below must see
+  // The journal word, every counter and the rest of the first page in one
+  // read: the page a journal is written with.
+  page_.assign(std::size_t(kJournalAt), 0);
+  ReadFileAt(fd_, page_.data(), kJournalAt, 0);
+  pageFresh_ = true;
+  const uint8_t* block = page_.data();
   journalSeen_ = GetLE32(block) != 0;
   const int slot = Slot(headerOffset);
   lastSlot_ = slot;
@@ -143,15 +149,38 @@ bool TKelpDBCompanion::PeekChangeCount(int32_t headerOffset, uint64_t& count) co
 uint64_t TKelpDBCompanion::NoteChange(int32_t headerOffset) {
   if (fd_ < 0) return 0;
   // Called under the lock right after ChangeCount: its read still holds.
-  if (lastSlot_ != Slot(headerOffset)) ChangeCount(headerOffset);
-  WriteCounter(lastSlot_, ++lastTable_);
+  if (!pageFresh_ || lastSlot_ != Slot(headerOffset)) ChangeCount(headerOffset);
+  // Written later, but before anything else is: with the journal of a
+  // modify it costs no write of its own.
+  ++lastTable_;
+  PutLE64(page_.data() + kCountersAt + lastSlot_ * 8, lastTable_);
+  counterPending_ = true;
   return lastFile_ + lastTable_;
+}
+
+void TKelpDBCompanion::WriteCounterNow() {
+  if (!counterPending_) return;
+  WriteCounter(lastSlot_, lastTable_);
+  counterPending_ = false;
+}
+
+void TKelpDBCompanion::LockEnding() {
+  try {
+    WriteCounterNow();
+  } catch (const EDatabaseError&) {
+    // Nothing was written under this lock (every write writes the counter
+    // first); this connection's own count is ahead and makes it reload.
+  }
+  counterPending_ = false;
+  pageFresh_ = false;
 }
 
 void TKelpDBCompanion::NoteFileChange() {
   if (fd_ < 0) return;
+  WriteCounterNow();
   WriteCounter(0, ReadCounter(0) + 1);
   lastSlot_ = -1;
+  pageFresh_ = false;
 }
 
 bool TKelpDBCompanion::TurnstileTaken() {
@@ -205,13 +234,28 @@ void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<
       DatabaseError("Stream read error");
   }
   if (records.size() == kIdentitySize) return;
-  WriteFileAt(fd_, records.data(), int64_t(records.size()), kJournalAt, name_);
-  if (durable) Sync();
-  // The length goes last: until it is there, the journal does not count.
   uint8_t head[8];
   PutLE32(head, uint32_t(records.size()));
   PutLE32(head + 4, CalcCRC32(records.data(), int(records.size())));
+  if (!durable && pageFresh_) {
+    // The first page as it stands, with the counter moved on and the head,
+    // then the records: one write. Cut short, its head does not match the
+    // records it names (CRC), so the journal does not count, as before its
+    // length was written; and the database is written only after it.
+    records.insert(records.begin(), page_.begin(), page_.end());
+    std::memcpy(records.data(), head, sizeof head);
+    WriteFileAt(fd_, records.data(), int64_t(records.size()), 0, name_);
+    counterPending_ = false;
+    std::memcpy(page_.data(), head, sizeof head);
+    journalSeen_ = true;
+    return;
+  }
+  WriteCounterNow();
+  WriteFileAt(fd_, records.data(), int64_t(records.size()), kJournalAt, name_);
+  if (durable) Sync();
+  // The length goes last: until it is there, the journal does not count.
   WriteFileAt(fd_, head, 8, 0, name_);
+  if (pageFresh_) std::memcpy(page_.data(), head, sizeof head);
   journalSeen_ = true;
   if (durable) Sync();
 }
@@ -225,6 +269,7 @@ void TKelpDBCompanion::EndJournal() {
   journalSeen_ = false;
   const uint8_t none[8] = {};
   WriteFileAt(fd_, none, 8, 0, name_);
+  if (pageFresh_) std::memcpy(page_.data(), none, sizeof none);
 }
 
 bool TKelpDBCompanion::JournalPending() {
@@ -251,6 +296,7 @@ bool TKelpDBCompanion::JournalStands(int dbFd) {
 }
 
 bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
+  WriteCounterNow();  // before the database is written back
   if (!JournalPending()) return false;
   std::vector<uint8_t> records;
   const bool complete = ReadJournal(dbFd, records);

@@ -55,8 +55,17 @@ class TKelpDBCompanion {
   uint64_t ChangeCount(int32_t headerOffset);
   bool JournalSeen() const { return journalSeen_; }
   // Moves that table's counter on; answers the new ChangeCount. Under the
-  // same lock as the ChangeCount before it.
+  // same lock as the ChangeCount before it. The counter reaches the file
+  // before the database is first written under this lock: with the journal
+  // (one write for both), or by WriteCounterNow before any other write, or
+  // when the lock is let go.
   uint64_t NoteChange(int32_t headerOffset);
+  // Writes a counter NoteChange moved on and did not write yet.
+  void WriteCounterNow();
+  // The database lock is about to be let go: a counter not written yet is
+  // written (a failure there only makes this connection reload), and the
+  // counters read under it no longer hold.
+  void LockEnding();
   // The same sum, read without the lock and without changing what
   // NoteChange relies on: only good for telling that nothing changed since
   // a count read under the lock (every writer moves the count before its
@@ -104,6 +113,12 @@ class TKelpDBCompanion {
   uint64_t identityIno_ = 0, identityDev_ = 0;
   int lastSlot_ = -1;
   uint64_t lastFile_ = 0, lastTable_ = 0;  // as last read
+  // The first page (journal word, counters, the rest of the page) as read by
+  // ChangeCount and written by us since, while the database lock is held
+  // (pageFresh_): a journal goes out with it in one write.
+  std::vector<uint8_t> page_;
+  bool pageFresh_ = false;
+  bool counterPending_ = false;  // lastTable_ not written yet
 };
 
 }  // namespace quillo

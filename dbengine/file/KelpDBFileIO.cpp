@@ -164,6 +164,7 @@ void TKelpDBFileIO::CheckRoomFor(int64_t count) {
 void TKelpDBFileIO::WriteBuffer(const void* buffer, int64_t pos, std::size_t count) {
   if (!stream_) DatabaseError("General error");
   if (pos < 0 || pos + int64_t(count) > kMaxFileSize) TooBig();
+  companion_.WriteCounterNow();  // the others learn of a write before it lands
   stream_->SetPosition(pos);
   stream_->WriteBuffer(buffer, int64_t(count));
 }
@@ -196,6 +197,22 @@ void TKelpDBFileIO::ReadTableDirectory(TKelpDirectory& directory) {
   TKelpDirectory read = DecodeDirectory(block);
   if (!ValidDirectory(read, FileSize())) InvalidFile();
   directory = read;
+}
+
+bool TKelpDBFileIO::LoadTableDirectoryWith(int64_t pos, std::size_t count, std::vector<uint8_t>& raw) {
+  constexpr int64_t kNearGap = 4096;  // one more page read costs less than a call
+  const int64_t end = int64_t(kDirectoryOffset) + kDirectorySize;
+  if (pos < end || pos - end > kNearGap || pos + int64_t(count) > FileSize()) {
+    LoadTableDirectory();
+    return false;
+  }
+  std::vector<uint8_t> span(std::size_t(pos + int64_t(count) - kDirectoryOffset));
+  ReadBuffer(span.data(), kDirectoryOffset, span.size());
+  TKelpDirectory read = DecodeDirectory(span.data());
+  if (!ValidDirectory(read, FileSize())) InvalidFile();
+  directory_ = read;
+  raw.assign(span.end() - std::ptrdiff_t(count), span.end());
+  return true;
 }
 
 void TKelpDBFileIO::WriteTableDirectory(const TKelpDirectory& directory) {
@@ -716,6 +733,7 @@ void TKelpDBFileIO::Lock() {
 void TKelpDBFileIO::Unlock() {
   if (!diskStream_ || lockDepth_ == 0) return;
   if (--lockDepth_ > 0) return;
+  companion_.LockEnding();
   UnlockByte();
 }
 

@@ -78,6 +78,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void Flush();
   void LoadOptions();
   void LoadTableDirectory();
+  // LoadTableDirectory and, in the same read, the count bytes at pos when
+  // they lie within a few KB behind the directory (the header of a table
+  // made early does); answers whether raw holds them.
+  bool LoadTableDirectoryWith(int64_t pos, std::size_t count, std::vector<uint8_t>& raw);
   bool CheckPassword(const std::string& password);
 
   // Fixed blocks.

@@ -334,13 +334,15 @@ bool TKelpTableIO::ChangedSinceLoad() {
   const uint64_t changes = io_.ChangeCount(HeaderOffset());
   if (io_.JournalSeen()) return true;
   if (io_.HasCompanion() && changes != seenChange_) return true;
-  io_.LoadTableDirectory();
+  // The header where it was comes with the directory when it lies close.
+  const int64_t at = HeaderOffset();
+  std::vector<uint8_t> raw;
+  const bool withDirectory = io_.LoadTableDirectoryWith(at, kTableHeaderSize, raw);
   // The header at our place in the directory begins with the table's name:
   // read as loaded, it is still our table there (no two tables share a
   // name), so the names of the tables before it need no reads.
   if (tableNo_ >= io_.Directory().Count) return true;
-  std::vector<uint8_t> raw;
-  ReadRawHeader(raw);
+  if (!withDirectory || HeaderOffset() != at) ReadRawHeader(raw);
   return raw != headerRaw_;
 }
 

@@ -278,6 +278,7 @@ class TKelpTableIO {
   const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos);
   // The read-ahead's image of the item while the table is as it was read.
   const uint8_t* ReadAheadImage(const TKelpListItem& item);
+  int32_t KeptImageUnderLock(int32_t physPos, std::vector<uint8_t>& raw);
   TKelpReadStamp CurrentReadStamp(bool& known) const;
 
   // Coding and writing.

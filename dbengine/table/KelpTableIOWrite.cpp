@@ -299,17 +299,34 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
 
 // ---- modify ----
 
+// A record is read before it is changed (a dataset shows it, then posts):
+// the read-ahead still holds its image, and under the lock its stamp tells
+// whether that is the file's image now (no writer of any process since, the
+// same load). Taken before the write moves the change count on. Answers the
+// record's offset, or -1 with raw untouched.
+int32_t TKelpTableIO::KeptImageUnderLock(int32_t physPos, std::vector<uint8_t>& raw) {
+  EnsurePhysical();
+  if (physPos < 0 || physPos >= lists_[0].Count()) return -1;
+  const TKelpListItem item = lists_[0][physPos];
+  const uint8_t* image = ReadAheadImage(item);
+  if (!image) return -1;
+  raw.assign(image, image + recordSize_);
+  return item.RecordOffset;
+}
+
 void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events) {
   CheckLoaded();
   TKelpDBFileLock lock(io_);
+  std::vector<uint8_t> raw;
+  const int32_t keptAt = KeptImageUnderLock(physPos, raw);
+  const int loads = loadCount_;
   physPos = SyncAndLocate(physPos);
   const std::size_t indexCount = indexDefs_.size();
   const std::size_t fieldCount = fieldDefs_.size();
   const TKelpListItem item = lists_[0][physPos];
   const int32_t n = item.RecordNo;
 
-  std::vector<uint8_t> raw;
-  ReadImage(item.RecordOffset, raw);
+  if (keptAt != item.RecordOffset || loads != loadCount_) ReadImage(item.RecordOffset, raw);
   // Which fields the buffers give; the others keep their stored values.
   std::vector<bool> given(fieldCount, false);
   for (int f = 0; f < std::min(buffers.Count(), int(fieldCount)); ++f) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "dbengine/support/WriteSafetyTable.h"
@@ -40,6 +41,59 @@ TEST(KelpTableIOProcesses, AModifyInAnotherProcessIsSeenBeforeTheNextWrite) {
   EXPECT_EQ(ErrorOf([&] { a.table->ModifyRecord(Row(*a.table).Buffers(), 1, false); }),
             "Record not found or changed by another user");
   EXPECT_EQ(WalkChains(file), "");
+}
+
+// A record read, then changed by another writer, then modified here with
+// only its key given: the memo written is the one the other writer stored,
+// not the one read (the read's kept image is no longer the file's).
+TEST(KelpTableIOProcesses, AModifyKeepsWhatAnotherWriterStoredAfterTheRead) {
+  struct Writer {
+    const char* name;
+    std::function<void(const std::string& file, SafetyTable& a)> changeRecord4;
+  };
+  const std::vector<Writer> writers = {
+      {"another process",
+       [](const std::string& file, SafetyTable&) {
+         ASSERT_EQ(InChild([&] { SafetyTable(file).Modify(4, "k03", 300); }), 0);
+       }},
+      {"another database object", [](const std::string& file, SafetyTable&) { SafetyTable(file).Modify(4, "k03", 300); }},
+      {"another table object on the same database",
+       [](const std::string&, SafetyTable& a) {
+         TKelpTableIO other(*a.io);
+         other.SetTableName("T");
+         other.Open();
+         const auto& list = other.IndexList(0);
+         for (int32_t p = 0; p < list.Count(); ++p) {
+           Row r(other);
+           other.ReadRecord(r.Buffers(), list, p);
+           if (r.Get<int32_t>(0) != 4) continue;
+           r.SetBlob(2, VFor("k03", 300));
+           r.SetActive(0, false);
+           other.ModifyRecord(r.Buffers(), p, false);
+           return;
+         }
+         FAIL() << "record 4 not found";
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    TempFolder dir;
+    const std::string file = SeededSafetyFile(dir);
+    SafetyTable a(file);
+    const int32_t pos = a.PhysPosOf(4);  // read, with the records after it
+    w.changeRecord4(file, a);
+    Row r(*a.table);
+    r.SetText(1, "k33");
+    r.SetActive(0, false);
+    r.SetActive(2, false);
+    a.table->ModifyRecord(r.Buffers(), pos, false);
+    SafetyTable fresh(file);
+    Row got(*fresh.table);
+    fresh.table->ReadRecord(got.Buffers(), fresh.table->IndexList(0), fresh.PhysPosOf(4));
+    EXPECT_EQ(got.Text(1), "k33");
+    EXPECT_EQ(got.Blob(2), VFor("k03", 300));
+    EXPECT_EQ(WalkChains(file), "");
+  }
 }
 
 // A table loaded before another process appends: the chain it loads later
