@@ -289,6 +289,16 @@ class TKelpTableIO {
   int32_t ReadNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo);
   void WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next);
   void RememberNext(int indexNo, int32_t recordNo, int32_t next);
+  // A chain word a modify sets, with its bytes before the modify.
+  struct TLinkWrite {
+    int IndexNo;
+    int32_t RecordNo, Next;
+    uint8_t Stored[4];
+  };
+  // Writes the words (their values as now in memory), several lying close
+  // in one tab chunk in one write (KelpTableIOLinks.cpp).
+  void WriteLinkWords(const std::vector<TLinkWrite>& links);
+  bool LinkChunkKnown(int indexNo, int32_t chunkNo, const std::vector<TLinkWrite>& links);
   int32_t HeaderOffset() const;
 
   TKelpDBFileIO& io_;
@@ -310,6 +320,10 @@ class TKelpTableIO {
   TIntegerAry recordTabChunks_;
   std::vector<TIntegerAry> indexTabChunks_;
   std::vector<std::vector<int32_t>> nextLinks_;  // per index: next record by record number
+  // Per index and tab chunk, since the load linkChunksLoad_: 1 when its items
+  // were read and found to be what memory holds, 2 when not, 0 not read.
+  std::vector<std::vector<uint8_t>> linkChunks_;
+  int linkChunksLoad_ = -1;
   std::vector<bool> chainLoaded_;                // per index: chain, links and list loaded
   bool physicalLoaded_ = false;                  // list 0 built from recordTab_
   std::vector<TKelpIndexList> lists_;

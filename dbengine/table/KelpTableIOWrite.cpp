@@ -461,16 +461,11 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     // word the modify is going to overwrite.
     // Each link word's stored bytes are kept for the journal: the links in
     // memory are the file's, as loaded and written under the lock.
-    struct LinkWrite {
-      int IndexNo;
-      int32_t RecordNo, Next;
-      uint8_t Stored[4];
-    };
-    std::vector<LinkWrite> links;
+    std::vector<TLinkWrite> links;
     auto setNext = [&](int i, int32_t recordNo, int32_t next) {
-      LinkWrite w{i, recordNo, next, {}};
+      TLinkWrite w{i, recordNo, next, {}};
       PutLE32(w.Stored, uint32_t(ReadNext(i, indexTabChunks_[std::size_t(i)], recordNo)));
-      for (const LinkWrite& earlier : links)
+      for (const TLinkWrite& earlier : links)
         if (earlier.IndexNo == i && earlier.RecordNo == recordNo) std::memcpy(w.Stored, earlier.Stored, 4);
       links.push_back(w);
       RememberNext(i, recordNo, next);
@@ -504,7 +499,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
         regions.push_back({placed[f].Offset, int64_t(coded[f].size()) + BlobAreaPadding(int32_t(coded[f].size()))});
     regions.push_back({item.RecordOffset, recordSize_, raw.data()});
-    for (const LinkWrite& w : links)
+    for (const TLinkWrite& w : links)
       regions.push_back(
           {IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4, w.Stored});
     // Of the header, only the words WriteHeader(h) is going to write.
@@ -518,8 +513,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
         WriteBlobVerified(int(f), placed[f].Offset, coded[f], rec.blobs[f]);
     io_.WriteBuffer(image.data(), item.RecordOffset, image.size());
-    for (const LinkWrite& w : links)
-      WriteNext(w.IndexNo, indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo, w.Next);
+    WriteLinkWords(links);
     WriteHeader(h);
     // On disk before the journal goes, when the caller wants it durable.
     if (flush) io_.Flush();
@@ -583,6 +577,7 @@ void TKelpTableIO::EmptyTable() {
   recordTabChunks_.clear();
   for (auto& c : indexTabChunks_) c.clear();
   for (auto& l : nextLinks_) l.clear();
+  linkChunksLoad_ = -1;
   for (auto& l : lists_) l.Clear();
   for (auto& k : keys_) k.Clear();
 }
