@@ -299,13 +299,6 @@ class TKelpTableIO {
   // in one tab chunk in one write (KelpTableIOLinks.cpp).
   void WriteLinkWords(const std::vector<TLinkWrite>& links);
   bool LinkChunkKnown(int indexNo, int32_t chunkNo, const std::vector<TLinkWrite>& links);
-  // The last tab chunk of every index as the file holds them, while they lie
-  // one after the other (KelpTableIOTail.cpp): an append's item of one index
-  // goes in one write with the link of the index before.
-  bool TailImageReady(const std::vector<TIntegerAry>& chunks, int32_t recordNo);
-  void LinkThroughTail(const std::vector<TIntegerAry>& chunks, const std::vector<int32_t>& positions,
-                       TKelpTableHeader& h, int32_t recordNo);
-  void KeepInTailImage(const void* bytes, int64_t pos, std::size_t count);
   int32_t HeaderOffset() const;
 
   TKelpDBFileIO& io_;
@@ -331,9 +324,6 @@ class TKelpTableIO {
   // were read and found to be what memory holds, 2 when not, 0 not read.
   std::vector<std::vector<uint8_t>> linkChunks_;
   int linkChunksLoad_ = -1;
-  std::vector<uint8_t> tailImage_;  // from tailAt_, while tailLoad_ is the load
-  int64_t tailAt_ = 0;
-  int tailLoad_ = -1;
   std::vector<bool> chainLoaded_;                // per index: chain, links and list loaded
   bool physicalLoaded_ = false;                  // list 0 built from recordTab_
   std::vector<TKelpIndexList> lists_;

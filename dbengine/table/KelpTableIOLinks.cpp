@@ -90,7 +90,6 @@ void TKelpTableIO::WriteLinkWords(const std::vector<TLinkWrite>& links) {
         PutLE32(span.data() + word, uint32_t(next[std::size_t(r)]));
       }
       io_.WriteBuffer(span.data(), start, span.size());
-      KeepInTailImage(span.data(), start, span.size());
     } else {
       for (std::size_t k = a; k < b; ++k)
         WriteNext(i, chunks, words[k].second, next[std::size_t(words[k].second)]);

@@ -37,9 +37,7 @@ int32_t TKelpTableIO::ReadNext(int indexNo, const TIntegerAry& chunks, int32_t r
 void TKelpTableIO::WriteNext(int indexNo, const TIntegerAry& chunks, int32_t recordNo, int32_t next) {
   uint8_t word[4];
   PutLE32(word, uint32_t(next));
-  const int64_t pos = int64_t(IndexTabItemPos(chunks, recordNo)) + kIndexTabNextRel;
-  io_.WriteBuffer(word, pos, 4);
-  KeepInTailImage(word, pos, 4);
+  io_.WriteBuffer(word, IndexTabItemPos(chunks, recordNo) + kIndexTabNextRel, 4);
   RememberNext(indexNo, recordNo, next);
 }
 
@@ -254,12 +252,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     }
     // Each chain: the new record's item first, then the link to it (a head
     // goes with the header at the end).
-    if (!newChunks && TailImageReady(chainChunks, n)) {
-      LinkThroughTail(chainChunks, positions, h, n);
-    } else {
-      tailLoad_ = -1;  // the tail chunks are others now
-    }
-    for (std::size_t i = 0; i < indexCount && tailLoad_ != loadCount_; ++i) {
+    for (std::size_t i = 0; i < indexCount; ++i) {
       int32_t next = -1, pred = -1;
       if (n == 0) {
         next = -1;
@@ -585,7 +578,6 @@ void TKelpTableIO::EmptyTable() {
   for (auto& c : indexTabChunks_) c.clear();
   for (auto& l : nextLinks_) l.clear();
   linkChunksLoad_ = -1;
-  tailLoad_ = -1;
   for (auto& l : lists_) l.Clear();
   for (auto& k : keys_) k.Clear();
 }
