@@ -262,8 +262,14 @@ class TKelpTableIO {
   int32_t InsertPosFromCache(int indexNo, std::string_view key, int32_t skipPos);
 
   // Searches.
+  // ahead(pos) is told the two places the search may probe next while the
+  // current probe's key is compared, so it can fetch their items early.
+  template <typename Probe, typename Ahead>
+  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode, Ahead ahead);
   template <typename Probe>
-  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode);
+  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode) {
+    return BinarySearch(count, probe, compare, mode, [](int32_t) {});
+  }
   int32_t SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare, int mode,
                       int32_t skipPos = -1);
   int32_t InsertPosFor(int indexNo, std::string_view key, int32_t skipPos = -1);

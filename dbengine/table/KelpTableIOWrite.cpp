@@ -391,8 +391,8 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   // neighbours are not read.
   std::vector<int32_t> from(indexCount), found(indexCount, -1);
   std::vector<bool> settled(indexCount, false);
+  TKelpIndexList::PositionsOf(lists_.data() + 1, indexCount, n, from.data());
   for (std::size_t i = 0; i < indexCount; ++i) {
-    from[i] = lists_[i + 1].PosOfRecord(n);
     if (from[i] < 0) InvalidFile(io_);
     if (!unchanged[i]) continue;
     found[i] = InsertPosFromCache(int(i), keys[i], from[i]);
