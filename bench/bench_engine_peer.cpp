@@ -597,6 +597,24 @@ void BM_Lite_OpenFirstScreen(benchmark::State& state) {
   }
 }
 
+// The same plus the row count a grid's scroll bar needs, which our open has
+// counted by the time its first screen is ready (RecordCount).
+void BM_Lite_OpenFirstScreenCounted(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  const std::string& file = LiteBase(rows);
+  for (auto _ : state) {
+    Lite lite(file);
+    sqlite3_stmt* c = lite.Prepare("SELECT COUNT(*) FROM fhm");
+    if (sqlite3_step(c) != SQLITE_ROW || sqlite3_column_int(c, 0) != rows) throw std::runtime_error("count");
+    sqlite3_finalize(c);
+    sqlite3_stmt* s = lite.Prepare("SELECT * FROM fhm ORDER BY BH");
+    int n = 0;
+    for (; n < kScreenRows && sqlite3_step(s) == SQLITE_ROW; ++n) ReadLiteRow(s);
+    sqlite3_finalize(s);
+    if (n != kScreenRows) throw std::runtime_error("screen");
+  }
+}
+
 // The program's "BH=n": one order by its AutoInc number (here ID, with its
 // primary index), the whole table held open elsewhere.
 int MiddleId(int rows) { return rows / 2 + 321; }
@@ -1029,6 +1047,7 @@ void BM_Sizes(benchmark::State& state) {
 PEER(BM_Kelp_OpenFirstScreen)->MEDIAN5;
 PEER(BM_Kelp_OpenFirstScreenHeld)->MEDIAN5;
 PEER(BM_Lite_OpenFirstScreen)->MEDIAN5;
+PEER(BM_Lite_OpenFirstScreenCounted)->MEDIAN5;
 PEER(BM_Kelp_OpenOneBH)->MEDIAN5;
 PEER(BM_Lite_OpenOneBH)->MEDIAN5;
 PEER(BM_Kelp_MasterDetailScroll)->MEDIAN5;
