@@ -254,6 +254,10 @@ TEST(KelpIndexList, ReaderGivesTheListsItems) {
       const TKelpListItem got = reader[pos];  // before the list's own read fills it
       ASSERT_EQ(got, (*list)[pos]) << pos;
     }
+    for (int32_t pos = 0; pos < n; ++pos) {  // every step from a block into the next
+      const TKelpListItem got = reader[pos];
+      ASSERT_EQ(got, (*list)[pos]) << pos;
+    }
     for (int k = 0; k < 500; ++k) {
       const int32_t pos = int32_t(rng() % uint32_t(n));
       const TKelpListItem got = reader[pos];
