@@ -256,6 +256,10 @@ class TKelpTableIO {
   // Indexes marked in settled are passed over.
   void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
                    const std::vector<bool>* settled = nullptr);
+  // For a new record: CheckUnique, then where the record goes in each index
+  // (InsertPosFor); the unique indexes' positions come from the check's own
+  // searches, which are the same searches.
+  std::vector<int32_t> CheckUniqueAndPlace(const std::vector<std::string>& keys, const PlainRecord& rec);
   bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
   // InsertPosFor(indexNo, key, skipPos) as far as the keys in memory take
   // it: -1 when a probe's key would have to be read from the file.

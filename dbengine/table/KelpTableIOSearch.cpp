@@ -243,11 +243,19 @@ int32_t TKelpTableIO::SearchCoded(int indexNo, const TKelpIndexList& list, std::
       compare, mode, [&](int32_t pos) { items.Prefetch(skipPos >= 0 && pos >= skipPos ? pos + 1 : pos); });
 }
 
+namespace {
+// Where a record goes after a search that stopped at the first equal key: in
+// front of a greater last probe, else behind it.
+int32_t InsertPosAfter(int32_t pos, int compare) {
+  if (compare == -2) return 0;
+  return compare == -1 ? pos : pos + 1;
+}
+}  // namespace
+
 int32_t TKelpTableIO::InsertPosFor(int indexNo, std::string_view key, int32_t skipPos) {
   int compare;
   int32_t pos = SearchCoded(indexNo, lists_[std::size_t(indexNo) + 1], key, compare, kStopAtEqual, skipPos);
-  if (compare == -2) return 0;
-  return compare == -1 ? pos : pos + 1;
+  return InsertPosAfter(pos, compare);
 }
 
 // Partial text keys compare field by field on decoded values.
@@ -413,6 +421,20 @@ std::string TKelpTableIO::UniqueText(int indexNo, const PlainRecord& rec) const 
     firstField = false;
   }
   return text;
+}
+
+std::vector<int32_t> TKelpTableIO::CheckUniqueAndPlace(const std::vector<std::string>& keys, const PlainRecord& rec) {
+  std::vector<int32_t> positions(indexDefs_.size(), -1);
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
+    if (!(indexDefs_[i].Options & (tiPrimary | tiUnique))) continue;
+    int compare;
+    const int32_t pos = SearchCoded(int(i), lists_[i + 1], keys[i], compare, kStopAtEqual);
+    if (compare == 0) DatabaseError("Invalid unique field value '" + UniqueText(int(i), rec) + "'");
+    positions[i] = InsertPosAfter(pos, compare);
+  }
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i)
+    if (positions[i] < 0) positions[i] = InsertPosFor(int(i), keys[i]);
+  return positions;
 }
 
 void TKelpTableIO::CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,

@@ -167,9 +167,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
 
   std::vector<std::string> keys(indexCount);
   for (std::size_t i = 0; i < indexCount; ++i) keys[i] = CodedKey(int(i), rec, 0);
-  CheckUnique(keys, rec, -1);
-  std::vector<int32_t> positions(indexCount);
-  for (std::size_t i = 0; i < indexCount; ++i) positions[i] = InsertPosFor(int(i), keys[i]);
+  const std::vector<int32_t> positions = CheckUniqueAndPlace(keys, rec);
 
   // Code every value before anything is written.
   std::vector<uint8_t> image(std::size_t(recordSize_), 0);
