@@ -73,7 +73,7 @@ void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId, std::size_t sl
   }
   const std::size_t at = std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1);
   p->Block[at] = blockId;
-  p->Slot[at] = uint16_t(slot);
+  p->Slot[at] = MapPage::SlotHint(slot);
 }
 
 int32_t TKelpIndexList::MappedBlock(int32_t recordNo, std::size_t& slot) const {
@@ -82,7 +82,7 @@ int32_t TKelpIndexList::MappedBlock(int32_t recordNo, std::size_t& slot) const {
   const std::size_t page = std::size_t(recordNo) >> kPageBits;
   if (page >= pages_.size() || !pages_[page]) return -1;
   const std::size_t at = std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1);
-  slot = pages_[page]->Slot[at];
+  slot = pages_[page]->SlotNear(at);
   return pages_[page]->Block[at];
 }
 
@@ -105,7 +105,7 @@ void TKelpIndexList::BuildMap() const {
       auto& page = pages_[recordNo >> kPageBits];
       if (!page) page = std::make_shared<MapPage>();
       page->Block[recordNo & kSlotMask] = id;
-      page->Slot[recordNo & kSlotMask] = uint16_t(k);
+      page->Slot[recordNo & kSlotMask] = MapPage::SlotHint(k);
     }
   }
 }
@@ -306,7 +306,7 @@ void TKelpIndexList::PositionsOf(const TKelpIndexList* lists, std::size_t count,
       const MapPage* p = mapPage(lists[k]);
       if (!p || p->Block[at] < 0) continue;
       const Block& items = *lists[k].pool_[std::size_t(p->Block[at])];
-      if (!items.empty()) __builtin_prefetch(items.data() + std::min(std::size_t(p->Slot[at]), items.size() - 1));
+      if (!items.empty()) __builtin_prefetch(items.data() + std::min(p->SlotNear(at), items.size() - 1));
     }
   }
   for (std::size_t k = 0; k < count; ++k) positions[k] = lists[k].PosOfRecord(recordNo);

@@ -110,11 +110,13 @@ class TKelpIndexList {
   using Block = std::vector<TKelpListItem>;
   // Record number -> block id (-1 = absent), and the item's place in its
   // block when it was mapped: a hint, as items put in before it since have
-  // moved it on a little.
+  // moved it on a little; kept to two places in a byte (blocks hold 512).
   struct MapPage {
     MapPage() { std::fill(std::begin(Block), std::end(Block), -1); }
+    static uint8_t SlotHint(std::size_t slot) { return uint8_t(std::min<std::size_t>(slot / 2, 255)); }
+    std::size_t SlotNear(std::size_t at) const { return std::size_t(Slot[at]) * 2; }
     int32_t Block[1 << kPageBits];
-    uint16_t Slot[1 << kPageBits] = {};
+    uint8_t Slot[1 << kPageBits] = {};
   };
   // Block ordinal holding pos (pos < count_), found in the prefix table.
   int32_t BlockAt(int32_t pos) const;
