@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/file/KelpDBFileIO.h"
+#include "dbengine/file/KelpRecordTabDecode.h"
 #include "platform/ByteCoding.h"
 
 namespace quillo {
@@ -40,7 +41,8 @@ TKelpRecordTabSteps::TKelpRecordTabSteps(const TKelpTableHeader& header, int64_t
 TKelpChunkRead TKelpRecordTabSteps::Next() {
   if (bad_) return {-1, 0};
   if (done_ >= wanted_) return {};
-  if (offset_ < kPrologueSize || int64_t(offset_) + kRecordTabChunkSize > fileSize_ || !seen_.insert(offset_).second)
+  if (offset_ < kPrologueSize || int64_t(offset_) + kRecordTabChunkSize > fileSize_ ||
+      std::find(chunkOffsets_.begin(), chunkOffsets_.end(), offset_) != chunkOffsets_.end())
     return {-1, 0};
   const int32_t count = std::min(kChunkItems, wanted_ - done_);
   return {offset_, std::size_t(kChunkItemsRel) + std::size_t(count) * kRecordTabItemSize};
@@ -49,13 +51,15 @@ TKelpChunkRead TKelpRecordTabSteps::Next() {
 bool TKelpRecordTabSteps::Take(const uint8_t* chunk) {
   chunkOffsets_.push_back(offset_);
   const int32_t count = std::min(kChunkItems, wanted_ - done_);
-  for (int32_t k = 0; k < count; ++k) {
-    const uint8_t* p = chunk + kChunkItemsRel + k * kRecordTabItemSize;
-    const TRecordTabItem item{int32_t(GetLE32(p)), p[kRecordTabDeletedRel]};
-    if (item.Offset < kPrologueSize || item.Offset >= fileSize_) return false;
-    items_.push_back(item);
-    live_ += item.Deleted == 0;
-  }
+  // Decoded into a run that stays in the cache and added in one copy: the
+  // table's items are written once, not cleared item by item first (the
+  // bytes of the run hold the items as they are decoded into it).
+  alignas(TRecordTabItem) unsigned char run[kChunkItems * sizeof(TRecordTabItem)];
+  auto* items = reinterpret_cast<TRecordTabItem*>(run);
+  int32_t live = 0;
+  if (!DecodeRecordTabItems(chunk + kChunkItemsRel, count, fileSize_, items, live)) return false;
+  items_.insert(items_.end(), items, items + count);
+  live_ += live;
   done_ += count;
   offset_ = int32_t(GetLE32(chunk));
   return true;

@@ -4,7 +4,6 @@
 // offset 0 when the tab is read whole, -1 when the chain leaves the file or
 // comes back to a chunk), Take decodes it (false for an item that cannot be).
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "dbengine/format/KelpDBFormat.h"
@@ -37,7 +36,6 @@ class TKelpRecordTabSteps {
   int32_t live_ = 0;
   int32_t offset_;
   bool bad_ = false;
-  std::unordered_set<int32_t> seen_;
 };
 
 // The next links of an index tab, chunk by chunk in record-number order: the

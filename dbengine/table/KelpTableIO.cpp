@@ -34,15 +34,28 @@ namespace {
 std::shared_ptr<std::atomic<uint64_t>> SharedGeneration(const TKelpDBFileIO& io, const std::string& table) {
   static std::mutex mutex;
   static std::map<std::string, std::weak_ptr<std::atomic<uint64_t>>> counters;
+  // An absolute name is made canonical once per process: it costs a system
+  // call per folder on the path, at every first open of a table. A relative
+  // one depends on the working folder, so it is made canonical every time.
+  static std::map<std::string, std::string> canonicalNames;
+  std::lock_guard guard(mutex);
   std::string key = io.FileName();
   if (io.MediumType() == mtDisk) {
-    std::error_code ec;
-    auto canonical = std::filesystem::weakly_canonical(key, ec);
-    if (!ec) key = canonical.string();
+    const bool absolute = !key.empty() && key.front() == '/';
+    auto known = absolute ? canonicalNames.find(key) : canonicalNames.end();
+    if (known != canonicalNames.end()) {
+      key = known->second;
+    } else {
+      std::error_code ec;
+      auto canonical = std::filesystem::weakly_canonical(key, ec);
+      if (!ec) {
+        if (absolute) canonicalNames.emplace(key, canonical.string());
+        key = canonical.string();
+      }
+    }
   }
   key += '\n';
   for (char c : table) key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-  std::lock_guard guard(mutex);
   std::erase_if(counters, [](const auto& entry) { return entry.second.expired(); });
   auto& slot = counters[key];
   auto counter = slot.lock();
