@@ -17,9 +17,28 @@ TKelpListItem TKelpIndexList::operator[](int32_t pos) const {
   return (*pool_[std::size_t(order_[std::size_t(ord)])])[std::size_t(pos - starts_[std::size_t(ord)])];
 }
 
+// The last block starting at or before pos. Halving without branches: every
+// probe of a search lands somewhere new, so a branch guess is a coin toss.
 int32_t TKelpIndexList::BlockAt(int32_t pos) const {
-  auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-  return int32_t(it - starts_.begin()) - 1;
+  const int32_t* base = starts_.data();
+  std::size_t n = starts_.size();
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half] <= pos ? base + half : base;
+    n -= half;
+  }
+  return int32_t(base - starts_.data());
+}
+
+TKelpListItem TKelpIndexList::Reader::Locate(int32_t pos) {
+  if (pos >= list_.count_ && list_.tail_) list_.Fill(pos + 1);
+  if (pos < 0 || pos >= list_.count_) DatabaseError("List index out of bounds");
+  const int32_t ord = list_.BlockAt(pos);
+  const Block& block = *list_.pool_[std::size_t(list_.order_[std::size_t(ord)])];
+  items_ = block.data();
+  first_ = list_.starts_[std::size_t(ord)];
+  end_ = first_ + int32_t(block.size());
+  return items_[pos - first_];
 }
 
 TKelpIndexList::Block& TKelpIndexList::WritableBlock(int32_t blockId) {
@@ -40,7 +59,7 @@ int32_t TKelpIndexList::NewBlock() {
   return int32_t(pool_.size()) - 1;
 }
 
-void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId) const {
+void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId, std::size_t slot) const {
   if (recordNo < 0) DatabaseError("General error");
   if (!mapped_) return;  // built whole on the first lookup
   const std::size_t page = std::size_t(recordNo) >> kPageBits;
@@ -48,19 +67,23 @@ void TKelpIndexList::MapRecord(int32_t recordNo, int32_t blockId) const {
   auto& p = pages_[page];
   if (!p) {
     if (blockId < 0) return;
-    p = std::make_shared<MapPage>(std::size_t(1) << kPageBits, -1);
+    p = std::make_shared<MapPage>();
   } else if (p.use_count() > 1) {
     p = std::make_shared<MapPage>(*p);
   }
-  (*p)[std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1)] = blockId;
+  const std::size_t at = std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1);
+  p->Block[at] = blockId;
+  p->Slot[at] = MapPage::SlotHint(slot);
 }
 
-int32_t TKelpIndexList::MappedBlock(int32_t recordNo) const {
+int32_t TKelpIndexList::MappedBlock(int32_t recordNo, std::size_t& slot) const {
   if (recordNo < 0) return -1;
   if (!mapped_) BuildMap();
   const std::size_t page = std::size_t(recordNo) >> kPageBits;
   if (page >= pages_.size() || !pages_[page]) return -1;
-  return (*pages_[page])[std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1)];
+  const std::size_t at = std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1);
+  slot = pages_[page]->SlotNear(at);
+  return pages_[page]->Block[at];
 }
 
 // One pass over a list filled in one go (100 000 items when a table opens):
@@ -76,10 +99,13 @@ void TKelpIndexList::BuildMap() const {
   pages_.resize((std::size_t(top) >> kPageBits) + 1);
   constexpr std::size_t kSlotMask = (std::size_t(1) << kPageBits) - 1;
   for (int32_t id : order_) {
-    for (const auto& item : *pool_[std::size_t(id)]) {
-      auto& page = pages_[std::size_t(item.RecordNo) >> kPageBits];
-      if (!page) page = std::make_shared<MapPage>(std::size_t(1) << kPageBits, -1);
-      (*page)[std::size_t(item.RecordNo) & kSlotMask] = id;
+    const Block& items = *pool_[std::size_t(id)];
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const std::size_t recordNo = std::size_t(items[k].RecordNo);
+      auto& page = pages_[recordNo >> kPageBits];
+      if (!page) page = std::make_shared<MapPage>();
+      page->Block[recordNo & kSlotMask] = id;
+      page->Slot[recordNo & kSlotMask] = MapPage::SlotHint(k);
     }
   }
 }
@@ -103,8 +129,9 @@ void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
   int32_t ord = pos == count_ ? int32_t(order_.size()) - 1 : BlockAt(pos);
   int32_t id = order_[std::size_t(ord)];
   Block& items = WritableBlock(id);
-  items.insert(items.begin() + (pos - starts_[std::size_t(ord)]), item);
-  MapRecord(item.RecordNo, id);
+  const std::size_t slot = std::size_t(pos - starts_[std::size_t(ord)]);
+  items.insert(items.begin() + std::ptrdiff_t(slot), item);
+  MapRecord(item.RecordNo, id, slot);
   ++count_;
   for (std::size_t o = std::size_t(ord) + 1; o < order_.size(); ++o) ++starts_[o];
   if (int32_t(items.size()) <= kMaxBlock) return;
@@ -115,7 +142,7 @@ void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
   Block& half = *pool_[std::size_t(newId)];
   half.assign(full.begin() + std::ptrdiff_t(full.size() / 2), full.end());
   full.resize(full.size() / 2);
-  for (const auto& moved : half) MapRecord(moved.RecordNo, newId);
+  for (std::size_t k = 0; k < half.size(); ++k) MapRecord(half[k].RecordNo, newId, k);
   order_.insert(order_.begin() + ord + 1, newId);
   Renumber(ord + 1);
 }
@@ -127,7 +154,7 @@ void TKelpIndexList::Delete(int32_t pos) {
   int32_t id = order_[std::size_t(ord)];
   Block& items = WritableBlock(id);
   auto it = items.begin() + (pos - starts_[std::size_t(ord)]);
-  MapRecord(it->RecordNo, -1);
+  MapRecord(it->RecordNo, -1, 0);
   items.erase(it);
   --count_;
   if (count_ == 0) {
@@ -221,15 +248,68 @@ void TKelpIndexList::AppendItems(const TKelpListItem* items, std::size_t count) 
   }
 }
 
+namespace {
+// Place of the record among items[from, to), or -1. Eight items per step with
+// no exit inside it, so the compiler compares them side by side.
+int32_t FindRecord(const TKelpListItem* items, std::size_t from, std::size_t to, int32_t recordNo) {
+  std::size_t k = from;
+  for (; k + 8 <= to; k += 8) {
+    unsigned hits = 0;
+    for (unsigned j = 0; j < 8; ++j) hits |= unsigned(items[k + j].RecordNo == recordNo) << j;
+    if (hits) return int32_t(k) + __builtin_ctz(hits);
+  }
+  for (; k < to; ++k)
+    if (items[k].RecordNo == recordNo) return int32_t(k);
+  return -1;
+}
+}  // namespace
+
 int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {
   FillAll();
-  int32_t id = MappedBlock(recordNo);
+  std::size_t hint = 0;
+  int32_t id = MappedBlock(recordNo, hint);
   if (id < 0) return -1;
   int32_t ord = ordinal_[std::size_t(id)];
   const Block& items = *pool_[std::size_t(id)];
-  for (std::size_t k = 0; k < items.size(); ++k)
-    if (items[k].RecordNo == recordNo) return starts_[std::size_t(ord)] + int32_t(k);
-  return -1;
+  // Near the place it was mapped at first (items put in before it since have
+  // moved it on a little), then the rest of its block, up to 512 items.
+  constexpr std::size_t kNear = 32;
+  const std::size_t n = items.size();
+  const std::size_t from = std::min(n, hint > kNear ? hint - kNear : 0), to = std::min(n, hint + kNear);
+  int32_t k = FindRecord(items.data(), from, to, recordNo);
+  if (k < 0) k = FindRecord(items.data(), 0, from, recordNo);
+  if (k < 0) k = FindRecord(items.data(), to, n, recordNo);
+  return k < 0 ? -1 : starts_[std::size_t(ord)] + k;
+}
+
+void TKelpIndexList::PositionsOf(const TKelpIndexList* lists, std::size_t count, int32_t recordNo,
+                                 int32_t* positions) {
+  if (recordNo >= 0) {
+    const std::size_t page = std::size_t(recordNo) >> kPageBits;
+    const std::size_t at = std::size_t(recordNo) & ((std::size_t(1) << kPageBits) - 1);
+    auto mapPage = [&](const TKelpIndexList& list) -> const MapPage* {
+      return page < list.pages_.size() ? list.pages_[page].get() : nullptr;
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+      lists[k].FillAll();
+      if (!lists[k].mapped_) lists[k].BuildMap();
+      if (const MapPage* p = mapPage(lists[k])) {
+        __builtin_prefetch(&p->Block[at]);
+        __builtin_prefetch(&p->Slot[at]);
+      }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const MapPage* p = mapPage(lists[k]);
+      if (p && p->Block[at] >= 0) __builtin_prefetch(lists[k].pool_[std::size_t(p->Block[at])].get());
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const MapPage* p = mapPage(lists[k]);
+      if (!p || p->Block[at] < 0) continue;
+      const Block& items = *lists[k].pool_[std::size_t(p->Block[at])];
+      if (!items.empty()) __builtin_prefetch(items.data() + std::min(p->SlotNear(at), items.size() - 1));
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k) positions[k] = lists[k].PosOfRecord(recordNo);
 }
 
 std::vector<TKelpListItem> TKelpIndexList::ToVector() const {

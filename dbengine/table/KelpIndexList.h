@@ -17,7 +17,9 @@
 // A list may also be promised: it knows its length and takes its items from a
 // source as positions are first read (the first screen reads 40 of 100 000);
 // every other use takes the rest first. Copies share the source.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,11 @@ class TKelpIndexList {
   bool Promised() const { return tail_ != nullptr; }
   // Position of the record, -1 when it is not in the list.
   int32_t PosOfRecord(int32_t recordNo) const;
+  // PosOfRecord in each of count lists. Each lookup is a chain of loads (map
+  // page, block, items) that miss the CPU cache in large lists; the lists'
+  // chains do not depend on each other, so each link is fetched for all of
+  // them before the next and the misses overlap.
+  static void PositionsOf(const TKelpIndexList* lists, std::size_t count, int32_t recordNo, int32_t* positions);
   // Builds the record map now when it waits for the first lookup, so copies
   // taken afterwards share its pages instead of each building its own.
   void MapRecords() const {
@@ -74,18 +81,51 @@ class TKelpIndexList {
   }
   std::vector<TKelpListItem> ToVector() const;
 
+  // Reads items by position for one run of reads close together (a binary
+  // search): it keeps the block of its last read, so a read that lands in the
+  // same block goes straight to the item. Valid while the list is unchanged.
+  class Reader {
+   public:
+    explicit Reader(const TKelpIndexList& list) : list_(list) {}
+    TKelpListItem operator[](int32_t pos) {
+      if (pos >= first_ && pos < end_) return items_[pos - first_];
+      return Locate(pos);
+    }
+    // Starts fetching the item at pos into the CPU cache when it lies in the
+    // kept block (the lower probes of a search all do).
+    void Prefetch(int32_t pos) const {
+      if (pos >= first_ && pos < end_) __builtin_prefetch(items_ + (pos - first_));
+    }
+
+   private:
+    TKelpListItem Locate(int32_t pos);
+    const TKelpIndexList& list_;
+    const TKelpListItem* items_ = nullptr;
+    int32_t first_ = 0, end_ = 0;  // positions the kept block holds
+  };
+
  private:
   static constexpr int32_t kMaxBlock = 512;
   static constexpr int kPageBits = 10;  // record numbers per map page: 1024
   using Block = std::vector<TKelpListItem>;
-  using MapPage = std::vector<int32_t>;
+  // Record number -> block id (-1 = absent), and the item's place in its
+  // block when it was mapped: a hint, as items put in before it since have
+  // moved it on a little; kept to two places in a byte (blocks hold 512).
+  struct MapPage {
+    MapPage() { std::fill(std::begin(Block), std::end(Block), -1); }
+    static uint8_t SlotHint(std::size_t slot) { return uint8_t(std::min<std::size_t>(slot / 2, 255)); }
+    std::size_t SlotNear(std::size_t at) const { return std::size_t(Slot[at]) * 2; }
+    int32_t Block[1 << kPageBits];
+    uint8_t Slot[1 << kPageBits] = {};
+  };
   // Block ordinal holding pos (pos < count_), found in the prefix table.
   int32_t BlockAt(int32_t pos) const;
   void Renumber(int32_t fromOrdinal);
   // The block, its own copy first when a copy of the list shares it.
   Block& WritableBlock(int32_t blockId);
-  void MapRecord(int32_t recordNo, int32_t blockId) const;
-  int32_t MappedBlock(int32_t recordNo) const;
+  void MapRecord(int32_t recordNo, int32_t blockId, std::size_t slot) const;
+  // The record's block id (-1 = absent) and its place there when mapped.
+  int32_t MappedBlock(int32_t recordNo, std::size_t& slot) const;
   // The record map of every item, when it was left out by Append or Assign.
   void BuildMap() const;
   int32_t NewBlock();

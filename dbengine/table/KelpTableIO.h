@@ -256,14 +256,24 @@ class TKelpTableIO {
   // Indexes marked in settled are passed over.
   void CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,
                    const std::vector<bool>* settled = nullptr);
+  // For a new record: CheckUnique, then where the record goes in each index
+  // (InsertPosFor); the unique indexes' positions come from the check's own
+  // searches, which are the same searches.
+  std::vector<int32_t> CheckUniqueAndPlace(const std::vector<std::string>& keys, const PlainRecord& rec);
   bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
   // InsertPosFor(indexNo, key, skipPos) as far as the keys in memory take
   // it: -1 when a probe's key would have to be read from the file.
   int32_t InsertPosFromCache(int indexNo, std::string_view key, int32_t skipPos);
 
   // Searches.
+  // ahead(pos) is told the two places the search may probe next while the
+  // current probe's key is compared, so it can fetch their items early.
+  template <typename Probe, typename Ahead>
+  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode, Ahead ahead);
   template <typename Probe>
-  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode);
+  static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode) {
+    return BinarySearch(count, probe, compare, mode, [](int32_t) {});
+  }
   int32_t SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare, int mode,
                       int32_t skipPos = -1);
   int32_t InsertPosFor(int indexNo, std::string_view key, int32_t skipPos = -1);

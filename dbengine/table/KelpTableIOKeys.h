@@ -8,6 +8,7 @@
 // search compares bytes in memory instead of reading and decoding the file.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,17 @@ class TKelpKeyCache {
     return recordNo >= 0 && std::size_t(recordNo) < refs_.size() && refs_[std::size_t(recordNo)] != 0;
   }
   std::string_view Get(int32_t recordNo) const;
+  // Get for a record that may not be cached: false when it is not.
+  bool Find(int32_t recordNo, std::string_view& key) const {
+    if (recordNo < 0 || std::size_t(recordNo) >= refs_.size()) return false;
+    const uint32_t ref = refs_[std::size_t(recordNo)];
+    if (ref == 0) return false;
+    const char* at = arena_.data() + ref - 1;
+    uint32_t len;
+    std::memcpy(&len, at, 4);
+    key = std::string_view(at + 4, len);
+    return true;
+  }
   void Put(int32_t recordNo, std::string_view key);
   void Forget(int32_t recordNo);
   void Clear();

@@ -137,7 +137,9 @@ constexpr int32_t kKeySpanRead = 4096;
 // The coded key of a stored record, from the cache or read from the file.
 std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item) {
   auto& cache = keys_[std::size_t(indexNo)];
-  if (!cache.Has(item.RecordNo)) {
+  std::string_view known;
+  if (cache.Find(item.RecordNo, known)) return known;
+  {
     // Only the key fields' slots are read and decoded, into a scratch record
     // kept between calls (a search reads many keys; only the key fields'
     // slots of the scratch are ever looked at).
@@ -194,13 +196,15 @@ std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item)
 // the first equal key; the bound modes go on left (first) or right (last) of
 // every equal key. Until an equal key is met, the result and compare follow
 // the last probe.
-template <typename Probe>
-int32_t TKelpTableIO::BinarySearch(int32_t count, Probe probe, int& compare, int mode) {
+template <typename Probe, typename Ahead>
+int32_t TKelpTableIO::BinarySearch(int32_t count, Probe probe, int& compare, int mode, Ahead ahead) {
   int32_t low = 0, high = count - 1, result = -1;
   bool equalMet = false;
   compare = -2;
   while (low <= high) {
     int32_t mid = (low + high) / 2;
+    if (low < mid) ahead((low + mid - 1) / 2);
+    if (mid < high) ahead((mid + 1 + high) / 2);
     int c = probe(mid);
     if (c == 0) {
       compare = 0;
@@ -228,21 +232,30 @@ int32_t TKelpTableIO::SearchCoded(int indexNo, const TKelpIndexList& list, std::
   const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
   const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
   const int32_t count = list.Count() - (skipPos >= 0 ? 1 : 0);
+  TKelpIndexList::Reader items(list);
   return BinarySearch(
       count,
       [&](int32_t pos) {
         int32_t at = skipPos >= 0 && pos >= skipPos ? pos + 1 : pos;
-        int c = layout.Compare(key, StoredKey(indexNo, list[at]));
+        int c = layout.Compare(key, StoredKey(indexNo, items[at]));
         return descending ? -c : c;
       },
-      compare, mode);
+      compare, mode, [&](int32_t pos) { items.Prefetch(skipPos >= 0 && pos >= skipPos ? pos + 1 : pos); });
 }
+
+namespace {
+// Where a record goes after a search that stopped at the first equal key: in
+// front of a greater last probe, else behind it.
+int32_t InsertPosAfter(int32_t pos, int compare) {
+  if (compare == -2) return 0;
+  return compare == -1 ? pos : pos + 1;
+}
+}  // namespace
 
 int32_t TKelpTableIO::InsertPosFor(int indexNo, std::string_view key, int32_t skipPos) {
   int compare;
   int32_t pos = SearchCoded(indexNo, lists_[std::size_t(indexNo) + 1], key, compare, kStopAtEqual, skipPos);
-  if (compare == -2) return 0;
-  return compare == -1 ? pos : pos + 1;
+  return InsertPosAfter(pos, compare);
 }
 
 // Partial text keys compare field by field on decoded values.
@@ -318,8 +331,9 @@ void TKelpTableIO::SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffe
   // double while the key stays equal, then halving within the last step.
   const bool descending = (def.Options & tiDescending) != 0;
   const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
+  TKelpIndexList::Reader items(list);
   auto equalAt = [&](int32_t at) {
-    int c = layout.Compare(lowKey, StoredKey(indexNo, list[at]));
+    int c = layout.Compare(lowKey, StoredKey(indexNo, items[at]));
     return (descending ? -c : c) == 0;
   };
   const int32_t count = list.Count();
@@ -369,13 +383,14 @@ int32_t TKelpTableIO::InsertPosFromCache(int indexNo, std::string_view key, int3
   const auto& cache = keys_[std::size_t(indexNo)];
   const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
   const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
+  TKelpIndexList::Reader items(list);
   int32_t low = 0, high = list.Count() - (skipPos >= 0 ? 1 : 0) - 1;
   while (low <= high) {
     const int32_t mid = (low + high) / 2;
     const int32_t at = skipPos >= 0 && mid >= skipPos ? mid + 1 : mid;
-    const int32_t recordNo = list[at].RecordNo;
-    if (!cache.Has(recordNo)) return -1;
-    int c = layout.Compare(key, cache.Get(recordNo));
+    std::string_view stored;
+    if (!cache.Find(items[at].RecordNo, stored)) return -1;
+    int c = layout.Compare(key, stored);
     if (descending) c = -c;
     if (c == 0) return mid + 1;
     if (c < 0)
@@ -406,6 +421,20 @@ std::string TKelpTableIO::UniqueText(int indexNo, const PlainRecord& rec) const 
     firstField = false;
   }
   return text;
+}
+
+std::vector<int32_t> TKelpTableIO::CheckUniqueAndPlace(const std::vector<std::string>& keys, const PlainRecord& rec) {
+  std::vector<int32_t> positions(indexDefs_.size(), -1);
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
+    if (!(indexDefs_[i].Options & (tiPrimary | tiUnique))) continue;
+    int compare;
+    const int32_t pos = SearchCoded(int(i), lists_[i + 1], keys[i], compare, kStopAtEqual);
+    if (compare == 0) DatabaseError("Invalid unique field value '" + UniqueText(int(i), rec) + "'");
+    positions[i] = InsertPosAfter(pos, compare);
+  }
+  for (std::size_t i = 0; i < indexDefs_.size(); ++i)
+    if (positions[i] < 0) positions[i] = InsertPosFor(int(i), keys[i]);
+  return positions;
 }
 
 void TKelpTableIO::CheckUnique(const std::vector<std::string>& keys, const PlainRecord& rec, int32_t selfRecordNo,

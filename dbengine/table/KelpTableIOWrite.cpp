@@ -167,9 +167,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
 
   std::vector<std::string> keys(indexCount);
   for (std::size_t i = 0; i < indexCount; ++i) keys[i] = CodedKey(int(i), rec, 0);
-  CheckUnique(keys, rec, -1);
-  std::vector<int32_t> positions(indexCount);
-  for (std::size_t i = 0; i < indexCount; ++i) positions[i] = InsertPosFor(int(i), keys[i]);
+  const std::vector<int32_t> positions = CheckUniqueAndPlace(keys, rec);
 
   // Code every value before anything is written.
   std::vector<uint8_t> image(std::size_t(recordSize_), 0);
@@ -408,8 +406,8 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   // neighbours are not read.
   std::vector<int32_t> from(indexCount), found(indexCount, -1);
   std::vector<bool> settled(indexCount, false);
+  TKelpIndexList::PositionsOf(lists_.data() + 1, indexCount, n, from.data());
   for (std::size_t i = 0; i < indexCount; ++i) {
-    from[i] = lists_[i + 1].PosOfRecord(n);
     if (from[i] < 0) InvalidFile(io_);
     if (!unchanged[i]) continue;
     found[i] = InsertPosFromCache(int(i), keys[i], from[i]);

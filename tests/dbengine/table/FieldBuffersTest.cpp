@@ -226,5 +226,71 @@ TEST(KelpIndexList, FilledInRunsFindsEveryRecordAfterChanges) {
   EXPECT_EQ(copy.ToVector(), items);
 }
 
+// A reader keeps the block of its last read: reads that stay in it, leave
+// it, come back after the list grew or reach into a promised list's items not
+// yet taken all give the list's own items.
+TEST(KelpIndexList, ReaderGivesTheListsItems) {
+  struct Counting : TKelpListSource {
+    void Produce(int32_t wanted) override {
+      while (int32_t(items_.size()) < std::min(wanted, 3000)) {
+        const int32_t r = int32_t(items_.size());
+        items_.push_back({r * 4, (r * 11) % 3000});
+      }
+    }
+    bool Ended() const override { return items_.size() >= 3000; }
+  };
+  std::mt19937 rng(3);
+  TKelpIndexList promised;
+  promised.Promise(std::make_shared<Counting>(), 3000);
+  TKelpIndexList changed;
+  for (int32_t r = 0; r < 2000; ++r) changed.Insert(int32_t(rng() % uint32_t(r + 1)), {r, r});
+  for (TKelpIndexList* list : {&promised, &changed}) {
+    TKelpIndexList::Reader reader(*list);
+    const int32_t n = list->Count();
+    // A search's probes: halving steps that end inside one block, then
+    // jumps across the list.
+    for (int32_t pos : {n / 2, n / 4, n / 8, n / 8 + 1, n / 8 - 1, n - 1, 0, 1, n / 2, n - 2, 257, 256, 255}) {
+      reader.Prefetch(pos);
+      const TKelpListItem got = reader[pos];  // before the list's own read fills it
+      ASSERT_EQ(got, (*list)[pos]) << pos;
+    }
+    for (int32_t pos = 0; pos < n; ++pos) {  // every step from a block into the next
+      const TKelpListItem got = reader[pos];
+      ASSERT_EQ(got, (*list)[pos]) << pos;
+    }
+    for (int k = 0; k < 500; ++k) {
+      const int32_t pos = int32_t(rng() % uint32_t(n));
+      const TKelpListItem got = reader[pos];
+      ASSERT_EQ(got, (*list)[pos]) << pos;
+    }
+    reader.Prefetch(-1);
+    reader.Prefetch(n);
+    EXPECT_THROW(reader[n], EDatabaseError);
+    EXPECT_THROW(reader[-1], EDatabaseError);
+  }
+  EXPECT_FALSE(promised.Promised());
+}
+
+// Several lists asked at once answer as each asked alone: lists that lack the
+// record, a list filled in one go and not yet mapped, a list changed since.
+TEST(KelpIndexList, PositionsInSeveralListsAtOnce) {
+  std::mt19937 rng(9);
+  std::vector<TKelpIndexList> lists(4);
+  for (int32_t r = 0; r < 1500; ++r) lists[0].Insert(int32_t(rng() % uint32_t(r + 1)), {r, r});
+  std::vector<TKelpListItem> runs;
+  for (int32_t r = 0; r < 1500; ++r) runs.push_back({r, (r * 13) % 1500});
+  lists[1].Append(runs.data(), runs.size());
+  lists[2] = lists[0];
+  for (int k = 0; k < 300; ++k) lists[2].Move(int32_t(rng() % 1500), int32_t(rng() % 1500));
+  lists[3].Insert(0, {0, 7});
+  for (int32_t recordNo : {0, 7, 700, 1499, 1500, -1}) {
+    int32_t positions[4];
+    TKelpIndexList::PositionsOf(lists.data(), lists.size(), recordNo, positions);
+    for (std::size_t k = 0; k < lists.size(); ++k)
+      EXPECT_EQ(positions[k], lists[k].PosOfRecord(recordNo)) << recordNo << " in list " << k;
+  }
+  EXPECT_EQ(lists[2].PosOfRecord(lists[2][900].RecordNo), 900);
+}
+
 }  // namespace
 }  // namespace quillo::testing
