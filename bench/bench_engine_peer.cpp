@@ -585,15 +585,20 @@ void BM_Kelp_OpenFirstScreenHeld(benchmark::State& state) {
   }
 }
 
+// SQLite's first screen: the ordered select, its first rows read.
+void ReadLiteFirstScreen(Lite& lite) {
+  sqlite3_stmt* s = lite.Prepare("SELECT * FROM fhm ORDER BY BH");
+  int n = 0;
+  for (; n < kScreenRows && sqlite3_step(s) == SQLITE_ROW; ++n) ReadLiteRow(s);
+  sqlite3_finalize(s);
+  if (n != kScreenRows) throw std::runtime_error("screen");
+}
+
 void BM_Lite_OpenFirstScreen(benchmark::State& state) {
   const std::string& file = LiteBase(int(state.range(0)));
   for (auto _ : state) {
     Lite lite(file);
-    sqlite3_stmt* s = lite.Prepare("SELECT * FROM fhm ORDER BY BH");
-    int n = 0;
-    for (; n < kScreenRows && sqlite3_step(s) == SQLITE_ROW; ++n) ReadLiteRow(s);
-    sqlite3_finalize(s);
-    if (n != kScreenRows) throw std::runtime_error("screen");
+    ReadLiteFirstScreen(lite);
   }
 }
 
@@ -607,11 +612,7 @@ void BM_Lite_OpenFirstScreenCounted(benchmark::State& state) {
     sqlite3_stmt* c = lite.Prepare("SELECT COUNT(*) FROM fhm");
     if (sqlite3_step(c) != SQLITE_ROW || sqlite3_column_int(c, 0) != rows) throw std::runtime_error("count");
     sqlite3_finalize(c);
-    sqlite3_stmt* s = lite.Prepare("SELECT * FROM fhm ORDER BY BH");
-    int n = 0;
-    for (; n < kScreenRows && sqlite3_step(s) == SQLITE_ROW; ++n) ReadLiteRow(s);
-    sqlite3_finalize(s);
-    if (n != kScreenRows) throw std::runtime_error("screen");
+    ReadLiteFirstScreen(lite);
   }
 }
 
