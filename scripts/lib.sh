@@ -23,6 +23,12 @@ quillo_build() {
     # allocations would drown the leak report.
     extra+=(-DQUILLO_SANITIZE=ON -DQUILLO_WITH_QT=OFF)
   fi
+  # A compiler cache, where installed, lets several checkouts of the project
+  # share their object files (paths are taken relative to the checkout).
+  if command -v ccache >/dev/null 2>&1; then
+    extra+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$quillo_root" CCACHE_NOHASHDIR=1
+  fi
   echo "== Configuring $build_dir ($type)"
   mkdir -p "$build_dir"
   local log="$build_dir/configure.log"
