@@ -1,11 +1,12 @@
 #pragma once
 // Everything the running program installs behind its ports, for the life of
-// this object: the Qt side of the ports with the program's windows, the
+// this object: Qt's texts in Chinese, the Qt side of the ports with the program's windows, the
 // per-user registry file, the HTTP client on libcurl (courier services) and
 // the report engine's Qt services and windows. Needs a QApplication.
 #include <string>
 #include <vector>
 
+#include "app/ChineseTranslations.h"
 #include "app/ports/QtPorts.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Registry.h"
@@ -19,6 +20,7 @@ class TProgramServices {
   TProgramServices& operator=(const TProgramServices&) = delete;
 
  private:
+  TChineseTranslations translations_;
   TQtPorts qtPorts_;
   TFileRegistryStore registry_;
   ScopedRegistryStore registryInstalled_{registry_};

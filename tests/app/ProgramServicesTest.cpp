@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLocale>
 #include <QPushButton>
 #include <atomic>
 
 #include "app/AppTestSupport.h"
+#include "app/ChineseTranslations.h"
 #include "app/PortSelfCheck.h"
 #include "core/datamodule/DataM.h"
 #include "core/text/TextScrambling.h"
@@ -35,6 +38,18 @@ TEST(ProgramServices, LeaveNoPortMissingAndTheSelfCheckNamesOneTakenAway) {
   EXPECT_EQ(MissingProgramPorts(), Strings{"HTTP client"});
   InstallPort<IHttpClient>(http);
   EXPECT_EQ(MissingProgramPorts(), Strings{});
+}
+
+TEST(ProgramServices, QtsOwnTextsAndTheCalendarAreChinese) {
+  {
+    TChineseTranslations translations;
+    ASSERT_TRUE(translations.Loaded());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("取消"));
+    EXPECT_EQ(QLocale().monthName(3), QString("三月"));
+    EXPECT_EQ(QLocale().dayName(1, QLocale::ShortFormat), QString("周一"));
+  }
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
 }
 
 TEST(ProgramServices, TheAccountWindowsCountQueryReachesTheServiceThroughTheProgramsClient) {
