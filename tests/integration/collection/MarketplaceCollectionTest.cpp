@@ -76,15 +76,17 @@ TEST_F(MarketplaceTest, ChoiceMatrixOfPagesMarkupsAndMarkerPairs) {
         if (name != p.name) continue;
         const std::string twin = UpperCaseTwin(page.capture);
         lower = v.repaired ? "" : p.delivered;
-        EXPECT_EQ(Choice(twin), v.repaired ? p.repaired : "") << v.name << " " << name << " upper-case";
+        // The delivered page tests take either letter case; the repaired ones
+        // only the upper-case markup.
+        EXPECT_EQ(Choice(twin), v.repaired ? p.repaired : p.delivered) << v.name << " " << name << " upper-case";
         EXPECT_EQ(Choice(WithMarkers(twin, "KVSOFTALLWEBS", "KVSOFTALLWEBE")), "") << v.name << " " << name;
-        // Collected only when the markup fits the rows; the other pair is
-        // collected after the marker swap.
+        // The repaired rows collect only the upper-case markup, the delivered
+        // rows both; the other pair is collected after the marker swap.
         const std::string captures[] = {page.capture, otherPair, twin};
         for (int i = 0; i < 3; ++i) {
           EmptyOrders();
           Collect(captures[i]);
-          const bool fits = (i == 2) == v.repaired;
+          const bool fits = !v.repaired || i == 2;
           EXPECT_EQ(OrderCount(), fits ? 1u : 0u) << v.name << " " << name << " capture " << i;
         }
       }
