@@ -39,12 +39,12 @@ const std::vector<DeliveredRuleSet>& DeliveredRuleSets() {
   // restore button writes back: the headings with any attributes, in either
   // letter case (resources/rules/order-details.rules holds the same).
   static const std::vector<DeliveredRuleSet> sets = {
-      {2, 80, R"(<(?i:h2)\b[^>]*>\s*订单信息\s*</(?i:h2)>\s*<(?i:div)\b[^>]*\bclass="?[^">]*\bbd\b)",
-       R"(<(?i:h2)\b[^>]*>\s*收货和物流信息\s*</(?i:h2)>)"},
-      {82, 81, R"(<(?i:h3)\b[^>]*>\s*订单信息\s*</(?i:h3)>)",
-       R"(<(?i:h3)\b[^>]*>\s*订单状态(?:：|:))"},
-      {40, 40, R"(我的阿里\s*</(?i:a)>)",
-       R"(<(?i:h3)\b[^>]*>\s*买家信息\s*</(?i:h3)>)"},
+      {2, 80, R"(<(?i:h2)\b[^>]*>(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*订单信息(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*</(?i:h2)>\s*<(?i:div)\b[^>]*\bclass="?[^">]*\bbd\b)",
+       R"(<(?i:h2)\b[^>]*>(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*收货和物流信息(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*</(?i:h2)>)"},
+      {82, 81, R"(<(?i:h3)\b[^>]*>(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*订单信息(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*</(?i:h3)>)",
+       R"(<(?i:h3)\b[^>]*>(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*订单状态(?:：|:|&#65306;))"},
+      {40, 40, R"(我的阿里(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*</(?i:a)>)",
+       R"(<(?i:h3)\b[^>]*>(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*买家信息(?:\s|&nbsp;|&#160;|<(?!/?(?i:h\d)\b)[^>]*>)*</(?i:h3)>)"},
   };
   return sets;
 }

@@ -21,14 +21,15 @@ const SwitchedPage kSwitchedPages[] = {
     {"wholesale-detail", "40#alibaba", "20#alibaba"},
 };
 
-// The choice for every other page, in its own marker pair.
-std::string ChoiceOf(const std::string& name) {
+// The choice for a page in its own marker pair, by the kind its name starts
+// with; the repaired page tests take only the upper-case markup.
+std::string ChoiceOf(const std::string& name, bool repaired = false) {
   for (const SwitchedPage& p : kSwitchedPages) {
-    if (name == p.name) return p.delivered;
+    if (name.rfind(p.name, 0) == 0) return repaired ? "" : p.delivered;
   }
   if (name.rfind("consign", 0) == 0) return "600#淘宝";
-  if (name == "distributor-order") return "610#淘宝分销";
-  if (name == "multi-order") return "620#淘宝";
+  if (name.rfind("distributor-order", 0) == 0) return "610#淘宝分销";
+  if (name.rfind("multi-order", 0) == 0) return "620#淘宝";
   return "";
 }
 
@@ -71,7 +72,7 @@ TEST_F(MarketplaceTest, ChoiceMatrixOfPagesMarkupsAndMarkerPairs) {
       const bool download = page.capture.rfind("DOWNALLWEBS", 0) == 0;
       const std::string otherPair = download ? WithMarkers(page.capture, "KVSOFTIE9S", "KVSOFTIE9E")
                                              : WithMarkers(page.capture, "KVSOFTALLWEBS", "KVSOFTALLWEBE");
-      std::string lower = ChoiceOf(name);
+      std::string lower = ChoiceOf(name, v.repaired);
       for (const SwitchedPage& p : kSwitchedPages) {
         if (name != p.name) continue;
         const std::string twin = UpperCaseTwin(page.capture);
