@@ -21,6 +21,9 @@ struct TPrintJobSettings {
   std::string pageRange;  // "" all pages, else "1-3,5" (page numbers from 1)
   double offsetLeft = 0;  // mm, added to every position on the paper
   double offsetTop = 0;
+  // Not empty: the job goes into this PDF file instead of to the printer
+  // (chosen in the print dialog for this job only, never kept).
+  std::string pdfFile;
   bool operator==(const TPrintJobSettings&) const = default;
 };
 

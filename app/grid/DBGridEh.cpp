@@ -50,7 +50,10 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent) {
   connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
   for (QHeaderView* header : {horizontalHeader(), frozen_->horizontalHeader()}) {
-    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) { ColumnResized(logical, size); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+      ColumnResized(logical, size);
+      footer_->update();
+    });
     connect(header, &QHeaderView::sectionMoved, this,
             [this, header](int logical, int from, int to) { ColumnMoved(header, logical, from, to); });
     connect(header, &QHeaderView::sectionClicked, this, [this](int logical) { TitleClicked(logical); });
@@ -231,6 +234,9 @@ void TDBGridEh::PlaceOverlays() {
     frozen_->setGeometry(frame + left, frame, std::min(width, port.width()), port.height() + horizontalHeader()->height());
   }
   footer_->setGeometry(frame, port.bottom() + 1, port.right() + 1 - frame, FooterHeight());
+  // The cells follow the columns and the row indicator's width: a part
+  // repainted alone would leave the old texts beside the moved ones.
+  footer_->update();
 }
 
 void TDBGridEh::resizeEvent(QResizeEvent* event) {

@@ -11,7 +11,6 @@ namespace quillo {
 
 TGridFooterStrip::TGridFooterStrip(TDBGridEh& grid) : QWidget(&grid), grid_(grid) {
   setObjectName("FooterStrip");
-  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TGridFooterStrip::paintEvent(QPaintEvent* /*event*/) {

@@ -35,12 +35,16 @@ void QtPrintTarget::BeginDoc(const std::string& title, const TPrintJobSettings& 
   printer_->setFullPage(true);
   printer_->setDocName(QString::fromStdString(title));
   printer_->setCopyCount(1);  // the report loops its copies itself
-  if (pdfFile_.empty()) {
+  jobPdfFile_ = pdfFile_.empty() ? settings.pdfFile : pdfFile_;
+  if (jobPdfFile_.empty()) {
     printer_->setOutputFormat(QPrinter::NativeFormat);
     if (!settings.printerName.empty()) printer_->setPrinterName(QString::fromStdString(settings.printerName));
-    if (!printer_->isValid()) Fail("Printer \"" + settings.printerName + "\" is not available");
+    if (!printer_->isValid() || printer_->printerName().isEmpty()) {
+      Fail(settings.printerName.empty() ? std::string("没有可用的打印机，请安装打印机或打印到 PDF 文件")
+                                        : "打印机“" + settings.printerName + "”不可用");
+    }
   } else {
-    tempFile_ = pdfFile_ + ".part";
+    tempFile_ = jobPdfFile_ + ".part";
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QString::fromStdString(tempFile_));
   }
@@ -52,10 +56,14 @@ void QtPrintTarget::BeginPage(const TPreparedPage& page) {
   if (!printer_) throw EReportError("No print job is open");
   printer_->setPageLayout(PreparedPageLayout(page));
   if (firstPage_) {
-    if (!painter_.begin(printer_.get())) Fail("Cannot start printing on \"" + printer_->printerName().toStdString() + "\"");
+    if (!painter_.begin(printer_.get())) {
+      Fail(jobPdfFile_.empty() ? "无法在打印机“" + printer_->printerName().toStdString() + "”上开始打印"
+                               : "无法写入文件“" + jobPdfFile_ + "”");
+    }
     firstPage_ = false;
   } else if (!printer_->newPage()) {
-    Fail("The printer refused a new page");
+    Fail(jobPdfFile_.empty() ? "打印机“" + printer_->printerName().toStdString() + "”拒绝了新的一页"
+                             : "无法写入文件“" + jobPdfFile_ + "”");
   }
 }
 
@@ -72,6 +80,7 @@ void QtPrintTarget::EndPage() {}
 void QtPrintTarget::EndDoc() {
   if (!printer_) return;
   const bool ended = !painter_.isActive() || painter_.end();
+  const std::string printerName = printer_->printerName().toStdString();
   printer_.reset();
   if (!tempFile_.empty()) {
     // The finished file with its exact page sizes, written whole under its name.
@@ -83,10 +92,10 @@ void QtPrintTarget::EndDoc() {
     if (!read && pageSizes_.empty()) return;
     QByteArray pdf = QByteArray::fromStdString(bytes);
     SetExactMediaBoxes(pdf, pageSizes_);
-    if (!read || !WriteFileAtomically(pdfFile_, std::string_view(pdf.constData(), size_t(pdf.size()))))
-      throw EReportError("Cannot write \"" + pdfFile_ + "\"");
+    if (!read || !WriteFileAtomically(jobPdfFile_, std::string_view(pdf.constData(), size_t(pdf.size()))))
+      throw EReportError("无法写入文件“" + jobPdfFile_ + "”");
   } else if (!ended) {
-    throw EReportError("The printer did not finish the job");
+    throw EReportError("打印机“" + printerName + "”未能完成打印任务");
   }
 }
 

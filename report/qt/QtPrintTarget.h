@@ -17,7 +17,9 @@ namespace quillo {
 
 class QtPrintTarget : public TPrintTarget {
  public:
-  // pdfFile empty: the printer named by the job's settings.
+  // pdfFile empty: the printer named by the job's settings, or the PDF file
+  // they name. Failures raise EReportError with a Chinese message naming
+  // the printer or the file.
   explicit QtPrintTarget(std::string pdfFile = {});
   ~QtPrintTarget() override;
 
@@ -33,6 +35,7 @@ class QtPrintTarget : public TPrintTarget {
   void Fail(const std::string& what);
 
   std::string pdfFile_;
+  std::string jobPdfFile_;  // the PDF file of the open job, if it writes one
   std::string tempFile_;
   std::unique_ptr<QPrinter> printer_;
   QPainter painter_;

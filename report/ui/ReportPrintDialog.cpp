@@ -9,12 +9,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/FileDialogPort.h"
 #include "platform/Printers.h"
 #include "platform/PromptPort.h"
 #include "report/PageRange.h"
@@ -72,10 +74,31 @@ TReportPrintDialog::TReportPrintDialog(const TPrintJobSettings& settings, int pa
     const QString shown = QString::fromStdString(name) + (name == defaultPrinter ? QStringLiteral(" (默认)") : QString());
     printerBox_->addItem(shown, QString::fromStdString(name));
   }
+  const bool noPrinter = names.empty();
+  // The PDF entry has no printer name: an invalid QVariant as its data.
+  printerBox_->addItem(kPdfEntry);
   const std::string chosen = settings.printerName.empty() ? defaultPrinter : settings.printerName;
-  printerBox_->setCurrentIndex(std::max(printerBox_->findData(QString::fromStdString(chosen)), 0));
+  const int chosenIndex = printerBox_->findData(QString::fromStdString(chosen));
+  printerBox_->setCurrentIndex(!settings.pdfFile.empty() || noPrinter ? printerBox_->count() - 1
+                                                                      : std::max(chosenIndex, 0));
+  noPrinterLabel_ = new QLabel("没有找到打印机。可以打印到 PDF 文件，或安装打印机后再打印。", printerGroup);
+  noPrinterLabel_->setObjectName("NoPrinterLabel");
+  noPrinterLabel_->setWordWrap(true);
+  noPrinterLabel_->setVisible(noPrinter);
+  pdfFileEdit_ = new QLineEdit(QString::fromStdString(settings.pdfFile), printerGroup);
+  pdfFileEdit_->setObjectName("PdfFileEdit");
+  pdfBrowseBtn_ = new QPushButton("浏览...", printerGroup);
+  pdfBrowseBtn_->setObjectName("PdfBrowseBtn");
+  auto* pdfRow = new QHBoxLayout;
+  pdfRow->addWidget(pdfFileEdit_, 1);
+  pdfRow->addWidget(pdfBrowseBtn_);
+  printerForm->addRow(noPrinterLabel_);
   printerForm->addRow("名称:", printerBox_);
+  printerForm->addRow("PDF 文件:", pdfRow);
   layout->addWidget(printerGroup);
+  ShowPdfRow();
+  connect(printerBox_, &QComboBox::currentIndexChanged, this, [this] { ShowPdfRow(); });
+  connect(pdfBrowseBtn_, &QPushButton::clicked, this, [this] { GuardedSlot([this] { BrowsePdfFile(); }); });
 
   auto* rangeGroup = new QGroupBox("页码范围", this);
   auto* rangeLayout = new QVBoxLayout(rangeGroup);
@@ -136,8 +159,34 @@ TReportPrintDialog::TReportPrintDialog(const TPrintJobSettings& settings, int pa
   });
 }
 
+bool TReportPrintDialog::PdfChosen() const { return !printerBox_->currentData().isValid(); }
+
+void TReportPrintDialog::ShowPdfRow() {
+  pdfFileEdit_->setEnabled(PdfChosen());
+  pdfBrowseBtn_->setEnabled(PdfChosen());
+}
+
+void TReportPrintDialog::BrowsePdfFile() {
+  TFileDialog dialog;
+  dialog.filter = "PDF 文件(*.pdf)|*.pdf";
+  dialog.defaultExt = "pdf";
+  dialog.fileName = pdfFileEdit_->text().toStdString();
+  if (ExecuteSaveDialog(dialog)) pdfFileEdit_->setText(QString::fromStdString(AddDefaultExt(dialog.fileName, "pdf")));
+}
+
 bool TReportPrintDialog::OKBtnClick() {
   TPrintJobSettings result = settings_;
+  if (PdfChosen()) {
+    const std::string file = pdfFileEdit_->text().trimmed().toStdString();
+    if (file.empty()) {
+      Prompts().MessageBox("请填写要打印到的 PDF 文件名", "打印", MB_OK | MB_ICONWARNING);
+      pdfFileEdit_->setFocus();
+      return false;
+    }
+    result.pdfFile = AddDefaultExt(file, "pdf");
+  } else {
+    result.pdfFile.clear();
+  }
   if (rangePagesRB_->isChecked()) {
     const TPageRange range = ParsePageRange(pagesEdit_->text().toStdString(), pageCount_);
     if (!range.ok) {
@@ -151,7 +200,8 @@ bool TReportPrintDialog::OKBtnClick() {
   } else {
     result.pageRange.clear();
   }
-  result.printerName = printerBox_->currentData().toString().toStdString();
+  // Printing to a file keeps the template's printer as it was.
+  if (!PdfChosen()) result.printerName = printerBox_->currentData().toString().toStdString();
   result.copies = copiesEdit_->value();
   result.collate = collateCB_->isChecked();
   result.offsetLeft = std::round(offsetLeftEdit_->value() * 10) / 10;

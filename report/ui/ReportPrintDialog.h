@@ -1,14 +1,18 @@
 #pragma once
-// The print dialog TReportPrintDialog: printer (the default marked), copies,
+// The print dialog TReportPrintDialog: printer (the system's printers, the
+// default marked, and last "打印到 PDF 文件" with the file's name), copies,
 // collate, the page range (all, the preview's current page, or typed pages
 // checked by ParsePageRange) and the print offsets in mm, which the report
-// keeps in its saved settings.
+// keeps in its saved settings. With no printer at all it says so and offers
+// the PDF file.
 #include <QDialog>
 
 #include "report/PrintPorts.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QDoubleSpinBox;
 class QLineEdit;
 class QRadioButton;
@@ -26,11 +30,21 @@ class TReportPrintDialog : public QDialog {
   bool OKBtnClick();
   const TPrintJobSettings& Settings() const { return settings_; }
 
+  // The caption of the printer list's PDF entry.
+  static constexpr const char* kPdfEntry = "打印到 PDF 文件";
+
  private:
+  bool PdfChosen() const;
+  void ShowPdfRow();
+  void BrowsePdfFile();
+
   TPrintJobSettings settings_;
   int pageCount_;
   int currentPage_;
   QComboBox* printerBox_;
+  QLabel* noPrinterLabel_;
+  QLineEdit* pdfFileEdit_;
+  QPushButton* pdfBrowseBtn_;
   QSpinBox* copiesEdit_;
   QCheckBox* collateCB_;
   QRadioButton* rangeAllRB_;

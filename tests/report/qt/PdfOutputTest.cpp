@@ -6,6 +6,7 @@
 
 #include "platform/Registry.h"
 #include "report/CompositeReport.h"
+#include "report/ReportError.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/ReportExport.h"
 #include "report/qt/ReportFonts.h"
@@ -106,6 +107,43 @@ TEST_F(PrintToPdf, AHandlerErrorEndsTheJobWithThePagesPrintedAndAPrinterErrorLea
   report.OnEndPrintPage = nullptr;
   EXPECT_ANY_THROW(report.PrintPreparedReport());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));
+}
+
+// The message of the error a whole job on target raises, or "" when none.
+std::string JobError(TPrintTarget& target, const TPrintJobSettings& settings, const TPreparedReport& pages) {
+  try {
+    target.BeginDoc("运单", settings);
+    for (const TPreparedPage& page : pages.Pages()) {
+      target.BeginPage(page);
+      target.DrawPage(pages, page, 0, 0, true);
+      target.EndPage();
+    }
+    target.EndDoc();
+  } catch (const EReportError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(PrintTarget, PrintsToTheJobsPdfFileAndSaysInChineseWhichPrinterOrFileFailed) {
+  TempDir dir;
+  TReport report;
+  Prepare(report, Label("[收件人姓名]"), {{"收件人姓名", "王五"}});
+  QtPrintTargetPort printers;  // the system's printers, unless a job names a PDF file
+  TPrintJobSettings toFile;
+  toFile.printerName = "办公室";
+  toFile.pdfFile = dir / "运单.pdf";
+  EXPECT_EQ(JobError(*printers.CreateTarget(), toFile, report.PreparedPages()), "");
+  EXPECT_NE(PdfText(dir / "运单.pdf").find("王五"), std::string::npos);
+
+  toFile.pdfFile = dir / "没有的文件夹/运单.pdf";
+  EXPECT_EQ(JobError(*printers.CreateTarget(), toFile, report.PreparedPages()),
+            "无法写入文件“" + toFile.pdfFile + "”");
+  EXPECT_FALSE(std::filesystem::exists(dir / "没有的文件夹"));
+
+  TPrintJobSettings absent;
+  absent.printerName = "没有这台打印机";
+  EXPECT_EQ(JobError(*printers.CreateTarget(), absent, report.PreparedPages()), "打印机“没有这台打印机”不可用");
 }
 
 TEST(LineBreaks, TheDevicesShowThePreparedLines) {

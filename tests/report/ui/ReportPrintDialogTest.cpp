@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,6 +57,44 @@ TEST_F(PrintDialogTest, ShowsTheJobAndRefusesABadRange) {
   pages->setText("4-");
   ASSERT_TRUE(dialog.OKBtnClick());
   EXPECT_EQ(dialog.Settings().pageRange, "4-5");
+}
+
+TEST_F(PrintDialogTest, WithNoPrinterItSaysSoAndPrintsToAChosenPdfFile) {
+  ScriptedPrinters none({}, "");
+  ScopedPrinterPort noPrinters(none);
+  TReportPrintDialog dialog(TPrintJobSettings{}, 2, -1);
+  QComboBox* printer = Named<QComboBox>(dialog, "PrinterBox");
+  ASSERT_EQ(printer->count(), 1);
+  EXPECT_EQ(printer->currentText(), TReportPrintDialog::kPdfEntry);
+  dialog.show();
+  EXPECT_TRUE(Named<QLabel>(dialog, "NoPrinterLabel")->isVisible());
+  uitest::Screenshot(dialog, "print-dialog-no-printer");
+
+  prompts_.ExpectMessage("请填写要打印到的 PDF 文件名");
+  EXPECT_FALSE(dialog.OKBtnClick());
+  files_.Expect(TFileDialogKind::Save, "/tmp/运单");
+  QTest::mouseClick(Named<QPushButton>(dialog, "PdfBrowseBtn"), Qt::LeftButton);
+  EXPECT_EQ(Named<QLineEdit>(dialog, "PdfFileEdit")->text(), "/tmp/运单.pdf");
+  ASSERT_TRUE(dialog.OKBtnClick());
+  EXPECT_EQ(dialog.Settings().pdfFile, "/tmp/运单.pdf");
+  EXPECT_EQ(dialog.Settings().printerName, "");
+  EXPECT_TRUE(prompts_.AllAnswered());
+}
+
+TEST_F(PrintDialogTest, APrinterChosenAgainPrintsToItAndThePdfEntryComesLast) {
+  TPrintJobSettings settings;
+  settings.printerName = "办公室";
+  settings.pdfFile = "/tmp/a.pdf";
+  TReportPrintDialog dialog(settings, 1, -1);
+  QComboBox* printer = Named<QComboBox>(dialog, "PrinterBox");
+  EXPECT_EQ(printer->itemText(printer->count() - 1), TReportPrintDialog::kPdfEntry);
+  EXPECT_EQ(printer->currentIndex(), printer->count() - 1);
+  EXPECT_FALSE(Named<QLabel>(dialog, "NoPrinterLabel")->isVisibleTo(&dialog));
+  printer->setCurrentIndex(0);
+  EXPECT_FALSE(Named<QLineEdit>(dialog, "PdfFileEdit")->isEnabled());
+  ASSERT_TRUE(dialog.OKBtnClick());
+  EXPECT_EQ(dialog.Settings().printerName, "办公室");
+  EXPECT_EQ(dialog.Settings().pdfFile, "");
 }
 
 TEST_F(PrintDialogTest, OffsetsChosenInTheDialogLandInTheTemplatesSettings) {
