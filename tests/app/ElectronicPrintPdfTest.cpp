@@ -86,6 +86,9 @@ class ElectronicPrintPdfTest : public datamtest::DataModuleTest {
     apptest::WhenShown<QDialog>([fill, ok](QDialog* window) {
       EXPECT_EQ(window->objectName(), "DZMDPrintForm");
       if (fill) fill(window);
+      if (const char* keep = std::getenv("QUILLO_RENDER_DIR")) {
+        window->grab().save(QString::fromStdString(std::string(keep) + "/account-window.png"));
+      }
       if (ok) {
         QTest::mouseClick(window->findChild<QPushButton*>("SetBtn"), Qt::LeftButton);
       } else {
@@ -194,6 +197,33 @@ TEST_F(ElectronicPrintPdfTest, StoNumbersAndUploadsThroughTheService) {
   Print("申通电子快递单", Path("sto2.pdf"), fill);
   EXPECT_EQ(sto.Seen().size(), 5u);
   EXPECT_EQ(Stored(bhs[1]), "268000000002|-浙-杭州|TSOK");
+}
+
+TEST_F(ElectronicPrintPdfTest, YtoSendsOnlyTheOrdersWithATransferCentreCode) {
+  testing::CourierFixtureService baseData{"/BaseDataManagent"};
+  testing::CourierFixtureService orders{R"(/CommonOrderModeBServlet\.action)"};
+  baseData.Queue(R"({"TransferCenterCode":"571001"})");
+  baseData.Queue(R"({"TransferCenterCode":"","message":"地址无法识别"})");
+  baseData.Queue(R"({"TransferCenterCode":"571003"})");
+  orders.Queue("<response><success>true</success><orderMessage><mailNo>880000000001</mailNo>"
+               "<bigPen>杭州 西湖</bigPen></orderMessage></response>");
+  orders.Queue("<response><success>true</success><orderMessage><mailNo>880000000003</mailNo>"
+               "<bigPen>杭州 滨江</bigPen></orderMessage></response>");
+  Print("圆通电子快递单", Path("yto.pdf"), [&](QDialog* w) {
+    Type(w, "YTMddUrlEdit", baseData.Url("/BaseDataManagent"));
+    Type(w, "YTbasepathEdit", orders.Url("/CommonOrderModeBServlet.action"));
+    Type(w, "YTCustIDEdit", "K21000119");
+    Type(w, "YTCustPWDEdit", "secret");
+  });
+  EXPECT_EQ(baseData.Seen().size(), 3u);
+  EXPECT_EQ(orders.Seen().size(), 2u);
+  EXPECT_EQ(Stored(bhs[0]), "880000000001|杭州 西湖|TSOK571001");
+  EXPECT_EQ(Stored(bhs[1]), "||");
+  EXPECT_EQ(Stored(bhs[2]), "880000000003|杭州 滨江|TSOK571003");
+  const std::string text = PdfText(Path("yto.pdf"));
+  EXPECT_TRUE(Has(text, "甲一") && Has(text, "880000000001") && Has(text, "杭州 西湖")) << text;
+  EXPECT_TRUE(Has(text, "丙三") && Has(text, "880000000003")) << text;
+  EXPECT_FALSE(Has(text, "乙二")) << text;
 }
 
 }  // namespace
