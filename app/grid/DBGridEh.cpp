@@ -14,6 +14,7 @@
 #include "app/grid/DataSetTableModel.h"
 #include "app/grid/GridDelegate.h"
 #include "app/grid/GridFindDialog.h"
+#include "app/grid/ColumnWidthScale.h"
 #include "app/grid/GridFooterStrip.h"
 #include "platform/DBGridState.h"
 
@@ -177,13 +178,14 @@ void TDBGridEh::ApplyColumns() {
   if (!grid_ || !model_) return;
   const TGridLayout& l = grid_->Layout();
   const std::vector<int> frozen = FrozenColumns();
+  const double scale = ColumnWidthScale(fontMetrics());
   applying_ = true;
   for (int i = 0; i < int(l.Columns.size()) && i < model_->columnCount(); ++i) {
     const TGridColumn& c = l.Columns[size_t(i)];
     setColumnHidden(i, !c.Visible);
-    setColumnWidth(i, c.Width);
+    setColumnWidth(i, ShownColumnWidth(c.Width, scale));
     frozen_->setColumnHidden(i, std::find(frozen.begin(), frozen.end(), i) == frozen.end());
-    frozen_->setColumnWidth(i, c.Width);
+    frozen_->setColumnWidth(i, ShownColumnWidth(c.Width, scale));
   }
   if (l.FitToWidth) FitColumns();
   frozen_->setVisible(!frozen.empty());
@@ -263,7 +265,8 @@ QRect TDBGridEh::FooterCellRect(int column) const {
 
 void TDBGridEh::ColumnResized(int logical, int newSize) {
   if (applying_ || !grid_ || logical < 0 || logical >= int(grid_->Layout().Columns.size())) return;
-  RunGuarded([&] { grid_->EditLayout([&](TGridLayout& l) { l.Columns[size_t(logical)].Width = newSize; }); });
+  const int width = LayoutColumnWidth(newSize, ColumnWidthScale(fontMetrics()));
+  RunGuarded([&] { grid_->EditLayout([&](TGridLayout& l) { l.Columns[size_t(logical)].Width = width; }); });
 }
 
 void TDBGridEh::ColumnMoved(QHeaderView* header, int logical, int oldVisual, int newVisual) {

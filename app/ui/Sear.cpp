@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,8 +72,15 @@ void TSearForm::BuildWidgets() {
   // Filter panel.
   auto* panel = Named<QFrame>(this, "Panel2");
   panel->setFrameShape(QFrame::StyledPanel);
-  auto* filters = new QGridLayout(panel);
+  // Three rows, each as long as it needs: the window fits a 1280-pixel screen.
+  auto* filters = new QVBoxLayout(panel);
   filters->setContentsMargins(4, 4, 4, 4);
+  filters->setSpacing(3);
+  QHBoxLayout* rows[3];
+  for (QHBoxLayout*& row : rows) {
+    row = new QHBoxLayout;
+    filters->addLayout(row);
+  }
   auto* sdBtn = Button(panel, "SDBtn");
   auto* sDate = Named<QDateTimeEdit>(panel, "SDate");
   auto* eDate = Named<QDateTimeEdit>(panel, "EDate");
@@ -85,30 +91,30 @@ void TSearForm::BuildWidgets() {
   auto* label4 = Named<QLabel>(panel, "Label4");
   label4->setCursor(Qt::PointingHandCursor);
   label4->setStyleSheet("color: blue; text-decoration: underline;");
-  filters->addWidget(sdBtn, 0, 0);
-  filters->addWidget(Caption(panel, "从"), 0, 1);
-  filters->addWidget(sDate, 0, 2);
-  filters->addWidget(Caption(panel, "至"), 0, 3);
-  filters->addWidget(eDate, 0, 4);
-  filters->addWidget(Named<QComboBox>(panel, "OrderComBox"), 0, 5);
-  filters->addWidget(label4, 0, 6);
-  filters->addWidget(Named<QComboBox>(panel, "KDGSBox"), 0, 7);
-  filters->addWidget(Caption(panel, "快递单号"), 0, 8);
-  filters->addWidget(Named<QLineEdit>(panel, "KDDHEdit"), 0, 9);
-  filters->addWidget(Caption(panel, "姓名/昵称"), 0, 10);
-  filters->addWidget(Named<QLineEdit>(panel, "NameEdit"), 0, 11);
-  filters->addWidget(Caption(panel, "电话/地址"), 0, 12);
-  filters->addWidget(Named<QLineEdit>(panel, "PhoneEdit"), 0, 13);
-  filters->addWidget(Caption(panel, "订单号/来源"), 1, 0);
-  filters->addWidget(Named<QLineEdit>(panel, "OrderIDEdit"), 1, 1, 1, 2);
-  filters->addWidget(Caption(panel, "留言/备注"), 1, 3);
-  filters->addWidget(Named<QLineEdit>(panel, "MemoEdit"), 1, 4);
-  filters->addWidget(Caption(panel, "客服"), 1, 5);
-  filters->addWidget(Named<QLineEdit>(panel, "KFEdit"), 1, 6);
-  filters->addWidget(Caption(panel, "小旗"), 1, 7);
-  filters->addWidget(Named<QComboBox>(panel, "BZColorEdit"), 1, 8);
-  filters->addWidget(Caption(panel, "网店用户"), 1, 9);
-  filters->addWidget(Named<QComboBox>(panel, "WEBUSERBox"), 1, 10);
+  rows[0]->addWidget(sdBtn);
+  rows[0]->addWidget(Caption(panel, "从"));
+  rows[0]->addWidget(sDate);
+  rows[0]->addWidget(Caption(panel, "至"));
+  rows[0]->addWidget(eDate);
+  rows[0]->addWidget(Named<QComboBox>(panel, "OrderComBox"));
+  rows[0]->addWidget(label4);
+  rows[0]->addWidget(Named<QComboBox>(panel, "KDGSBox"));
+  rows[1]->addWidget(Caption(panel, "快递单号"));
+  rows[1]->addWidget(Named<QLineEdit>(panel, "KDDHEdit"));
+  rows[1]->addWidget(Caption(panel, "姓名/昵称"));
+  rows[1]->addWidget(Named<QLineEdit>(panel, "NameEdit"));
+  rows[1]->addWidget(Caption(panel, "电话/地址"));
+  rows[1]->addWidget(Named<QLineEdit>(panel, "PhoneEdit"));
+  rows[1]->addWidget(Caption(panel, "订单号/来源"));
+  rows[1]->addWidget(Named<QLineEdit>(panel, "OrderIDEdit"));
+  rows[2]->addWidget(Caption(panel, "留言/备注"));
+  rows[2]->addWidget(Named<QLineEdit>(panel, "MemoEdit"));
+  rows[2]->addWidget(Caption(panel, "客服"));
+  rows[2]->addWidget(Named<QLineEdit>(panel, "KFEdit"));
+  rows[2]->addWidget(Caption(panel, "小旗"));
+  rows[2]->addWidget(Named<QComboBox>(panel, "BZColorEdit"));
+  rows[2]->addWidget(Caption(panel, "网店用户"));
+  rows[2]->addWidget(Named<QComboBox>(panel, "WEBUSERBox"));
   auto* searchRow = new QHBoxLayout;
   auto* searButton = Button(panel, "SearButton");
   searButton->setDefault(true);
@@ -120,7 +126,8 @@ void TSearForm::BuildWidgets() {
   searchRow->addWidget(Button(panel, "WhereBtn"));
   searchRow->addWidget(Button(panel, "MoreSearBtn"));
   searchRow->addWidget(Button(panel, "SMBtn"));
-  filters->addLayout(searchRow, 1, 11, 1, 3);
+  rows[2]->addLayout(searchRow);
+  for (QHBoxLayout* row : rows) row->addStretch(1);
   for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) edit->setMinimumWidth(90);
   root->addWidget(panel);
 

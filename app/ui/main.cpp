@@ -1,4 +1,5 @@
 #include "app/ui/main.h"
+#include "app/ui/StatusBarHint.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -59,6 +60,10 @@ TMainForm::TMainForm(TProgramState& program, TMainFormState& state, std::string 
   auto* version = new QLabel(QString::fromUtf8(kVersionText), statusBar());
   version->setObjectName("fcStatusBar1Panel0");
   statusBar()->addWidget(version);
+  auto* hint = new QLabel(statusBar());
+  hint->setObjectName("fcStatusBar1Hint");
+  statusBar()->addWidget(hint, 1);
+  new TStatusBarHint(*this, *hint);  // owned by the panel
   statusBar()->setSizeGripEnabled(false);
 
   // Fixed border, minimise and close only, in the middle of the desktop.

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/grid/ColumnWidthScale.h"
 #include "app/grid/DBGridEh.h"
 #include "app/grid/DataSetTableModel.h"
 #include "app/grid/GridDelegate.h"
@@ -146,7 +147,12 @@ TEST_F(DBGridEhTest, TheFooterFollowsAPostAndTheCurrentRowFollowsTheCursorBothWa
 
 TEST_F(DBGridEhTest, ResizesAndMovesGoIntoTheLayout) {
   Show();
-  view.horizontalHeader()->resizeSection(5, 123);
+  // Layout widths are the original font's pixels: shown scaled to this font.
+  const double scale = ColumnWidthScale(view.fontMetrics());
+  EXPECT_GE(scale, 1.0);
+  EXPECT_EQ(view.columnWidth(2), ShownColumnWidth(orders.grid.Layout().Columns[2].Width, scale));
+  const int dragged = ShownColumnWidth(123, scale);
+  view.horizontalHeader()->resizeSection(5, dragged);
   EXPECT_EQ(orders.grid.Layout().Columns[5].Width, 123);
   view.horizontalHeader()->moveSection(6, 4);
   const auto& columns = orders.grid.Layout().Columns;
@@ -156,7 +162,19 @@ TEST_F(DBGridEhTest, ResizesAndMovesGoIntoTheLayout) {
   EXPECT_EQ(view.model()->headerData(4, Qt::Horizontal).toString(), "内件详情");
   for (int c = 0; c < view.model()->columnCount(); ++c) EXPECT_EQ(view.horizontalHeader()->visualIndex(c), c);
   EXPECT_TRUE(view.isColumnHidden(5));  // 总运费 stays hidden at its new place
-  EXPECT_EQ(view.columnWidth(6), 123);
+  EXPECT_EQ(view.columnWidth(6), dragged);
+}
+
+TEST(ColumnWidthScale, ALargerFontWidensTheColumnsAndTheOriginalsKeepsThem) {
+  QFont small("WenQuanYi Micro Hei");
+  small.setPixelSize(8);
+  EXPECT_DOUBLE_EQ(ColumnWidthScale(QFontMetrics(small)), 1.0);
+  QFont large("WenQuanYi Micro Hei");
+  large.setPixelSize(16);
+  const double scale = ColumnWidthScale(QFontMetrics(large));
+  EXPECT_GT(scale, 1.2);
+  // A width taken back from the screen is the layout's own, whatever the scale.
+  for (int width : {1, 40, 80, 123, 300}) EXPECT_EQ(LayoutColumnWidth(ShownColumnWidth(width, scale), scale), width);
 }
 
 TEST_F(DBGridEhTest, FittedColumnsFillTheWidthAndThePopupOpensOnTheRowClicked) {

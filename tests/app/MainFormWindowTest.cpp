@@ -4,6 +4,7 @@
 // the sender page; the start-up steps; the numeric key filter.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -480,6 +481,26 @@ TEST_F(MainFormWindowTest, TheNumericEditsDropOtherTypedCharacters) {
   // Other edits take every character.
   Type("NameEdit", "a-1");
   EXPECT_EQ(main.NameEdit.Text(), "a-1");
+}
+
+TEST_F(MainFormWindowTest, TheStatusBarShowsTheHintOfTheControlUnderTheMouse) {
+  Shown();
+  auto* hint = Widget<QLabel>("fcStatusBar1Hint");
+  auto* waybill = Widget<QLineEdit>("KDDHEdit");
+  auto* memo = Widget<QWidget>("CustMemo");
+  EXPECT_EQ(memo->toolTip(), "订单买家留言");
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QCoreApplication::sendEvent(waybill, &enter);
+  EXPECT_EQ(hint->text(), "快递单号或运单号");
+  QCoreApplication::sendEvent(waybill, &leave);
+  EXPECT_EQ(hint->text(), waybill->parentWidget()->toolTip());
+  QCoreApplication::sendEvent(memo, &enter);
+  EXPECT_EQ(hint->text(), "订单买家留言");
+  // A control of another window leaves the panel alone.
+  QLineEdit other;
+  other.setToolTip("别的窗口");
+  QCoreApplication::sendEvent(&other, &enter);
+  EXPECT_EQ(hint->text(), "订单买家留言");
 }
 
 TEST_F(MainFormWindowTest, SettingsSaveFromThePage) {

@@ -115,6 +115,45 @@ TEST_F(SearFormWindowTest, EveryNameHasItsWidgetOrAction) {
   pcWindow.grab().save(QString::fromUtf8(QUILLO_SCREENSHOTS "/selpc.png"));
 }
 
+TEST_F(SearFormWindowTest, FitsA1280By800ScreenAndTheDatesAndPhonesShowWhole) {
+  main_.DataCHKBox.SetChecked(true);
+  AddOrder("张三丰", "浙江省杭州市西湖区文三路90号", "买家已付款", false);
+  {
+    TKelpTable t;
+    t.SetDatabaseName(dm_->DatabasePath());
+    t.SetPassword(FixedDatabasePassword());
+    t.SetTableName("fhm");
+    t.Open();
+    t.First();
+    t.Edit();
+    t.FieldByName("SPhone").SetAsString("0571-88886666");
+    t.FieldByName("SMobile").SetAsString("13800138000");
+    t.Post();
+  }
+  TSearFormState state(*dm_);
+  TSearForm window(state);
+  TFormBinder binder(state, window);
+  const QSize least = window.minimumSizeHint();
+  EXPECT_LE(least.width(), 1280);
+  EXPECT_LE(least.height(), 760);
+  state.FormShow();
+  window.resize(1280, 760);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  TDBGridEh* grid = window.OrderGrid();
+  ASSERT_GT(grid->model()->rowCount(), 0);
+  const QFontMetrics metrics(grid->font());
+  for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+    if (title != "寄件日期" && title != "电话" && title != "手机") continue;
+    const QString text = grid->model()->index(0, c).data().toString();
+    EXPECT_FALSE(text.isEmpty()) << title.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(text) + 8, grid->columnWidth(c)) << title.toStdString() << ": " << text.toStdString();
+  }
+  std::filesystem::create_directories(QUILLO_SCREENSHOTS);
+  window.grab().save(QString::fromUtf8(QUILLO_SCREENSHOTS "/sear-1280.png"));
+}
+
 TEST_F(SearFormWindowTest, ATabClickQueriesADoubleClickPicksAndShiftDragTicks) {
   TCheckBoxState& dataCheck = main_.DataCHKBox;
   dataCheck.SetChecked(true);
