@@ -94,6 +94,7 @@ void TDBGridEh::Bind(TDBGridState& grid) {
   connect(frozenDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { setFocus(); }, Qt::QueuedConnection);
   frozen_->setSelectionModel(selectionModel());
   connect(model_, &TDataSetTableModel::currentRowChanged, this, [this](int row) { FollowDataSet(row); });
+  connect(model_, &TDataSetTableModel::editingEnded, this, [this] { CloseStaleEditors(); });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     savedVertical_ = verticalScrollBar()->value();
     savedHorizontal_ = horizontalScrollBar()->value();
@@ -361,6 +362,30 @@ void TDBGridEh::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+void TDBGridEh::CloseStaleEditors() {
+  for (QTableView* view : {static_cast<QTableView*>(this), frozen_}) {
+    // The grid sets no index widgets of its own: one here is the cell's editor.
+    if (QWidget* editor = view->indexWidget(view->currentIndex())) {
+      // Through the view's own delegate, as the editor would close itself.
+      emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
+}
+
+void TDBGridEh::FocusFirstEditableCell() {
+  if (!model_ || !grid_) return;
+  const int row = model_->CurrentRow();
+  if (row < 0) return;
+  for (int column : grid_->Layout().VisibleColumns()) {
+    const QModelIndex cell = model_->index(row, column);
+    if (cell.isValid() && (cell.flags() & Qt::ItemIsEditable)) {
+      setCurrentIndex(cell);
+      break;
+    }
+  }
+  setFocus();
 }
 
 bool TDBGridEh::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -49,6 +49,10 @@ class TDBGridEh : public QTableView {
   // column when column < 0) contains text; it becomes current. False when none does.
   bool FindNext(const QString& text, int column, bool matchCase);
 
+  // The current row's first editable column becomes current and the grid
+  // takes the focus (a line just added is typed into at once).
+  void FocusFirstEditableCell();
+
   QTableView* FrozenView() const;
   QWidget* FooterStrip() const;
   // Width of the frozen columns together; 0 without frozen columns.
@@ -83,6 +87,9 @@ class TDBGridEh : public QTableView {
   void FitColumns();
   void PlaceOverlays();
   void FollowDataSet(int row);
+  // Closes an editor left open when the record was posted or cancelled from
+  // outside the grid (the navigator's buttons), so the grid leaves edit state.
+  void CloseStaleEditors();
   void ColumnResized(int logical, int newSize);
   void ColumnMoved(QHeaderView* header, int logical, int oldVisual, int newVisual);
   void TitleClicked(int logical);

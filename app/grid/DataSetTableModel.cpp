@@ -51,7 +51,11 @@ class TDataSetTableModel::Link : public TDataLink {
   void DataSetChanged() override { model_.RefreshRows(); }
   void DataSetScrolled(int /*distance*/) override { model_.CurrentMoved(); }
   void RecordChanged(TField* /*field*/) override { model_.CurrentRecordChanged(); }
-  void EditingChanged() override { model_.CurrentRecordChanged(); }
+  void EditingChanged() override {
+    model_.CurrentRecordChanged();
+    TDataSet* ds = model_.DataSet();
+    if (ds && ds->State() != dsEdit && ds->State() != dsInsert) emit model_.editingEnded();
+  }
   void LayoutChanged() override { model_.RefreshRows(); }
 
  private:

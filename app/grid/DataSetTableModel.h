@@ -49,6 +49,8 @@ class TDataSetTableModel : public QAbstractTableModel {
  signals:
   // The dataset's cursor moved to another row (or the rows were refreshed).
   void currentRowChanged(int row);
+  // The dataset left edit or insert state (posted or cancelled).
+  void editingEnded();
 
  private:
   class Link;

@@ -1,5 +1,4 @@
 #include "app/ui/main.h"
-#include "app/ui/StatusBarHint.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,6 +17,9 @@
 #include "app/FormBinder.h"
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
+#include "app/grid/DBGridEh.h"
+#include "app/grid/DBNavPlusWidget.h"
+#include "app/ui/StatusBarHint.h"
 #include "core/datamodule/DataM.h"
 #include "platform/ScopeExit.h"
 #include "ui_main.h"
@@ -79,6 +81,12 @@ TMainForm::TMainForm(TProgramState& program, TMainFormState& state, std::string 
     label->installEventFilter(this);
   }
   ui_->Panel1->installEventFilter(this);
+  // After 增加 the new line is typed into at once (queued: after the insert itself).
+  if (auto* nav = findChild<TDBNavPlusWidget*>("DBNavPlus1")) {
+    auto* lines = findChild<TDBGridEh*>("DBGridEh1");
+    connect(nav->Button(nbInsert), &QAbstractButton::clicked, lines, [lines] { lines->FocusFirstEditableCell(); },
+            Qt::QueuedConnection);
+  }
 
   printMenu_ = new QMenu(this);
   printMenu_->setObjectName("PrintMenu");

@@ -17,6 +17,7 @@
 #include "app/AppTestSupport.h"
 #include "app/FormBinder.h"
 #include "app/grid/DBGridEh.h"
+#include "app/grid/DataSetTableModel.h"
 #include "app/grid/DBNavPlusWidget.h"
 #include "app/ui/main.h"
 #include "app/MainFormFixture.h"
@@ -204,6 +205,47 @@ TEST_F(MainFormWindowTest, APersonTypesSavesRewritesAndDeletesAnOrder) {
   EXPECT_EQ(main.NameEdit.Text(), "");
   // Nothing stored: 删除 asks nothing.
   Press("DelDBtn");
+}
+
+// Qt's warnings while a scope runs.
+class WarningLog {
+ public:
+  WarningLog() : previous_(qInstallMessageHandler(&WarningLog::Keep)) { Kept().clear(); }
+  ~WarningLog() { qInstallMessageHandler(previous_); }
+  static QStringList& Kept() {
+    static QStringList kept;
+    return kept;
+  }
+
+ private:
+  static void Keep(QtMsgType, const QMessageLogContext&, const QString& text) { Kept() << text; }
+  QtMessageHandler previous_;
+};
+
+TEST_F(MainFormWindowTest, AfterAddTheNewLineIsTypedIntoAndAfterSaveTheGridLeavesEditing) {
+  Shown();
+  WarningLog warnings;
+  auto* nav = Widget<TDBNavPlusWidget>("DBNavPlus1");
+  auto* grid = Widget<TDBGridEh>("DBGridEh1");
+  Widget<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  nav->Button(nbInsert)->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(grid->currentIndex().column(), Column(*grid, "序号"));
+  EXPECT_EQ(grid->currentIndex().row(), grid->DataModel()->CurrentRow());
+
+  // An editor still open on the next cell when 保存 is pressed closes with the post.
+  TypeLine("1", "围巾", "2", "30");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+  EXPECT_EQ(grid->FrozenView()->indexWidget(grid->currentIndex()), nullptr);
+  // A click elsewhere does not bring an editor back.
+  Widget<QLineEdit>("KDDHEdit")->setFocus();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+  for (QLineEdit* e : grid->findChildren<QLineEdit*>()) EXPECT_FALSE(e->isVisible());
+  EXPECT_TRUE(warnings.Kept().filter("does not belong").isEmpty()) << warnings.Kept().join("\n").toStdString();
 }
 
 TEST_F(MainFormWindowTest, SaveSaysSoOnlyWhenTheOrderWasStored) {
