@@ -13,6 +13,7 @@
 #include "app/ui/ProgramWindows.h"
 #include "app/ui/main.h"
 #include "core/DataM.h"
+#include "dbengine/file/KelpDBFileIO.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
 #include "integration/print/ReportPrintRoad.h"
@@ -65,6 +66,9 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
   ScopedRegistryStore registryInstalled(registry);
   InstallQtReportServices();  // after the printers port, which it reads
   InstallReportWindows();
+  // Every change to the program's databases reaches the disk before it
+  // returns, so a power cut leaves them whole.
+  TKelpDBFileIO::SetDurableWritesDefault(true);
 
   try {
     return RunProgram(argc > 1 ? argv[1] : "", instance);
