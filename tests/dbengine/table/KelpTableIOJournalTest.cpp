@@ -159,6 +159,33 @@ TEST(KelpTableIOJournal, AChangeCutShortInEveryJournalCase) {
   }
 }
 
+// The play-back itself killed at each of its writes, before it or with half
+// of it landed: the next open plays the journal back again.
+TEST(KelpTableIOJournal, APlayBackKilledAtEveryWriteIsPlayedBackAgain) {
+  TempFolder dir, work;
+  const std::string crashed = CrashedModify(dir), file = work / "t.kdb";
+  for (bool half : {false, true}) {
+    for (int at = 0;; ++at) {
+      SCOPED_TRACE(std::string(half ? "half of write " : "before write ") + std::to_string(at));
+      CopyPair(crashed, file);
+      const int status = InChild([&] {
+        auto seen = std::make_shared<int>(0);
+        SetWriteFaultHook([=](const std::string&, int64_t, int64_t count) -> TWriteFault {
+          if ((*seen)++ != at) return {};
+          return {.Errno = 0, .Landed = half ? count / 2 : 0, .Kill = true};
+        });
+        SafetyTable t(file);
+      });
+      EXPECT_EQ(Outcome(file), "undone");
+      EXPECT_EQ(WalkChains(file), "");
+      if (!WIFSIGNALED(status)) {
+        EXPECT_GE(at, 3);  // the record, the links, the header and the journal's clearing
+        break;
+      }
+    }
+  }
+}
+
 // The journal in a folder the user may not write: a journal the user may
 // write is played back; one the user may not write leaves the database
 // closed with a message saying who has to open it.
