@@ -216,6 +216,7 @@ bool TKelpDBFileIO::LoadTableDirectoryWith(int64_t pos, std::size_t count, std::
 }
 
 void TKelpDBFileIO::WriteTableDirectory(const TKelpDirectory& directory) {
+  ++lockHold_;  // table headers may have moved: nothing checked before holds
   auto block = EncodeDirectory(directory);
   WriteBuffer(block.data(), kDirectoryOffset, block.size());
   directory_ = directory;
@@ -692,6 +693,8 @@ bool TKelpDBFileIO::TryLockByte() {
 
 void TKelpDBFileIO::Lock() {
   if (!diskStream_) return;
+  // Inside a batch, before its next operation.
+  if (lockDepth_ == 1 && batchDepth_ > 0) HandOverIfWaited();
   if (lockDepth_ > 0) {
     ++lockDepth_;
     return;
@@ -717,9 +720,14 @@ void TKelpDBFileIO::Lock() {
   };
   // Nobody queued at the turnstile: the lock is ours at once. Someone
   // queued: give way and queue behind.
+  auto taken = [this] {
+    lockDepth_ = 1;
+    ++lockHold_;
+    heldSince_ = std::chrono::steady_clock::now();
+  };
   if (TryLockByte()) {
     if (!companion_.TurnstileTaken()) {
-      lockDepth_ = 1;
+      taken();
       return;
     }
     UnlockByte();
@@ -727,12 +735,42 @@ void TKelpDBFileIO::Lock() {
   waitFor([&] { return companion_.TryTurnstile(); });
   waitFor([&] { return TryLockByte(); });
   companion_.ReleaseTurnstile();
-  lockDepth_ = 1;
+  taken();
 }
 
 void TKelpDBFileIO::Unlock() {
   if (!diskStream_ || lockDepth_ == 0) return;
   if (--lockDepth_ > 0) return;
+  companion_.LockEnding();
+  UnlockByte();
+}
+
+void TKelpDBFileIO::BeginBatch() {
+  Lock();
+  if (diskStream_) ++batchDepth_;
+}
+
+void TKelpDBFileIO::EndBatch() {
+  if (!diskStream_) return;
+  if (batchDepth_ > 0) --batchDepth_;
+  Unlock();
+}
+
+namespace {
+// How long a batch keeps the lock before it lets a waiting connection in:
+// well under a waiting connection's first give-up time.
+constexpr auto kBatchHoldSlice = std::chrono::milliseconds(50);
+}  // namespace
+
+void TKelpDBFileIO::HandOverIfWaited() {
+  if (std::chrono::steady_clock::now() - heldSince_ < kBatchHoldSlice) return;
+  if (!companion_.TurnstileTaken()) {
+    heldSince_ = std::chrono::steady_clock::now();
+    return;
+  }
+  // Let go as a single write would, then queue again behind the waiter
+  // (Lock then takes it afresh: everything is checked again under it).
+  lockDepth_ = 0;
   companion_.LockEnding();
   UnlockByte();
 }
@@ -748,6 +786,7 @@ void TKelpDBFileIO::UnlockByte() {
 
 bool TKelpDBFileIO::RecoverUnderLock() {
   if (!diskStream_ || !companion_.IsOpen()) return false;
+  ++lockHold_;  // what the play-back writes back was not checked by anyone
   diskStream_->ForgetSize();  // the play-back writes past the stream
   return companion_.RollBack(diskStream_->Handle(), fileName_);
 }
