@@ -768,11 +768,12 @@ void TKelpDBFileIO::HandOverIfWaited() {
     heldSince_ = std::chrono::steady_clock::now();
     return;
   }
-  // Let go as a single write would, then queue again behind the waiter
-  // (Lock then takes it afresh: everything is checked again under it).
+  // Let go as a single write would, then queue again behind the waiter for
+  // the batch's own hold (everything is checked again under the new one).
   lockDepth_ = 0;
   companion_.LockEnding();
   UnlockByte();
+  Lock();
 }
 
 void TKelpDBFileIO::UnlockByte() {

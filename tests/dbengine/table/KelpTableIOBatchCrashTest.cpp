@@ -5,12 +5,14 @@
 // bytes the same writes make one by one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "dbengine/support/WriteSafetyTable.h"
+#include "platform/DatabaseError.h"
 
 namespace quillo::testing {
 namespace {
@@ -151,6 +153,55 @@ TEST(KelpTableIOBatch, KilledAtEveryWritePointEachRowIsBeforeOrAfterItsChange) {
     ++points;
   }
   EXPECT_GE(points, every ? total : 200);
+}
+
+// A batch that runs longer than another program waits for the lock (2 s
+// by default) lets it in between two writes instead of making it fail.
+TEST(KelpTableIOBatch, AWaitingProgramGetsTheLockDuringALongBatch) {
+  TempFolder dir;
+  const std::string file = dir / "t.kdb";
+  SeedRows(file);
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      SafetyTable t(file);
+      t.io->BeginBatch();
+      if (::write(started[1], "x", 1) != 1) ::_exit(4);
+      // About 3 s of writes, one every millisecond.
+      for (int i = 0; i < 3000; ++i) {
+        Row changed(*t.table);
+        changed.SetText(1, Key(i % 2 ? 'n' : 'k', 0));
+        changed.SetActive(0, false);
+        changed.SetActive(2, false);
+        t.table->ModifyRecord(changed.Buffers(), 0, false);
+        ::usleep(1000);
+      }
+      t.io->EndBatch();
+    } catch (const EDatabaseError&) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(started[0], &byte, 1), 1);
+  const auto begun = std::chrono::steady_clock::now();
+  std::string error;
+  std::size_t rows = 0;
+  error = ErrorOf([&] {
+    SafetyTable t(file);
+    rows = Keys(t).size();
+  });
+  const auto waited = std::chrono::steady_clock::now() - begun;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(rows, std::size_t(kRows));
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
