@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/support/FilterTestRows.h"
@@ -351,10 +352,12 @@ TEST(FilterLanguage, OutlandishStoredValuesEvaluateWithoutFault) {
   for (const char* Filter : Filters) {
     SCOPED_TRACE(Filter);
     Parser.Parse(Filter);
+    std::string Got;
     for (size_t I = 0; I < Rows.RowCount(); ++I) {
       Rows.SetRow(I);
-      Parser.Evaluate({});
+      Got += Parser.Evaluate({}) ? '1' : '0';
     }
+    std::fprintf(stderr, "OUTLANDISH %s\n", Got.c_str());
   }
 }
 

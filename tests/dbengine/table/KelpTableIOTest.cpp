@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <map>
 #include <random>
 
 #include "dbengine/coding/Hash_CheckSum.h"
@@ -710,7 +712,8 @@ namespace quillo::testing {
 namespace {
 
 // Damaged files: loading the table, reading every record and appending raise
-// the database error at worst; nothing reads or writes out of bounds (the
+// the database error at worst, and a file that still loads takes the new
+// record so that it reads back; nothing reads or writes out of bounds (the
 // sanitizer run checks that).
 TEST(KelpTableIO, DamagedFilesFailCleanly) {
   TempFolder dir;
@@ -732,6 +735,8 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
   const std::string good = ReadFile(file);
   const std::string damagedFile = dir / "bad.kdb";
   std::mt19937 rng(2024);
+  std::map<std::string, int> refusals;  // message -> rounds
+  int completed = 0;
   for (int round = 0; round < 150; ++round) {
     std::string bytes = good;
     for (int k = 0; k < 1 + int(rng() % 6); ++k) {
@@ -756,10 +761,23 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
       Row row(table);
       row.SetText(1, "新");
       table.AppendRecord(row.Buffers(), false);
-    } catch (const EDatabaseError&) {
+      bool readBack = false;
+      const auto& all = table.IndexList(0);
+      for (int32_t pos = 0; pos < all.Count() && !readBack; ++pos) {
+        Row back(table);
+        table.ReadRecord(back.Buffers(), all, pos);
+        readBack = back.Text(1) == "新";
+      }
+      EXPECT_TRUE(readBack) << "round " << round;
+      ++completed;
+    } catch (const EDatabaseError& e) {
+      ++refusals[e.what()];
     }
   }
+  for (const auto& [m, n] : refusals) std::fprintf(stderr, "REFUSAL %d [%s]\n", n, m.c_str());
+  std::fprintf(stderr, "COMPLETED %d\n", completed);
 }
+
 
 }  // namespace
 }  // namespace quillo::testing
