@@ -17,6 +17,7 @@
 #include "core/datamodule/DataM.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
+#include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/RunTemporaryFiles.h"
 #include "platform/ScopeExit.h"
@@ -42,6 +43,9 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // Printing, previewing and designing the templates of table `report`.
   TReportPrintRoad printRoad(dataModule);
   dataModule.SetPrintRoad(&printRoad);
+  // Electronic templates: the orders go to the courier's service first.
+  TElectronicBranch electronicBranch(dataModule);
+  electronicBranch.InstallInto(printRoad);
   mainForm.SetDataModule(&dataModule);
 
   // Listening before the first show, so a later start made meanwhile is
