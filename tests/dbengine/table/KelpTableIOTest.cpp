@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <map>
 #include <random>
 
@@ -774,8 +773,13 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
       ++refusals[e.what()];
     }
   }
-  for (const auto& [m, n] : refusals) std::fprintf(stderr, "REFUSAL %d [%s]\n", n, m.c_str());
-  std::fprintf(stderr, "COMPLETED %d\n", completed);
+  // Both ways are taken, and each refusal says what it found wrong: a file
+  // that is no database any more, or a record that does not inflate.
+  EXPECT_GT(completed, 0);
+  EXPECT_FALSE(refusals.empty());
+  const std::string invalid = "Database file '" + damagedFile + "' is a invalid KelpDB";
+  for (const auto& [message, rounds] : refusals)
+    EXPECT_TRUE(message == invalid || message.rfind("Decompression error: ", 0) == 0) << message;
 }
 
 
