@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/qmvfun.h"
+#include "core/text/qmvfun.h"
 
 namespace quillo {
 namespace {

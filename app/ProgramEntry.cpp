@@ -12,7 +12,7 @@
 #include "app/ports/QtPorts.h"
 #include "app/ui/ProgramWindows.h"
 #include "app/ui/main.h"
-#include "core/DataM.h"
+#include "core/datamodule/DataM.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
 #include "integration/print/ReportPrintRoad.h"

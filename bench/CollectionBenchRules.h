@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RuleStep.h"
+#include "core/rules/RuleStep.h"
 
 namespace collectbench {
 

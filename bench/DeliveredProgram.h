@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/DataM.h"
-#include "core/DeliveredDatabases.h"
+#include "core/datamodule/DataM.h"
+#include "core/delivered/DeliveredDatabases.h"
 
 namespace benchsupport {
 

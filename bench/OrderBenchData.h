@@ -17,10 +17,10 @@
 #include <utility>
 
 #include "SqlitePeer.h"
-#include "core/DataM.h"
-#include "core/DatabasePassword.h"
-#include "core/DeliveredDatabases.h"
-#include "core/TableSchemas.h"
+#include "core/datamodule/DataM.h"
+#include "core/schema/DatabasePassword.h"
+#include "core/delivered/DeliveredDatabases.h"
+#include "core/schema/TableSchemas.h"
 #include "dbengine/dataset/KelpTable.h"
 
 namespace quillo::orderbench {

@@ -21,9 +21,9 @@
 #include <string>
 
 #include "OrderBenchData.h"
-#include "core/DataM.h"
-#include "core/SearFormState.h"
-#include "core/SearSpan.h"
+#include "core/datamodule/DataM.h"
+#include "core/orderlist/SearFormState.h"
+#include "core/orderlist/SearSpan.h"
 
 namespace quillo {
 namespace {

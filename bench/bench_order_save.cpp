@@ -26,7 +26,7 @@
 #include <string>
 
 #include "OrderBenchData.h"
-#include "core/DataM.h"
+#include "core/datamodule/DataM.h"
 
 namespace quillo {
 namespace {

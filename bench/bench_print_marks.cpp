@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "OrderBenchData.h"
-#include "core/ReportVariables.h"
+#include "core/datamodule/ReportVariables.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"

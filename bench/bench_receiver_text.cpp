@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DeliveredProgram.h"
-#include "core/SchemaDataSet.h"
+#include "core/schema/SchemaDataSet.h"
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/collection/CollectionEngine.h"
 

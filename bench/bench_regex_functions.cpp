@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RegexFunctions.h"
+#include "core/text/RegexFunctions.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <exception>
 #include <filesystem>
 
-#include "core/DeliveredDatabases.h"
-#include "core/DeliveredRows.h"
-#include "core/RuleLabels.h"
-#include "core/RuleLint.h"
+#include "core/delivered/DeliveredDatabases.h"
+#include "core/delivered/DeliveredRows.h"
+#include "core/rules/RuleLabels.h"
+#include "core/rules/RuleLint.h"
 #include "platform/AtomicFileWrite.h"
 #include "report/TemplateFormat.h"
 

@@ -17,12 +17,12 @@
 #include <sstream>
 #include <string>
 
-#include "core/DeliveredRules.h"
-#include "core/PageTidy.h"
-#include "core/RuleLabels.h"
-#include "core/RuleLint.h"
-#include "core/SchemaDataSet.h"
-#include "core/TableSchemas.h"
+#include "core/delivered/DeliveredRules.h"
+#include "core/text/PageTidy.h"
+#include "core/rules/RuleLabels.h"
+#include "core/rules/RuleLint.h"
+#include "core/schema/SchemaDataSet.h"
+#include "core/schema/TableSchemas.h"
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/collection/OrderTableTarget.h"
 #include "integration/collection/PageCapture.h"

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "core/MainFormState.h"
-#include "core/PageTidy.h"
-#include "core/ProgramState.h"
-#include "core/TextScrambling.h"
+#include "core/state/MainFormState.h"
+#include "core/text/PageTidy.h"
+#include "core/state/ProgramState.h"
+#include "core/text/TextScrambling.h"
 #include "platform/IniFiles.h"
 #include "platform/Registry.h"
 #include "report/ReportSettings.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/QtText.h"
-#include "core/qmvfun.h"
+#include "core/text/qmvfun.h"
 
 namespace quillo {
 namespace {

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 
 #include "app/HandlerGuard.h"
-#include "core/InputKDDH.h"
+#include "core/windows/InputKDDH.h"
 #include "ui_InputKDDH.h"
 
 namespace quillo {

@@ -6,12 +6,12 @@
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
-#include "core/InputKDDH.h"
-#include "core/setgrid.h"
+#include "core/windows/InputKDDH.h"
+#include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
 #include "app/ui/SelOption.h"
-#include "core/SearFormState.h"
-#include "core/SelPC.h"
+#include "core/orderlist/SearFormState.h"
+#include "core/orderlist/SelPC.h"
 
 namespace quillo {
 

@@ -21,7 +21,7 @@
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
 #include "app/grid/DBGridEh.h"
-#include "core/SearFormState.h"
+#include "core/orderlist/SearFormState.h"
 
 namespace quillo {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
-#include "core/SelPC.h"
+#include "core/orderlist/SelPC.h"
 
 namespace quillo {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/ui/base_kdgs.h"
 
 #include "app/grid/GridColors.h"
-#include "core/base_kdgs.h"
+#include "core/windows/base_kdgs.h"
 #include "ui_base_kdgs.h"
 
 namespace quillo {

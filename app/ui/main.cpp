@@ -17,7 +17,7 @@
 #include "app/FormBinder.h"
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
-#include "core/DataM.h"
+#include "core/datamodule/DataM.h"
 #include "platform/ScopeExit.h"
 #include "ui_main.h"
 

@@ -13,8 +13,8 @@
 
 #include "app/AppRequestQueue.h"
 #include "app/forms/MainFormHandlers.h"
-#include "core/MainFormState.h"
-#include "core/ProgramState.h"
+#include "core/state/MainFormState.h"
+#include "core/state/ProgramState.h"
 
 class QMenu;
 class QTextBrowser;

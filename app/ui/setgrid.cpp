@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "app/HandlerGuard.h"
-#include "core/setgrid.h"
+#include "core/windows/setgrid.h"
 #include "ui_setgrid.h"
 
 namespace quillo {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CollectionEngine.h"
+#include "core/datamodule/ICollectionEngine.h"
 #include "integration/collection/RuleRun.h"
 
 namespace quillo {

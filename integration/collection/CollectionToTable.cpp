@@ -1,6 +1,6 @@
 #include "integration/collection/CollectionToTable.h"
 
-#include "core/PageTidy.h"
+#include "core/text/PageTidy.h"
 #include "integration/collection/OrderTableTarget.h"
 #include "integration/collection/RuleTables.h"
 #include "platform/IntegerText.h"

@@ -1,8 +1,8 @@
 #include "integration/collection/FormRuleTarget.h"
 
-#include "core/DataM.h"
-#include "core/TextHelpers.h"
-#include "core/qmvfun.h"
+#include "core/datamodule/DataM.h"
+#include "core/text/TextHelpers.h"
+#include "core/text/qmvfun.h"
 #include "platform/NumberText.h"
 
 namespace quillo {

@@ -1,8 +1,8 @@
 #include "integration/collection/OrderTableTarget.h"
 
-#include "core/RangeCode.h"
-#include "core/RuleLabels.h"
-#include "core/TextHelpers.h"
+#include "core/text/RangeCode.h"
+#include "core/rules/RuleLabels.h"
+#include "core/text/TextHelpers.h"
 #include "platform/DataSet.h"
 
 namespace quillo {

@@ -1,6 +1,6 @@
 #include "integration/collection/PageCapture.h"
 
-#include "core/RegexFunctions.h"
+#include "core/text/RegexFunctions.h"
 
 namespace quillo {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/DataM.h"
-#include "core/TableCloser.h"
-#include "core/TextHelpers.h"
-#include "core/qmvfun.h"
+#include "core/datamodule/DataM.h"
+#include "core/datamodule/TableCloser.h"
+#include "core/text/TextHelpers.h"
+#include "core/text/qmvfun.h"
 #include "platform/ClipboardPort.h"
 #include "platform/ProgressPort.h"
 #include "platform/ScopeExit.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/LineDeletion.h"
-#include "core/RangeCode.h"
-#include "core/TextHelpers.h"
-#include "core/qmvfun.h"
+#include "core/text/LineDeletion.h"
+#include "core/text/RangeCode.h"
+#include "core/text/TextHelpers.h"
+#include "core/text/qmvfun.h"
 #include "integration/collection/RecordingRuleTarget.h"
 #include "platform/IntegerText.h"
 #include "platform/ProgressPort.h"

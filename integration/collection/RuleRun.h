@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/RegexFunctions.h"
-#include "core/RuleStep.h"
+#include "core/text/RegexFunctions.h"
+#include "core/rules/RuleStep.h"
 
 namespace quillo {
 

@@ -1,10 +1,10 @@
 #include "integration/collection/RuleTables.h"
 
-#include "core/DataM.h"
-#include "core/RegexFunctions.h"
-#include "core/RuleRows.h"
-#include "core/TableCloser.h"
-#include "core/TextHelpers.h"
+#include "core/datamodule/DataM.h"
+#include "core/text/RegexFunctions.h"
+#include "core/rules/RuleRows.h"
+#include "core/datamodule/TableCloser.h"
+#include "core/text/TextHelpers.h"
 #include "integration/collection/PageCapture.h"
 
 namespace quillo {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/RuleStep.h"
+#include "core/rules/RuleStep.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "integration/courier/CourierDefaults.h"
 #include "platform/IniFiles.h"
 

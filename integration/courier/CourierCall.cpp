@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/LogFiles.h"
+#include "core/text/LogFiles.h"
 #include "integration/courier/CourierAccountSettings.h"
 
 namespace quillo {

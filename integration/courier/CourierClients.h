@@ -2,7 +2,7 @@
 // The courier clients behind the one interface the printing road, the order
 // list and the windows call: STO, YTO and ZTO over the data module's four
 // HTTP clients, all with the same context.
-#include "core/CourierServices.h"
+#include "core/datamodule/CourierServices.h"
 #include "integration/courier/STOClient.h"
 #include "integration/courier/YTOClient.h"
 #include "integration/courier/ZTOClient.h"

@@ -4,7 +4,7 @@
 // window's ZTO sender province.
 #include <string>
 
-#include "core/MainFormState.h"
+#include "core/state/MainFormState.h"
 #include "integration/courier/CourierAccount.h"
 
 namespace quillo {

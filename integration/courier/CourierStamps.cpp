@@ -1,6 +1,6 @@
 #include "integration/courier/CourierStamps.h"
 
-#include "core/qmvfun.h"
+#include "core/text/qmvfun.h"
 #include "platform/DateTime.h"
 
 namespace quillo {

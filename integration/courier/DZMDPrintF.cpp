@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/qmvfun.h"
+#include "core/text/qmvfun.h"
 #include "integration/courier/CourierAccountSettings.h"
 #include "integration/courier/ZTOCountQuery.h"
 

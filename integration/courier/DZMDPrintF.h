@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CourierServices.h"
-#include "core/WindowRefs.h"
+#include "core/datamodule/CourierServices.h"
+#include "core/state/WindowRefs.h"
 #include "integration/courier/CourierAccount.h"
 #include "platform/FormState.h"
 

@@ -5,7 +5,7 @@
 // the main window's ZTOSendEdit. Installed into the module for as long as
 // this object lives, so the module's STO_*, YTO_* and ZTO_* operations reach
 // them. Made after the program folder (ExePath) is known.
-#include "core/DataM.h"
+#include "core/datamodule/DataM.h"
 #include "integration/courier/CourierClients.h"
 #include "integration/courier/CourierContext.h"
 #include "integration/courier/CourierHttpClients.h"

@@ -1,6 +1,6 @@
 #include "integration/courier/FormPost.h"
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "integration/courier/CourierEncoding.h"
 
 namespace quillo {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/CourierText.h"
+#include "core/text/CourierText.h"
 #include "integration/courier/AddressWords.h"
 #include "integration/courier/CourierEncoding.h"
 #include "integration/courier/CourierStamps.h"

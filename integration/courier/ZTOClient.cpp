@@ -1,6 +1,6 @@
 #include "integration/courier/ZTOClient.h"
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "integration/courier/CourierAccountSettings.h"
 #include "integration/courier/CourierCall.h"
 #include "integration/courier/CourierStamps.h"

@@ -5,7 +5,7 @@
 // the log "ZTO_GetCount".
 #include <string>
 
-#include "core/CourierServices.h"
+#include "core/datamodule/CourierServices.h"
 
 namespace quillo {
 

@@ -1,7 +1,7 @@
 #include "integration/courier/ZTODocuments.h"
 
-#include "core/CourierText.h"
-#include "core/TextHelpers.h"
+#include "core/text/CourierText.h"
+#include "core/text/TextHelpers.h"
 #include "integration/courier/CourierEncoding.h"
 #include "platform/DataSet.h"
 #include "platform/Fields.h"

@@ -2,10 +2,10 @@
 // row, a dispatch note of one row, and the default report of a category.
 #include "integration/print/ReportPrintRoad.h"
 
-#include "core/InputKDDH.h"
-#include "core/ReportVariables.h"
-#include "core/TableCloser.h"
-#include "core/qmvfun.h"
+#include "core/windows/InputKDDH.h"
+#include "core/datamodule/ReportVariables.h"
+#include "core/datamodule/TableCloser.h"
+#include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/DialogPort.h"
 #include "platform/ProgressPort.h"

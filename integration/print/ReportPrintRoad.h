@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/DataM.h"
-#include "core/PrintRoad.h"
+#include "core/datamodule/DataM.h"
+#include "core/datamodule/PrintRoad.h"
 #include "report/CompositeReport.h"
 #include "report/Report.h"
 #include "report/ReportDataSet.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/TableCloser.h"
-#include "core/qmvfun.h"
+#include "core/datamodule/TableCloser.h"
+#include "core/text/qmvfun.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/ProgressPort.h"
 #include "platform/ScopeExit.h"

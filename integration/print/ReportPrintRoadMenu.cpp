@@ -1,7 +1,7 @@
 // The report menu of a category, its items, the designer's save and the
 // template list.
-#include "core/TableCloser.h"
-#include "core/qmvfun.h"
+#include "core/datamodule/TableCloser.h"
+#include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "integration/print/ReportPrintRoad.h"
 

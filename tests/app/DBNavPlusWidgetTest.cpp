@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ProgramNavigator.h"
+#include "core/state/ProgramNavigator.h"
 #include "platform/ArrayDataSet.h"
 #include "platform/DataSource.h"
 

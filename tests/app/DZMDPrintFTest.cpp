@@ -13,7 +13,7 @@
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "integration/courier/DZMDPrintF.h"
 #include "platform/IniFiles.h"
 #include "platform/ScriptedPrompts.h"

@@ -13,7 +13,7 @@
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
 #include "core/DataModuleFixture.h"
-#include "core/InputKDDH.h"
+#include "core/windows/InputKDDH.h"
 
 namespace quillo {
 namespace {

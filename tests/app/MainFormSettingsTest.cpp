@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "app/forms/MainFormSettings.h"
-#include "core/MainFormState.h"
-#include "core/ProgramState.h"
-#include "core/TextScrambling.h"
+#include "core/state/MainFormState.h"
+#include "core/state/ProgramState.h"
+#include "core/text/TextScrambling.h"
 #include "platform/IniFiles.h"
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"

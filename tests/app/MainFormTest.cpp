@@ -12,7 +12,7 @@
 
 #include "app/FormBinder.h"
 #include "app/ui/main.h"
-#include "core/CollectionEngine.h"
+#include "core/datamodule/ICollectionEngine.h"
 #include "platform/ClipboardPort.h"
 #include "platform/Printers.h"
 #include "app/AppTestSupport.h"

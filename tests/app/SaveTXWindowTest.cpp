@@ -14,7 +14,7 @@
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
-#include "core/SaveTX.h"
+#include "core/state/SaveTX.h"
 #include "platform/IniFiles.h"
 
 namespace quillo {

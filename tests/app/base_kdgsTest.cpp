@@ -18,7 +18,7 @@
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
 #include "core/CourierTableFixture.h"
-#include "core/base_kdgs.h"
+#include "core/windows/base_kdgs.h"
 
 namespace quillo {
 namespace {

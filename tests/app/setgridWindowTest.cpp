@@ -15,7 +15,7 @@
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
-#include "core/setgrid.h"
+#include "core/windows/setgrid.h"
 
 namespace quillo {
 namespace {

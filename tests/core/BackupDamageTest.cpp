@@ -6,7 +6,7 @@
 #include <random>
 
 #include "PackWriter.h"
-#include "core/backup.h"
+#include "core/pack/backup.h"
 #include "platform/TextCodec.h"
 #include "support/TempFolder.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <set>
 
-#include "core/backup.h"
-#include "core/backupDosTime.h"
+#include "core/pack/backup.h"
+#include "core/pack/backupDosTime.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackWriter.h"
-#include "core/backup.h"
+#include "core/pack/backup.h"
 #include "platform/DatabaseError.h"
 #include "platform/TextCodec.h"
 #include "support/TempFolder.h"

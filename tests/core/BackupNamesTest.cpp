@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/backupDosTime.h"
-#include "core/backupNames.h"
+#include "core/pack/backupDosTime.h"
+#include "core/pack/backupNames.h"
 #include "platform/TextLines.h"
 #include "platform/TextCodec.h"
 

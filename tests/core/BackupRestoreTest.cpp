@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "PackWriter.h"
-#include "core/backup.h"
-#include "core/backupDosTime.h"
+#include "core/pack/backup.h"
+#include "core/pack/backupDosTime.h"
 #include "platform/TextCodec.h"
 #include "support/TempFolder.h"
 

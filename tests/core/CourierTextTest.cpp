@@ -1,4 +1,4 @@
-#include "core/CourierText.h"
+#include "core/text/CourierText.h"
 
 #include <gtest/gtest.h>
 

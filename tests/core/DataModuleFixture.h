@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/DataM.h"
-#include "core/DatabasePassword.h"
-#include "core/DeliveredDatabases.h"
+#include "core/datamodule/DataM.h"
+#include "core/schema/DatabasePassword.h"
+#include "core/delivered/DeliveredDatabases.h"
 #include "platform/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "core/DatabasePassword.h"
-#include "core/DeliveredDatabases.h"
-#include "core/DeliveredRows.h"
-#include "core/DeliveredRules.h"
-#include "core/RuleRows.h"
+#include "core/schema/DatabasePassword.h"
+#include "core/delivered/DeliveredDatabases.h"
+#include "core/delivered/DeliveredRows.h"
+#include "core/delivered/DeliveredRules.h"
+#include "core/rules/RuleRows.h"
 #include "dbengine/coding/Hash_SHA.h"
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/file/KelpDBFileIO.h"

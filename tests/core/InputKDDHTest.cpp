@@ -2,7 +2,7 @@
 // courier table, the "load latest" box, the key filter, OK's checks and the
 // EMS rule, and the courier table link.
 #include "DataModuleFixture.h"
-#include "core/InputKDDH.h"
+#include "core/windows/InputKDDH.h"
 #include "platform/IniFiles.h"
 #include "platform/ScriptedDialogs.h"
 

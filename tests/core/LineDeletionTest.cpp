@@ -1,4 +1,4 @@
-#include "core/LineDeletion.h"
+#include "core/text/LineDeletion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/LogFiles.h"
+#include "core/text/LogFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // opens on fhm), its batch counter and its statistics filter.
 #include <memory>
 
-#include "core/OrderListLink.h"
+#include "core/state/OrderListLink.h"
 #include "dbengine/dataset/KelpTable.h"
 
 namespace quillo::datamtest {

@@ -1,4 +1,4 @@
-#include "core/PageTidy.h"
+#include "core/text/PageTidy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // "PrintPC.ini".
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
-#include "core/WaybillNumbers.h"
+#include "core/text/WaybillNumbers.h"
 #include "platform/DateTime.h"
 #include "platform/IniFiles.h"
 

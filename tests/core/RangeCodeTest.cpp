@@ -1,7 +1,7 @@
 // Line-range codes on five lines, and the value of a range of a list.
 #include <gtest/gtest.h>
 
-#include "core/RangeCode.h"
+#include "core/text/RangeCode.h"
 
 namespace quillo {
 namespace {

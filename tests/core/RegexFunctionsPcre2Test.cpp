@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/RegexFunctions.h"
-#include "core/RegexFunctionsEngine.h"
+#include "core/text/RegexFunctions.h"
+#include "core/text/RegexFunctionsEngine.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RegexFunctions.h"
+#include "core/text/RegexFunctions.h"
 #include "platform/TextCodec.h"
 
 namespace quillo {

@@ -2,7 +2,7 @@
 // weight with the default weight, contents lines, the sales amount, dates.
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
-#include "core/ReportVariables.h"
+#include "core/datamodule/ReportVariables.h"
 #include "platform/DateTime.h"
 
 namespace quillo::datamtest {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/DatabasePassword.h"
-#include "core/DeliveredDatabases.h"
-#include "core/RuleData.h"
-#include "core/RuleLabels.h"
-#include "core/RuleLint.h"
-#include "core/RuleRows.h"
-#include "core/TableSchemas.h"
+#include "core/schema/DatabasePassword.h"
+#include "core/delivered/DeliveredDatabases.h"
+#include "core/rules/RuleData.h"
+#include "core/rules/RuleLabels.h"
+#include "core/rules/RuleLint.h"
+#include "core/rules/RuleRows.h"
+#include "core/schema/TableSchemas.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

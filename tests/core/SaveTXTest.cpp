@@ -2,7 +2,7 @@
 // first, and when that preference is stored.
 #include <gtest/gtest.h>
 
-#include "core/SaveTX.h"
+#include "core/state/SaveTX.h"
 #include "platform/IniFiles.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/TempFolder.h"

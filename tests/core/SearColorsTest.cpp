@@ -5,7 +5,7 @@
 #include <random>
 
 #include "SearFixture.h"
-#include "core/SearColors.h"
+#include "core/orderlist/SearColors.h"
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "dbengine/filter/QuoteFilterText.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SearFixture.h"
-#include "core/SearFilter.h"
-#include "core/SearSpan.h"
+#include "core/orderlist/SearFilter.h"
+#include "core/orderlist/SearSpan.h"
 
 namespace quillo {
 namespace {

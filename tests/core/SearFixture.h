@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "OrderFixture.h"
-#include "core/SearFormState.h"
+#include "core/orderlist/SearFormState.h"
 #include "platform/DateTime.h"
 
 namespace quillo::datamtest {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SearFixture.h"
-#include "core/SearOpen.h"
+#include "core/orderlist/SearOpen.h"
 #include "platform/IniFiles.h"
 
 namespace quillo {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SearFixture.h"
-#include "core/SelOption.h"
-#include "core/SelPC.h"
+#include "core/orderlist/SelOption.h"
+#include "core/orderlist/SelPC.h"
 
 namespace quillo {
 namespace {

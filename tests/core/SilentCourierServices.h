@@ -1,7 +1,7 @@
 #pragma once
 // Courier services that answer every call with nothing; a test overrides the
 // calls it scripts.
-#include "core/CourierServices.h"
+#include "core/datamodule/CourierServices.h"
 
 namespace quillo::datamtest {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/TableSchemas.h"
+#include "core/schema/TableSchemas.h"
 
 namespace quillo {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 
 namespace quillo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/WaybillNumbers.h"
+#include "core/text/WaybillNumbers.h"
 #include "platform/ConvertError.h"
 
 namespace quillo {

@@ -1,7 +1,7 @@
 // The courier table window's state on a copy of the delivered files with
 // three couriers, one of them the default: what it opens and shows, and the
 // navigator's add, save and delete with the data module's questions.
-#include "core/base_kdgs.h"
+#include "core/windows/base_kdgs.h"
 
 #include "core/CourierTableFixture.h"
 #include "platform/ScriptedDialogs.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/qmvfun.h"
+#include "core/text/qmvfun.h"
 #include "platform/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 // The column-layout dialog over a grid's layout, through scripted dialogs:
 // what the list shows, what the edits write into it, and what OK writes
 // back into the grid for each kind of width and row-height text.
-#include "core/setgrid.h"
+#include "core/windows/setgrid.h"
 
 #include <gtest/gtest.h>
 

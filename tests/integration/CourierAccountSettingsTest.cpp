@@ -4,7 +4,7 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "integration/courier/CourierDefaults.h"
 #include "integration/courier/SecretMask.h"
 #include "platform/IniFiles.h"

@@ -8,7 +8,7 @@
 
 #include "CourierFixtureService.h"
 #include "CourierTestBench.h"
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "integration/courier/YTOClient.h"
 #include "integration/courier/ZTOClient.h"
 #include "platform/IniFiles.h"

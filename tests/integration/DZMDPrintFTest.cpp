@@ -14,7 +14,7 @@
 #include "CourierFixtureService.h"
 #include "CourierPeers.h"
 #include "CourierTestBench.h"
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "integration/courier/CourierClients.h"
 #include "integration/courier/CourierDefaults.h"
 #include "platform/IniFiles.h"

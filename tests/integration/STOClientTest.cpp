@@ -8,7 +8,7 @@
 
 #include "CourierTestBench.h"
 #include "STOFixtureService.h"
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "integration/courier/STOOrderDocument.h"
 #include "platform/IniFiles.h"
 #include "support/RawReplyServer.h"

@@ -7,7 +7,7 @@
 #include "CourierFixtureService.h"
 #include "CourierPeers.h"
 #include "CourierTestBench.h"
-#include "core/TextScrambling.h"
+#include "core/text/TextScrambling.h"
 #include "platform/IniFiles.h"
 
 namespace quillo {

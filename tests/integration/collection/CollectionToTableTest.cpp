@@ -1,7 +1,7 @@
 #include "integration/collection/CollectionToTable.h"
 
 #include "CollectionFixture.h"
-#include "core/SchemaDataSet.h"
+#include "core/schema/SchemaDataSet.h"
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/collection/OrderTableTarget.h"
 #include "integration/collection/RuleTables.h"

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/DeliveredRows.h"
+#include "core/delivered/DeliveredRows.h"
 #include "core/OrderFixture.h"
-#include "core/PageTidy.h"
+#include "core/text/PageTidy.h"
 #include "integration/collection/CollectionEngine.h"
 #include "platform/ClipboardPort.h"
 #include "platform/ProgressPort.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "PrintRoadFixture.h"
-#include "core/qmvfun.h"
+#include "core/text/qmvfun.h"
 #include "report/TemplateFormat.h"
 
 namespace quillo::printtest {

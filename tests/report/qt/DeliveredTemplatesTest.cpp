@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "core/DatabasePassword.h"
-#include "core/DeliveredRows.h"
+#include "core/schema/DatabasePassword.h"
+#include "core/delivered/DeliveredRows.h"
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "platform/DateTime.h"

@@ -1,0 +1,29 @@
+#pragma once
+// References to the secondary windows other code must find: set when a
+// window is created, cleared right after it is freed, so null means closed.
+#include "core/state/LoginUserFormState.h"
+#include "core/state/OrderListLink.h"
+#include "core/state/SaveTX.h"
+#include "core/state/WebCJFormState.h"
+#include "platform/FormState.h"
+
+namespace quillo {
+
+// The account window's state is subsystem 4's (integration/courier/DZMDPrintF.h);
+// the data module only hands the reference on to the courier clients.
+class TDZMDPrintFormState;
+// The order list (core/orderlist/SearFormState.h), shown modally by ShowOrderList.
+class TSearFormState;
+
+struct TWindowRefs {
+  TFormState* base_kdgsForm = nullptr;             // courier table
+  TFormState* base_spjcForm = nullptr;             // product short names: collection fills sptable
+  TLoginUserFormState* LoginUserForm = nullptr;    // program users
+  TWebCJFormState* WebCJForm = nullptr;            // collection browser
+  TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
+  TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
+  TOrderListLink* OrderList = nullptr;             // the order list, as printing sees it
+  TSearFormState* SearForm = nullptr;              // order list: current row, ticked rows, filters
+};
+
+}  // namespace quillo
