@@ -84,10 +84,11 @@ TFittedText FitText(TTextMeasurer& m, const TReportObject& o, const std::string&
   if (clip) {
     const size_t room = LinesInLength(stackLength, fit.lineHeight);
     if (fit.lines.size() > room) fit.lines.resize(room);
-    for (auto& line : fit.lines)
-      if (!line.empty() && m.TextWidth(fit.font, line) > lineLength + kFitSlack)
-        line = FitLine(m, fit.font, line, lineLength);
   }
+  // A stretching text grows downwards only: its lines are cut at the edge too.
+  for (auto& line : fit.lines)
+    if (!line.empty() && m.TextWidth(fit.font, line) > lineLength + kFitSlack)
+      line = FitLine(m, fit.font, line, lineLength);
   return fit;
 }
 

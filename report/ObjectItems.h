@@ -22,10 +22,10 @@ bool MakeItem(const TCompiledObject& object, TItemContext& context, TPreparedIte
 
 // A text object's content fitted to its box: the font size after
 // shrinking, the broken lines and their height. Without stretch, lines that
-// do not fit below each other are dropped and a line wider than the box
-// (no wrapping) loses the characters past its right edge, so nothing is
-// printed outside the box; the first line always stays (the drawing clips
-// it). At most kMaxTextLines lines are kept.
+// do not fit below each other are dropped; a line wider than the box (no
+// wrapping) loses the characters past its right edge; so nothing is printed
+// outside the box. The first line and its first character always stay (the
+// drawing clips them). At most kMaxTextLines lines are kept.
 struct TFittedText {
   TReportFont font;
   std::vector<std::string> lines;

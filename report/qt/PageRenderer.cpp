@@ -113,7 +113,7 @@ void PageRenderer::Draw(QPainter& painter, double dpi, const TPreparedReport& re
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.scale(dpi / 25.4, dpi / 25.4);
-  pageToDevice_ = painter.deviceTransform();
+  pageToDevice_ = painter.worldTransform();
   dotDpi_ = options.dotDpi;
   painter.translate(options.offsetLeft, options.offsetTop);
   if (options.drawBackground) DrawBackground(painter, report, page);
@@ -242,7 +242,7 @@ void PageRenderer::DrawBarcode(QPainter& p, const TPreparedItem& item) {
 bool PageRenderer::DrawBarsOnDots(QPainter& p, const TBarcodeGeometry& g, const QSizeF& box, const QColor& color) {
   if (g.module <= 0 || g.columns <= 0) return false;
   // The box (mm, before rotation) in dots, and the dots back to the device.
-  QTransform boxToDots = p.deviceTransform();
+  QTransform boxToDots = p.worldTransform();
   QTransform dotsToDevice;
   if (dotDpi_ > 0) {
     const double dotsPerMm = dotDpi_ / 25.4;
@@ -259,15 +259,17 @@ bool PageRenderer::DrawBarsOnDots(QPainter& p, const TBarcodeGeometry& g, const 
   if (dotsX <= 0 || dotsY <= 0) return false;
 
   // Dots per module: the module rounded to whole dots, fewer when the symbol
-  // would outgrow its box, never less than one.
+  // would outgrow its box.
   const int roomX = int(std::floor(box.width() * dotsX + 1e-6));
   const int roomY = int(std::floor(box.height() * dotsY + 1e-6));
+  // Not even one dot a module fits (a small preview): drawn to scale instead.
+  if (g.columns > roomX || g.rows > roomY) return false;
   int across = std::max(1, int(std::lround(g.module * dotsX)));
-  if (g.columns * across > roomX) across = std::max(1, roomX / g.columns);
+  if (g.columns * across > roomX) across = roomX / g.columns;
   int down = across;
   if (g.rows > 0) {
     down = std::max(1, int(std::lround(g.module * dotsY)));
-    if (g.rows * down > roomY) down = std::max(1, roomY / g.rows);
+    if (g.rows * down > roomY) down = roomY / g.rows;
     across = down = std::min(across, down);  // square modules
   }
   const QPointF start(std::round(origin.x()), std::round(origin.y()));
