@@ -190,22 +190,26 @@ TSHelpForm::TSHelpForm(QWidget* parent) : QDialog(parent) {
   keys->setWordWrap(true);
   root->addWidget(keys);
 
-  auto* legend = new QHBoxLayout;
-  legend->addWidget(Named<QLabel>(this, "LegendTitle"));
-  findChild<QLabel*>("LegendTitle")->setText(QString::fromUtf8(kHelpLegendTitle));
+  // The legend: its title, then the colours four to a row.
+  auto* legend = new QGridLayout;
+  legend->setHorizontalSpacing(6);
+  auto* title = Named<QLabel>(this, "LegendTitle");
+  title->setText(QString::fromUtf8(kHelpLegendTitle));
+  legend->addWidget(title, 0, 0);
   int n = 0;
   for (const TLegendEntry& e : kHelpLegend) {
+    const int row = n / 4, column = 1 + (n % 4) * 2;
+    ++n;
     auto* swatch = new QFrame(this);
-    swatch->setObjectName(QStringLiteral("LegendShape%1").arg(++n));
+    swatch->setObjectName(QStringLiteral("LegendShape%1").arg(n));
     swatch->setFixedSize(14, 14);
     swatch->setStyleSheet(Swatch(e.Colour));
-    legend->addWidget(swatch);
+    legend->addWidget(swatch, row, column);
     auto* caption = new QLabel(QString::fromUtf8(e.Caption), this);
     caption->setObjectName(QStringLiteral("Legend%1").arg(n));
-    legend->addWidget(caption);
-    legend->addSpacing(4);
+    legend->addWidget(caption, row, column + 1);
   }
-  legend->addStretch(1);
+  legend->setColumnStretch(9, 1);
   root->addLayout(legend);
 
   // The headings and paragraphs scroll inside the fixed window.
