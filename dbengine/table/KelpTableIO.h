@@ -281,8 +281,9 @@ class TKelpTableIO {
                         int mode, int indexNo);
 
   // Reading (KelpTableIOBatch.cpp). Under the lock: the images of the
-  // items, neighbours in the file with one read.
-  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads);
+  // items, neighbours in the file (at most maxGap bytes apart, in ascending
+  // order) with one read.
+  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096);
   // Reads the records around pos of the list into the read-ahead; answers
   // the image of the one at pos.
   const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos);
