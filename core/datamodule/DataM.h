@@ -340,7 +340,10 @@ class TDataModule1 {
   // Sets the courier and, when the number window was confirmed, the next
   // waybill number on row (in edit state). The following number is worked
   // out first: when the sequence fails, neither the row nor KDDHStart change.
-  void MarkWaybill(TDataSet& row, bool assignNumber);
+  // The last number of a used-up range is the exception: the row takes it,
+  // KDDHStart is emptied (no number may be given twice) and the range's
+  // message is returned for the handler to raise once the row is posted.
+  std::string MarkWaybill(TDataSet& row, bool assignNumber);
   void WriteLastNumber();
 
   // ---- line write-through ----

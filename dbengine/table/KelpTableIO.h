@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dbengine/coding/EncryptBase.h"
+#include "dbengine/file/KelpDBCompanion.h"
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpIndexList.h"
@@ -194,6 +195,11 @@ class TKelpTableIO {
   void TakeChain(int indexNo, std::vector<int32_t> next);
   void PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live);
   void NoteDangling(int indexNo, const kelptableio::TChainDangling& d);
+  void CheckHeadInTab(int indexNo, const std::vector<int32_t>& next) const;
+  // The table's header as stored, with its bytes (headerRaw_).
+  TFileRegion HeaderIdentity() const {
+    return {int64_t(HeaderOffset()), int64_t(headerRaw_.size()), headerRaw_.data()};
+  }
   // The shown list's walk, run to its end before the record tab or the links
   // change; dropped unfinished with the lists when no copy shares it.
   void FinishShownTail();
