@@ -1,4 +1,5 @@
 // After-print marking: the end-of-page handlers of the printing road's reports.
+#include <stdexcept>
 #include <string>
 
 #include "core/datamodule/DataM.h"
@@ -35,6 +36,14 @@ void EditAndPost(TDataSet& row, Mark mark) {
 
 bool Usable(TDataSet* dataSet) { return dataSet && dataSet->Active(); }
 
+// The print jobs that mark orders: "D", "S", "P", "DF", "SF", "PF", and
+// empty for none. Any other text is a caller's mistake, not a job to skip.
+void CheckPrintType(const std::string& type) {
+  for (const char* known : {"", "D", "S", "P", "DF", "SF", "PF"})
+    if (type == known) return;
+  throw std::invalid_argument("unknown print type \"" + type + "\"");
+}
+
 }  // namespace
 
 std::string TDataModule1::MarkWaybill(TDataSet& row, bool assignNumber) {
@@ -61,6 +70,7 @@ void TDataModule1::WriteLastNumber() {
 
 void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
   const std::string type = program_.PrintType;
+  CheckPrintType(type);
   TOrderListLink* list = windows_.OrderList;
   TDataSet* listRows = list ? list->FHMQ() : nullptr;
   std::string usedUp;  // the number range's message once its last number is given
@@ -105,6 +115,7 @@ void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
 
 void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {
   if (pageNo != reportCount - 1 || program_.PrintType.empty()) return;
+  CheckPrintType(program_.PrintType);
   // Further copies print the same batch: it is counted and numbered once.
   if (copy > 1) return;
   if (program_.PrintType != "P") {

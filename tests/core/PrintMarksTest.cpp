@@ -1,6 +1,8 @@
 // After-print marking: the single report's handler by print type, the batch
 // handler over the order list, the number sequence, "KDDHSET.ini" and
 // "PrintPC.ini".
+#include <stdexcept>
+
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
 #include "core/text/WaybillNumbers.h"
@@ -165,6 +167,22 @@ TEST_F(PrintMarksTest, BatchCounterPastFourDigitsAndOtherTypesAndNoList) {
   PrintBatch(2);
   EXPECT_FALSE(program.InputKDDHOK);
   EXPECT_EQ(list.batch, 10000);
+}
+
+TEST_F(PrintMarksTest, AnUnknownPrintTypeRaisesAndMarksNothing) {
+  const int32_t a = Order("甲");
+  OpenList();
+  for (const char* type : {"d", "X", "DS"}) {
+    SCOPED_TRACE(type);
+    program.PrintType = type;
+    program.InputKDDHOK = true;
+    dm->PrintJobBH = a;
+    EXPECT_THROW(dm->RMReport1EndPrintPage(0), std::invalid_argument);
+    int page = 0;
+    EXPECT_THROW(dm->RMCompEndPrintPage(page, 1, 1), std::invalid_argument);
+    EXPECT_EQ(Mark(a), "False|||");
+    EXPECT_TRUE(program.InputKDDHOK);
+  }
 }
 
 TEST_F(PrintMarksTest, EmsBatchFollowsTheS10CheckDigits) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
+#include "report/FormatNames.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"
 
