@@ -400,6 +400,7 @@ void TKelpTableIO::CheckNewestBlobs() {
 // Every chunk an index's records need must lie inside the file: the chunks
 // of a new block of records end the file, so a file cut short loses them
 // first. The chains not read now are only followed (one word per chunk).
+// A chain leaving the file means the file lost its end.
 void TKelpTableIO::CheckIndexTabsInFile(int loadedIndex) {
   const int32_t count = header_.RecordCount;
   if (count <= 0) return;
@@ -409,7 +410,10 @@ void TKelpTableIO::CheckIndexTabsInFile(int loadedIndex) {
     if (int(i) == loadedIndex) continue;  // its chunks were read whole
     int32_t offset = header_.Indexes[i].TabOffset;
     for (int32_t c = 0; c < chunks; ++c) {
-      if (offset < kPrologueSize || int64_t(offset) + kIndexTabChunkSize > fileSize) InvalidFile(io_);
+      // A link into the prologue is damage of another kind, refused when
+      // that chain is read (the records stay readable in record order).
+      if (offset < kPrologueSize) break;
+      if (int64_t(offset) + kIndexTabChunkSize > fileSize) InvalidFile(io_);
       if (c + 1 == chunks) break;
       uint8_t next[4];
       io_.ReadBuffer(next, offset, sizeof next);
