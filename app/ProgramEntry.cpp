@@ -3,22 +3,24 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/AppRequestClient.h"
+#include "app/DesktopSession.h"
 #include "app/HandlerGuard.h"
+#include "app/PortSelfCheck.h"
 #include "app/ProgramFolder.h"
+#include "app/ProgramServices.h"
 #include "app/QuilloApplication.h"
 #include "app/SingleInstance.h"
-#include "app/ports/QtPorts.h"
-#include "app/ui/ProgramWindows.h"
 #include "app/ui/main.h"
 #include "core/datamodule/DataM.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
+#include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
-#include "platform/Registry.h"
-#include "report/qt/QtReportServices.h"
-#include "report/ui/ReportWindows.h"
+#include "platform/RunTemporaryFiles.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -43,6 +45,9 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // Printing, previewing and designing the templates of table `report`.
   TReportPrintRoad printRoad(dataModule);
   dataModule.SetPrintRoad(&printRoad);
+  // Electronic templates: the orders go to the courier's service first.
+  TElectronicBranch electronicBranch(dataModule);
+  electronicBranch.InstallInto(printRoad);
   mainForm.SetDataModule(&dataModule);
 
   // Listening before the first show, so a later start made meanwhile is
@@ -59,14 +64,23 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
 }
 
 int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
+  if (!DesktopSessionAvailable()) {
+    std::fputs(NoDesktopSessionMessage().c_str(), stderr);
+    return 2;
+  }
   QuilloApplication app(argc, argv);
+  // The batch files of this run go however the program ends its event loop.
+  ScopeExit removeTemporaryFiles([] { RemoveRunTemporaryFiles(); });
   QApplication::setQuitOnLastWindowClosed(false);
-  TQtPorts ports;
-  RegisterProgramWindows(ports.Dialogs());
-  TFileRegistryStore registry(DefaultRegistryFileName());
-  ScopedRegistryStore registryInstalled(registry);
-  InstallQtReportServices();  // after the printers port, which it reads
-  InstallReportWindows();
+  TProgramServices services;
+  // A port left without its implementation is a wiring fault of this build:
+  // say so now rather than at the first use of the feature behind it.
+  if (const std::vector<std::string> missing = MissingProgramPorts(); !missing.empty()) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "quillo: nothing installed for: %s\n", names.c_str());
+    return 1;
+  }
 
   try {
     return RunProgram(argc > 1 ? argv[1] : "", instance);

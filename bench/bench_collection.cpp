@@ -168,12 +168,12 @@ void BM_BlocksPlainPcre2(benchmark::State& state) {
 
 // ---- the delivered rules over the hand-made marketplace pages ----
 
-// The marketplace detail page grown to 1 MB (300 goods rows, its scripts
-// repeated) as GetHtml collects it, without the save: tidied, its set chosen
+// The marketplace detail page grown to 1 MB or 5 MB (300 goods rows, its
+// scripts repeated) as GetHtml collects it, without the save: tidied, its set chosen
 // among the delivered rows, the set's steps read and run into the order form.
 void BM_AuthoredDetailCollect(benchmark::State& state) {
   CollectionProgram p;
-  const std::string raw = collectbench::GrownDetailPage(kPageBytes);
+  const std::string raw = collectbench::GrownDetailPage(static_cast<std::size_t>(state.range(0)));
   quillo::TFormRuleTarget target(*p.dm);
   for (auto _ : state) {
     quillo::ClearOrderForm(*p.dm);
@@ -190,7 +190,8 @@ void BM_AuthoredDetailCollect(benchmark::State& state) {
 // Only the steps of the chosen set, over the tidied page.
 void BM_AuthoredDetailSteps(benchmark::State& state) {
   CollectionProgram p;
-  const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
+  const std::string page =
+      quillo::ZLHTMLStr(collectbench::GrownDetailPage(static_cast<std::size_t>(state.range(0))), true);
   const std::vector<quillo::TRuleStep> steps = quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page)));
   RunStepsOnClearedForm(state, p, page, steps);
 }
@@ -199,7 +200,8 @@ void BM_AuthoredDetailSteps(benchmark::State& state) {
 // same tidied page.
 void BM_AuthoredDetailPlainPcre2(benchmark::State& state) {
   CollectionProgram p;
-  const std::string page = quillo::ZLHTMLStr(collectbench::GrownDetailPage(kPageBytes), true);
+  const std::string page =
+      quillo::ZLHTMLStr(collectbench::GrownDetailPage(static_cast<std::size_t>(state.range(0))), true);
   const collectbench::PlainPcre2Pass pass(
       quillo::ReadRuleSteps(*p.dm, std::stoi(quillo::GetMBH(*p.dm, page))));
   std::vector<std::string> matches;
@@ -275,9 +277,9 @@ BENCHMARK(BM_DetailSetPlainPcre2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailSetForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksRecording)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksPlainPcre2)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuthoredDetailCollect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuthoredDetailSteps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuthoredDetailPlainPcre2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredDetailCollect)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredDetailSteps)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredDetailPlainPcre2)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuthoredGetMBH)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuthoredGetMBHPlainPcre2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuthoredBlocks)->RangeMultiplier(2)->Range(25, 200)->Unit(benchmark::kMillisecond);

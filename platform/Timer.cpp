@@ -17,4 +17,6 @@ std::unique_ptr<TTimer> CreateTimer() {
   return std::make_unique<TTimer>();
 }
 
+bool TimersRunOnTheirOwn() { return static_cast<bool>(Factory()); }
+
 }  // namespace quillo

@@ -31,5 +31,7 @@ using TTimerFactory = std::function<std::unique_ptr<TTimer>()>;
 // The factory for new timers; an empty one restores manual timers.
 void SetTimerFactory(TTimerFactory factory);
 std::unique_ptr<TTimer> CreateTimer();
+// Whether timers made now run on their own (a factory is set).
+bool TimersRunOnTheirOwn();
 
 }  // namespace quillo

@@ -11,13 +11,16 @@ quillo_build_dir() {
   if [ "${1:-}" = "--sanitize" ]; then echo "$quillo_root/build-asan"; else echo "$quillo_root/build"; fi
 }
 
-# quillo_build [--sanitize]: configures (once) and builds, showing the
+# quillo_build [--sanitize] [--target NAME...]: configures (once) and builds
+# everything, or only the named targets and what they need, showing the
 # progress and any compile error as it comes. Warnings are errors here.
 quillo_build() {
-  local build_dir type extra=()
-  build_dir="$(quillo_build_dir "${1:-}")"
+  local build_dir type extra=() sanitize="" targets=()
+  if [ "${1:-}" = "--sanitize" ]; then sanitize=--sanitize; shift; fi
+  if [ "${1:-}" = "--target" ]; then shift; targets=("$@"); fi
+  build_dir="$(quillo_build_dir "$sanitize")"
   type=Release
-  if [ "${1:-}" = "--sanitize" ]; then
+  if [ "$sanitize" = "--sanitize" ]; then
     type=RelWithDebInfo  # line numbers in the sanitizers' reports
     # Without the Qt layer: its own logic is small, and Qt's process-long
     # allocations would drown the leak report.
@@ -39,5 +42,9 @@ quillo_build() {
     return 1
   fi
   echo "== Building in $build_dir"
-  cmake --build "$build_dir"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$build_dir" --target "${targets[@]}"
+  else
+    cmake --build "$build_dir"
+  fi
 }

@@ -8,10 +8,14 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bash "$quillo_root/scripts/install-deps.sh"
-quillo_build
+# Only the program and the database files it is laid out with: the tests and
+# benchmarks are built by scripts/test.sh.
+quillo_build --target quillo delivered_databases
 build_dir="$(quillo_build_dir)"
 
 program_dir="${QUILLO_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillo}"
+# A folder given as "…/quillo/" names the same folder.
+while [ "${#program_dir}" -gt 1 ] && [ "${program_dir%/}" != "$program_dir" ]; do program_dir="${program_dir%/}"; done
 mkdir -p "$program_dir"
 for f in regulation.tdb KDDGZ.tdb empty.tdb; do
   if [ ! -e "$program_dir/$f" ]; then

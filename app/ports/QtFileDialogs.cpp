@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "app/ProgramFolder.h"
+
 namespace quillo {
 
 QStringList QtNameFilters(const std::string& filter) {
@@ -22,6 +24,24 @@ QStringList QtNameFilters(const std::string& filter) {
   return result;
 }
 
+namespace {
+
+// Files are of one kind when they are offered under the same filter.
+std::string KindOfFile(const TFileDialog& dialog) {
+  return dialog.filter.empty() ? dialog.defaultExt : dialog.filter;
+}
+
+}  // namespace
+
+QString QtFileDialogs::StartFolder(const TFileDialog& dialog) const {
+  if (!dialog.initialDir.empty()) return QString::fromStdString(dialog.initialDir);
+  const QFileInfo named(QString::fromStdString(dialog.fileName));
+  if (named.isAbsolute()) return named.absolutePath();
+  const auto last = lastFolders_.find(KindOfFile(dialog));
+  if (last != lastFolders_.end()) return last->second;
+  return QString::fromStdString(ProgramFolder());
+}
+
 bool QtFileDialogs::Execute(TFileDialogKind kind, TFileDialog& dialog) {
   QFileDialog box(QApplication::activeWindow(), QString::fromStdString(dialog.title));
   const bool save = kind == TFileDialogKind::Save;
@@ -37,14 +57,11 @@ bool QtFileDialogs::Execute(TFileDialogKind kind, TFileDialog& dialog) {
   while (suffix.startsWith('.')) suffix.remove(0, 1);
   box.setDefaultSuffix(suffix);
   const QString fileName = QString::fromStdString(dialog.fileName);
-  if (!dialog.initialDir.empty()) {
-    box.setDirectory(QString::fromStdString(dialog.initialDir));
-  } else if (QFileInfo(fileName).isAbsolute()) {
-    box.setDirectory(QFileInfo(fileName).absolutePath());
-  }
+  box.setDirectory(StartFolder(dialog));
   if (!fileName.isEmpty()) box.selectFile(QFileInfo(fileName).fileName());
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
   dialog.fileName = box.selectedFiles().first().toStdString();
+  lastFolders_[KindOfFile(dialog)] = QFileInfo(box.selectedFiles().first()).absolutePath();
   if (!filters.isEmpty()) dialog.filterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
   return true;
 }

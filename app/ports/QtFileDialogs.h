@@ -1,6 +1,11 @@
 #pragma once
-// The open and save file dialogs as Qt dialogs.
+// The open and save file dialogs as Qt dialogs. Without a folder of the
+// caller's, a dialog opens in the folder last chosen in this run for the
+// same kind of file (the same filter), else in the program folder; never in
+// whatever folder the program was started from.
 #include <QStringList>
+#include <map>
+#include <string>
 
 #include "platform/FileDialogPort.h"
 
@@ -9,6 +14,13 @@ namespace quillo {
 class QtFileDialogs : public FileDialogPort {
  public:
   bool Execute(TFileDialogKind kind, TFileDialog& dialog) override;
+
+  // The folder a dialog for dialog opens in (see above).
+  QString StartFolder(const TFileDialog& dialog) const;
+
+ private:
+  // The last folder chosen, by the kind of file.
+  std::map<std::string, QString> lastFolders_;
 };
 
 // A platform filter as Qt name filters: "快递单模板文件(*.bck)|*.bck" gives

@@ -92,7 +92,8 @@ void TDataModule1::SetValueMainForm(std::string_view label, std::string_view raw
     if (f.IECCB1.Checked() && (!f.IECCB9.Checked() || f.PostNameBox.Text() == program_.DefPostName))
       f.DWEdit.SetText(value);
   } else if (label == "地址;") {
-    const std::string part = Trim(RemoveAll(CutToGbkBytes(value, kAddressPartBytes), "'"));
+    // Apostrophes go before the cut, so they take none of the field's bytes.
+    const std::string part = Trim(CutToGbkBytes(RemoveAll(value, "'"), kAddressPartBytes));
     f.AddressEdit.SetText(Trim(f.AddressEdit.Text() + " " + part));
   } else if (label == "件数;") {
     f.JSEdit.SetText(value);

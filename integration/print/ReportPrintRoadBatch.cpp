@@ -7,6 +7,7 @@
 #include "core/text/qmvfun.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/ProgressPort.h"
+#include "platform/RunTemporaryFiles.h"
 #include "platform/ScopeExit.h"
 
 namespace quillo {
@@ -114,6 +115,7 @@ bool TReportPrintRoad::PrintALLFHD(const std::string& templateName, const std::s
     RMReport1.SetReportName(repname);
     RMReport1.PrepareReport();
     files.push_back(tempDir + "/" + bh + ".rmp");
+    NoteRunTemporaryFile(files.back());
     RMReport1.SavePreparedReport(files.back());
     dm_.FHDQ.Close();
   }

@@ -149,6 +149,35 @@ TEST(QtFileDialogs, FiltersAndDefaultExtension) {
   EXPECT_EQ(suffix, "txt");
 }
 
+TEST(QtFileDialogs, OpenInTheProgramFolderThenWhereThatKindOfFileWasLastChosen) {
+  testing::TempFolder program, other;
+  std::filesystem::create_directories(other / "sub");
+  apptest::WriteFile(other / "sub/a.bck", "x");
+  qputenv("QUILLO_PROGRAM_DIR", QByteArray::fromStdString(program.str()));
+  QtFileDialogs dialogs;
+  const TFileDialog templates{"", "快递单模板文件(*.bck)|*.bck", 1, "bck", "", ""};
+  const TFileDialog texts{"", "文本文件(*.txt)|*.txt", 1, "txt", "", ""};
+  const QString programFolder = QString::fromStdString(program.str() + "/");
+  EXPECT_EQ(dialogs.StartFolder(templates), programFolder);
+
+  TFileDialog open = templates;
+  QString shownIn;
+  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    shownIn = dialog->directory().absolutePath() + "/";
+    dialog->selectFile(QString::fromStdString(other / "sub/a.bck"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, open));
+  EXPECT_EQ(shownIn, programFolder);
+  EXPECT_EQ(dialogs.StartFolder(templates), QString::fromStdString(other / "sub"));
+  EXPECT_EQ(dialogs.StartFolder(texts), programFolder);
+  // A folder or a full name of the caller's comes first.
+  TFileDialog named = templates;
+  named.fileName = other / "b.bck";
+  EXPECT_EQ(dialogs.StartFolder(named), QString::fromStdString(other.str()));
+  qunsetenv("QUILLO_PROGRAM_DIR");
+}
+
 TEST(QtPorts, InstalledForTheirLifeThenPutBack) {
   ScriptedPrompts scripted;
   ScopedPromptPort port(scripted);

@@ -108,6 +108,14 @@ TEST_F(FormFillTest, RepeatedLabelsAccumulate) {
   for (int i = 0; i < 60; ++i) chinese += "路";
   Set("地址;", chinese);  // 100 bytes of the field: 50 characters, never half of one
   EXPECT_EQ(main.AddressEdit.Text(), chinese.substr(0, 50 * 3));
+  // Apostrophes are dropped before the cut: a full-length address keeps its
+  // last character.
+  main.AddressEdit.SetText("");
+  Set("地址;", "O'Neil" + std::string(95, 'b') + "'z");
+  EXPECT_EQ(main.AddressEdit.Text(), "ONeil" + std::string(95, 'b'));
+  main.AddressEdit.SetText("");
+  Set("地址;", "a'b" + std::string(98, 'c'));
+  EXPECT_EQ(main.AddressEdit.Text(), "ab" + std::string(98, 'c'));
 }
 
 TEST_F(FormFillTest, NickFillsTheUnitByTheTwoOptions) {

@@ -21,14 +21,15 @@ const SwitchedPage kSwitchedPages[] = {
     {"wholesale-detail", "40#alibaba", "20#alibaba"},
 };
 
-// The choice for every other page, in its own marker pair.
-std::string ChoiceOf(const std::string& name) {
+// The choice for a page in its own marker pair, by the kind its name starts
+// with; the repaired page tests take only the upper-case markup.
+std::string ChoiceOf(const std::string& name, bool repaired = false) {
   for (const SwitchedPage& p : kSwitchedPages) {
-    if (name == p.name) return p.delivered;
+    if (name.rfind(p.name, 0) == 0) return repaired ? "" : p.delivered;
   }
   if (name.rfind("consign", 0) == 0) return "600#淘宝";
-  if (name == "distributor-order") return "610#淘宝分销";
-  if (name == "multi-order") return "620#淘宝";
+  if (name.rfind("distributor-order", 0) == 0) return "610#淘宝分销";
+  if (name.rfind("multi-order", 0) == 0) return "620#淘宝";
   return "";
 }
 
@@ -71,20 +72,22 @@ TEST_F(MarketplaceTest, ChoiceMatrixOfPagesMarkupsAndMarkerPairs) {
       const bool download = page.capture.rfind("DOWNALLWEBS", 0) == 0;
       const std::string otherPair = download ? WithMarkers(page.capture, "KVSOFTIE9S", "KVSOFTIE9E")
                                              : WithMarkers(page.capture, "KVSOFTALLWEBS", "KVSOFTALLWEBE");
-      std::string lower = ChoiceOf(name);
+      std::string lower = ChoiceOf(name, v.repaired);
       for (const SwitchedPage& p : kSwitchedPages) {
         if (name != p.name) continue;
         const std::string twin = UpperCaseTwin(page.capture);
         lower = v.repaired ? "" : p.delivered;
-        EXPECT_EQ(Choice(twin), v.repaired ? p.repaired : "") << v.name << " " << name << " upper-case";
+        // The delivered page tests take either letter case; the repaired ones
+        // only the upper-case markup.
+        EXPECT_EQ(Choice(twin), v.repaired ? p.repaired : p.delivered) << v.name << " " << name << " upper-case";
         EXPECT_EQ(Choice(WithMarkers(twin, "KVSOFTALLWEBS", "KVSOFTALLWEBE")), "") << v.name << " " << name;
-        // Collected only when the markup fits the rows; the other pair is
-        // collected after the marker swap.
+        // The repaired rows collect only the upper-case markup, the delivered
+        // rows both; the other pair is collected after the marker swap.
         const std::string captures[] = {page.capture, otherPair, twin};
         for (int i = 0; i < 3; ++i) {
           EmptyOrders();
           Collect(captures[i]);
-          const bool fits = (i == 2) == v.repaired;
+          const bool fits = !v.repaired || i == 2;
           EXPECT_EQ(OrderCount(), fits ? 1u : 0u) << v.name << " " << name << " capture " << i;
         }
       }

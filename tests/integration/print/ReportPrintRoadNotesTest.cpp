@@ -5,6 +5,7 @@
 
 #include "PrintRoadFixture.h"
 #include "core/text/qmvfun.h"
+#include "platform/RunTemporaryFiles.h"
 #include "report/TemplateFormat.h"
 
 namespace quillo::printtest {
@@ -46,7 +47,7 @@ TEST_F(NotesTest, OneDispatchNoteTakesTheRowsLinesAndRebindsTheFormLines) {
   EXPECT_EQ(road->RMFHDataSet.DataSet(), &dm->FHDataSet);
 }
 
-TEST_F(NotesTest, BatchDispatchNotesLeaveAFilePerOrderAndJoinThemInOrder) {
+TEST_F(NotesTest, BatchDispatchNotesLeaveAFilePerOrderForTheRunAndJoinThemInOrder) {
   const int32_t a = Order("甲"), b = Order("乙"), c = Order("丙", false);
   Line(a, 1, "杯子");
   Line(b, 1, "碗");
@@ -75,6 +76,11 @@ TEST_F(NotesTest, BatchDispatchNotesLeaveAFilePerOrderAndJoinThemInOrder) {
   TReport reread;
   reread.LoadPreparedReport(RmpFile(a));
   EXPECT_TRUE(Contains(PageTexts(reread.PreparedPages()).at(0), "茶壶"));
+
+  // The files go when the program ends.
+  RemoveRunTemporaryFiles();
+  EXPECT_FALSE(std::filesystem::exists(RmpFile(a)));
+  EXPECT_FALSE(std::filesystem::exists(RmpFile(b)));
 
   prompts.ExpectMessage("请选择需要打印的条目");
   EXPECT_TRUE(road->PrintALLFHD("发货单", "BH<0", "BH"));

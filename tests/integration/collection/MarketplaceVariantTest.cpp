@@ -1,0 +1,83 @@
+// The delivered marketplace rules over generated variants of every page of
+// fixtures/marketplace: other element kinds for the label and value pairs,
+// extra and reordered attributes, other class names, wrappers, line breaks,
+// entity forms and upper-case tags. Every variant must store what the page
+// itself stores (the negatives nothing), through GetHtml and the real order
+// save. The table of variants each rule set survives is printed.
+#include <iomanip>
+#include <iostream>
+#include <map>
+
+#include "MarketplaceFixture.h"
+#include "MarkupVariator.h"
+
+namespace quillo::collecttest {
+namespace {
+
+const std::vector<MarkupVariant>& Variants() {
+  static const std::vector<MarkupVariant> variants = {
+      {"definition lists", AsDefinitionLists},
+      {"spans", AsSpans},
+      {"divisions", AsDivisions},
+      {"extra attributes", WithExtraAttributes},
+      {"reordered attributes", WithReorderedAttributes},
+      {"class names", WithOtherClassNames},
+      {"wrappers", WithWrappers},
+      {"line breaks", WithLineBreaks},
+      {"entities", WithEntities},
+      {"upper-case tags", UpperCaseTwin},
+      {"all at once", WithAllChanges},
+  };
+  return variants;
+}
+
+TEST(MarkupVariatorTest, KeepsTheTextAndChangesTheMarkup) {
+  const std::string page = "HEAD\n<table><tr><th class=\"k bd\">收货人：</th><td>张三&amp;李四</td></tr></table>"
+                           "<script>var a = \"x：y\";</script>";
+  EXPECT_EQ(AsDefinitionLists(page),
+            "HEAD\n<table><tr><dt class=\"k bd\">收货人：</dt><dd>张三&amp;李四</dd></tr></table>"
+            "<script>var a = \"x：y\";</script>");
+  EXPECT_EQ(WithOtherClassNames(page).find("class=\"k "), std::string::npos);
+  EXPECT_NE(WithOtherClassNames(page).find(" bd\""), std::string::npos);
+  EXPECT_EQ(WithEntities(page),
+            "HEAD\n<table><tr><th class=\"k bd\">&nbsp;收货人&#65306;&#160;</th><td>&nbsp;张三&#38;李四&#160;</td></tr>"
+            "</table><script>var a = \"x：y\";</script>");
+  EXPECT_EQ(WithReorderedAttributes("H\n<a href=\"u\" class=\"c\">t</a>"),
+            "H\n<a class=\"c\" href=\"u\" title=\"a &gt; b\">t</a>");
+}
+
+TEST_F(MarketplaceTest, EveryVariantOfEveryPageStoresWhatThePageStores) {
+  // rule set (or "none" for the negatives) -> variant kind -> {survived, tried}
+  std::map<std::string, std::map<std::string, std::pair<int, int>>> table;
+  for (const std::string& name : MarketplacePageNames()) {
+    const MarketplacePage page = ReadMarketplacePage(name);
+    std::string set = Choice(page.capture);
+    set = set.empty() ? "none" : set.substr(0, set.find('#'));
+    for (const MarkupVariant& v : Variants()) {
+      const std::string capture = v.make(page.capture);
+      if (capture == page.capture) continue;  // nothing of this kind on the page
+      EmptyOrders();
+      if (!page.message.empty()) prompts.ExpectMessage(page.message);
+      Collect(capture, page.extras);
+      const std::string stored = StoredOrders(page.fields);
+      EXPECT_EQ(stored, page.expected) << name << " as " << v.name << "\nrule trace:\n" << trace;
+      auto& cell = table[set][v.name];
+      cell.first += stored == page.expected ? 1 : 0;
+      cell.second += 1;
+    }
+  }
+  std::cout << std::left << std::setw(22) << "variant \\ rule set";
+  for (const auto& [set, row] : table) std::cout << std::setw(8) << set;
+  std::cout << "\n";
+  for (const MarkupVariant& v : Variants()) {
+    std::cout << std::setw(22) << v.name;
+    for (const auto& [set, row] : table) {
+      const auto& cell = row.at(v.name);
+      std::cout << std::setw(8) << (std::to_string(cell.first) + "/" + std::to_string(cell.second));
+    }
+    std::cout << "\n";
+  }
+}
+
+}  // namespace
+}  // namespace quillo::collecttest
