@@ -232,20 +232,20 @@ namespace {
 TEST(IniFileEncodings, Utf8AndMarkedFilesReadAsUtf8AndAreWrittenBackInGbk) {
   const std::string text = "[OTHER]\r\nNJDW=箱\r\n; 手工编辑\r\n[SMS]\r\nMB=您好\r\n";
   for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
-    TempFolder temp;
+    testing::TempFolder temp;
     const auto path = temp.str() + "/QuilloSet.ini";
     WriteBytes(path, prefix + text);
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("OTHER", "NJDW", "件"), "箱");
     EXPECT_EQ(ini.ReadString("SMS", "MB", ""), "您好");
     ini.WriteString("OTHER", "KFA", "【");
-    EXPECT_EQ(ReadBytes(path), Utf8ToGbk("[OTHER]\r\nNJDW=箱\r\nKFA=【\r\n; 手工编辑\r\n[SMS]\r\nMB=您好\r\n"));
+    EXPECT_EQ(ReadBytes(path), Utf8ToGbk("[OTHER]\r\nNJDW=箱\r\n; 手工编辑\r\nKFA=【\r\n[SMS]\r\nMB=您好\r\n"));
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"OTHER", "SMS"}));
   }
 }
 
 TEST(IniFileEncodings, AValueGbkCannotHoldNamesItsKey) {
-  TempFolder temp;
+  testing::TempFolder temp;
   TIniFile ini(temp.str() + "/QuilloSet.ini");
   try {
     ini.WriteStrings({{"OTHER", "NJDW", "件"}, {"SMS", "MB", "表情😀"}});
@@ -260,7 +260,7 @@ TEST(IniFileEncodings, AValueGbkCannotHoldNamesItsKey) {
 // A settings file that is a symbolic link: the write replaces the target's
 // content and the link stays a link.
 TEST(IniFileLinks, WritesGoThroughALinkToItsTarget) {
-  TempFolder temp;
+  testing::TempFolder temp;
   const std::string target = temp.str() + "/real.ini", link = temp.str() + "/QuilloSet.ini";
   WriteBytes(target, "[OTHER]\r\nNJDW=1\r\n");
   fs::create_symlink("real.ini", link);
@@ -274,7 +274,7 @@ TEST(IniFileLinks, WritesGoThroughALinkToItsTarget) {
 // rename do it): the write is refused as such and the file stays.
 TEST(IniFileLinks, AReadOnlyFileIsNotReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
-  TempFolder temp;
+  testing::TempFolder temp;
   const std::string path = temp.str() + "/QuilloSet.ini";
   WriteBytes(path, "[OTHER]\r\nNJDW=1\r\n");
   fs::permissions(path, fs::perms::owner_read);
