@@ -15,6 +15,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/main.h"
 #include "core/datamodule/DataM.h"
+#include "dbengine/file/KelpDBFileIO.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
 #include "integration/print/ElectronicBranch.h"
@@ -81,6 +82,9 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
     std::fprintf(stderr, "quillo: nothing installed for: %s\n", names.c_str());
     return 1;
   }
+  // Every change to the program's databases reaches the disk before it
+  // returns, so a power cut leaves them whole.
+  TKelpDBFileIO::SetDurableWritesDefault(true);
 
   try {
     return RunProgram(argc > 1 ? argv[1] : "", instance);

@@ -1,8 +1,10 @@
 #pragma once
-// The SQLite peer of the engine benchmarks: a connection with the two calls
-// the workloads need. Every connection runs with synchronous=OFF: the engine
+// The SQLite peer of the engine benchmarks: a connection with the calls the
+// workloads need. Every connection runs with synchronous=OFF: the engine
 // does not flush single writes either, so a timed SQLite write must not wait
-// for the disk.
+// for the disk. Writes set the journal mode they are compared in: PERSIST is
+// the peer of the engine's companion file, which is kept between writes and
+// only has its header cleared.
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -23,6 +25,8 @@ struct Lite {
       throw std::runtime_error(msg);
     }
   }
+  // PERSIST, DELETE or WAL.
+  void JournalMode(const std::string& mode) { Exec("PRAGMA journal_mode=" + mode); }
   sqlite3_stmt* Prepare(const std::string& sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));

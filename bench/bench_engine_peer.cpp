@@ -1,17 +1,36 @@
-// The engine beside SQLite at the order list's size (issue 17): an order-head
-// table of 40 fields and 26 indexes (fhm) and three detail lines per order
-// (fhd), at 10 000 and 100 000 orders, the same rows, columns and indexes in
-// both. The engine's file is encrypted (Blowfish) and its blobs compressed,
-// as the program's databases are. Timed SQLite connections run with
-// synchronous=OFF; writes are measured both one statement per transaction
-// and in one transaction. Each case runs 5 times and reports the median.
+// The engine beside SQLite at the order list's size: an order-head table of
+// 40 fields and 26 indexes (fhm) and three detail lines per order (fhd), at
+// 10 000 and 100 000 orders, the same rows, columns and indexes in both. The
+// engine's file is encrypted (Blowfish) and its blobs compressed, as the
+// program's databases are; SQLite's is neither (a handicap on our side).
+//
+// How the peer is set up like for like:
+// - Held: wherever our table is held open by another dataset (first screen
+//   held, BH=n, date range), SQLite's connection is held open too (schema
+//   read, page cache warm); each timed pass prepares its statement anew, as
+//   each of ours opens a new dataset. The cold first screen opens a new
+//   connection each time, with and without SQLite counting its rows (our
+//   open has counted them).
+// - Durability: timed SQLite connections run with synchronous=OFF (the
+//   engine does not flush single writes). Writes run in PERSIST journal
+//   mode, the peer of the engine's companion file (kept, header cleared);
+//   DELETE and WAL are reported beside it. Writes are measured one statement
+//   per transaction and, for reference, in one transaction.
+// - Compaction flushes its new file, so VACUUM runs at synchronous=FULL;
+//   compaction reads with several threads, so a second row pins both to one
+//   core.
+// - Deletes only mark the record (indexes are tidied by compaction); SQLite
+//   deletes the row from every index. Beside them stands the nearest like
+//   work: an update of one unindexed column.
+// - Every case runs 5 times, the median reported, and the repetitions of all
+//   cases are randomly interleaved (so both sides see the same machine load).
 //
 // Workloads: first screen ready (open the order table in BH order and read
-// 40 rows; SQLite: open, prepare the ordered select, read 40 rows), the same
-// while another dataset holds the table, BH=n, a master/detail scroll over
-// 100 orders, a date range + text filter, 10 000 appends, 5 000 modifies,
-// 1 000 deletes, compaction against VACUUM, the peak memory of opening the
-// heads and lines, and the file sizes (counters of the Sizes case).
+// 40 rows), the same while another dataset holds the table, BH=n, a
+// master/detail scroll over 100 orders, a date range + text filter, 10 000
+// appends, 5 000 modifies, 1 000 deletes, compaction against VACUUM, the peak
+// memory of opening the heads and lines, of 10 000 appends and of
+// compaction, and the file sizes (counters of the Sizes case).
 //
 // The filled base files are built once per run in a private temporary
 // folder (mode 0700) whose name carries a hash of the generator and the file
@@ -22,6 +41,7 @@
 #include "SqlitePeer.h"
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -524,7 +544,8 @@ const std::string& LiteBase(int rows) {
 std::string WorkCopy(const std::string& base) {
   std::string work = base + ".work";
   std::error_code ec;
-  for (const char* extra : {".work-journal", ".work.kdl", ".work.lck"}) fs::remove(base + extra, ec);
+  for (const char* extra : {".work-journal", ".work-wal", ".work-shm", ".work.kdl", ".work.lck"})
+    fs::remove(base + extra, ec);
   fs::copy_file(base, work, fs::copy_options::overwrite_existing);
   return work;
 }
@@ -602,6 +623,13 @@ void BM_Lite_OpenFirstScreen(benchmark::State& state) {
   }
 }
 
+// The peer of the held first screen: the connection stays open (schema read,
+// cache warm), each pass prepares and reads anew.
+void BM_Lite_OpenFirstScreenHeld(benchmark::State& state) {
+  Lite lite(LiteBase(int(state.range(0))));
+  for (auto _ : state) ReadLiteFirstScreen(lite);
+}
+
 // The same plus the row count a grid's scroll bar needs, which our open has
 // counted by the time its first screen is ready (RecordCount).
 void BM_Lite_OpenFirstScreenCounted(benchmark::State& state) {
@@ -633,9 +661,8 @@ void BM_Kelp_OpenOneBH(benchmark::State& state) {
 
 void BM_Lite_OpenOneBH(benchmark::State& state) {
   const int rows = int(state.range(0));
-  const std::string& file = LiteBase(rows);
+  Lite lite(LiteBase(rows));
   for (auto _ : state) {
-    Lite lite(file);
     sqlite3_stmt* s = lite.Prepare("SELECT * FROM fhm WHERE ID=?1");
     sqlite3_bind_int(s, 1, MiddleId(rows));
     int n = 0;
@@ -707,10 +734,9 @@ void BM_Kelp_DateRangeText(benchmark::State& state) {
 }
 
 void BM_Lite_DateRangeText(benchmark::State& state) {
-  const std::string& file = LiteBase(int(state.range(0)));
+  Lite lite(LiteBase(int(state.range(0))));
   int rows = 0;
   for (auto _ : state) {
-    Lite lite(file);
     sqlite3_stmt* s = lite.Prepare(kRangeSql);
     rows = 0;
     for (; sqlite3_step(s) == SQLITE_ROW; ++rows)
@@ -749,7 +775,17 @@ void BM_Kelp_Append(benchmark::State& state) {
   }
 }
 
-// range(1): 1 = every statement its own transaction, 0 = one transaction.
+// SQLite's writes: range(1) 1 = every statement its own transaction, 0 = one
+// transaction; range(2) the journal mode (PERSIST is the companion file's
+// peer), shown as the case's label.
+const char* const kJournalModes[] = {"PERSIST", "DELETE", "WAL"};
+
+void SetJournal(benchmark::State& state, Lite& lite) {
+  const char* mode = kJournalModes[state.range(2)];
+  lite.JournalMode(mode);
+  state.SetLabel(std::string(mode) + (state.range(1) ? "" : " one transaction"));
+}
+
 void BM_Lite_Append(benchmark::State& state) {
   const int rows = int(state.range(0));
   const bool each = state.range(1) != 0;
@@ -758,7 +794,7 @@ void BM_Lite_Append(benchmark::State& state) {
     state.PauseTiming();
     std::string work = WorkCopy(LiteBase(rows));
     auto lite = std::make_unique<Lite>(work);
-    lite->Exec("PRAGMA synchronous=OFF");
+    SetJournal(state, *lite);
     sqlite3_stmt* s = lite->Prepare(InsertSql());
     state.ResumeTiming();
     if (!each) lite->Exec("BEGIN");
@@ -808,7 +844,7 @@ void BM_Lite_Modify(benchmark::State& state) {
     state.PauseTiming();
     std::string work = WorkCopy(LiteBase(rows));
     auto lite = std::make_unique<Lite>(work);
-    lite->Exec("PRAGMA synchronous=OFF");
+    SetJournal(state, *lite);
     sqlite3_stmt* read = lite->Prepare("SELECT * FROM fhm WHERE ID=?1");
     sqlite3_stmt* update =
         lite->Prepare("UPDATE fhm SET SKDDH=?1, PrintFlag=1, PrintDate=?2, KFNAME=?3 WHERE ID=?4");
@@ -860,7 +896,7 @@ void BM_Lite_Delete(benchmark::State& state) {
     state.PauseTiming();
     std::string work = WorkCopy(LiteBase(rows));
     auto lite = std::make_unique<Lite>(work);
-    lite->Exec("PRAGMA synchronous=OFF");
+    SetJournal(state, *lite);
     sqlite3_stmt* del = lite->Prepare("DELETE FROM fhm WHERE ID=?1");
     std::vector<int64_t> ids;
     for (int64_t id = 1; id <= rows; ++id) ids.push_back(id);
@@ -882,6 +918,57 @@ void BM_Lite_Delete(benchmark::State& state) {
   }
 }
 
+// The nearest like work to our delete (which marks the record and leaves the
+// indexes to compaction): an update of one unindexed column.
+void BM_Lite_UpdateUnindexed(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string work = WorkCopy(LiteBase(rows));
+    auto lite = std::make_unique<Lite>(work);
+    SetJournal(state, *lite);
+    sqlite3_stmt* mark = lite->Prepare("UPDATE fhm SET Memo2=?1 WHERE ID=?2");
+    std::mt19937 rng(9);
+    state.ResumeTiming();
+    if (!state.range(1)) lite->Exec("BEGIN");
+    for (int i = 0; i < kDeletes; ++i) {
+      sqlite3_bind_text(mark, 1, "deleted", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(mark, 2, 1 + int64_t(rng() % uint32_t(rows)));
+      sqlite3_step(mark);
+      sqlite3_reset(mark);
+    }
+    if (!state.range(1)) lite->Exec("COMMIT");
+    sqlite3_finalize(mark);
+    state.PauseTiming();
+    lite.reset();
+    state.ResumeTiming();
+  }
+}
+
+// Pins the calling thread, and every thread it starts, to the core it runs
+// on while it lives (when asked to).
+class OneCore {
+ public:
+  explicit OneCore(bool pin) : pinned_(pin) {
+    if (!pinned_) return;
+    ::sched_getaffinity(0, sizeof old_, &old_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCore() {
+    if (pinned_) ::sched_setaffinity(0, sizeof old_, &old_);
+  }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+ private:
+  bool pinned_;
+  cpu_set_t old_{};
+};
+
+// Compaction and VACUUM: range(1) 1 = both pinned to one core.
 void BM_Kelp_Compact(benchmark::State& state) {
   const int rows = int(state.range(0));
   for (auto _ : state) {
@@ -893,6 +980,7 @@ void BM_Kelp_Compact(benchmark::State& state) {
     db->SetPassword(kPassword);
     db->SetKeepConnection(true);
     db->Open();
+    OneCore pin(state.range(1) != 0);
     state.ResumeTiming();
     benchmark::DoNotOptimize(db->Compact());
     state.PauseTiming();
@@ -907,7 +995,10 @@ void BM_Lite_Vacuum(benchmark::State& state) {
     state.PauseTiming();
     const std::string work = WorkCopy(LiteBase(rows));
     auto lite = std::make_unique<Lite>(work);
-    lite->Exec("PRAGMA synchronous=OFF");
+    // Compaction flushes its new file: VACUUM at the same durability.
+    lite->Exec("PRAGMA synchronous=FULL");
+    lite->JournalMode("PERSIST");
+    OneCore pin(state.range(1) != 0);
     state.ResumeTiming();
     lite->Exec("VACUUM");
     state.PauseTiming();
@@ -987,6 +1078,46 @@ void BM_Lite_PeakMemoryOpen(benchmark::State& state) {
   state.counters["peakMB"] = mb;
 }
 
+// 10 000 appends to a work copy of the base file, the file opened and closed
+// inside the measure.
+void BM_Kelp_PeakMemoryAppend(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  const auto orders = NewOrders(rows);
+  const std::string work = WorkCopy(EngineBase(rows));
+  double mb = 0;
+  for (auto _ : state) mb = PeakMegabytes([&] {
+    Engine e(work);
+    EngineRow row;
+    for (const auto& o : orders) {
+      row.Set(o);
+      row.SetNumber(0, 0);
+      e.table->AppendRecord(row.Buffers(), false);
+    }
+  });
+  state.counters["peakMB"] = mb;
+}
+
+// range(1): SQLite's page cache in MB, 0 = its default.
+void BM_Lite_PeakMemoryAppend(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  const auto orders = NewOrders(rows);
+  const std::string work = WorkCopy(LiteBase(rows));
+  double mb = 0;
+  for (auto _ : state) mb = PeakMegabytes([&] {
+    Lite lite(work);
+    lite.JournalMode("PERSIST");
+    if (state.range(1)) lite.Exec("PRAGMA cache_size=-" + std::to_string(state.range(1) * 1024));
+    sqlite3_stmt* s = lite.Prepare(InsertSql());
+    for (const auto& o : orders) {
+      BindOrder(s, o);
+      if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(lite.db));
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+  });
+  state.counters["peakMB"] = mb;
+}
+
 // Compaction and VACUUM of a work copy of the base file: the peak resident
 // memory they add (the old file was once read whole into memory and the new
 // one built there).
@@ -1009,7 +1140,8 @@ void BM_Lite_PeakMemoryVacuum(benchmark::State& state) {
   double mb = 0;
   for (auto _ : state) mb = PeakMegabytes([&] {
     Lite lite(work);
-    lite.Exec("PRAGMA synchronous=OFF");
+    lite.Exec("PRAGMA synchronous=FULL");
+    lite.JournalMode("PERSIST");
     lite.Exec("VACUUM");
   });
   state.counters["peakMB"] = mb;
@@ -1043,10 +1175,21 @@ void BM_Sizes(benchmark::State& state) {
 #define PEER(fn) BENCHMARK(fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 #define MEDIAN5 Repetitions(5)->ReportAggregatesOnly(true)
 #define WRITES(fn) PEER(fn)->Iterations(1)->MEDIAN5
-#define LITE_WRITES(fn) \
-  BENCHMARK(fn)->ArgsProduct({{10000, 100000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1)->MEDIAN5
+// Each statement its own transaction in PERSIST, DELETE and WAL; one
+// transaction in PERSIST.
+#define LITE_WRITES(fn)                                                                          \
+  BENCHMARK(fn)                                                                                  \
+      ->ArgsProduct({{10000, 100000}, {1}, {0, 1, 2}})                                           \
+      ->Args({10000, 0, 0})                                                                      \
+      ->Args({100000, 0, 0})                                                                     \
+      ->Unit(benchmark::kMillisecond)                                                            \
+      ->Iterations(1)                                                                            \
+      ->MEDIAN5
+#define COMPACTION(fn) \
+  BENCHMARK(fn)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1)->MEDIAN5
 PEER(BM_Kelp_OpenFirstScreen)->MEDIAN5;
 PEER(BM_Kelp_OpenFirstScreenHeld)->MEDIAN5;
+PEER(BM_Lite_OpenFirstScreenHeld)->MEDIAN5;
 PEER(BM_Lite_OpenFirstScreen)->MEDIAN5;
 PEER(BM_Lite_OpenFirstScreenCounted)->MEDIAN5;
 PEER(BM_Kelp_OpenOneBH)->MEDIAN5;
@@ -1062,13 +1205,32 @@ WRITES(BM_Kelp_Modify);
 LITE_WRITES(BM_Lite_Modify);
 WRITES(BM_Kelp_Delete);
 LITE_WRITES(BM_Lite_Delete);
-WRITES(BM_Kelp_Compact);
-WRITES(BM_Lite_Vacuum);
+LITE_WRITES(BM_Lite_UpdateUnindexed);
+COMPACTION(BM_Kelp_Compact);
+COMPACTION(BM_Lite_Vacuum);
 PEER(BM_Kelp_PeakMemoryOpen)->Iterations(1);
 PEER(BM_Lite_PeakMemoryOpen)->Iterations(1);
+PEER(BM_Kelp_PeakMemoryAppend)->Iterations(1);
+BENCHMARK(BM_Lite_PeakMemoryAppend)->ArgsProduct({{10000, 100000}, {0, 64}})->Iterations(1);
 PEER(BM_Kelp_PeakMemoryCompact)->Iterations(1);
 PEER(BM_Lite_PeakMemoryVacuum)->Iterations(1);
 PEER(BM_Sizes)->Iterations(1);
 
 }  // namespace
 }  // namespace quillo
+
+// Repetitions of all cases randomly interleaved unless the command line says
+// otherwise, so ours and SQLite's runs share the machine's load.
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+  if (!given) args.insert(args.begin() + 1, interleave.data());
+  int n = int(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,6 +12,7 @@
 
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBStream.h"
+#include "dbengine/format/KelpDBFormat.h"
 #include "platform/ByteCoding.h"
 #include "platform/DatabaseError.h"
 
@@ -23,7 +24,14 @@ constexpr int kCounterSlots = 256;
 constexpr int64_t kJournalAt = 4096;
 constexpr int64_t kTurnstileByte = 4095;
 constexpr int64_t kRecordHead = 12;  // offset, length
-constexpr std::size_t kIdentitySize = 24;  // the database file's inode, device and size
+// The database as the journal found it: digests of its identity bytes and
+// of the written table's header, that header's offset, the file's size.
+constexpr std::size_t kIdentitySize = 24;
+// The options block's random filler (drawn when the database was made, so
+// it differs between two databases and travels with a copy), the password
+// hash and the table directory: one run of bytes no modify changes.
+constexpr int64_t kIdentityAt = kelpdb::kOptionsOffset + kelpdb::kOptFillerRel;
+constexpr int64_t kIdentityLength = kelpdb::kPrologueSize - kIdentityAt;
 
 bool SetByteLock(int fd, int64_t at, short type) {
   struct flock fl {};
@@ -39,14 +47,39 @@ TKelpDBCompanion::~TKelpDBCompanion() { Close(); }
 
 bool TKelpDBCompanion::Open(const std::string& databaseFile) {
   Close();
+  openError_.clear();
   const std::string name = NameFor(databaseFile);
+  // Made with the database file's own permission bits and group, whatever
+  // the umask: whoever may write the database may write its journal too.
+  struct stat db {};
+  if (::stat(databaseFile.c_str(), &db) != 0) {
+    openError_ = std::strerror(errno);
+    return false;
+  }
+  const mode_t mode = db.st_mode & 0666;
   // The last connection removes the file under an exclusive flock; one that
   // opened the removed file meanwhile sees it is gone and opens it afresh.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    bool made = true;
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile
+    }
+    if (fd < 0) {
+      openError_ = std::strerror(errno);
+      return false;
+    }
+    if (made) {
+      // Both only narrow or name what the owner already has; a failure
+      // leaves the file as the umask made it.
+      (void)::fchmod(fd, mode);
+      (void)::fchown(fd, uid_t(-1), db.st_gid);
+    }
     struct stat mine {}, named {};
     if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &mine) != 0) {
+      openError_ = std::strerror(errno);
       ::close(fd);
       return false;
     }
@@ -54,17 +87,21 @@ bool TKelpDBCompanion::Open(const std::string& databaseFile) {
       ::close(fd);
       continue;
     }
-    if (mine.st_size < kJournalAt && ::ftruncate(fd, kJournalAt) != 0) {
-      ::close(fd);
-      return false;
+    if (mine.st_size < kJournalAt) {
+      if (::ftruncate(fd, kJournalAt) != 0) {
+        openError_ = std::strerror(errno);
+        ::close(fd);
+        return false;
+      }
+      NoteFileEvent({TFileEvent::Resize, name, kJournalAt});
     }
     fd_ = fd;
     name_ = name;
-    identityFd_ = -1;
     void* page = ::mmap(nullptr, std::size_t(kJournalAt), PROT_READ, MAP_SHARED, fd, 0);
     if (page != MAP_FAILED) counters_ = static_cast<const uint8_t*>(page);
     return true;
   }
+  openError_ = "it keeps being removed";
   return false;
 }
 
@@ -81,7 +118,6 @@ void TKelpDBCompanion::Close() {
   }
   ::close(fd_);
   fd_ = -1;
-  identityFd_ = -1;
 }
 
 int32_t TKelpDBCompanion::Slot(int32_t headerOffset) const {
@@ -205,21 +241,22 @@ void TKelpDBCompanion::ReleaseTurnstile() {
   turnstileHeld_ = false;
 }
 
-void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions,
-                                    bool durable) {
+void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
+                                    const TFileRegion& table) {
   if (fd_ < 0) return;
-  if (identityFd_ != dbFd) {
-    struct stat st {};
-    if (::fstat(dbFd, &st) != 0) DatabaseError("Stream read error");
-    identityFd_ = dbFd;
-    identityIno_ = uint64_t(st.st_ino);
-    identityDev_ = uint64_t(st.st_dev);
-  }
-  // Which file the journal belongs to: a file put in its place since (a
-  // restored copy, say) must not get these bytes.
+  // Which database the journal belongs to, told by what a copy of both
+  // files keeps: a database put in this one's place since (another one, or
+  // another state of this one) must not get these bytes.
   std::vector<uint8_t> records(kIdentitySize);
-  PutLE64(records.data(), identityIno_);
-  PutLE64(records.data() + 8, identityDev_);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(kIdentityLength));
+  if (ReadFileAt(dbFd, bytes.data(), kIdentityLength, kIdentityAt) != kIdentityLength)
+    DatabaseError("Stream read error");
+  PutLE32(records.data(), CalcCRC32(bytes.data(), int(bytes.size())));
+  if (table.Current && table.Length > 0) {
+    PutLE32(records.data() + 4, CalcCRC32(table.Current, int(table.Length)));
+    PutLE32(records.data() + 8, uint32_t(table.Offset));
+    PutLE32(records.data() + 12, uint32_t(table.Length));
+  }
   PutLE64(records.data() + 16, uint64_t(dbSize));
   for (const TFileRegion& region : regions) {
     const int64_t kept = std::min<int64_t>(region.Length, dbSize - region.Offset);
@@ -262,6 +299,11 @@ void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<
 
 void TKelpDBCompanion::Sync() {
   if (::fdatasync(fd_) != 0) DatabaseError("Cannot flush file \"" + name_ + "\". " + std::strerror(errno));
+  NoteFileEvent({TFileEvent::Flush, name_});
+}
+
+void TKelpDBCompanion::Flush() {
+  if (fd_ >= 0) Sync();
 }
 
 void TKelpDBCompanion::EndJournal() {
@@ -277,29 +319,60 @@ bool TKelpDBCompanion::JournalPending() {
   return fd_ >= 0 && ReadFileAt(fd_, head, 4, 0) == 4 && GetLE32(head) != 0;
 }
 
-bool TKelpDBCompanion::ReadJournal(int dbFd, std::vector<uint8_t>& records) {
+TKelpDBCompanion::TJournalState TKelpDBCompanion::ReadJournal(int dbFd, std::vector<uint8_t>& records) {
   uint8_t head[8] = {};
-  if (fd_ < 0 || ReadFileAt(fd_, head, 8, 0) != 8) return false;
+  if (fd_ < 0 || ReadFileAt(fd_, head, 8, 0) != 8) return TJournalState::None;
   const uint32_t length = GetLE32(head);
-  if (length < kIdentitySize) return false;
+  if (length == 0) return TJournalState::None;
+  if (length < kIdentitySize) return TJournalState::Incomplete;
   records.resize(length);
+  if (ReadFileAt(fd_, records.data(), length, kJournalAt) != int64_t(length) ||
+      CalcCRC32(records.data(), int(length)) != GetLE32(head + 4))
+    return TJournalState::Incomplete;
+  return MatchesDatabase(dbFd, records) ? TJournalState::Stands : TJournalState::Foreign;
+}
+
+// The identity bytes as they were when the journal was written: read from
+// the database now, with the journal's old bytes laid over them (a modify
+// cut short may have changed the table's header).
+bool TKelpDBCompanion::MatchesDatabase(int dbFd, const std::vector<uint8_t>& records) {
   struct stat st {};
-  return ReadFileAt(fd_, records.data(), length, kJournalAt) == int64_t(length) &&
-         CalcCRC32(records.data(), int(length)) == GetLE32(head + 4) && ::fstat(dbFd, &st) == 0 &&
-         GetLE64(records.data()) == uint64_t(st.st_ino) && GetLE64(records.data() + 8) == uint64_t(st.st_dev) &&
-         GetLE64(records.data() + 16) <= uint64_t(st.st_size);
+  if (::fstat(dbFd, &st) != 0 || GetLE64(records.data() + 16) > uint64_t(st.st_size)) return false;
+  auto asJournaled = [&](int64_t at, int64_t length, uint32_t digest) {
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    if (ReadFileAt(dbFd, bytes.data(), length, at) != length) return false;
+    for (std::size_t r = kIdentitySize; r + kRecordHead <= records.size();) {
+      const auto offset = int64_t(GetLE64(records.data() + r));
+      const uint32_t kept = GetLE32(records.data() + r + 8);
+      if (r + kRecordHead + kept > records.size()) return false;
+      const int64_t from = std::max(offset, at), to = std::min(offset + int64_t(kept), at + length);
+      if (from < to)
+        std::memcpy(bytes.data() + (from - at), records.data() + r + kRecordHead + (from - offset),
+                    std::size_t(to - from));
+      r += kRecordHead + kept;
+    }
+    return CalcCRC32(bytes.data(), int(length)) == digest;
+  };
+  if (!asJournaled(kIdentityAt, kIdentityLength, GetLE32(records.data()))) return false;
+  const int64_t tableAt = GetLE32(records.data() + 8), tableLength = GetLE32(records.data() + 12);
+  return tableLength == 0 || asJournaled(tableAt, tableLength, GetLE32(records.data() + 4));
 }
 
 bool TKelpDBCompanion::JournalStands(int dbFd) {
   std::vector<uint8_t> records;
-  return ReadJournal(dbFd, records);
+  return ReadJournal(dbFd, records) == TJournalState::Stands;
 }
 
 bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
   WriteCounterNow();  // before the database is written back
   if (!JournalPending()) return false;
   std::vector<uint8_t> records;
-  const bool complete = ReadJournal(dbFd, records);
+  const TJournalState state = ReadJournal(dbFd, records);
+  if (state == TJournalState::Foreign)
+    DatabaseError("The journal \"" + name_ + "\" holds an unfinished change of another database (or of another copy "
+                  "of this one) and was not played back into \"" + databaseFile +
+                  "\". Move the journal away to use the database as it is.");
+  const bool complete = state == TJournalState::Stands;
   if (complete) {
     for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
       const auto offset = int64_t(GetLE64(records.data() + at));
@@ -312,6 +385,33 @@ bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
   EndJournal();
   NoteFileChange();
   return complete;
+}
+
+bool TKelpDBCompanion::ReadStandingJournal(const std::string& databaseFile, int dbFd,
+                                           std::vector<std::pair<int64_t, std::vector<uint8_t>>>& oldBytes) {
+  oldBytes.clear();
+  const int fd = ::open(NameFor(databaseFile).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  TKelpDBCompanion reader;
+  reader.fd_ = fd;  // closed by its Close, which removes nothing it may not
+  reader.name_ = NameFor(databaseFile);
+  std::vector<uint8_t> records;
+  const TJournalState state = reader.ReadJournal(dbFd, records);
+  ::close(fd);
+  reader.fd_ = -1;
+  if (state == TJournalState::Foreign)
+    DatabaseError("The journal \"" + NameFor(databaseFile) + "\" holds an unfinished change of another database (or "
+                  "of another copy of this one); \"" + databaseFile + "\" cannot be read safely beside it.");
+  if (state != TJournalState::Stands) return false;
+  for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
+    const auto offset = int64_t(GetLE64(records.data() + at));
+    const uint32_t kept = GetLE32(records.data() + at + 8);
+    if (at + kRecordHead + kept > records.size()) break;
+    oldBytes.emplace_back(offset, std::vector<uint8_t>(records.begin() + std::ptrdiff_t(at + kRecordHead),
+                                                       records.begin() + std::ptrdiff_t(at + kRecordHead + kept)));
+    at += std::size_t(kRecordHead + kept);
+  }
+  return true;
 }
 
 }  // namespace quillo

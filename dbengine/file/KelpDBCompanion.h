@@ -16,11 +16,15 @@
 // Every connection holds a shared flock on it; the last to close removes it.
 //
 // Layout: 0..7 journal length and CRC-32 (0: none), 8.. 256 counters of 8
-// bytes, 4096.. the journal: the database file's inode, device and size, then
-// records (8-byte offset, 4-byte length, bytes). A journal whose file is no
-// longer the one at that name is dropped, not written back.
+// bytes, 4096.. the journal: the database's identity (digests of bytes a copy
+// of both files keeps and another database does not share, the written
+// table's header among them, as they were before the change; see
+// dbengine/format/FORMAT.md), then records (8-byte offset, 4-byte length,
+// bytes). A journal whose database does not match is not played back: the
+// connection says so.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillo {
@@ -43,9 +47,11 @@ class TKelpDBCompanion {
 
   static std::string NameFor(const std::string& databaseFile) { return databaseFile + "-journal"; }
 
-  // False (and nothing held) when the file cannot be made, e.g. in a folder
-  // the user may not write: the database then works without it.
+  // False (and nothing held) when the file cannot be made or opened for
+  // writing, e.g. in a folder the user may not write: OpenError says why,
+  // and the database is then only read.
   bool Open(const std::string& databaseFile);
+  const std::string& OpenError() const { return openError_; }
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -81,22 +87,36 @@ class TKelpDBCompanion {
 
   // Saves the current bytes of the regions (those not given are read through
   // dbFd; parts beyond dbSize, the file's size under the lock, need none) as
-  // the journal; durable syncs it to disk.
-  void BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable);
+  // the journal; durable syncs it to disk. table: the header of the table
+  // written, with its current bytes, which the journal's identity includes.
+  void BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
+                    const TFileRegion& table = {});
   // The modify is complete: the journal no longer counts.
   void EndJournal();
+  // Flushes the companion file: a durable write that needs no journal of its
+  // own first makes sure the last one's clearing is on disk, so a power cut
+  // cannot undo that change once this one stands.
+  void Flush();
   // A journal is there (read without the lock: only a hint).
   bool JournalPending();
   // A complete journal of this very database file is there.
   bool JournalStands(int dbFd);
   // Writes back a complete journal left by a writer that stopped part-way and
-  // clears it; answers whether there was one.
+  // clears it; answers whether there was one. A journal of another database
+  // is kept and refused with an error naming both files.
   bool RollBack(int dbFd, const std::string& databaseFile);
+  // For a reader that may not write the database: the old bytes of a
+  // complete journal of this database beside it (none: false), to be read in
+  // place of what the unfinished change wrote. Refuses a foreign one.
+  static bool ReadStandingJournal(const std::string& databaseFile, int dbFd,
+                                  std::vector<std::pair<int64_t, std::vector<uint8_t>>>& oldBytes);
 
  private:
+  enum class TJournalState { None, Incomplete, Stands, Foreign };
   int32_t Slot(int32_t headerOffset) const;
   void Sync();
-  bool ReadJournal(int dbFd, std::vector<uint8_t>& records);
+  TJournalState ReadJournal(int dbFd, std::vector<uint8_t>& records);
+  static bool MatchesDatabase(int dbFd, const std::vector<uint8_t>& records);
   uint64_t ReadCounter(int slot);
   void WriteCounter(int slot, uint64_t value);
 
@@ -107,10 +127,7 @@ class TKelpDBCompanion {
   std::string name_;
   bool turnstileHeld_ = false;
   bool journalSeen_ = false;
-  // The database file's inode and device, asked of dbFd once (a descriptor
-  // keeps its file): the journal names them.
-  int identityFd_ = -1;
-  uint64_t identityIno_ = 0, identityDev_ = 0;
+  std::string openError_;
   int lastSlot_ = -1;
   uint64_t lastFile_ = 0, lastTable_ = 0;  // as last read
   // The first page (journal word, counters, the rest of the page) as read by

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,16 @@ constexpr int64_t kMaxInflateRatio = 1032;
 
 }  // namespace
 
+namespace {
+std::atomic<bool>& DurableDefault() {
+  static std::atomic<bool> durable{false};
+  return durable;
+}
+}  // namespace
+
+void TKelpDBFileIO::SetDurableWritesDefault(bool durable) { DurableDefault() = durable; }
+bool TKelpDBFileIO::DurableWritesDefault() { return DurableDefault(); }
+
 TKelpDBFileIO::TKelpDBFileIO(TKelpDBFileIOHost* database, TKelpDBMediumType mediumType, bool exclusive)
     : database_(database), mediumType_(mediumType), exclusive_(exclusive) {}
 
@@ -53,9 +64,25 @@ void TKelpDBFileIO::DecryptProgress(int percent) {
 void TKelpDBFileIO::ReadAt(int64_t pos, void* buffer, std::size_t count) {
   stream_->SetPosition(pos);
   stream_->ReadBuffer(buffer, int64_t(count));
+  for (const auto& [at, bytes] : journaledBytes_) {
+    const int64_t from = std::max(at, pos), to = std::min(at + int64_t(bytes.size()), pos + int64_t(count));
+    if (from < to)
+      std::memcpy(static_cast<uint8_t*>(buffer) + (from - pos), bytes.data() + (from - at), std::size_t(to - from));
+  }
 }
 
 void TKelpDBFileIO::InvalidFile() const { InvalidDatabaseFile(fileName_); }
+
+// Without its journal a write cut short could not be undone, and other
+// connections would not learn of it: the database is only read.
+void TKelpDBFileIO::RefuseWrite() const {
+  const std::string journal = TKelpDBCompanion::NameFor(fileName_);
+  if (readOnly_) DatabaseError("Cannot write to the read-only database file \"" + fileName_ + "\"");
+  DatabaseError("Cannot write to the database file \"" + fileName_ + "\": its journal \"" + journal +
+                "\" cannot be created or written (" +
+                (companion_.OpenError().empty() ? std::string("not open") : companion_.OpenError()) +
+                "); the database can only be read. Give this user write permission on the folder and on the journal.");
+}
 
 void TKelpDBFileIO::TooBig() const {
   DatabaseError("Database file '" + fileName_ +
@@ -105,15 +132,27 @@ void TKelpDBFileIO::Open(const std::string& fileName, TKelpDBMediumType mediumTy
   ScopeFailure close([&] { Close(); });
   if (stream_->Size() < kPrologueSize) InvalidFile();
   if (mediumType == mtDisk && !readOnly_ && companion_.Open(fileName) && companion_.JournalPending()) {
-    // A modify that was cut short is undone before anything is read.
+    // A change that was cut short is undone before anything is read.
     TKelpDBFileLock lock(*this);
     RecoverUnderLock();
   }
+  // A file nobody may write cannot be put right: what a change cut short
+  // wrote is read as the journal has it from before the change.
+  if (mediumType == mtDisk && readOnly_)
+    TKelpDBCompanion::ReadStandingJournal(fileName, diskStream_->Handle(), journaledBytes_);
+  // A file others may write goes on changing: old bytes kept aside would
+  // soon be wrong. Whoever may write the journal has to put it right first.
+  if (mediumType == mtDisk && !readOnly_ && !companion_.IsOpen() &&
+      TKelpDBCompanion::ReadStandingJournal(fileName, diskStream_->Handle(), journaledBytes_))
+    DatabaseError("The database file \"" + fileName + "\" holds an unfinished change that only a user who may write \"" +
+                  TKelpDBCompanion::NameFor(fileName) + "\" can undo (" + companion_.OpenError() +
+                  "); open it once as such a user.");
   LoadOptions();
   LoadTableDirectory();
 }
 
 void TKelpDBFileIO::Close() {
+  journaledBytes_.clear();
   diskStream_.reset();  // closing the descriptor also drops its byte lock
   stream_ = nullptr;
   lockDepth_ = 0;
@@ -164,6 +203,7 @@ void TKelpDBFileIO::CheckRoomFor(int64_t count) {
 void TKelpDBFileIO::WriteBuffer(const void* buffer, int64_t pos, std::size_t count) {
   if (!stream_) DatabaseError("General error");
   if (pos < 0 || pos + int64_t(count) > kMaxFileSize) TooBig();
+  if (diskStream_ && !companion_.IsOpen()) RefuseWrite();
   companion_.WriteCounterNow();  // the others learn of a write before it lands
   stream_->SetPosition(pos);
   stream_->WriteBuffer(buffer, int64_t(count));
@@ -756,11 +796,12 @@ uint64_t TKelpDBFileIO::ChangeCount(int32_t headerOffset) { return companion_.Ch
 
 uint64_t TKelpDBFileIO::NoteChange(int32_t headerOffset) { return companion_.NoteChange(headerOffset); }
 
-void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool durable) {
-  if (!diskStream_ || !companion_.IsOpen()) return;
+void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool durable, const TFileRegion& table) {
+  if (!diskStream_) return;
+  if (!companion_.IsOpen()) RefuseWrite();
   // Under the lock the kept size is the file's: it was asked of the system
   // when the lock was taken and moved on by our own writes since.
-  companion_.BeginJournal(diskStream_->Handle(), FileSize(), regions, durable);
+  companion_.BeginJournal(diskStream_->Handle(), FileSize(), regions, durable, table);
 }
 
 void TKelpDBFileIO::EndJournal() {

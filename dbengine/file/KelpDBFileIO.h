@@ -167,9 +167,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void Unlock();
   bool LockHeld() const { return lockDepth_ > 0; }
 
-  // Under the lock, for writers (see KelpDBCompanion.h). Without a companion
-  // file (memory databases, folders we may not write) the change count stays
-  // 0 and modifies are not journaled.
+  // Under the lock, for writers (see KelpDBCompanion.h). A memory database
+  // has no companion file: its change count stays 0 and nothing is
+  // journaled. A disk file whose companion cannot be made or written (a
+  // folder the user may not write) is only read: every write is refused.
   // Writes back what a writer that stopped part-way left half done; answers
   // whether it did (every table must then be loaded afresh).
   bool RecoverUnderLock();
@@ -186,13 +187,28 @@ class TKelpDBFileIO : public TDataProcessOwner {
   bool HasCompanion() const { return companion_.IsOpen(); }
   // The regions a modify is about to overwrite, saved first; durable makes
   // the journal reach the disk before the database is touched.
-  void BeginJournal(const std::vector<TFileRegion>& regions, bool durable);
+  // table: the written table's header and its bytes, part of the journal's
+  // identity of the database.
+  void BeginJournal(const std::vector<TFileRegion>& regions, bool durable, const TFileRegion& table = {});
   // The modify is complete. When clearing the journal fails part-way, what
   // is on disk decides: a journal that no longer stands means the modify
   // stays (no error); otherwise the error passes and the modify is undone.
   void EndJournal();
+  // Before a durable write that needs no journal (a delete's one byte): the
+  // journal file's last clearing reaches the disk first.
+  void FlushJournalFile() { companion_.Flush(); }
 
   void DoOperationProgress(int64_t pos, int64_t max);
+
+  // Durable writes: every append, modify and delete of a disk database
+  // reaches the disk before it returns, its journal before the database is
+  // touched, so a power cut leaves each one whole or not begun and loses
+  // none that returned before the last flush. Off by default (each write
+  // then costs no flush); a new connection takes the process's default.
+  bool DurableWrites() const { return durable_ && mediumType_ == mtDisk; }
+  void SetDurableWrites(bool durable) { durable_ = durable; }
+  static void SetDurableWritesDefault(bool durable);
+  static bool DurableWritesDefault();
 
   const std::string& FileName() const { return fileName_; }
   TKelpDBMediumType MediumType() const { return mediumType_; }
@@ -213,6 +229,7 @@ class TKelpDBFileIO : public TDataProcessOwner {
  private:
   [[noreturn]] void InvalidFile() const;
   [[noreturn]] void TooBig() const;
+  [[noreturn]] void RefuseWrite() const;
   void CheckFieldItems(const std::vector<TKelpFieldDesc>& fields);
   void CheckIndexFields(const TKelpTableHeader& header, const std::vector<std::string>& fieldNames);
   int FindTable(const std::string& name);
@@ -229,7 +246,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   std::unique_ptr<TKelpDBFileStream> diskStream_;
   bool readOnly_ = false;
   int lockDepth_ = 0;
+  bool durable_ = DurableWritesDefault();
   TKelpDBCompanion companion_;
+  // A read-only file's standing journal: old bytes read in place of the file's.
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> journaledBytes_;
   TKelpOptions options_;
   TKelpDirectory directory_;
   TCompressMgr compressMgr_{this};

@@ -43,6 +43,19 @@ std::string WriteFailureCause(int err) {
 
 void SetWriteFaultHook(TWriteFaultHook hook) { FaultHook() = std::move(hook); }
 
+namespace {
+TFileEventObserver& EventObserver() {
+  static TFileEventObserver observer;
+  return observer;
+}
+}  // namespace
+
+void SetFileEventObserver(TFileEventObserver observer) { EventObserver() = std::move(observer); }
+
+void NoteFileEvent(const TFileEvent& event) {
+  if (EventObserver()) EventObserver()(event);
+}
+
 void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const std::string& fileName) {
   auto* p = static_cast<const char*>(buffer);
   int err = 0;
@@ -64,6 +77,7 @@ void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const s
   }
   if (err != 0)
     throw EStreamError("Stream write error: " + WriteFailureCause(err) + " (\"" + fileName + "\")");
+  if (EventObserver()) NoteFileEvent({TFileEvent::Write, fileName, pos, buffer, count});
 }
 
 int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t pos) {
@@ -140,6 +154,7 @@ void TKelpDBFileStream::SetSize(int64_t newSize) {
   size_ = -1;
   if (::ftruncate(fd_, std::max<int64_t>(0, newSize)) != 0)
     throw EStreamError("Stream write error: " + WriteFailureCause(errno) + " (\"" + fileName_ + "\")");
+  if (EventObserver()) NoteFileEvent({TFileEvent::Resize, fileName_, std::max<int64_t>(0, newSize)});
 }
 
 int64_t TKelpDBFileStream::Size() {
@@ -152,6 +167,7 @@ int64_t TKelpDBFileStream::Size() {
 
 void TKelpDBFileStream::Flush() {
   if (::fsync(fd_) != 0) DatabaseError("Cannot flush file \"" + fileName_ + "\". " + std::strerror(errno));
+  if (EventObserver()) NoteFileEvent({TFileEvent::Flush, fileName_});
   flushed_ = true;
 }
 

@@ -30,6 +30,21 @@ struct TWriteFault {
 using TWriteFaultHook = std::function<TWriteFault(const std::string& fileName, int64_t pos, int64_t count)>;
 void SetWriteFaultHook(TWriteFaultHook hook);
 
+// For tests that rebuild what a power cut could leave on disk: told of every
+// write WriteFileAt made (once its bytes landed), every flush to disk and
+// every size set of the engine's files.
+struct TFileEvent {
+  enum TKind { Write, Flush, Resize };
+  TKind Kind = Write;
+  std::string FileName;
+  int64_t Pos = 0;  // Resize: the new size
+  const void* Bytes = nullptr;
+  int64_t Count = 0;
+};
+using TFileEventObserver = std::function<void(const TFileEvent& event)>;
+void SetFileEventObserver(TFileEventObserver observer);
+void NoteFileEvent(const TFileEvent& event);
+
 class TKelpDBFileStream : public TStream {
  public:
   // Raises the platform's file-open error ("Cannot open file ...") on failure.

@@ -68,7 +68,7 @@ bool TKelpRecordTabSteps::Take(const uint8_t* chunk) {
 
 TKelpIndexLinkSteps::TKelpIndexLinkSteps(int32_t firstChunk, int32_t recordCount, int64_t fileSize,
                                          TIntegerAry& chunkOffsets, std::vector<int32_t>& next)
-    : chunkOffsets_(chunkOffsets), next_(next), fileSize_(fileSize),
+    : chunkOffsets_(chunkOffsets), next_(next), fileSize_(fileSize), recordCount_(recordCount),
       chunkCount_((recordCount + kChunkItems - 1) / kChunkItems), offset_(firstChunk) {
   next_.reserve(std::size_t(chunkCount_ + 1) * kChunkItems);
 }
@@ -92,6 +92,11 @@ bool TKelpIndexLinkSteps::Take(const uint8_t* chunk) {
   next_.resize(at + kChunkItems);
   for (int32_t k = 0; k < kChunkItems; ++k)
     next_[at + std::size_t(k)] = int32_t(GetLE32(chunk + kChunkItemsRel + k * kIndexTabItemSize + kIndexTabNextRel));
+  // Past the count only items an append wrote (its record number first)
+  // lead on.
+  for (int32_t k = std::max<int32_t>(0, recordCount_ - int32_t(at)); k < kChunkItems; ++k)
+    if (int32_t(GetLE32(chunk + kChunkItemsRel + k * kIndexTabItemSize)) != int32_t(at) + k)
+      next_[at + std::size_t(k)] = kUnwrittenItem;
   offset_ = int32_t(GetLE32(chunk));
   ++c_;
   return true;

@@ -42,11 +42,14 @@ class TKelpRecordTabSteps {
 
 // The next links of an index tab, chunk by chunk in record-number order: the
 // chunks of the counted records, and the one after them when the last links
-// to one inside the file (an interrupted append may have started it).
+// to one inside the file (an interrupted append may have started it). An
+// item past the count that does not hold its own record number was never
+// written: its link reads as kUnwrittenItem.
 class TKelpIndexLinkSteps {
  public:
   TKelpIndexLinkSteps(int32_t firstChunk, int32_t recordCount, int64_t fileSize, TIntegerAry& chunkOffsets,
                       std::vector<int32_t>& next);
+  static constexpr int32_t kUnwrittenItem = -2;
   TKelpChunkRead Next();
   bool Take(const uint8_t* chunk);
 
@@ -54,6 +57,7 @@ class TKelpIndexLinkSteps {
   TIntegerAry& chunkOffsets_;
   std::vector<int32_t>& next_;
   const int64_t fileSize_;
+  const int32_t recordCount_;
   const int32_t chunkCount_;
   int32_t c_ = 0;
   int32_t offset_;

@@ -248,7 +248,10 @@ bool ValidTableHeader(const TKelpTableHeader& h, int64_t fileSize) {
       if (n < 0 || n >= fieldCount) return false;
     if (h.RecordCount > 0 && x.TabOffset != 0) {
       if (!ChunkInFile(x.TabOffset, kIndexTabChunkSize, fileSize)) return false;
-      if (x.Head < 0 || x.Head >= h.RecordCount) return false;
+      // A head at or past the count names a record an append cut short
+      // left uncounted (its item links on to the old head): the chain walk
+      // passes over it and the next write puts the head back.
+      if (x.Head < 0) return false;
     }
   }
   return true;

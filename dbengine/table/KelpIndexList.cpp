@@ -8,6 +8,10 @@ namespace quillo {
 
 namespace {
 constexpr int32_t kFillBlock = 256;  // blocks built in one go are half full
+// A block that is full grows by this many items, not to twice its size:
+// writes insert into every block of every index of a table, and doubling
+// each would nearly double the memory of the lists for a few more items.
+constexpr std::size_t kGrowItems = 32;
 }
 
 TKelpListItem TKelpIndexList::operator[](int32_t pos) const {
@@ -130,6 +134,7 @@ void TKelpIndexList::Insert(int32_t pos, const TKelpListItem& item) {
   int32_t id = order_[std::size_t(ord)];
   Block& items = WritableBlock(id);
   const std::size_t slot = std::size_t(pos - starts_[std::size_t(ord)]);
+  if (items.size() == items.capacity()) items.reserve(items.size() + kGrowItems);
   items.insert(items.begin() + std::ptrdiff_t(slot), item);
   MapRecord(item.RecordNo, id, slot);
   ++count_;

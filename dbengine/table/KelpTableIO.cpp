@@ -155,7 +155,12 @@ void TKelpTableIO::Unload() {
 }
 
 void TKelpTableIO::CheckLoaded() const {
-  if (!loaded_) DatabaseError("Table '" + tableName_ + "' is not open");
+  if (loaded_) return;
+  if (openCount_ == 0) DatabaseError("Table '" + tableName_ + "' is not open");
+  // A load that failed (a write it needed could not be made, the disk was
+  // full) leaves an open table unloaded: it loads again now, and says why
+  // when it still cannot.
+  const_cast<TKelpTableIO*>(this)->Load();
 }
 
 void TKelpTableIO::MarkStale() {
@@ -261,6 +266,7 @@ bool TKelpTableIO::ChainStored(int indexNo) const {
 // live records, which a sound chain links each once.
 void TKelpTableIO::PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live) {
   FinishShownTail();  // none after a load; kept sound whatever the caller
+  CheckHeadInTab(indexNo, next);
   shownTail_ = std::make_shared<TKelpChainTail>(header_.Indexes[std::size_t(indexNo)].Head, header_.RecordCount,
                                                 std::move(next), recordTab_);
   shownTailIndex_ = indexNo;
@@ -268,7 +274,19 @@ void TKelpTableIO::PromiseChain(int indexNo, std::vector<int32_t> next, int32_t 
   lists_[std::size_t(indexNo) + 1].Promise(shownTail_, live);
 }
 
+// A head past the count is one an append cut short left, at an item it
+// wrote (the walk passes over it); one outside the tab's links, or at an
+// item never written, leads nowhere: the file is damaged.
+void TKelpTableIO::CheckHeadInTab(int indexNo, const std::vector<int32_t>& next) const {
+  const int32_t head = header_.Indexes[std::size_t(indexNo)].Head;
+  if (header_.RecordCount == 0) return;
+  if (head < 0 || std::size_t(head) >= next.size() ||
+      (head >= header_.RecordCount && next[std::size_t(head)] == TKelpIndexLinkSteps::kUnwrittenItem))
+    InvalidFile(io_);
+}
+
 void TKelpTableIO::TakeChain(int indexNo, std::vector<int32_t> next) {
+  CheckHeadInTab(indexNo, next);
   const auto& x = header_.Indexes[std::size_t(indexNo)];
   const int32_t count = header_.RecordCount;
   TKelpIndexList& list = lists_[std::size_t(indexNo) + 1];
@@ -480,14 +498,35 @@ int32_t TKelpTableIO::SyncAndLocate(int32_t physPos, bool allChains) {
 void TKelpTableIO::RepairDanglingLinks() {
   TKelpTableHeader h = header_;
   {
-    ScopeFailure stale([&] { MarkStale(); });
-    for (const auto& d : dangling_) {
-      if (d.Pred >= 0)
-        WriteNext(d.IndexNo, indexTabChunks_[std::size_t(d.IndexNo)], d.Pred, d.NewNext);
-      else
+    ScopeFailure stale([&] {
+      MarkStale();
+      try {
+        io_.RecoverUnderLock();
+      } catch (const EDatabaseError&) {
+      }
+    });
+    // Journaled like any write: a repair cut short inside a link word must
+    // not leave a worse link than the one it mends.
+    std::vector<TFileRegion> regions;
+    std::vector<std::array<uint8_t, 4>> stored(dangling_.size());
+    for (std::size_t k = 0; k < dangling_.size(); ++k) {
+      const auto& d = dangling_[k];
+      if (d.Pred < 0) {
         h.Indexes[std::size_t(d.IndexNo)].Head = d.NewNext < 0 ? 0 : d.NewNext;
+        continue;
+      }
+      const TIntegerAry& chunks = indexTabChunks_[std::size_t(d.IndexNo)];
+      PutLE32(stored[k].data(), uint32_t(ReadNext(d.IndexNo, chunks, d.Pred)));
+      regions.push_back({IndexTabItemPos(chunks, d.Pred) + kIndexTabNextRel, 4, stored[k].data()});
     }
+    regions.push_back({int64_t(HeaderOffset()), kTableHeaderSize, headerRaw_.data()});
+    const bool durable = io_.DurableWrites();
+    io_.BeginJournal(regions, durable, HeaderIdentity());
+    for (const auto& d : dangling_)
+      if (d.Pred >= 0) WriteNext(d.IndexNo, indexTabChunks_[std::size_t(d.IndexNo)], d.Pred, d.NewNext);
     WriteHeader(h);
+    if (durable) io_.Flush();
+    io_.EndJournal();
   }
   header_ = std::move(h);
   dangling_.clear();

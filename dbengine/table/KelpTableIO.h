@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dbengine/coding/EncryptBase.h"
+#include "dbengine/file/KelpDBCompanion.h"
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpIndexList.h"
@@ -194,6 +195,11 @@ class TKelpTableIO {
   void TakeChain(int indexNo, std::vector<int32_t> next);
   void PromiseChain(int indexNo, std::vector<int32_t> next, int32_t live);
   void NoteDangling(int indexNo, const kelptableio::TChainDangling& d);
+  void CheckHeadInTab(int indexNo, const std::vector<int32_t>& next) const;
+  // The table's header as stored, with its bytes (headerRaw_).
+  TFileRegion HeaderIdentity() const {
+    return {int64_t(HeaderOffset()), int64_t(headerRaw_.size()), headerRaw_.data()};
+  }
   // The shown list's walk, run to its end before the record tab or the links
   // change; dropped unfinished with the lists when no copy shares it.
   void FinishShownTail();
@@ -283,8 +289,9 @@ class TKelpTableIO {
                         int mode, int indexNo);
 
   // Reading (KelpTableIOBatch.cpp). Under the lock: the images of the
-  // items, neighbours in the file with one read.
-  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads);
+  // items, neighbours in the file (at most maxGap bytes apart, in ascending
+  // order) with one read.
+  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096);
   // Reads the records around pos of the list into the read-ahead; answers
   // the image of the one at pos.
   const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos);

@@ -11,13 +11,19 @@
 namespace quillo {
 
 namespace {
-constexpr int32_t kChunkRecords = 256;
-constexpr int64_t kMaxGap = 4096;         // bytes skipped between two records of one read
+// A pass reads its records in chunks, each in file order: a filter's
+// candidates (an index range) lie scattered over the file, and only many of
+// them at once have neighbours close enough to share a read. A read costs
+// about as much as copying a few kB more, so a pass skips larger gaps than
+// the read-ahead of a screen does.
+constexpr int32_t kChunkRecords = 4096;
+constexpr int64_t kPassMaxGap = 4 * 1024;
 constexpr int64_t kMaxSpan = 1024 * 1024;  // bytes of one read
 constexpr int64_t kFollowingBytes = 8 * 1024;  // read after each record of a short list
 }  // namespace
 
-void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads) {
+void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads,
+                                    int64_t maxGap) {
   const auto size = std::size_t(recordSize_);
   const auto n = int32_t(items.size());
   reads.Image.assign(items.size(), nullptr);
@@ -34,7 +40,7 @@ void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKe
     int64_t last = first;
     while (i + run < n) {
       const int64_t next = items[std::size_t(i + run)].RecordOffset;
-      if (next <= last || next - (last + recordSize_) > kMaxGap || next + recordSize_ - first > kMaxSpan ||
+      if (next <= last || next - (last + recordSize_) > maxGap || next + recordSize_ - first > kMaxSpan ||
           next + recordSize_ > fileSize)
         break;
       last = next;
@@ -65,19 +71,32 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
   CheckLoaded();
   from = std::max(from, 0);
   const int32_t end = from + std::clamp(count, 0, std::max(list.Count() - from, 0));
-  std::vector<TKelpListItem> items;
-  TKelpImageReads reads;  // reused from chunk to chunk
+  std::vector<TKelpListItem> shown, items;  // the chunk in list order, in file order
+  std::vector<int32_t> order;                // list order's index of each item in file order
+  std::vector<const uint8_t*> images;        // by list order
+  TKelpImageReads reads;                     // reused from chunk to chunk
   std::vector<uint8_t> plain;
   for (int32_t start = from; start < end; start += kChunkRecords) {
     const int32_t n = std::min(kChunkRecords, end - start);
+    shown.resize(std::size_t(n));
+    order.resize(std::size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+      shown[std::size_t(i)] = list[start + i];
+      order[std::size_t(i)] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return shown[std::size_t(a)].RecordOffset < shown[std::size_t(b)].RecordOffset;
+    });
     items.resize(std::size_t(n));
-    for (int32_t i = 0; i < n; ++i) items[std::size_t(i)] = list[start + i];
+    for (int32_t k = 0; k < n; ++k) items[std::size_t(k)] = shown[std::size_t(order[std::size_t(k)])];
     {
       TKelpDBFileLock lock(io_);
-      ReadImagesLocked(items, reads);
+      ReadImagesLocked(items, reads, kPassMaxGap);
     }
+    images.resize(std::size_t(n));
+    for (int32_t k = 0; k < n; ++k) images[std::size_t(order[std::size_t(k)])] = reads.Image[std::size_t(k)];
     for (int32_t i = 0; i < n; ++i) {
-      DecodeRecordInto(buffers, reads.Image[std::size_t(i)], items[std::size_t(i)].RecordOffset, plain);
+      DecodeRecordInto(buffers, images[std::size_t(i)], shown[std::size_t(i)].RecordOffset, plain);
       visit(start + i);
     }
   }

@@ -3,6 +3,7 @@
 #include "dbengine/table/KelpTableIO.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "dbengine/coding/Hash_CheckSum.h"
@@ -145,6 +146,7 @@ void TKelpTableIO::WriteBlobVerified(int fieldNo, int32_t offset, const std::str
 
 void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEvents* events) {
   CheckLoaded();
+  flush = flush || io_.DurableWrites();
   TKelpDBFileLock lock(io_);
   SyncWithFile();
   const std::size_t indexCount = indexDefs_.size();
@@ -198,21 +200,78 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
 
   TIntegerAry recordChunks = recordTabChunks_;
   std::vector<TIntegerAry> chainChunks = indexTabChunks_;
+  if (newChunks) {
+    recordChunks.push_back(plan.RecordTabChunk);
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      if (n == 0) chainChunks[i].clear();
+      chainChunks[i].push_back(plan.IndexTabChunks[i]);
+    }
+  }
+  // Every word the append overwrites, planned before the first write: the
+  // new record's place in each chain (its next link and the predecessor
+  // that is to link to it), the heads and the header.
   TKelpTableHeader h = header_;
+  std::vector<int32_t> preds(indexCount, -1), nexts(indexCount, -1);
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    if (n == 0) {
+      h.Indexes[i].TabOffset = plan.IndexTabChunks[i];
+    } else if (positions[i] == 0) {
+      nexts[i] = h.Indexes[i].Head;
+      h.Indexes[i].Head = n;
+    } else {
+      preds[i] = lists_[i + 1][positions[i] - 1].RecordNo;
+      nexts[i] = ReadNext(int(i), chainChunks[i], preds[i]);
+    }
+  }
+  if (newChunks && n == 0) h.FirstChunk = plan.RecordTabChunk;
+  h.RecordCount = n + 1;
+  h.LastAutoInc = lastAutoInc;
   {
-    ScopeFailure stale([&] { MarkStale(); });
+    // A failed append is undone at once when it can be, else by the next
+    // writer or opener.
+    ScopeFailure stale([&] {
+      MarkStale();
+      try {
+        io_.RecoverUnderLock();
+      } catch (const EDatabaseError&) {
+      }
+    });
+    // The journal holds the old bytes of every word written inside the file
+    // as it was (what lies past its end needs none): a kill or a failed or
+    // short write anywhere below leaves the table as it was before, once
+    // the next writer or opener plays it back.
+    std::vector<TFileRegion> regions;
+    std::vector<std::array<uint8_t, 4>> storedLinks(indexCount);
+    if (newChunks && n > 0) {
+      regions.push_back({recordTabChunks_.back(), 4});
+      for (std::size_t i = 0; i < indexCount; ++i)
+        if (!indexTabChunks_[i].empty()) regions.push_back({indexTabChunks_[i].back(), 4});
+    }
+    if (!newChunks) {
+      regions.push_back({RecordTabItemPos(recordChunks, n), kRecordTabItemSize});
+      for (std::size_t i = 0; i < indexCount; ++i)
+        regions.push_back({IndexTabItemPos(chainChunks[i], n), kIndexTabItemSize});
+    }
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      if (preds[i] < 0) continue;
+      PutLE32(storedLinks[i].data(), uint32_t(nexts[i]));
+      regions.push_back({IndexTabItemPos(chainChunks[i], preds[i]) + kIndexTabNextRel, 4, storedLinks[i].data()});
+    }
+    const HeaderWords words = ChangedHeaderWords(headerRaw_, h);
+    if (words.First < words.Last)
+      regions.push_back({int64_t(HeaderOffset()) + int64_t(words.First), int64_t(words.Last - words.First),
+                         headerRaw_.data() + words.First});
+    io_.BeginJournal(regions, flush, HeaderIdentity());
+
     if (newChunks) {
       std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
       PutLE32(chunk.data() + kChunkItemsRel, uint32_t(recordOffset));
       io_.WriteBuffer(chunk.data(), plan.RecordTabChunk, chunk.size());
-      if (n == 0) {
-        h.FirstChunk = plan.RecordTabChunk;
-      } else {
+      if (n > 0) {
         uint8_t word[4];
         PutLE32(word, uint32_t(plan.RecordTabChunk));
-        io_.WriteBuffer(word, recordChunks.back(), 4);
+        io_.WriteBuffer(word, recordTabChunks_.back(), 4);
       }
-      recordChunks.push_back(plan.RecordTabChunk);
     } else {
       uint8_t item[kRecordTabItemSize] = {};
       PutLE32(item, uint32_t(recordOffset));
@@ -238,41 +297,27 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
       std::vector<uint8_t> chunk(kIndexTabChunkSize, 0);
       const int32_t chunkAt = plan.IndexTabChunks[i];
       io_.WriteBuffer(chunk.data(), chunkAt, chunk.size());
-      if (n == 0) {
-        chainChunks[i].clear();
-        h.Indexes[i].TabOffset = chunkAt;
-      } else if (!chainChunks[i].empty()) {
+      if (n > 0 && !indexTabChunks_[i].empty()) {
         uint8_t word[4];
         PutLE32(word, uint32_t(chunkAt));
-        io_.WriteBuffer(word, chainChunks[i].back(), 4);
+        io_.WriteBuffer(word, indexTabChunks_[i].back(), 4);
       }
-      chainChunks[i].push_back(chunkAt);
     }
-    // Each chain: the new record's item first, then the link to it (a head
-    // goes with the header at the end).
+    // Each chain: the new record's item first, then the link to it.
     for (std::size_t i = 0; i < indexCount; ++i) {
-      int32_t next = -1, pred = -1;
-      if (n == 0) {
-        next = -1;
-      } else if (positions[i] == 0) {
-        next = h.Indexes[i].Head;
-        h.Indexes[i].Head = n;
-      } else {
-        pred = lists_[i + 1][positions[i] - 1].RecordNo;
-        next = ReadNext(int(i), chainChunks[i], pred);
-      }
       uint8_t item[kIndexTabItemSize];
       PutLE32(item, uint32_t(n));
-      PutLE32(item + kIndexTabNextRel, uint32_t(next));
+      PutLE32(item + kIndexTabNextRel, uint32_t(nexts[i]));
       io_.WriteBuffer(item, IndexTabItemPos(chainChunks[i], n), sizeof item);
-      RememberNext(int(i), n, next);
-      if (pred >= 0) WriteNext(int(i), chainChunks[i], pred, n);
+      RememberNext(int(i), n, nexts[i]);
+      if (preds[i] >= 0) WriteNext(int(i), chainChunks[i], preds[i], n);
     }
     // Last: the heads, tab offsets and AutoInc, then the record count that
     // makes the new record part of the table.
-    h.RecordCount = n + 1;
-    h.LastAutoInc = lastAutoInc;
     WriteHeaderCountLast(h);
+    // On disk before the journal goes, when the caller wants it durable.
+    if (flush) io_.Flush();
+    io_.EndJournal();
   }
 
   header_ = std::move(h);
@@ -292,7 +337,6 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     auto& b = buffers.Items(autoIncFieldNo_);
     if (b.Active && b.Buffer && b.FieldSize >= 4) PutLE32(static_cast<uint8_t*>(b.Buffer), uint32_t(autoValue));
   }
-  if (flush) io_.Flush();
 }
 
 // ---- modify ----
@@ -314,6 +358,7 @@ int32_t TKelpTableIO::KeptImageUnderLock(int32_t physPos, std::vector<uint8_t>& 
 
 void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool flush, TKelpTableEvents* events) {
   CheckLoaded();
+  flush = flush || io_.DurableWrites();
   TKelpDBFileLock lock(io_);
   std::vector<uint8_t> raw;
   const int32_t keptAt = KeptImageUnderLock(physPos, raw);
@@ -505,7 +550,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     if (words.First < words.Last)
       regions.push_back({int64_t(HeaderOffset()) + int64_t(words.First), int64_t(words.Last - words.First),
                          headerRaw_.data() + words.First});
-    io_.BeginJournal(regions, flush);
+    io_.BeginJournal(regions, flush, HeaderIdentity());
 
     for (std::size_t f = 0; f < fieldCount; ++f)
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
@@ -537,11 +582,13 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
 void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   CheckLoaded();
+  flush = flush || io_.DurableWrites();
   TKelpDBFileLock lock(io_);
   physPos = SyncAndLocate(physPos, false);
   const TKelpListItem item = lists_[0][physPos];
   {
     ScopeFailure stale([&] { MarkStale(); });
+    if (flush) io_.FlushJournalFile();
     io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
   }
   WriteDone();
@@ -565,9 +612,19 @@ void TKelpTableIO::EmptyTable() {
   h.LastAutoInc = 0;
   for (auto& x : h.Indexes) x.TabOffset = 0, x.Head = 0;
   {
-    ScopeFailure stale([&] { MarkStale(); });
+    ScopeFailure stale([&] {
+      MarkStale();
+      try {
+        io_.RecoverUnderLock();
+      } catch (const EDatabaseError&) {
+      }
+    });
+    // The header's words go in one write, which a kill can still cut short:
+    // the journal keeps the table whole until the write is complete.
+    io_.BeginJournal({HeaderIdentity()}, true, HeaderIdentity());
     WriteHeader(h);
     io_.Flush();
+    io_.EndJournal();
   }
   header_ = std::move(h);
   WriteDone();

@@ -82,7 +82,7 @@ bool TKelpChainWalk::Walk(int64_t wanted, Sink&& sink) {
         ended_ = true;
         return false;
       }
-      if (after >= count_) after = -1;
+      if (after >= count_ || after < 0) after = -1;  // past the end, or into an item never written
       if (!dangling_.Dangling) dangling_ = {true, lastCounted_, after};
       r_ = after;
       continue;

@@ -52,6 +52,9 @@ const std::vector<Case>& Cases() {
       // The key moves to the front; the memo grows out of its area.
       {"modify moving", [](SafetyTable& t) { t.Modify(4, "a00", 400); }, {"k03", "a00"}, false},
       {"append", [](SafetyTable& t) { t.Append("k05", 300); }, {"k03"}, true},
+      // The new record becomes the head of index K (as every new order does
+      // in a descending index): the head and the count are separate words.
+      {"append at the head", [](SafetyTable& t) { t.Append("a05", 300); }, {"k03"}, true},
       {"delete", [](SafetyTable& t) { t.Delete(4); }, {"k03", ""}, false},
   };
   return cases;
