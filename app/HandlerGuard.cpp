@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ProgramEntry.h"
+#include "app/ApplicationTitle.h"
 #include "platform/DatabaseError.h"
 #include "platform/PromptPort.h"
 

@@ -4,8 +4,6 @@
 
 namespace quillo {
 
-inline constexpr const char* kApplicationTitle = "沃岚快递单打印系统";
-
 int ProgramEntry(int argc, char** argv);
 
 }  // namespace quillo

@@ -54,7 +54,7 @@ TReportObject Code(TBarcodeKind kind, double x, double y, double w, double h, st
   return o;
 }
 
-// The label: 12 texts (five framed), a Code 128 and a QR code.
+// The label: 12 texts (five framed, two shrinking to fit), a Code 128 and a QR code.
 TReportTemplate Label() {
   TReportTemplate t;
   t.page = {100, 180, false, 0, 0, 0, 0, -1};
@@ -72,6 +72,8 @@ TReportTemplate Label() {
   o.push_back(Text(4, 145, 92, 5, "订单编号：[订单编号]", 8, false));
   o.push_back(Text(4, 151, 92, 5, "重量：[重量]", 8, true));
   o.push_back(Text(4, 157, 92, 5, "备注：[订单备注]", 8, false));
+  // The address and goods shrink to fit, as on the delivered e-waybill.
+  o[4].shrinkToFit = o[9].shrinkToFit = true;
   return t;
 }
 

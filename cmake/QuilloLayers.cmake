@@ -15,7 +15,9 @@
 #   2. Its CMakeLists.txt holds one call:
 #        quillo_library(report LINKS platform PACKAGES ZLIB::ZLIB)
 #      The library is every .cpp directly in the folder (with RECURSIVE: at
-#      any depth, sub-folders included, less the files named after EXCLUDE).
+#      any depth, sub-folders included, less the files named after EXCLUDE
+#      and less any sub-folder with a CMakeLists.txt of its own, which is a
+#      library of its own).
 #      It exposes those folders' .h files; headers in an internal/ folder are
 #      seen by the library itself only. LINKS names the project libraries it
 #      may use (lower layers only; they pass on to whoever links it),
@@ -48,6 +50,7 @@ function(_quillo_publish_headers folder root internalRoot recursive)
   if(recursive)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${QUILLO_ROOT}/${folder}"
          "${QUILLO_ROOT}/${folder}/*.h" "${QUILLO_ROOT}/${folder}/*.inc")
+    _quillo_drop_sub_libraries("${QUILLO_ROOT}/${folder}" "" headers)
   else()
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${QUILLO_ROOT}/${folder}"
          "${QUILLO_ROOT}/${folder}/*.h" "${QUILLO_ROOT}/${folder}/*.inc"
@@ -65,6 +68,28 @@ function(_quillo_publish_headers folder root internalRoot recursive)
   endforeach()
 endfunction()
 
+# Drops from the list named by var the files (given relative to dir, with
+# prefix before them) that lie in a sub-folder of dir holding a CMakeLists.txt
+# of its own: that sub-folder is a library of its own (app/forms/ in app/).
+function(_quillo_drop_sub_libraries dir prefix var)
+  file(GLOB_RECURSE lists RELATIVE "${dir}" "${dir}/*/CMakeLists.txt")
+  set(kept)
+  foreach(file IN LISTS ${var})
+    set(inside FALSE)
+    foreach(list IN LISTS lists)
+      get_filename_component(sub "${list}" DIRECTORY)
+      string(FIND "${file}" "${prefix}${sub}/" at)
+      if(at EQUAL 0)
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      list(APPEND kept "${file}")
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 function(_quillo_folder out)
   file(RELATIVE_PATH folder "${QUILLO_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
   set(${out} "${folder}" PARENT_SCOPE)
@@ -80,6 +105,7 @@ function(quillo_library name)
   _quillo_publish_headers("${folder}" "${root}" "${internalRoot}" "${ARG_RECURSIVE}")
   if(ARG_RECURSIVE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    _quillo_drop_sub_libraries("${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/" sources)
   else()
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()

@@ -65,7 +65,7 @@ class TDBGridState : public TControlState {
   // end when the grid has none. The grid then shows one footer row.
   void AddFooter(std::string fieldName, TFooterValueType type, std::string text = {});
   bool LiveFooters() const { return liveFooters_; }
-  // Switching on takes the footers again (the Parts switch off and on to recompute).
+  // Switching on takes the footers again (callers switch off and on to recompute).
   void SetLiveFooters(bool value);
   // Takes the sums and counts again; the dataset's current record stays.
   void RecalcFooters();

@@ -49,8 +49,13 @@ void TDataSet::SetActive(bool value) {
     }
     // A dataset may narrow its records in its open handler (a table's range
     // and filter): the current record is read again, and the controls hear
-    // of the records as they are now.
-    if (state_ == dsBrowse) Resync(0);
+    // of the records as they are now. Unless the handler moved away, that is
+    // still the first record, and a fresh open stands at Bof.
+    if (state_ == dsBrowse) {
+      const bool atFirst = bof_;
+      Resync(0);
+      if (atFirst) bof_ = true;
+    }
     if (!IsEmpty()) DoAfterScroll();
   } else {
     if (!(ComponentState() & csDestroying)) DoBeforeClose();

@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace quillo {
@@ -81,6 +82,9 @@ TBarcodeGeometry MakeBarcode(TBarcodeKind kind, const std::string& data, double 
     if (r->colour > 0 && r->colour != 7) continue;  // only foreground (black) rectangles are bars
     g.bars.push_back({r->x * sx, r->y * sy, r->width * sx, r->height * sy});
   }
+  g.module = kUnitsPerModule * sx;
+  g.columns = std::max(1, int(std::lround(vw / kUnitsPerModule)));
+  g.rows = matrix ? std::max(1, int(std::lround(vh / kUnitsPerModule))) : 0;
   if (withText) {
     g.text = text;
     g.textTop = barArea;

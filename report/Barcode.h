@@ -21,6 +21,12 @@ struct TBarcodeGeometry {
   double textTop = 0;        // where the text line starts, mm from the box top
   bool placeholder = false;  // draw a crossed box instead
   std::string warning;       // why there is a placeholder
+  // The module grid, so a drawing that knows its device's dots can put every
+  // module on whole dots: the module's size (mm), the symbol's modules
+  // across and, for 2D codes, down (0 for linear codes). 0: no grid.
+  double module = 0;
+  int columns = 0;
+  int rows = 0;
   bool operator==(const TBarcodeGeometry&) const = default;
 };
 

@@ -210,7 +210,9 @@ TObjectRef TDesignerModel::AddObject(TObjectKind kind, double x, double y, doubl
   TReportObject object;
   object.kind = kind;
   object.name = UniqueName(ObjectNamePrefix(kind));
-  if (w <= 0 || h <= 0) {
+  // A size dragged out on the page; a line may run any way but not be a point.
+  const bool sized = kind == TObjectKind::Line ? (w != 0 || h != 0) : (w > 0 && h > 0);
+  if (!sized) {
     switch (kind) {
       case TObjectKind::Text: w = 30, h = 6; break;
       case TObjectKind::Line: w = 30, h = 0; break;

@@ -93,6 +93,7 @@ class TDesignerModel {
   // (a mouse drag) make one step, taken only when something changed.
   void BeginEdit();
   void EndEdit();
+  // At (x, y) with the size w x h, or the kind's default size when none is given.
   TObjectRef AddObject(TObjectKind kind, double x, double y, double w = 0, double h = 0);
   void MoveSelection(double dx, double dy);
   // Moves one edge or corner of ref by (dx, dy); sizes stay at least 0.5 mm

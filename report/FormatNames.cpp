@@ -67,7 +67,7 @@ TReportFont ReadFont(TJsonFields& outer, const char* key) {
   TJsonFields f(outer.Object(key), outer.Where() + ", " + key);
   TReportFont font;
   font.name = f.Text("name");
-  font.size = f.Number("size", 0.5, kMaxFontSize);
+  font.size = f.Number("size", kMinFontSize, kMaxFontSize);
   font.bold = f.Bool("bold");
   font.italic = f.Bool("italic");
   font.underline = f.Bool("underline");

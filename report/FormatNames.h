@@ -5,7 +5,14 @@
 
 #include "report/JsonFields.h"
 #include "report/ReportTemplate.h"
-#include "report/TemplateFormat.h"
+
+namespace quillo {
+
+// Names of the kinds as the formats write them.
+const char* BandKindName(TBandKind kind);
+const char* ObjectKindName(TObjectKind kind);
+
+}  // namespace quillo
 
 namespace quillo::format {
 

@@ -1,6 +1,9 @@
 #include "report/ObjectItems.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "report/ExpressionFunctions.h"
 
 namespace quillo {
 namespace {
@@ -13,26 +16,90 @@ double WidestLine(TTextMeasurer& m, const TReportFont& font, const std::vector<s
   return widest;
 }
 
-void MakeText(const TCompiledObject& c, TItemContext& ctx, TPreparedItem& item) {
-  const TReportObject& o = *c.source;
-  const std::string text = EvaluateText(c.text, ctx.expressions);
+constexpr double kFitSlack = 1e-6;  // mm: rounding of the measurer
+
+// Lines that fit below each other in length mm (at least one).
+size_t LinesInLength(double length, double lineHeight) {
+  if (lineHeight <= 0) return kMaxTextLines;
+  const double n = std::floor((length + kFitSlack) / lineHeight);
+  return n < 1 ? 1 : n >= double(kMaxTextLines) ? kMaxTextLines : size_t(n);
+}
+
+// The longest prefix of line (whole characters) no wider than width; at
+// least one character. Grows the prefix by doubling, then halves the step,
+// so a long line costs a few measurements of the part that fits.
+std::string FitLine(TTextMeasurer& m, const TReportFont& font, const std::string& line, double width) {
+  auto prefix = [&](size_t chars) { return line.substr(0, CharOffset(line, chars)); };
+  auto fits = [&](size_t chars) { return m.TextWidth(font, prefix(chars)) <= width + kFitSlack; };
+  size_t good = 1, step = 1;
+  while (CharOffset(line, good + step) > CharOffset(line, good) && fits(good + step)) {
+    good += step;
+    step *= 2;
+  }
+  for (step /= 2; step > 0; step /= 2)
+    if (CharOffset(line, good + step) > CharOffset(line, good) && fits(good + step)) good += step;
+  return prefix(good);
+}
+
+}  // namespace
+
+TFittedText FitText(TTextMeasurer& m, const TReportObject& o, const std::string& text) {
   // Lines run along the box's width, or its height when the text is turned.
   const double lineLength = Sideways(o.rotation) ? o.h : o.w;
   const double stackLength = Sideways(o.rotation) ? o.w : o.h;
-  item.font = o.font;
-  item.lines = BreakLines(ctx.measurer, item.font, text, lineLength, o.wrap);
-  item.lineHeight = ctx.measurer.LineHeight(item.font);
-  if (o.shrinkToFit) {
-    auto overflows = [&] {
-      return item.lines.size() * item.lineHeight > stackLength + 1e-9 ||
-             WidestLine(ctx.measurer, item.font, item.lines) > lineLength + 1e-9;
-    };
-    while (item.font.size > kMinShrinkSize && overflows()) {
-      item.font.size = std::max(kMinShrinkSize, item.font.size - 0.5);
-      item.lines = BreakLines(ctx.measurer, item.font, text, lineLength, o.wrap);
-      item.lineHeight = ctx.measurer.LineHeight(item.font);
+  const bool clip = !(o.stretch && !Sideways(o.rotation));
+  TFittedText fit;
+  auto layOut = [&](double size) {
+    fit.font = o.font;
+    fit.font.size = size;
+    fit.lineHeight = m.LineHeight(fit.font);
+    // One line more than the box holds is enough to know it overflows.
+    const size_t room = clip ? std::min(kMaxTextLines, LinesInLength(stackLength, fit.lineHeight) + 1) : kMaxTextLines;
+    fit.lines = BreakLines(m, fit.font, text, lineLength, o.wrap, room);
+  };
+  auto fits = [&] {
+    return double(fit.lines.size()) * fit.lineHeight <= stackLength + kFitSlack &&
+           WidestLine(m, fit.font, fit.lines) <= lineLength + kFitSlack;
+  };
+  layOut(o.font.size);
+  if (o.shrinkToFit && !fits()) {
+    // The largest size in half points down from the font's own that fits,
+    // found by halving; the smallest size allowed when none does.
+    const double smallest = std::min(o.font.size, std::max(kMinFontSize, o.shrinkMinSize));
+    const int steps = int(std::ceil((o.font.size - smallest) / 0.5 - 1e-9));
+    auto sizeAt = [&](int k) { return std::max(smallest, o.font.size - 0.5 * k); };
+    int lo = 1, hi = steps, found = -1;
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      layOut(sizeAt(mid));
+      if (fits()) {
+        found = mid;
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
     }
+    layOut(sizeAt(found > 0 ? found : std::max(steps, 0)));
   }
+  if (clip) {
+    const size_t room = LinesInLength(stackLength, fit.lineHeight);
+    if (fit.lines.size() > room) fit.lines.resize(room);
+  }
+  // A stretching text grows downwards only: its lines are cut at the edge too.
+  for (auto& line : fit.lines)
+    if (!line.empty() && m.TextWidth(fit.font, line) > lineLength + kFitSlack)
+      line = FitLine(m, fit.font, line, lineLength);
+  return fit;
+}
+
+namespace {
+
+void MakeText(const TCompiledObject& c, TItemContext& ctx, TPreparedItem& item) {
+  const TReportObject& o = *c.source;
+  TFittedText fit = FitText(ctx.measurer, o, EvaluateText(c.text, ctx.expressions));
+  item.font = fit.font;
+  item.lines = std::move(fit.lines);
+  item.lineHeight = fit.lineHeight;
   if (o.stretch && !Sideways(o.rotation)) item.h = std::max(o.h, item.lines.size() * item.lineHeight);
   item.align = o.align;
   item.valign = o.valign;

@@ -20,7 +20,19 @@ struct TItemContext {
 // False when the object's visible condition hides it.
 bool MakeItem(const TCompiledObject& object, TItemContext& context, TPreparedItem& item);
 
-// The smallest font size shrink-to-fit goes down to, in points.
-inline constexpr double kMinShrinkSize = 4;
+// A text object's content fitted to its box: the font size after
+// shrinking, the broken lines and their height. Without stretch, lines that
+// do not fit below each other are dropped; a line wider than the box (no
+// wrapping) loses the characters past its right edge; so nothing is printed
+// outside the box. The first line and its first character always stay (the
+// drawing clips them). At most kMaxTextLines lines are kept.
+struct TFittedText {
+  TReportFont font;
+  std::vector<std::string> lines;
+  double lineHeight = 0;
+};
+TFittedText FitText(TTextMeasurer& measurer, const TReportObject& object, const std::string& text);
+
+inline constexpr size_t kMaxTextLines = 10000;
 
 }  // namespace quillo

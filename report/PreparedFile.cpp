@@ -104,6 +104,11 @@ json ItemJson(const TPreparedItem& item) {
       j["text"] = item.barcode.text;
       j["textTop"] = item.barcode.textTop;
       j["placeholder"] = item.barcode.placeholder;
+      if (item.barcode.module > 0) {
+        j["module"] = item.barcode.module;
+        j["columns"] = item.barcode.columns;
+        j["rows"] = item.barcode.rows;
+      }
       j["lineHeight"] = item.lineHeight;
       j["font"] = FontJson(item.font);
       j["rotation"] = item.rotation;
@@ -165,6 +170,12 @@ TPreparedItem ReadItem(const json& value, const std::string& where, size_t pictu
       item.barcode.text = f.Text("text");
       item.barcode.textTop = f.Number("textTop", 0, kMaxMm);
       item.barcode.placeholder = f.Bool("placeholder");
+      // The module grid came later: files without it draw the bars as they lie.
+      item.barcode.module = f.Number("module", 0, kMaxMm, 0);
+      if (item.barcode.module > 0) {
+        item.barcode.columns = f.Integer("columns", 1, int(kMaxBars));
+        item.barcode.rows = f.Integer("rows", 0, int(kMaxBars));
+      }
       item.lineHeight = f.Number("lineHeight", 0, kMaxMm);
       item.font = ReadFont(f, "font");
       item.rotation = ReadRotation(f, "rotation");
@@ -259,7 +270,9 @@ TPreparedReport ReadPreparedReport(std::string_view bytes) {
     const std::string key = "pictures[" + std::to_string(i) + "]";
     if (!pictures[i].is_binary()) f.Fail(key, "bytes are expected");
     const auto& b = pictures[i].get_binary();
-    report.AddPicture(MakePicture(std::string(b.begin(), b.end()), "prepared report", key));
+    TPictureRef picture = MakePicture(std::string(b.begin(), b.end()), "prepared report", key);
+    CheckPicturePixels(*picture, "prepared report", key);
+    report.AddPicture(std::move(picture));
   }
   if (report.Pictures().size() != pictures.size()) f.Fail("pictures", "a picture is stored twice");
   const json& pages = f.Array("pages", kMaxPreparedPages);

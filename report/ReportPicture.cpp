@@ -98,4 +98,11 @@ TPictureRef MakePicture(std::string bytes, const std::string& where, const std::
   return std::make_shared<const TReportPicture>(std::move(picture));
 }
 
+void CheckPicturePixels(const TReportPicture& picture, const std::string& where, const std::string& key) {
+  if (int64_t(picture.width) * picture.height > kMaxPicturePixels)
+    throw EReportError(where, key, "picture of " + std::to_string(picture.width) + " x " +
+                                       std::to_string(picture.height) + " pixels is too large to print (at most " +
+                                       std::to_string(kMaxPicturePixels) + " pixels)");
+}
+
 }  // namespace quillo

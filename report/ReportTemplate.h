@@ -26,6 +26,10 @@ using TReportColor = uint32_t;
 inline constexpr TReportColor kBlack = 0x000000;
 inline constexpr TReportColor kWhite = 0xFFFFFF;
 
+// Shrink-to-fit stops at this font size unless the object sets its own.
+inline constexpr double kDefaultShrinkMinSize = 4;
+inline constexpr double kMinFontSize = 0.5;  // points
+
 struct TReportFont {
   std::string name = "宋体";
   double size = 10;  // points
@@ -62,6 +66,7 @@ struct TReportObject {
   bool wrap = true;                   // text
   bool stretch = false;               // text: grows with its lines; picture: fills the box
   bool shrinkToFit = false;           // text: smaller font until it fits
+  double shrinkMinSize = kDefaultShrinkMinSize;           // text: the smallest size shrinking goes down to (points)
   int rotation = 0;                   // text, barcode: 0, 90, 180 or 270 degrees anticlockwise
   TReportFrame frame;                 // text, picture, check box
 

@@ -1,6 +1,9 @@
 #include "report/TemplateFormat.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "report/Base64.h"
 #include "report/FormatNames.h"
@@ -38,6 +41,8 @@ ojson ObjectJson(const TReportObject& o) {
       j["wrap"] = o.wrap;
       j["stretch"] = o.stretch;
       j["shrinkToFit"] = o.shrinkToFit;
+      // Written only off its default, so older templates keep their bytes.
+      if (o.shrinkMinSize != kDefaultShrinkMinSize) j["shrinkMinSize"] = o.shrinkMinSize;
       j["rotation"] = o.rotation;
       j["frame"] = FrameJson(o.frame);
       break;
@@ -91,6 +96,7 @@ TReportObject ReadObject(const nlohmann::json& value, const std::string& place, 
       o.wrap = f.Bool("wrap");
       o.stretch = f.Bool("stretch");
       o.shrinkToFit = f.Bool("shrinkToFit");
+      o.shrinkMinSize = f.Number("shrinkMinSize", kMinFontSize, kMaxFontSize, kDefaultShrinkMinSize);
       o.rotation = ReadRotation(f, "rotation");
       o.frame = ReadFrame(f, "frame");
       break;
@@ -142,6 +148,38 @@ TReportPage ReadPage(TJsonFields& outer, size_t pictureCount) {
   return page;
 }
 
+// A picture too large to decode would vanish from the page: refused,
+// naming what shows it (the page's background, an object) or its place in
+// the list when nothing does.
+void CheckPicturesCanBeDrawn(const TReportTemplate& t) {
+  if (t.page.background >= 0) CheckPicturePixels(*t.pictures[size_t(t.page.background)], "page", "background");
+  auto checkObjects = [&](const std::vector<TReportObject>& objects, const std::string& place) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const TReportObject& o = objects[i];
+      if (o.kind == TObjectKind::Picture && o.picture >= 0)
+        CheckPicturePixels(*t.pictures[size_t(o.picture)],
+                           o.name.empty() ? place + " object " + std::to_string(i + 1) : o.name, "picture");
+    }
+  };
+  for (size_t b = 0; b < t.bands.size(); ++b)
+    checkObjects(t.bands[b].objects, t.bands[b].name.empty() ? "band " + std::to_string(b + 1) : t.bands[b].name);
+  checkObjects(t.objects, "page");
+  for (size_t i = 0; i < t.pictures.size(); ++i)
+    CheckPicturePixels(*t.pictures[i], "template", "pictures[" + std::to_string(i) + "]");
+}
+
+// Line and column (from 1) of a byte offset, for messages a person can follow.
+std::string PlaceOf(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
 nlohmann::json Parse(std::string_view bytes) {
   if (bytes.size() > kMaxTemplateBytes)
     throw EReportError("template of " + std::to_string(bytes.size()) + " bytes (at most 64 MiB)");
@@ -150,14 +188,41 @@ nlohmann::json Parse(std::string_view bytes) {
                                   bytes[start] == '\n'))
     ++start;
   if (start >= bytes.size() || bytes[start] != '{') throw EReportError(kNotAReportTemplate);
-  auto depthGuard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+  // The keys seen in each open object, with the key the object stands under:
+  // a key given twice is refused rather than the last one silently winning.
+  struct OpenObject {
+    std::set<std::string> keys;
+    std::string under;
+  };
+  std::vector<OpenObject> open;
+  std::string lastKey = "template";
+  auto check = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
     if (depth > kMaxNesting) throw EReportError("Damaged report template: nested too deeply");
+    if (event == Event::object_start) {
+      open.push_back({{}, open.empty() ? "template" : lastKey});
+    } else if (event == Event::object_end) {
+      if (!open.empty()) open.pop_back();
+    } else if (event == Event::key && !open.empty()) {
+      std::string key = parsed.get<std::string>();
+      if (!open.back().keys.insert(key).second)
+        throw EReportError("Damaged report template: the key \"" + key + "\" is given twice in one object (in " +
+                           open.back().under + ")");
+      lastKey = std::move(key);
+    }
     return true;
   };
+  const std::string_view text = bytes.substr(start);
   try {
-    return nlohmann::json::parse(bytes.substr(start), depthGuard);
-  } catch (const nlohmann::json::exception& e) {
-    throw EReportError(std::string("Damaged report template: ") + e.what());
+    return nlohmann::json::parse(text, check);
+  } catch (const nlohmann::json::parse_error& e) {
+    // The parser's own text is for programmers; say where and what in ours.
+    const size_t at = e.byte > 0 ? size_t(e.byte) - 1 : 0;
+    const std::string place = PlaceOf(bytes, start + at);
+    if (at >= text.size()) throw EReportError("Damaged report template: the text ends too early (" + place + ")");
+    throw EReportError("Damaged report template: not valid JSON at " + place);
+  } catch (const nlohmann::json::out_of_range&) {
+    throw EReportError("Damaged report template: a number too large to read");
   }
 }
 
@@ -254,6 +319,7 @@ TReportTemplate ReadTemplate(std::string_view bytes) {
   }
   ReadObjects(f, "objects", "page", t.pictures.size(), objectCount, t.objects);
   f.CheckNoOtherKeys();
+  CheckPicturesCanBeDrawn(t);
   return t;
 }
 

@@ -16,8 +16,4 @@ inline constexpr int kTemplateVersion = 1;
 std::string WriteTemplate(const TReportTemplate& tmpl);
 TReportTemplate ReadTemplate(std::string_view bytes);
 
-// Names of the kinds as the format writes them.
-const char* BandKindName(TBandKind kind);
-const char* ObjectKindName(TObjectKind kind);
-
 }  // namespace quillo

@@ -22,10 +22,10 @@ TTextMeasurer& TextMeasurer() {
 }
 
 std::vector<std::string> BreakLines(TTextMeasurer& measurer, const TReportFont& font, std::string_view text,
-                                    double width, bool wrap) {
+                                    double width, bool wrap, size_t maxLines) {
   std::vector<std::string> lines;
   size_t start = 0;
-  for (;;) {
+  while (lines.size() < maxLines) {
     size_t end = text.find('\n', start);
     std::string_view paragraph = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
@@ -35,7 +35,7 @@ std::vector<std::string> BreakLines(TTextMeasurer& measurer, const TReportFont& 
       // Greedy: grow the line a character at a time; on overflow break after
       // the last blank of the line, or before the character that overflowed.
       size_t lineStart = 0;
-      while (lineStart < paragraph.size()) {
+      while (lineStart < paragraph.size() && lines.size() < maxLines) {
         size_t pos = lineStart, lastBlank = std::string_view::npos;
         while (pos < paragraph.size()) {
           const size_t next = pos + CharOffset(paragraph.substr(pos), 1);

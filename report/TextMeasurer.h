@@ -3,6 +3,7 @@
 // fixed-advance measurer (ASCII half an em, every other character a full em),
 // which needs no fonts; the Qt drawing installs one that asks the real fonts.
 // Prepared pages keep the broken lines, so every output breaks alike.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,8 @@ using ScopedTextMeasurer = ScopedPort<TTextMeasurer>;
 // Breaks text into lines at its line breaks and, with wrap, wherever a line
 // grows wider than width: after a blank where the line has one, else between
 // any two characters (Chinese text has no blanks). A line always keeps at
-// least one character.
+// least one character. Stops after maxLines lines.
 std::vector<std::string> BreakLines(TTextMeasurer& measurer, const TReportFont& font, std::string_view text,
-                                    double width, bool wrap);
+                                    double width, bool wrap, size_t maxLines = SIZE_MAX);
 
 }  // namespace quillo

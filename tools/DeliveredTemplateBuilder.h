@@ -32,6 +32,14 @@ inline TReportObject Fitted(TReportObject o) {
   return o;
 }
 
+// An address or a goods list: several lines that shrink together until they
+// fit their box, down to a size still readable on a 203 dpi label.
+inline TReportObject FittedBlock(TReportObject o) {
+  o.shrinkToFit = true;
+  o.shrinkMinSize = 5;
+  return o;
+}
+
 // A small grey caption in front of a value.
 inline TReportObject Label(std::string name, double x, double y, double w, std::string text, double size = 8) {
   TReportObject o = Value(std::move(name), x, y, w, size * 0.5, std::move(text), size);

@@ -77,7 +77,7 @@ TReportTemplate Waybill() {
     o.push_back(Label(who + "单位标签", x + 2, 36, 12, "单位"));
     o.push_back(Value(who + "单位", vx, 35.5, vw, 5, "[" + who + "单位]", 10));
     o.push_back(Label(who + "地址标签", x + 2, 42.5, 12, "地址"));
-    o.push_back(Value(who + "地址", vx, 42, vw, 17, "[" + who + "地址]", sender ? 10 : 11, !sender));
+    o.push_back(FittedBlock(Value(who + "地址", vx, 42, vw, 17, "[" + who + "地址]", sender ? 10 : 11, !sender)));
     o.push_back(Label(who + "电话标签", x + 2, 61, 12, "电话"));
     o.push_back(Value(who + "电话", vx, 60.5, 34, 5, "[" + who + "电话]", 10));
     o.push_back(Label(who + "手机标签", x + 50, 61, 12, "手机"));
@@ -95,7 +95,7 @@ TReportTemplate Waybill() {
   // Contents (left) and charges (right).
   o.push_back(Box("内件框", 10, 83, 102, 37));
   o.push_back(Label("内件标签", 12, 84.5, 30, "内件品名"));
-  o.push_back(Value("内件详情", 12, 89, 98, 30, "[内件详情]", 9));
+  o.push_back(FittedBlock(Value("内件详情", 12, 89, 98, 30, "[内件详情]", 9)));
   o.push_back(Box("费用框", 118, 83, 102, 37));
   struct Charge {
     const char* label;
@@ -143,14 +143,14 @@ TReportTemplate ElectronicWaybill() {
   o.push_back(to);
   o.push_back(VLine("收竖线", 13, 53, 25));
   o.push_back(Fitted(Value("收件人", 15, 55, 81, 6, "[收件人姓名]  [收件人手机] [收件人电话]", 11, true)));
-  o.push_back(Value("收件人地址", 15, 61.5, 81, 15, "[收件人地址]", 10, true));
+  o.push_back(FittedBlock(Value("收件人地址", 15, 61.5, 81, 15, "[收件人地址]", 10, true)));
   o.push_back(HLine("线4", 2, 78, 96));
   TReportObject from = Value("寄标签", 4, 80, 8, 14, "寄", 14, true, THAlign::Center);
   from.valign = TVAlign::Middle;
   o.push_back(from);
   o.push_back(VLine("寄竖线", 13, 78, 18));
   o.push_back(Fitted(Value("寄件人", 15, 79.5, 81, 5, "[寄件人姓名]  [寄件人手机] [寄件人电话]", 9)));
-  o.push_back(Value("寄件人地址", 15, 84.5, 81, 10, "[寄件人地址]", 8));
+  o.push_back(FittedBlock(Value("寄件人地址", 15, 84.5, 81, 10, "[寄件人地址]", 8)));
   o.push_back(HLine("线5", 2, 96, 96));
   o.push_back(Value("签收", 4, 98, 50, 5, "签收人：", 9));
   o.push_back(Value("签收时间", 54, 98, 42, 5, "时间：", 9));
@@ -163,13 +163,13 @@ TReportTemplate ElectronicWaybill() {
   o.push_back(HLine("线6", 2, 126, 96));
   o.push_back(Label("存根收件人标签", 4, 127.5, 14, "收件人"));
   o.push_back(Fitted(Value("存根收件人", 18, 127, 78, 5, "[收件人姓名]  [收件人手机] [收件人电话]", 9)));
-  o.push_back(Value("存根收件人地址", 18, 132, 78, 9, "[收件人地址]", 8));
+  o.push_back(FittedBlock(Value("存根收件人地址", 18, 132, 78, 9, "[收件人地址]", 8)));
   o.push_back(HLine("线7", 2, 142, 96));
   o.push_back(Label("存根寄件人标签", 4, 143.5, 14, "寄件人"));
   o.push_back(Fitted(Value("存根寄件人", 18, 143, 78, 5, "[寄件人姓名]  [寄件人手机] [寄件人电话]", 8)));
   o.push_back(HLine("线8", 2, 149, 96));
   o.push_back(Label("内件标签", 4, 150.5, 14, "内件"));
-  o.push_back(Value("内件详情", 18, 150, 78, 15, "[内件详情]", 8));
+  o.push_back(FittedBlock(Value("内件详情", 18, 150, 78, 15, "[内件详情]", 8)));
   o.push_back(HLine("线9", 2, 166, 96));
   o.push_back(Fitted(Value("订单编号", 4, 167.5, 92, 4.5, "订单编号：[订单编号]", 8)));
   o.push_back(Fitted(Value("件数重量", 4, 172, 92, 4.5, "件数：[件数]  重量：[重量]  备注：[订单备注]", 8)));
@@ -226,7 +226,7 @@ TReportTemplate DispatchNote() {
   h.push_back(Value("日期", 130, 12, 95, 5, std::string("发货日期：") + kSendDate, 9, false, THAlign::Right));
   h.push_back(Value("收件人", 0, 18, 120, 5, "收 件 人：[收件人姓名]  [收件人手机] [收件人电话]", 9));
   h.push_back(Value("快递", 130, 18, 95, 5, "快递：[快递公司] [快递单号]", 9, false, THAlign::Right));
-  h.push_back(Value("地址", 0, 24, width, 5, "收货地址：[收件人地址]", 9));
+  h.push_back(FittedBlock(Value("地址", 0, 24, width, 5, "收货地址：[收件人地址]", 9)));
   t.bands.push_back(head);
   AddTable(t, "RMFHDataSet",
            {{"序号", 12, THAlign::Center, "[RMFHDataSet.XH]"},

@@ -18,8 +18,8 @@
 #include "platform/ClipboardPort.h"
 #include "platform/IniFiles.h"
 #include "platform/Printers.h"
-#include "core/datamodule/TableCloser.h"
 #include "platform/TextBlanks.h"
+#include "platform/ScopeExit.h"
 #include "platform/Timer.h"
 
 namespace quillo {
@@ -194,6 +194,29 @@ int TMainFormHandlers::GetPLUS() {
 
 void TMainFormHandlers::ExitBtnClick() {
   if (program_.CloseMainForm) program_.CloseMainForm();
+}
+
+void TMainFormHandlers::WMAppRequest(int32_t wParam, int32_t lParam) {
+  switch (wParam) {
+    case 1: CollectClipboard(); break;
+    case 2: ShowPlusOrder(lParam); break;
+    default:
+      if (form_.IECCB2.Checked()) CollectClipboard();
+      break;
+  }
+}
+
+void TMainFormHandlers::ShowPlusOrder(int32_t bh) {
+  if (program_.PlusMode != 1 || !dm_) return;
+  // An order that is not stored changes nothing: CurBH keeps naming the
+  // order the window shows, so no later save or line edit goes astray.
+  const int32_t shown = program_.CurBH;
+  program_.CurBH = bh;
+  TOrderOutcome outcome = TOrderOutcome::None;
+  ScopeExit restore([&] {
+    if (outcome != TOrderOutcome::Shown) program_.CurBH = shown;
+  });
+  outcome = dm_->CZFHInfo("SHOW");
 }
 
 void TMainFormHandlers::CollectClipboard() {
@@ -385,16 +408,7 @@ void TMainFormHandlers::AddBtnClick() {
     return;
   }
   TDataModule1& dm = DataModule();
-  {
-    TKelpTable& t = dm.MastPostQ;
-    TableCloser closer(t);
-    dm.OpenTable(t, dm.DatabasePath(), "mastpost", "", "", false);
-    t.CheckActive();
-    t.Append();
-    t.FieldByName("postname").SetAsString(label);
-    t.FieldByName("bz").SetAsString("N");
-    t.Post();
-  }
+  dm.AddPostInfo(label);
   form_.PostNameBox.AddItem(label);
   form_.PostNameBox.SetItemIndex(int(form_.PostNameBox.Items().size()) - 1);
   dm.ClearPostInfo();
@@ -426,18 +440,7 @@ void TMainFormHandlers::SetBtnClick() {
   }
   const std::string label = form_.PostNameBox.Text();
   if (!AskOK("是否将" + label + "设置为默认寄件人?", "提示")) return;
-  TDataModule1& dm = DataModule();
-  {
-    TKelpTable& t = dm.MastPostQ;
-    TableCloser closer(t);
-    dm.OpenTable(t, dm.DatabasePath(), "mastpost", "", "", false);
-    t.CheckActive();
-    for (t.First(); !t.Eof(); t.Next()) {
-      t.Edit();
-      t.FieldByName("bz").SetAsString(t.FieldByName("postname").AsString() == label ? "Y" : "N");
-      t.Post();
-    }
-  }
+  DataModule().SetDefaultPost(label);
   program_.DefPostName = label;
   form_.DefPostLab.SetCaption(kDefaultSender);
   ShowMsg(label + "已设置为默认寄件人");

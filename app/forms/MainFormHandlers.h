@@ -58,6 +58,14 @@ class TMainFormHandlers {
   void ExitBtnClick();
   // The clipboard's page capture to Log/ClipCapture, then the collection engine.
   void CollectClipboard();
+  // A request of a later start or of the plug-in client (the window comes
+  // to the front first): wParam 1 collects the clipboard's page capture; 2
+  // shows the stored order lParam in plug-in mode; any other collects when
+  // IECCB2 is checked.
+  void WMAppRequest(int32_t wParam, int32_t lParam);
+  // The stored order bh on the form, in plug-in mode only; an order that is
+  // not stored leaves CurBH and the form as they were.
+  void ShowPlusOrder(int32_t bh);
 
   // ---- settings ----
   void LoadIinSet();

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/ui/SlidingMessage.h"
+#include "app/ports/SlidingMessage.h"
 
 namespace quillo {
 

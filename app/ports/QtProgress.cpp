@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/QtText.h"
-#include "app/ui/ProgressWindow.h"
+#include "app/ports/ProgressWindow.h"
 
 namespace quillo {
 

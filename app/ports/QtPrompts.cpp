@@ -14,7 +14,6 @@
 namespace quillo {
 namespace {
 
-constexpr int MB_YESNOCANCEL = 0x03;
 constexpr int MB_DEFBUTTONMASK = 0x300;
 
 struct TButton {

@@ -18,7 +18,6 @@
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
 #include "core/datamodule/DataM.h"
-#include "platform/ScopeExit.h"
 #include "ui_main.h"
 
 // The help page is built into the app library; a static library's resources
@@ -99,7 +98,6 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::SetDataModule(TDataModule1* dataModule) {
-  dataModule_ = dataModule;
   handlers_.SetDataModule(dataModule);
   requests_.SetBusyTest([dataModule] { return dataModule && dataModule->OrderBusy(); });
 }
@@ -161,26 +159,7 @@ void TMainForm::BringToFront() {
 
 void TMainForm::WMAppRequest(int32_t wParam, int32_t lParam) {
   BringToFront();
-  switch (wParam) {
-    case 1: handlers_.CollectClipboard(); break;
-    case 2: ShowPlusOrder(lParam); break;
-    default:
-      if (state_.IECCB2.Checked()) handlers_.CollectClipboard();
-      break;
-  }
-}
-
-void TMainForm::ShowPlusOrder(int32_t bh) {
-  if (program_.PlusMode != 1 || !dataModule_) return;
-  // An order that is not stored changes nothing: CurBH keeps naming the
-  // order the window shows, so no later save or line edit goes astray.
-  const int32_t shown = program_.CurBH;
-  program_.CurBH = bh;
-  TOrderOutcome outcome = TOrderOutcome::None;
-  ScopeExit restore([&] {
-    if (outcome != TOrderOutcome::Shown) program_.CurBH = shown;
-  });
-  outcome = dataModule_->CZFHInfo("SHOW");
+  handlers_.WMAppRequest(wParam, lParam);
 }
 
 void TMainForm::PrintMenuButtonClick() {

@@ -52,9 +52,8 @@ class TMainForm : public QMainWindow {
   void PostAppRequest(TAppRequest request);
   const TAppRequestQueue& Requests() const { return requests_; }
 
-  // A request of a later start or of the plug-in client: comes to the front;
-  // wParam 1 collects the clipboard's page capture; 2 shows the stored order
-  // lParam in plug-in mode; any other collects when IECCB2 is checked.
+  // A request of a later start or of the plug-in client: comes to the front,
+  // then TMainFormHandlers::WMAppRequest.
   void WMAppRequest(int32_t wParam, int32_t lParam);
 
   // What the program does at first show (TMainFormHandlers::FormShow).
@@ -72,14 +71,12 @@ class TMainForm : public QMainWindow {
 
  private:
   void BringToFront();
-  void ShowPlusOrder(int32_t bh);
   void PrintMenuButtonClick();
   void RebuildPrintMenu();
 
   TProgramState& program_;
   TMainFormState& state_;
   TMainFormHandlers handlers_;
-  TDataModule1* dataModule_ = nullptr;
   std::unique_ptr<Ui::MainForm> ui_;
   std::unique_ptr<TFormBinder> binder_;
   TAppRequestQueue requests_;

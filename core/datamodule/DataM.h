@@ -137,7 +137,8 @@ class TDataModule1 {
   // "SHOW" loads order CurBH into the form and its lines; "APPE" saves the
   // form (a duplicate order id or the buyer's unprinted order is updated,
   // merged or replaced, or the seller is asked unless quiet); "MODI"
-  // rewrites order CurBH; "DEL" deletes it. Another mode does nothing.
+  // rewrites order CurBH; "DEL" deletes it. Another mode raises
+  // std::invalid_argument.
   // Raises when a table cannot be reached or a numeric edit of a whole
   // write holds no number; nothing is changed then. A CZFHInfo called while
   // another one runs (the duplicate prompt lets events run) does nothing and
@@ -162,6 +163,11 @@ class TDataModule1 {
   // nothing written or deleted) when there is no such row. SHOW of a missing
   // row empties the sender controls.
   bool CZPostInfo(const std::string& postName, std::string_view mode);
+  // A new mastpost row named postName, not the default sender.
+  void AddPostInfo(const std::string& postName);
+  // Makes the mastpost row named postName the default sender ("Y") and every
+  // other row not ("N").
+  void SetDefaultPost(const std::string& postName);
   // Empties DefPostLab and the sender controls.
   void ClearPostInfo();
 
@@ -340,7 +346,10 @@ class TDataModule1 {
   // Sets the courier and, when the number window was confirmed, the next
   // waybill number on row (in edit state). The following number is worked
   // out first: when the sequence fails, neither the row nor KDDHStart change.
-  void MarkWaybill(TDataSet& row, bool assignNumber);
+  // The last number of a used-up range is the exception: the row takes it,
+  // KDDHStart is emptied (no number may be given twice) and the range's
+  // message is returned for the handler to raise once the row is posted.
+  std::string MarkWaybill(TDataSet& row, bool assignNumber);
   void WriteLastNumber();
 
   // ---- line write-through ----

@@ -2,6 +2,7 @@
 // CZFHInfo, loading (SHOW), rewriting (MODI), deleting (DEL) and the lines.
 // Saving a collected order (APPE) is in DataMOrderAppend.cpp.
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/OrderHeadTransfer.h"
@@ -12,7 +13,8 @@
 
 namespace quillo {
 TOrderOutcome TDataModule1::CZFHInfo(std::string_view mode, bool quiet) {
-  if (mode != "SHOW" && mode != "APPE" && mode != "MODI" && mode != "DEL") return TOrderOutcome::None;
+  if (mode != "SHOW" && mode != "APPE" && mode != "MODI" && mode != "DEL")
+    throw std::invalid_argument("unknown order mode \"" + std::string(mode) + "\"");
   if (orderRunning_) return TOrderOutcome::Busy;
   orderRunning_ = true;
   TOrderBusyMark busy(*this);

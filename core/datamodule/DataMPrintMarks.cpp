@@ -1,4 +1,5 @@
 // After-print marking: the end-of-page handlers of the printing road's reports.
+#include <stdexcept>
 #include <string>
 
 #include "core/datamodule/DataM.h"
@@ -35,16 +36,32 @@ void EditAndPost(TDataSet& row, Mark mark) {
 
 bool Usable(TDataSet* dataSet) { return dataSet && dataSet->Active(); }
 
+// The print jobs that mark orders: "D", "S", "P", "DF", "SF", "PF", and
+// empty for none. Any other text is a caller's mistake, not a job to skip.
+void CheckPrintType(const std::string& type) {
+  for (const char* known : {"", "D", "S", "P", "DF", "SF", "PF"})
+    if (type == known) return;
+  throw std::invalid_argument("unknown print type \"" + type + "\"");
+}
+
 }  // namespace
 
-void TDataModule1::MarkWaybill(TDataSet& row, bool assignNumber) {
+std::string TDataModule1::MarkWaybill(TDataSet& row, bool assignNumber) {
   if (mainForm_.PCCB4.Checked()) row.FieldByName("YDY").SetAsBoolean(true);
   row.FieldByName("SKDD").SetAsString(program_.CurKDGS);
-  if (!assignNumber) return;
-  const std::string next =
-      GetNextYDHStart(program_.KDDHHead, program_.KDDHStart, program_.KDDHFoot, program_.CurKDGS);
+  if (!assignNumber) return {};
+  std::string next;
+  std::string usedUp;
+  try {
+    next = GetNextYDHStart(program_.KDDHHead, program_.KDDHStart, program_.KDDHFoot, program_.CurKDGS);
+  } catch (const ENumberRangeUsedUp& e) {
+    // This number is the range's last: it is still valid and this page has
+    // printed with it, so the order keeps it; nothing follows it.
+    usedUp = e.what();
+  }
   row.FieldByName("SKDDH").SetAsString(program_.KDDHHead + program_.KDDHStart + program_.KDDHFoot);
   program_.KDDHStart = next;
+  return usedUp;
 }
 
 void TDataModule1::WriteLastNumber() {
@@ -53,8 +70,10 @@ void TDataModule1::WriteLastNumber() {
 
 void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
   const std::string type = program_.PrintType;
+  CheckPrintType(type);
   TOrderListLink* list = windows_.OrderList;
   TDataSet* listRows = list ? list->FHMQ() : nullptr;
+  std::string usedUp;  // the number range's message once its last number is given
 
   if (type == "D" && PrintJobBH > 0) {
     if (OpenTable(FHMQ, DatabasePath(), "fhm", "BH=" + IntToStr(PrintJobBH), "", true)) {
@@ -62,14 +81,14 @@ void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
       FHMQ.First();
       if (!FHMQ.IsEmpty()) {
         const bool number = program_.InputKDDHOK;
-        EditAndPost(FHMQ, [&] { MarkWaybill(FHMQ, number); });
+        EditAndPost(FHMQ, [&] { usedUp = MarkWaybill(FHMQ, number); });
         if (number) WriteLastNumber();
       }
     }
   } else if (type == "S") {
     if (!Usable(listRows)) return;
     const bool number = program_.InputKDDHOK;
-    EditAndPost(*listRows, [&] { MarkWaybill(*listRows, number); });
+    EditAndPost(*listRows, [&] { usedUp = MarkWaybill(*listRows, number); });
     if (number) WriteLastNumber();
   } else if (type == "DF" && PrintJobBH > 0 && mainForm_.OPCCB3.Checked()) {
     if (OpenTable(FHMQ, DatabasePath(), "fhm", "BH=" + IntToStr(PrintJobBH), "", true)) {
@@ -90,11 +109,13 @@ void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
   }
 
   program_.InputKDDHOK = false;
+  if (!usedUp.empty()) throw ENumberRangeUsedUp(usedUp);
   if (type == "D" && mainForm_.PCCB6.Checked() && program_.CloseMainForm) program_.CloseMainForm();
 }
 
 void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {
   if (pageNo != reportCount - 1 || program_.PrintType.empty()) return;
+  CheckPrintType(program_.PrintType);
   // Further copies print the same batch: it is counted and numbered once.
   if (copy > 1) return;
   if (program_.PrintType != "P") {
@@ -113,6 +134,7 @@ void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {
   const bool number = program_.InputKDDHOK;
   TDataSet* rows = list->FHMQ();
   bool numbered = false;
+  std::string usedUp;
   if (Usable(rows) && TempPrintQ.Active()) {
     rows->DisableControls();
     ScopeExit enable([&] { rows->EnableControls(); });
@@ -124,14 +146,17 @@ void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {
       if (!TempPrintQ.FieldByName("SEL").AsBoolean()) continue;
       if (!rows->Locate("BH", Variant(TempPrintQ.FieldByName("BH").AsInteger()), 0)) continue;
       EditAndPost(*rows, [&] {
-        MarkWaybill(*rows, number);
+        usedUp = MarkWaybill(*rows, number);
         rows->FieldByName("SPLBH").SetAsString(batch);
       });
       numbered = number;
+      // The range's last number is given: the batch stops here, with the range's message.
+      if (!usedUp.empty()) break;
     }
   }
   if (number) WriteLastNumber();
   program_.InputKDDHOK = false;
+  if (!usedUp.empty()) throw ENumberRangeUsedUp(usedUp);
 }
 
 }  // namespace quillo

@@ -55,6 +55,27 @@ bool TDataModule1::CZPostInfo(const std::string& postName, std::string_view mode
   return true;
 }
 
+void TDataModule1::AddPostInfo(const std::string& postName) {
+  TableCloser closer(MastPostQ);
+  OpenTable(MastPostQ, DatabasePath(), "mastpost", "", "", false);
+  MastPostQ.CheckActive();
+  MastPostQ.Append();
+  MastPostQ.FieldByName("postname").SetAsString(postName);
+  MastPostQ.FieldByName("bz").SetAsString("N");
+  MastPostQ.Post();
+}
+
+void TDataModule1::SetDefaultPost(const std::string& postName) {
+  TableCloser closer(MastPostQ);
+  OpenTable(MastPostQ, DatabasePath(), "mastpost", "", "", false);
+  MastPostQ.CheckActive();
+  for (MastPostQ.First(); !MastPostQ.Eof(); MastPostQ.Next()) {
+    MastPostQ.Edit();
+    MastPostQ.FieldByName("bz").SetAsString(MastPostQ.FieldByName("postname").AsString() == postName ? "Y" : "N");
+    MastPostQ.Post();
+  }
+}
+
 void TDataModule1::ClearPostInfo() {
   TMainFormState& f = mainForm_;
   f.DefPostLab.SetCaption({});

@@ -2,6 +2,7 @@
 #include "core/datamodule/DataM.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/datamodule/TableCloser.h"
+#include "platform/DatabaseError.h"
 #include "platform/NumberText.h"
 
 namespace quillo {
@@ -23,12 +24,12 @@ bool TDataModule1::OpenTable(TKelpTable& table, const std::string& databaseName,
     // The engine reads the current record before its filter pass at open, so
     // a filtered table would show a record it filters out until moved.
     if (filtered) table.First();
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     // A filter the engine refuses is found only after the table opened:
     // callers are promised a closed table whatever failed.
     try {
       table.Close();
-    } catch (...) {
+    } catch (const EDatabaseError&) {
     }
   }
   return table.Active();

@@ -1,5 +1,7 @@
 #include "core/datamodule/ReportVariables.h"
 
+#include <stdexcept>
+
 #include "core/text/TextHelpers.h"
 #include "platform/DataSet.h"
 #include "platform/Fields.h"
@@ -71,6 +73,8 @@ TReportVariables BuildReportVariables(const TMainFormState& m, const TProgramSta
                                       std::string_view letter, const TOrderListLink* orderList) {
   TReportVariables out;
   if (letter.empty()) return out;
+  if (letter != "A" && letter != "B" && letter != "T")
+    throw std::invalid_argument("unknown report variable kind \"" + std::string(letter) + "\"");
   Builder b(out);
   const auto in = [&](std::string_view set) { return set.find(letter) != std::string_view::npos; };
   const bool all = letter == "B";

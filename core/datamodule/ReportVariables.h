@@ -26,8 +26,9 @@ using TReportVariables = std::vector<TReportVariable>;
 inline constexpr const char* kStatisticsCategory = "统计信息";
 
 // letter: "A" optional values follow the PNCB boxes, "B" all printed, "T"
-// the statistics sheet (its block only while orderList is given). row: the
-// order row, or null for the main window's order form.
+// the statistics sheet (its block only while orderList is given); empty
+// gives no variables, any other letter raises std::invalid_argument. row:
+// the order row, or null for the main window's order form.
 TReportVariables BuildReportVariables(const TMainFormState& main, const TProgramState& program, const TDataSet* row,
                                       std::string_view letter, const TOrderListLink* orderList);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide values of the main window's unit: set by the program
-// entry, the main window and the Parts that own each value, read everywhere.
+// entry, the main window and the code that owns each value, read everywhere.
 // One object lives for the whole run; nothing of it is saved at exit.
 #include <cstdint>
 #include <functional>

@@ -9,8 +9,9 @@
 
 namespace quillo {
 
-// The account window's state is subsystem 4's (integration/courier/DZMDPrintF.h);
-// the data module only hands the reference on to the courier clients.
+// The account window's state belongs to the courier layer
+// (integration/courier/DZMDPrintF.h); the data module only hands the
+// reference on to the courier clients.
 class TDZMDPrintFormState;
 // The order list (core/orderlist/SearFormState.h), shown modally by ShowOrderList.
 class TSearFormState;

@@ -7,32 +7,13 @@
 // Text is UTF-8; patterns run in PCRE2's UTF mode, with every Unicode line
 // break ending a line, and a match is never empty. A pattern may hold
 // alternatives joined by "&&&"; each function says how it treats them.
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/text/RegexOptions.h"
+
 namespace quillo {
-
-// Pattern options; a set of them is the bitwise or (TRegExOptions).
-enum TRegExOption : unsigned {
-  preCaseLess = 1,
-  preMultiLine = 2,    // ^ and $ at line breaks
-  preSingleLine = 4,   // . matches line breaks
-  preExtended = 8,     // blanks and comments in the pattern ignored
-  preAnchored = 16,
-  preUnGreedy = 32,
-};
-using TRegExOptions = unsigned;
-
-// Raised for a pattern that does not compile ("TPerlRegEx.Compile() - Error in
-// regex at offset %d: %s"), for an empty alternative that is reached ("TPerlRegEx.
-// Compile() - Please specify a regular expression in RegEx first"), and when a
-// match gives up on a resource limit. The functions below catch nothing.
-class ERegExError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 using TRegStrings = std::vector<std::string>;
 

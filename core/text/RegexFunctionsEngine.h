@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/RegexFunctions.h"
+#include "core/text/RegexOptions.h"
 
 namespace quillo::regex {
 

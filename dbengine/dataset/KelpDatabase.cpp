@@ -321,7 +321,7 @@ bool TKelpDatabase::TableExists(const std::string& tableName) {
   std::vector<std::string> names;
   try {
     GetTableNames(names);
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return false;
   }
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, tableName); });

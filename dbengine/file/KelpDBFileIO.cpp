@@ -338,7 +338,7 @@ bool TKelpDBFileIO::GetComments(std::string& text, const std::string& password) 
       DecryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
     text = GbkToUtf8(ReadFixedText(block.data(), kCommentsSize));
     return true;
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return false;
   }
 }
@@ -357,7 +357,7 @@ bool TKelpDBFileIO::SetComments(const std::string& text, const std::string& pass
       EncryptBuffer(block.data(), kCommentsSize, options_.EncryptAlgoName, 0, password);
     WriteExtDataBlock(block.data());
     return true;
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return false;
   }
 }
@@ -369,7 +369,7 @@ bool TKelpDBFileIO::GetExtData(std::string& data) {
     ReadExtDataBlockLocked(block);
     data.assign(reinterpret_cast<const char*>(block.data()) + kCommentsSize, kExtDataSize);
     return true;
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return false;
   }
 }
@@ -383,7 +383,7 @@ bool TKelpDBFileIO::SetExtData(const void* data, std::size_t size) {
     if (size) std::memcpy(block.data() + kCommentsSize, data, std::min<std::size_t>(size, kExtDataSize));
     WriteExtDataBlock(block.data());
     return true;
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return false;
   }
 }
@@ -422,7 +422,7 @@ bool TKelpDBFileIO::CreateDatabase(const std::string& fileName, const TKelpDBCre
     stream->WriteBuffer(optionsBlock.data(), int64_t(optionsBlock.size()));
     stream->WriteBuffer(directory.data(), int64_t(directory.size()));
     return true;
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/OptimBlobStream.h"
+#include "platform/DatabaseError.h"
 #include "platform/DateTime.h"
 #include "platform/FieldType.h"
 #include "platform/NumberText.h"
@@ -126,7 +127,7 @@ std::string ValueText(const TFieldBufferItem& item) {
 std::string TFieldBufferItem::AsString() const {
   try {
     return ValueText(*this);
-  } catch (...) {
+  } catch (const EDatabaseError&) {
     return "";
   }
 }

@@ -13,7 +13,7 @@
 namespace quillo {
 namespace {
 
-QByteArray RenderPdf(const TPreparedReport& report, const std::string& title) {
+QByteArray RenderPdf(const TPreparedReport& report, const std::string& title, double dotDpi) {
   QByteArray bytes;
   std::vector<std::pair<double, double>> sizes;
   QBuffer buffer(&bytes);
@@ -32,7 +32,7 @@ QByteArray RenderPdf(const TPreparedReport& report, const std::string& title) {
       } else {
         writer.newPage();
       }
-      renderer.Draw(painter, writer.resolution(), report, page, {0, PdfTopCorrection(page), true});
+      renderer.Draw(painter, writer.resolution(), report, page, {0, PdfTopCorrection(page), true, dotDpi});
       sizes.emplace_back(page.width, page.height);
     }
     if (painter.isActive()) painter.end();
@@ -43,9 +43,9 @@ QByteArray RenderPdf(const TPreparedReport& report, const std::string& title) {
 
 }  // namespace
 
-void ExportPdf(const TPreparedReport& report, const std::string& fileName, const TExportOptions&) {
+void ExportPdf(const TPreparedReport& report, const std::string& fileName, const TExportOptions& options) {
   if (report.Empty()) throw EReportError("Nothing to export");
-  WriteExportFile(fileName, RenderPdf(report, std::filesystem::path(fileName).stem().string()));
+  WriteExportFile(fileName, RenderPdf(report, std::filesystem::path(fileName).stem().string(), options.pdfDotDpi));
 }
 
 void ExportImages(const TPreparedReport& report, const std::string& fileName, const char* format,

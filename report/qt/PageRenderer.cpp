@@ -113,9 +113,12 @@ void PageRenderer::Draw(QPainter& painter, double dpi, const TPreparedReport& re
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.scale(dpi / 25.4, dpi / 25.4);
+  pageToDevice_ = painter.worldTransform();
+  dotDpi_ = options.dotDpi;
   painter.translate(options.offsetLeft, options.offsetTop);
   if (options.drawBackground) DrawBackground(painter, report, page);
   for (const TPreparedItem& item : page.items) DrawItem(painter, report, item);
+  dotDpi_ = 0;
   painter.restore();
 }
 
@@ -172,6 +175,8 @@ void PageRenderer::DrawText(QPainter& p, const TPreparedItem& item) {
   if (!item.lines.empty()) {
     p.save();
     const QSizeF box = EnterRotatedBox(p, item);
+    // Nothing of the text leaves its box.
+    p.setClipRect(QRectF(QPointF(0, 0), box), Qt::IntersectClip);
     const QFont& font = FontOf(item.font);
     const double total = double(item.lines.size()) * item.lineHeight;
     double top = 0;
@@ -223,7 +228,8 @@ void PageRenderer::DrawBarcode(QPainter& p, const TPreparedItem& item) {
   // Bars edge to edge without antialiased seams between neighbours.
   p.setRenderHint(QPainter::Antialiasing, false);
   const QColor color = ReportQColor(item.lineColor);
-  for (const TBarRect& bar : item.barcode.bars) p.fillRect(QRectF(bar.x, bar.y, bar.w, bar.h), color);
+  if (!DrawBarsOnDots(p, item.barcode, box, color))
+    for (const TBarRect& bar : item.barcode.bars) p.fillRect(QRectF(bar.x, bar.y, bar.w, bar.h), color);
   p.setRenderHint(QPainter::Antialiasing, true);
   if (!item.barcode.text.empty()) {
     const QFont& font = FontOf(item.font);
@@ -231,6 +237,60 @@ void PageRenderer::DrawBarcode(QPainter& p, const TPreparedItem& item) {
              item.barcode.textTop, item.font.color);
   }
   p.restore();
+}
+
+bool PageRenderer::DrawBarsOnDots(QPainter& p, const TBarcodeGeometry& g, const QSizeF& box, const QColor& color) {
+  if (g.module <= 0 || g.columns <= 0) return false;
+  // The box (mm, before rotation) in dots, and the dots back to the device.
+  QTransform boxToDots = p.worldTransform();
+  QTransform dotsToDevice;
+  if (dotDpi_ > 0) {
+    const double dotsPerMm = dotDpi_ / 25.4;
+    boxToDots = boxToDots * pageToDevice_.inverted() * QTransform::fromScale(dotsPerMm, dotsPerMm);
+    dotsToDevice = QTransform::fromScale(1 / dotsPerMm, 1 / dotsPerMm) * pageToDevice_;
+  }
+  const QPointF origin = boxToDots.map(QPointF(0, 0));
+  const QPointF ux = boxToDots.map(QPointF(1, 0)) - origin;  // dots per mm along the box's width
+  const QPointF uy = boxToDots.map(QPointF(0, 1)) - origin;  // and its height
+  const bool straight = std::abs(ux.y()) < 1e-9 && std::abs(uy.x()) < 1e-9;
+  const bool turned = std::abs(ux.x()) < 1e-9 && std::abs(uy.y()) < 1e-9;
+  if (!straight && !turned) return false;
+  const double dotsX = std::hypot(ux.x(), ux.y()), dotsY = std::hypot(uy.x(), uy.y());
+  if (dotsX <= 0 || dotsY <= 0) return false;
+
+  // Dots per module: the module rounded to whole dots, fewer when the symbol
+  // would outgrow its box.
+  const int roomX = int(std::floor(box.width() * dotsX + 1e-6));
+  const int roomY = int(std::floor(box.height() * dotsY + 1e-6));
+  // Not even one dot a module fits (a small preview): drawn to scale instead.
+  if (g.columns > roomX || g.rows > roomY) return false;
+  int across = std::max(1, int(std::lround(g.module * dotsX)));
+  if (g.columns * across > roomX) across = roomX / g.columns;
+  int down = across;
+  if (g.rows > 0) {
+    down = std::max(1, int(std::lround(g.module * dotsY)));
+    if (g.rows * down > roomY) down = roomY / g.rows;
+    across = down = std::min(across, down);  // square modules
+  }
+  const QPointF start(std::round(origin.x()), std::round(origin.y()));
+  const QPointF ex = ux / dotsX, ey = uy / dotsY;  // one dot along the box's width and height
+  p.save();
+  p.setTransform(dotsToDevice);
+  for (const TBarRect& bar : g.bars) {
+    const double x0 = double(std::lround(bar.x / g.module) * across);
+    const double x1 = double(std::lround((bar.x + bar.w) / g.module) * across);
+    double y0, y1;
+    if (g.rows > 0) {
+      y0 = double(std::lround(bar.y / g.module) * down);
+      y1 = double(std::lround((bar.y + bar.h) / g.module) * down);
+    } else {
+      y0 = std::round(bar.y * dotsY);
+      y1 = std::round((bar.y + bar.h) * dotsY);
+    }
+    p.fillRect(QRectF(start + ex * x0 + ey * y0, start + ex * x1 + ey * y1).normalized(), color);
+  }
+  p.restore();
+  return true;
 }
 
 void PageRenderer::DrawCheckBox(QPainter& p, const TPreparedItem& item) {

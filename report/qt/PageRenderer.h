@@ -17,7 +17,16 @@ struct TPageDrawOptions {
   double offsetLeft = 0;  // mm
   double offsetTop = 0;
   bool drawBackground = true;
+  // Barcode modules go on whole dots: 0 puts them on the device's own
+  // pixels; a resolution (dpi) puts them on a grid of that many dots per
+  // inch laid from the page's top-left corner, for a device that draws the
+  // page later (a PDF meant for a 203 dpi label printer).
+  double dotDpi = 0;
 };
+
+// The dots a PDF's barcodes are laid on unless told otherwise: the
+// resolution of the thermal label printers e-waybills are printed on.
+inline constexpr double kDefaultPdfDotDpi = 203;
 
 class PageRenderer {
  public:
@@ -34,6 +43,9 @@ class PageRenderer {
   void DrawText(QPainter& p, const TPreparedItem& item);
   void DrawPicture(QPainter& p, const TPreparedReport& report, const TPreparedItem& item);
   void DrawBarcode(QPainter& p, const TPreparedItem& item);
+  // The bars with every module a whole number of dots; false when the
+  // painter is turned or sheared so that no dot grid lines up.
+  bool DrawBarsOnDots(QPainter& p, const TBarcodeGeometry& g, const QSizeF& box, const QColor& color);
   void DrawCheckBox(QPainter& p, const TPreparedItem& item);
 
   // The reference font of the last text drawn, and its ascent.
@@ -45,6 +57,9 @@ class PageRenderer {
   QFont lastQFont_;
   double fontAscent_ = 0;
   bool haveFont_ = false;
+  // While Draw runs with a dot grid of its own: page mm to device, and the grid.
+  QTransform pageToDevice_;
+  double dotDpi_ = 0;
 };
 
 QColor ReportQColor(TReportColor color);

@@ -63,7 +63,10 @@ void QtPrintTarget::DrawPage(const TPreparedReport& report, const TPreparedPage&
                              double offsetTop, bool printBackground) {
   // The PDF engine flips its pages at whole points; a printer's paper has its own size.
   const double correction = tempFile_.empty() ? 0 : PdfTopCorrection(page);
-  renderer_.Draw(painter_, printer_->resolution(), report, page, {offsetLeft, offsetTop + correction, printBackground});
+  // A PDF lays its barcode modules on the label printer's dots; a printer on its own.
+  const double dotDpi = tempFile_.empty() ? 0 : kDefaultPdfDotDpi;
+  renderer_.Draw(painter_, printer_->resolution(), report, page,
+                 {offsetLeft, offsetTop + correction, printBackground, dotDpi});
   pageSizes_.emplace_back(page.width, page.height);
 }
 

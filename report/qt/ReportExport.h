@@ -14,6 +14,7 @@ namespace quillo {
 
 struct TExportOptions {
   double imageDpi = 300;         // PNG, BMP and JPEG pages
+  double pdfDotDpi = 203;        // PDF: the printer's dots its barcode modules are laid on
   int jpegQuality = 90;          // JPEG pages and the pictures of HTML pages
   bool showAfterExport = true;   // Excel: open the file when written
 };

@@ -6,26 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/qt/PageRenderer.h"
+#include "report/ObjectItems.h"
 #include "report/ui/ReportUiGuard.h"
 
 namespace quillo {
 namespace {
 
 QColor Color(TReportColor c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
-
-const char* BarcodeCaption(TBarcodeKind kind) {
-  switch (kind) {
-    case TBarcodeKind::Code128: return "Code128";
-    case TBarcodeKind::Code128B: return "Code128B";
-    case TBarcodeKind::Code39: return "Code39";
-    case TBarcodeKind::Ean13: return "EAN13";
-    case TBarcodeKind::QrCode: return "QR";
-    case TBarcodeKind::Pdf417: return "PDF417";
-    case TBarcodeKind::DataMatrix: return "DataMatrix";
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -108,7 +95,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(0x40, 0x80, 0xC0), 1, Qt::DotLine));
   p.drawRect(QRectF(ToPixels(page.marginLeft, page.marginTop),
                     ToPixels(page.PageWidth() - page.marginRight, page.PageHeight() - page.marginBottom)));
-  // Bands: their area, a line under each, the caption inside at the left.
+  // Bands: their area and a line under each (their captions come after the objects).
   QFont caption = font();
   caption.setPixelSize(11);
   for (int b = 0; b < int(t.bands.size()); ++b) {
@@ -117,14 +104,22 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     p.fillRect(area, QColor(0xF4, 0xF8, 0xFF, 120));
     p.setPen(QPen(QColor(0x40, 0x80, 0xC0), 1, Qt::DashLine));
     p.drawLine(area.bottomLeft(), area.bottomRight());
-    p.setFont(caption);
-    p.setPen(QColor(0x40, 0x80, 0xC0));
+  }
+  for (TObjectRef ref : model_.AllObjects()) DrawObject(p, model_.Object(ref), model_.ObjectRect(ref));
+  // Band captions over the objects, on a light tag, so no filled cell hides them.
+  p.setFont(caption);
+  for (int b = 0; b < int(t.bands.size()); ++b) {
+    const TRectMm r = model_.BandRect(b);
+    const QRectF area(ToPixels(r.x, r.y), ToPixels(r.Right(), r.Bottom()));
     const TReportBand& band = t.bands[size_t(b)];
     QString text = QString::fromUtf8(BandKindCaption(band.kind)) + ": " + QString::fromStdString(band.name);
     if (!band.dataSet.empty()) text += " (" + QString::fromStdString(band.dataSet) + ")";
-    p.drawText(area.adjusted(2, 1, -2, -1), Qt::AlignRight | Qt::AlignBottom, text);
+    QRectF tag = p.fontMetrics().boundingRect(text).adjusted(-3, -1, 3, 1);
+    tag.moveBottomRight(area.bottomRight() - QPointF(1, 1));
+    p.fillRect(tag, QColor(0xF4, 0xF8, 0xFF, 220));
+    p.setPen(QColor(0x40, 0x80, 0xC0));
+    p.drawText(tag, Qt::AlignCenter, text);
   }
-  for (TObjectRef ref : model_.AllObjects()) DrawObject(p, model_.Object(ref), model_.ObjectRect(ref));
   // Selection and handles.
   const double half = TDesignerModel::kHandlePixels / 2;
   for (TObjectRef ref : model_.Selection()) {
@@ -140,8 +135,11 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
                       box.bottomRight(), QPointF(c.x(), box.bottom()), box.bottomLeft(), QPointF(box.left(), c.y())})
       p.drawRect(QRectF(h.x() - half, h.y() - half, 2 * half, 2 * half));
   }
-  if (drag_ == Drag::Rubber) {
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  if (drag_ == Drag::Create && tool_ == TObjectKind::Line) {
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.drawLine(ToPixels(pressMm_.x(), pressMm_.y()), ToPixels(lastMm_.x(), lastMm_.y()));
+  } else if (drag_ == Drag::Rubber || drag_ == Drag::Create) {
+    p.setPen(QPen(Qt::black, 1, drag_ == Drag::Create ? Qt::DashLine : Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(ToPixels(pressMm_.x(), pressMm_.y()), ToPixels(lastMm_.x(), lastMm_.y())).normalized());
   }
@@ -153,35 +151,13 @@ void DesignCanvas::DrawObject(QPainter& p, const TReportObject& o, const TRectMm
   const QRectF box = QRectF(ToPixels(r.x, r.y), ToPixels(r.Right(), r.Bottom())).normalized();
   p.setBrush(Qt::NoBrush);
   switch (o.kind) {
-    case TObjectKind::Text: {
-      if (o.hasFill) p.fillRect(box, Color(o.fill));
-      QFont font(QString::fromStdString(o.font.name));
-      font.setPixelSize(std::max(1, int(std::lround(o.font.size * 25.4 / 72 * ppm))));
-      font.setBold(o.font.bold);
-      font.setItalic(o.font.italic);
-      font.setUnderline(o.font.underline);
-      p.setFont(font);
-      p.setPen(Color(o.font.color));
-      int flags = o.align == THAlign::Left ? Qt::AlignLeft : o.align == THAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
-      flags |= o.valign == TVAlign::Top ? Qt::AlignTop : o.valign == TVAlign::Middle ? Qt::AlignVCenter : Qt::AlignBottom;
-      if (o.wrap) flags |= Qt::TextWordWrap;
-      p.save();
-      p.setClipRect(box);
-      if (o.rotation != 0) {
-        p.translate(box.center());
-        p.rotate(-o.rotation);
-        const QRectF turned = (o.rotation == 90 || o.rotation == 270) ? QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width())
-                                                                      : QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height());
-        p.drawText(turned, flags, QString::fromStdString(o.text));
-      } else {
-        p.drawText(box, flags, QString::fromStdString(o.text));
-      }
-      p.restore();
+    case TObjectKind::Text:
+      DrawPrinted(p, o, r);
       // Objects without a frame still show where they are.
       p.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
       p.drawRect(box);
-      break;
-    }
+      return;
     case TObjectKind::Line:
       p.setPen(QPen(Color(o.lineColor), std::max(1.0, o.lineWidth * ppm)));
       p.drawLine(ToPixels(r.x, r.y), ToPixels(r.Right(), r.Bottom()));
@@ -207,25 +183,9 @@ void DesignCanvas::DrawObject(QPainter& p, const TReportObject& o, const TRectMm
       p.drawRect(box);
       break;
     }
-    case TObjectKind::Barcode: {
-      // Bars as a pattern: the real bars are made when the report is prepared.
-      p.setPen(Qt::NoPen);
-      p.setBrush(Color(o.lineColor));
-      const double textHeight = o.showText ? std::min(box.height() / 3, 4 * ppm) : 0;
-      for (double x = box.left(); x < box.right() - 1; x += 4) {
-        const double w = (int(x) / 4) % 3 == 0 ? 2 : 1;
-        p.drawRect(QRectF(x, box.top(), w, box.height() - textHeight));
-      }
-      p.setPen(Qt::black);
-      p.setBrush(Qt::NoBrush);
-      QFont font;
-      font.setPixelSize(std::max(8, int(textHeight * 0.8)));
-      p.setFont(font);
-      if (o.showText)
-        p.drawText(QRectF(box.left(), box.bottom() - textHeight, box.width(), textHeight), Qt::AlignCenter,
-                   QString::fromUtf8(BarcodeCaption(o.symbology)) + " " + QString::fromStdString(o.text));
-      break;
-    }
+    case TObjectKind::Barcode:
+      DrawPrinted(p, o, r);
+      return;
     case TObjectKind::CheckBox:
       p.setPen(QPen(Qt::black, 1));
       p.drawRect(box);
@@ -242,15 +202,69 @@ void DesignCanvas::DrawObject(QPainter& p, const TReportObject& o, const TRectMm
   }
 }
 
+void DesignCanvas::DrawPrinted(QPainter& p, const TReportObject& o, const TRectMm& r) {
+  TPreparedItem item;
+  item.kind = o.kind;
+  item.x = r.x, item.y = r.y, item.w = r.w, item.h = r.h;
+  item.rotation = o.rotation;
+  item.font = o.font;
+  if (o.kind == TObjectKind::Text) {
+    // The template's own text, fitted to the box as the printer fits it.
+    TFittedText fit = FitText(measurer_, o, o.text);
+    item.font = fit.font;
+    item.lines = std::move(fit.lines);
+    item.lineHeight = fit.lineHeight;
+    item.align = o.align;
+    item.valign = o.valign;
+    item.frame = o.frame;
+    item.hasFill = o.hasFill;
+    item.fill = o.fill;
+  } else {
+    // The real symbol; a linear code of an expression shows sample digits.
+    const bool matrix = IsMatrixCode(o.symbology);
+    const std::string data = !matrix && o.text.find('[') != std::string::npos ? "123456789012" : o.text;
+    const bool withText = o.showText && !matrix;
+    const double textHeight = withText ? measurer_.LineHeight(o.font) : 0;
+    const bool sideways = o.rotation == 90 || o.rotation == 270;
+    item.barcode = MakeBarcode(o.symbology, data, sideways ? r.h : r.w, sideways ? r.w : r.h, o.moduleWidth, withText,
+                               textHeight);
+    if (withText) item.barcode.text = o.text;
+    item.lineHeight = textHeight;
+    item.lineColor = o.lineColor;
+  }
+  p.save();
+  p.translate(ToPixels(0, 0));
+  const double ppm = TDesignerModel::PixelsPerMm(zoom_);
+  p.scale(ppm, ppm);
+  renderer_.DrawItem(p, noPictures_, item);
+  p.restore();
+}
+
+void DesignCanvas::PlaceNewObject(const QPointF& mm) {
+  const TObjectKind kind = *tool_;
+  const double x0 = model_.Snap(pressMm_.x()), y0 = model_.Snap(pressMm_.y());
+  double w = model_.Snap(mm.x()) - x0, h = model_.Snap(mm.y()) - y0;
+  GuardedSlot([&] {
+    if (kind == TObjectKind::Line) {
+      // A line runs from the press to the release, straight when nearly so.
+      if (std::abs(h) < 1) h = 0;
+      if (std::abs(w) < 1) w = 0;
+      model_.AddObject(kind, x0, y0, w, h);
+    } else if (std::abs(w) >= 1 && std::abs(h) >= 1) {
+      model_.AddObject(kind, std::min(x0, x0 + w), std::min(y0, y0 + h), std::abs(w), std::abs(h));
+    } else {
+      model_.AddObject(kind, x0, y0);  // a click: the kind's default size
+    }
+  });
+  tool_.reset();
+}
+
 void DesignCanvas::mousePressEvent(QMouseEvent* event) {
   setFocus();
   if (event->button() != Qt::LeftButton) return;
   pressMm_ = lastMm_ = ToMm(event->position());
   if (tool_) {
-    const TObjectKind kind = *tool_;
-    GuardedSlot([&] { model_.AddObject(kind, model_.Snap(pressMm_.x()), model_.Snap(pressMm_.y())); });
-    tool_.reset();
-    ModelChanged();
+    drag_ = Drag::Create;  // the object is placed when the button comes up
     return;
   }
   const TDesignHit hit = model_.HitTest(pressMm_.x(), pressMm_.y(), zoom_);
@@ -287,6 +301,11 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
+  if (drag_ == Drag::Create) {
+    lastMm_ = mm;
+    update();
+    return;
+  }
   if (drag_ == Drag::Move) {
     // The dragged object follows the mouse (on the grid when snapping);
     // the rest of the selection keeps its distance to it.
@@ -303,6 +322,12 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || drag_ == Drag::None) return;
+  if (drag_ == Drag::Create) {
+    drag_ = Drag::None;
+    if (tool_) PlaceNewObject(ToMm(event->position()));
+    ModelChanged();
+    return;
+  }
   if (drag_ == Drag::Rubber) {
     const QPointF mm = ToMm(event->position());
     if (std::abs(mm.x() - pressMm_.x()) > 0.5 || std::abs(mm.y() - pressMm_.y()) > 0.5)

@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "report/DesignerModel.h"
+#include "report/qt/PageRenderer.h"
+#include "report/qt/QtTextMeasurer.h"
 
 namespace quillo {
 
@@ -47,8 +49,13 @@ class DesignCanvas : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  enum class Drag { None, Move, Resize, Rubber };
+  enum class Drag { None, Move, Resize, Rubber, Create };
   void DrawObject(QPainter& p, const TReportObject& o, const TRectMm& r);
+  // Texts and barcodes as the printer shows them, drawn by the page painter.
+  void DrawPrinted(QPainter& p, const TReportObject& o, const TRectMm& r);
+  // The object of the chosen tool, dragged out from the press to mm (or at
+  // its default size after a click).
+  void PlaceNewObject(const QPointF& mm);
   void UpdateSize();
   const QImage& Background();
 
@@ -62,6 +69,9 @@ class DesignCanvas : public QWidget {
   TDesignHandle handle_ = TDesignHandle::None;
   TObjectRef dragObject_;
   TRectMm dragStart_;
+  PageRenderer renderer_;
+  QtTextMeasurer measurer_;
+  TPreparedReport noPictures_;
   QImage background_;
   int backgroundIndex_ = -2;
   const void* backgroundBytes_ = nullptr;

@@ -1,5 +1,7 @@
 #include "report/ui/DesignInspector.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -46,7 +48,7 @@ const std::set<std::string>& EditorsOf(TObjectKind kind) {
   static const std::map<TObjectKind, std::set<std::string>> editors = {
       {TObjectKind::Text,
        {"ObjText", "FontName", "FontSize", "FontStyle", "FontColor", "Align", "VAlign", "Wrap", "Stretch", "Shrink",
-        "Rotation", "Frame", "FrameWidth", "Fill"}},
+        "ShrinkMin", "Rotation", "Frame", "FrameWidth", "Fill"}},
       {TObjectKind::Line, {"LineWidth", "LineColor"}},
       {TObjectKind::Rectangle, {"LineWidth", "LineColor", "Fill"}},
       {TObjectKind::Picture, {"PictureFile", "Stretch", "KeepAspect", "Center", "Frame", "FrameWidth"}},
@@ -134,6 +136,9 @@ DesignInspector::DesignInspector(TDesignerModel& model, QWidget* parent) : QWidg
     auto* box = Add(key, caption, new QCheckBox);
     connect(box, &QCheckBox::toggled, this, [this] { Apply(); });
   }
+  // The smallest size shrinking to fit may go down to.
+  connect(Add("ShrinkMin", "最小字号", Number(kMinFontSize, 96, 1, 0.5)), &QDoubleSpinBox::valueChanged, this,
+          [this] { Apply(); });
   connect(Add("Rotation", "旋转", Choices({"0", "90", "180", "270"})), &QComboBox::currentIndexChanged, this,
           [this] { Apply(); });
   auto* frameRow = new QWidget;
@@ -215,6 +220,7 @@ void DesignInspector::Refresh() {
     ShowColor(findChild<QPushButton*>("FillColorBtn"), o.fill);
     combo("Align", int(o.align)), combo("VAlign", int(o.valign)), combo("Rotation", o.rotation / 90);
     check("Wrap", o.wrap), check("Stretch", o.stretch), check("Shrink", o.shrinkToFit);
+    spin("ShrinkMin", o.shrinkMinSize);
     check("KeepAspect", o.keepAspect), check("Center", o.center), check("ShowText", o.showText);
     check("FrameLeftCB", o.frame.left), check("FrameTopCB", o.frame.top), check("FrameRightCB", o.frame.right);
     check("FrameBottomCB", o.frame.bottom);
@@ -246,6 +252,8 @@ void DesignInspector::Apply() {
   o.valign = TVAlign(combo("VAlign"));
   o.rotation = combo("Rotation") * 90;
   o.wrap = check("Wrap"), o.stretch = check("Stretch"), o.shrinkToFit = check("Shrink");
+  // A size the box cannot show exactly stays as the template has it.
+  if (std::abs(spin("ShrinkMin") - o.shrinkMinSize) >= 0.05) o.shrinkMinSize = spin("ShrinkMin");
   o.keepAspect = check("KeepAspect"), o.center = check("Center"), o.showText = check("ShowText");
   o.frame.left = check("FrameLeftCB"), o.frame.top = check("FrameTopCB");
   o.frame.right = check("FrameRightCB"), o.frame.bottom = check("FrameBottomCB");

@@ -32,6 +32,8 @@ TExpressionRow MakeExpressionRow(const char* editName, const char* buttonName, Q
   parts.button = new QPushButton("...", parts.row);
   parts.button->setObjectName(buttonName);
   parts.button->setFixedWidth(28);
+  // Enter in the field commits it; it does not open the editor.
+  parts.button->setAutoDefault(false);
   layout->addWidget(parts.edit, 1);
   layout->addWidget(parts.button);
   return parts;

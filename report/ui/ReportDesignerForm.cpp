@@ -224,6 +224,12 @@ TReportDesignerForm::TReportDesignerForm(TReportDesignSession& session, QWidget*
   key(QKeySequence::Paste, [this] { model_.Paste(), Changed(); });
   key(QKeySequence::SelectAll, [this] { model_.SelectAll(), Changed(); });
   key(QKeySequence::Save, [this] { DesignSaveBtnClick(); });
+  // Enter in a field commits what was typed there: no button of the window
+  // takes it as its default.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   Changed();
   canvas_->setFocus();
 }
@@ -267,6 +273,7 @@ void TReportDesignerForm::LoadPicture(TObjectRef ref) {
   dialog.filter = "图片文件(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp";
   if (!ExecuteOpenDialog(dialog)) return;
   TPictureRef picture = MakePicture(ReadFileBytes(dialog.fileName, 32u << 20), dialog.fileName, "picture");
+  CheckPicturePixels(*picture, dialog.fileName, "picture");
   // The picture joins the template's list in one step with the object.
   TReportTemplate changed = model_.Template();
   TReportObject& o = ref.band < 0 ? changed.objects.at(size_t(ref.index))
@@ -376,8 +383,10 @@ void TReportDesignerForm::VariablesBtnClick() {
 
 bool TReportDesignerForm::CanClose() {
   if (!model_.Modified()) return true;
-  const int answer = Prompts().MessageBox("报表已修改,是否保存?", kCaption, MB_YESNO | MB_ICONQUESTION);
-  if (answer != IDYES) return true;
+  // 是 saves and closes, 否 closes without saving, 取消 (or closing the box) stays.
+  const int answer = Prompts().MessageBox("报表已修改,是否保存?", kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDNO) return true;
+  if (answer != IDYES) return false;
   bool saved = false;
   GuardedSlot([&] { saved = Save(false); });
   return saved;

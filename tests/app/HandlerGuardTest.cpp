@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "app/ProgramEntry.h"
+#include "app/ApplicationTitle.h"
 #include "platform/DatabaseError.h"
 #include "platform/ScriptedPrompts.h"
 

@@ -1,7 +1,8 @@
 // The main window over a temporary program folder with the delivered
-// database: the requests of later starts and of the plug-in client, the
-// first show, requests arriving while an order is saved, and the window's
-// widgets against the main window's state.
+// database: a request brings it to the front, the first show, requests
+// arriving while an order is saved, and the window's widgets against the
+// main window's state. Which request does what runs without a window
+// (tests/app/forms).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -73,47 +74,6 @@ class MainFormTest : public apptest::MainFormFixture {
 
   RecordingCollection collection;
 };
-
-TEST_F(MainFormTest, RequestsAsTheHandlerTableSays) {
-  const int32_t shown = StoreOrder({{"SName", "张三"}}, {"甲货"});
-  const int32_t plus = StoreOrder({{"SName", "李四"}}, {"乙货1", "乙货2"});
-  enum Order { NoOrder, Stored, Missing };
-  struct Case {
-    const char* name;
-    int32_t wParam;
-    bool ieccb2;
-    int plusMode;
-    Order lParam;
-    bool collects;
-    bool showsPlus;
-  } cases[] = {
-      {"1 collects", 1, false, 0, NoOrder, true, false},
-      {"0 with IECCB2 on collects", 0, true, 0, NoOrder, true, false},
-      {"0 with IECCB2 off only comes to the front", 0, false, 0, NoOrder, false, false},
-      {"2 outside plug-in mode changes nothing", 2, true, 0, Stored, false, false},
-      {"2 in plug-in mode shows the stored order", 2, true, 1, Stored, false, true},
-      {"2 with a missing order changes nothing", 2, true, 1, Missing, false, false},
-      {"7 collects with IECCB2 on", 7, true, 0, NoOrder, true, false},
-      {"7 with IECCB2 off", 7, false, 1, Stored, false, false},
-  };
-  TMainForm& form = Window();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    program.CurBH = shown;
-    ASSERT_EQ(dm->CZFHInfo("SHOW"), TOrderOutcome::Shown);
-    ForgetCollections();
-    main.IECCB2.SetChecked(c.ieccb2);
-    program.PlusMode = c.plusMode;
-
-    form.WMAppRequest(c.wParam, c.lParam == Stored ? plus : c.lParam == Missing ? plus + 100 : 0);
-
-    ExpectCollected(c.collects);
-    EXPECT_EQ(program.CurBH, c.showsPlus ? plus : shown);
-    EXPECT_EQ(main.NameEdit.Text(), c.showsPlus ? "李四" : "张三");
-    EXPECT_EQ(FormLines(), c.showsPlus ? (std::vector<std::string>{"1|乙货1", "2|乙货2"})
-                                       : std::vector<std::string>{"1|甲货"});
-  }
-}
 
 TEST_F(MainFormTest, ARequestRestoresAMinimizedWindow) {
   TMainForm& form = Window();

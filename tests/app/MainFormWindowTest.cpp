@@ -1,7 +1,8 @@
 // The main window as a person uses it, on a temporary program folder with
 // the delivered database: an order typed into the widgets and saved,
-// rewritten and deleted; the print buttons against a recording print road;
-// the sender page; the start-up steps; the numeric key filter.
+// rewritten and deleted; the print menu against a recording print road; the
+// sender page; the numeric key filter. The handlers' decision tables run
+// without a window (tests/app/forms).
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -21,7 +22,6 @@
 #include "app/MainFormFixture.h"
 #include "core/datamodule/PrintRoad.h"
 #include "core/orderlist/SearFormState.h"
-#include "core/text/TextScrambling.h"
 #include "platform/ClipboardPort.h"
 #include "platform/IniFiles.h"
 #include "platform/Printers.h"
@@ -237,64 +237,10 @@ TEST_F(MainFormWindowTest, SaveSaysSoOnlyWhenTheOrderWasStored) {
   Press("PostDBtn");
 }
 
-TEST_F(MainFormWindowTest, PrintDecisionsAgainstTheRoad) {
-  const int32_t printed = StoreOrder({{"SName", "张三"}, {"YDY", true}});
-  struct Case {
-    const char* name;
-    const char* nameText;
-    bool pccb1, pccb5, doublePrint;
-    int32_t curBH;
-    const char* printerB;
-    bool loads;
-    std::vector<std::pair<std::string, int>> prompts;  // message, answer
-    std::vector<std::string> calls;
-  } cases[] = {
-      {"PCCB1 with a one-blank name prints", " ", true, false, false, 0, "", true, {}, {"LoadMyReport 圆通 S"}},
-      {"PCCB1 with no name stops", "", true, false, false, 0, "", true,
-       {{"不存在收件人姓名或地址,请检查收件人信息是否完整,您也可以从系统设置中将检测项去掉", IDOK}}, {}},
-      {"PCCB5 on an unsaved order asks nothing", "李四", false, true, false, 0, "", true, {}, {"LoadMyReport 圆通 S"}},
-      {"PCCB5 on a printed order asks; Cancel", "李四", false, true, false, printed, "", true,
-       {{"该订单已经打印,是否继续打印?", IDCANCEL}}, {}},
-      {"PCCB5 on a printed order asks; OK", "李四", false, true, false, printed, "", true,
-       {{"该订单已经打印,是否继续打印?", IDOK}}, {"LoadMyReport 圆通 S"}},
-      {"a missing template", "李四", false, false, false, 0, "", false, {{kLoadReportFailed, IDOK}},
-       {"LoadMyReport 圆通 S"}},
-      {"DoublePrintCB with equal printers warns after the waybill", "李四", false, false, true, 0, "", true,
-       {{"您设置了同时打印快递单及发货单,这需要先指定不同的打印机,请在系统设置中重新设置", IDOK}},
-       {"LoadMyReport 圆通 S"}},
-      {"DoublePrintCB with two printers prints the note too, even without a template", "李四", false, false, true, 0,
-       "Zebra", false, {{kLoadReportFailed, IDOK}}, {"LoadMyReport 圆通 S", "PrintBB FHD"}},
-  };
+TEST_F(MainFormWindowTest, ThePrintMenuPopsUpAtItsButton) {
   Window();
-  main.RepBox.SetItems({"圆通"});
-  main.RepBox.SetItemIndex(0);
-  main.AddressEdit.SetText("地址");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    road.calls.clear();
-    road.loads = c.loads;
-    program.PrintType.clear();
-    main.NameEdit.SetText(c.nameText);
-    main.PCCB1.SetChecked(c.pccb1);
-    main.PCCB5.SetChecked(c.pccb5);
-    main.DoublePrintCB.SetChecked(c.doublePrint);
-    program.CurBH = c.curBH;
-    main.PrintABox.SetItemIndex(0);
-    main.PrintBBox.SetItemIndex(main.PrintBBox.IndexOf(c.printerB));
-    for (const auto& [text, answer] : c.prompts) prompts.ExpectMessage(text, answer);
-    main.Click("PrintBtn");
-    EXPECT_EQ(road.calls, c.calls);
-    EXPECT_TRUE(prompts.AllAnswered());
-    if (!c.calls.empty()) {
-      EXPECT_EQ(program.PrintType, c.calls.size() == 2 ? "DF" : "D");
-    }
-  }
-  road.calls.clear();
-  main.Click("PrintButton");
   main.Click("PrintMenuButton");
-  EXPECT_EQ(road.calls, (std::vector<std::string>{"PrintBB FHD", "showmenu FHD"}));
-  EXPECT_EQ(program.RepVarType, "B");
-  EXPECT_EQ(program.PrintType, "DF");
+  EXPECT_EQ(road.calls, std::vector<std::string>{"showmenu FHD"});
   EXPECT_TRUE(window->PrintMenu()->isVisible());
   window->PrintMenu()->hide();
 }
@@ -343,120 +289,6 @@ TEST_F(MainFormWindowTest, TheSenderPage) {
   prompts.ExpectMessage("寄件人信息删除成功");
   main.Click("DelBtn");
   EXPECT_EQ(main.PostNameBox.Items(), (std::vector<std::string>{"Home", "门店"}));
-}
-
-TEST_F(MainFormWindowTest, PaymentKindsFromTheSettings) {
-  struct Case {
-    const char* fkType;
-    std::vector<std::string> items;
-  } cases[] = {
-      {nullptr, {"现付", "月结", "到付", "其它"}},
-      {"", {"现付", "月结", "到付", "其它"}},
-      {"现金#挂账#", {"现金", "挂账"}},
-      {"现金#挂账", {"现金"}},
-      {"#甲##", {"", "甲", ""}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fkType ? c.fkType : "(none)");
-    main.FKBox.SetItems({"现付", "月结", "到付", "其它"});
-    std::filesystem::remove(Path(kSettingsFile));
-    if (c.fkType) TIniFile(Path(kSettingsFile)).WriteString("WK2", "FKType", c.fkType);
-    Window();
-    EXPECT_EQ(main.FKBox.Items(), c.items);
-  }
-  // The label makes the shown kind the default one; nothing selected stores -1.
-  main.FKBox.SetItemIndex(1);
-  prompts.ExpectMessage("是否将“甲”设置为默认付款方式?");
-  main.Click("FKBoxLab");
-  EXPECT_EQ(TIniFile(Path(kSettingsFile)).ReadInteger("WK2", "FKBox", 9), 1);
-  main.FKBox.SetItemIndex(-1);
-  prompts.ExpectMessage("是否将“”设置为默认付款方式?");
-  main.Click("FKBoxLab");
-  EXPECT_EQ(TIniFile(Path(kSettingsFile)).ReadInteger("WK2", "FKBox", 9), -1);
-}
-
-TEST_F(MainFormWindowTest, BrowserIntegrationAtStart) {
-  struct Case {
-    const char* iescb;  // IEToolBar, IEMenu, IECheck
-    std::vector<std::string> calls;
-  } cases[] = {
-      {"111", {"CreateLinkFile", "AddToIEBar", "AddToIEMenu"}},
-      {"011", {"CreateLinkFile", "AddToIEMenu"}},
-      {"101", {"CreateLinkFile", "AddToIEBar"}},
-      {"001", {"CreateLinkFile"}},
-      {"110", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.iescb);
-    apptest::WriteFile(Path(kSettingsFile), std::string("[IESCB]\r\nIEToolBar=") + c.iescb[0] + "\r\nIEMenu=" +
-                                                c.iescb[1] + "\r\nIECheck=" + c.iescb[2] + "\r\n");
-    std::vector<std::string> calls;
-    auto record = [&calls](const char* name) {
-      return [&calls, name](bool forced) {
-        EXPECT_FALSE(forced);
-        calls.push_back(name);
-        return true;
-      };
-    };
-    // The integration is installed before the window is created.
-    TProgramState fresh;
-    TMainFormHandlers handlers(fresh, main);
-    handlers.BrowserIntegration = {record("CreateLinkFile"), record("AddToIEBar"), record("AddToIEMenu")};
-    handlers.FormCreate(folder_.str() + "/", "");
-    EXPECT_EQ(calls, c.calls);
-  }
-}
-
-TEST_F(MainFormWindowTest, PlugInModeAndTheDataVersion) {
-  struct Case {
-    const char* name;
-    const char* plusName;  // null: no row
-    bool client;           // VNPLUS/VNClient.exe exists
-    int plusMode;
-  } cases[] = {
-      {"no row", nullptr, false, 0},
-      {"named without VNPLUS", "OTHER", true, 0},
-      {"folder without the client", "VNPLUS", false, 0},
-      {"present", "VNPLUS", true, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (auto t = Table("plus"); !t->IsEmpty();) t->Delete();
-    if (c.plusName) Add("plus", {{"ID", 1}, {"PlusName", EncryptText(c.plusName, kPlugInClientKey)}});
-    std::filesystem::remove_all(Path("VNPLUS"));
-    std::filesystem::remove_all(Path("OTHER"));
-    if (c.client) {
-      std::filesystem::create_directories(Path(c.plusName));
-      apptest::WriteFile(Path(std::string(c.plusName) + "/VNClient.exe"), "");
-    }
-    for (TControlState* control : std::initializer_list<TControlState*>{&main.Label16, &main.RepBox, &main.PrintBtn,
-                                                                        &main.PrintButton})
-      control->SetVisible(true);
-    Window().FormShow();
-    EXPECT_EQ(program.PlusMode, c.plusMode);
-    for (TControlState* control : std::initializer_list<TControlState*>{&main.Label16, &main.RepBox, &main.PrintBtn,
-                                                                        &main.PrintButton})
-      EXPECT_EQ(control->Visible(), c.plusMode == 0) << control->Name();
-  }
-  // No database at all: no plug-in table, normal mode.
-  std::filesystem::rename(Path(kRegulationFile), Path("moved.tdb"));
-  EXPECT_EQ(window->Handlers().GetPLUS(), 0);
-  std::filesystem::rename(Path("moved.tdb"), Path(kRegulationFile));
-
-  struct Version {
-    const char* stored;
-    const char* label;
-  } versions[] = {{"3.95", "目前软件版本代号：7.687-P3.95"}, {"", "目前软件版本代号：7.687-P3.77"}};
-  for (const Version& v : versions) {
-    SCOPED_TRACE(v.stored);
-    auto machine = Table("machine");
-    machine->Edit();
-    machine->FieldByName("DataVer").SetAsString(v.stored);
-    machine->Post();
-    machine.reset();
-    window->FormShow();
-    EXPECT_EQ(main.VerLab.Caption(), v.label);
-  }
 }
 
 TEST_F(MainFormWindowTest, TheNumericEditsDropOtherTypedCharacters) {

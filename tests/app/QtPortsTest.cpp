@@ -19,7 +19,7 @@
 #include "app/ports/QtProgress.h"
 #include "app/ports/QtPrompts.h"
 #include "app/ports/QtTimer.h"
-#include "app/ui/SlidingMessage.h"
+#include "app/ports/SlidingMessage.h"
 #include "platform/ClipboardPort.h"
 #include "platform/Printers.h"
 #include "platform/ScriptedPrompts.h"

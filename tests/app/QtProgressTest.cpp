@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 
 #include "app/ports/QtProgress.h"
-#include "app/ui/ProgressWindow.h"
+#include "app/ports/ProgressWindow.h"
 
 namespace quillo {
 namespace {

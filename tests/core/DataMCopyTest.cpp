@@ -67,7 +67,7 @@ TEST_F(CopyRecTest, MergesEachFieldByItsClass) {
     EXPECT_EQ(target.Text(c.field), c.expected);
   }
 
-  // The Part's example in one call: name B, pieces 3, order id 9.
+  // A whole copy in one call: name B, pieces 3 (added), order id 9.
   OrderRow target({{"SName", "A"}, {"SJS", 1}}), source({{"SName", "B"}, {"SJS", 2}, {"SOrderID", "9"}});
   target.Edit();
   dm->CopyRec(source, target, "SName;SJS;SOrderID;");

@@ -1,6 +1,8 @@
 // Loading, rewriting and deleting the shown order: every field of the form
 // saved as a new order and shown back, MODI on the same row (and on a row
 // that went meanwhile), DEL of the order with its lines, the sales amount.
+#include <stdexcept>
+
 #include "OrderFixture.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
@@ -101,7 +103,11 @@ TEST_F(OrdersTest, ShowSelectsThePaymentKindByItemAndLeavesTheFormForAMissingOrd
   EXPECT_EQ(dm->CZFHInfo("SHOW"), TOrderOutcome::None);
   EXPECT_EQ(main.NameEdit.Text(), "乙");
   EXPECT_EQ(FormLines(), std::vector<std::string>{"1|碗"});
-  EXPECT_EQ(dm->CZFHInfo("show"), TOrderOutcome::None);  // modes are exact
+  // Modes are exact; an unknown one is the caller's mistake and changes nothing.
+  EXPECT_THROW(dm->CZFHInfo("show"), std::invalid_argument);
+  EXPECT_THROW(dm->CZFHInfo(""), std::invalid_argument);
+  EXPECT_EQ(main.NameEdit.Text(), "乙");
+  EXPECT_FALSE(dm->OrderBusy());
 }
 
 TEST_F(OrdersTest, ShownLinesWriteThroughAgainAfterTheLoad) {

@@ -1,6 +1,8 @@
 // After-print marking: the single report's handler by print type, the batch
 // handler over the order list, the number sequence, "KDDHSET.ini" and
 // "PrintPC.ini".
+#include <stdexcept>
+
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
 #include "core/text/WaybillNumbers.h"
@@ -167,6 +169,22 @@ TEST_F(PrintMarksTest, BatchCounterPastFourDigitsAndOtherTypesAndNoList) {
   EXPECT_EQ(list.batch, 10000);
 }
 
+TEST_F(PrintMarksTest, AnUnknownPrintTypeRaisesAndMarksNothing) {
+  const int32_t a = Order("甲");
+  OpenList();
+  for (const char* type : {"d", "X", "DS"}) {
+    SCOPED_TRACE(type);
+    program.PrintType = type;
+    program.InputKDDHOK = true;
+    dm->PrintJobBH = a;
+    EXPECT_THROW(dm->RMReport1EndPrintPage(0), std::invalid_argument);
+    int page = 0;
+    EXPECT_THROW(dm->RMCompEndPrintPage(page, 1, 1), std::invalid_argument);
+    EXPECT_EQ(Mark(a), "False|||");
+    EXPECT_TRUE(program.InputKDDHOK);
+  }
+}
+
 TEST_F(PrintMarksTest, EmsBatchFollowsTheS10CheckDigits) {
   const int32_t a = Order("甲"), b = Order("乙");
   OpenList();
@@ -179,6 +197,35 @@ TEST_F(PrintMarksTest, EmsBatchFollowsTheS10CheckDigits) {
   EXPECT_EQ(Mark(a), "True|EMS|EA" + first + "CN|202405020001");
   EXPECT_EQ(Mark(b), "True|EMS|EA" + second + "CN|202405020001");
   EXPECT_EQ(Last(), std::string("12345680") + S10CheckDigit("12345680"));
+}
+
+TEST_F(PrintMarksTest, TheLastNumberOfAnEmsRangeGoesToItsOrderAndTheBatchStopsThere) {
+  const int32_t a = Order("甲"), b = Order("乙"), c = Order("丙");
+  OpenList();
+  program.CurKDGS = "EMS";
+  Numbers("EA", "999999987", "CN");  // serial 99999998, then the last one
+  program.PrintType = "P";
+  EXPECT_THROW(PrintBatch(3), ENumberRangeUsedUp);
+  EXPECT_EQ(Mark(a), "True|EMS|EA999999987CN|202405020001");
+  EXPECT_EQ(Mark(b), "True|EMS|EA999999995CN|202405020001");
+  EXPECT_EQ(Mark(c), "False|||");
+  // No number is left to hand out: none is offered twice.
+  EXPECT_EQ(program.KDDHStart, "");
+  EXPECT_EQ(Last(), "");
+  EXPECT_FALSE(program.InputKDDHOK);
+  EXPECT_FALSE(list.rows->ControlsDisabled());
+}
+
+TEST_F(PrintMarksTest, ASingleWaybillTakesTheLastEmsNumberBeforeTheRangeMessage) {
+  const int32_t bh = Order("甲");
+  program.CurKDGS = "EMS";
+  Numbers("EA", "999999995", "CN");
+  program.PrintType = "D";
+  dm->PrintJobBH = bh;
+  EXPECT_THROW(dm->RMReport1EndPrintPage(0), ENumberRangeUsedUp);
+  EXPECT_EQ(Mark(bh), "True|EMS|EA999999995CN|");
+  EXPECT_EQ(Last(), "");
+  EXPECT_FALSE(program.InputKDDHOK);
 }
 
 }  // namespace

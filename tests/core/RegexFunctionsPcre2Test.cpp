@@ -1,6 +1,8 @@
 // Where PCRE2 decides (match offsets, groups, compile errors), the text
 // functions must say what the distribution's pcre2test says for the same
-// pattern, options and subject. Skipped when pcre2test is not installed.
+// pattern, options and subject. Skipped when pcre2test is not installed,
+// except under CI (CI set to "true"), where the package is a dependency and
+// its absence is a failure.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,8 +114,11 @@ std::vector<std::string> OurLines(const Case& c) {
 }
 
 TEST(RegexAgreesWithPcre2test, OffsetsGroupsAndCompileErrors) {
-  if (std::system("command -v pcre2test >/dev/null 2>&1") != 0)
+  if (std::system("command -v pcre2test >/dev/null 2>&1") != 0) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "pcre2test is not installed (package pcre2-utils)";
     GTEST_SKIP() << "pcre2test is not installed";
+  }
   testing::TempFolder folder;
   const std::string in = folder / "cases.in";
   const std::string out = folder / "cases.out";

@@ -1,5 +1,7 @@
 // The report variables: blocks by letter, the print options, address words,
 // weight with the default weight, contents lines, the sales amount, dates.
+#include <stdexcept>
+
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
 #include "core/datamodule/ReportVariables.h"
@@ -74,6 +76,8 @@ TEST_F(ReportVariablesTest, OptionalValuesFollowTheBoxesUnderAAndAllPrintUnderB)
   EXPECT_EQ(checked["显示寄件日期"], "Y");
   EXPECT_EQ(checked["重量"], "2.5");
   EXPECT_EQ(Vars("").size(), 0u);
+  // Only the three kinds: a lower-case letter or a pair is a caller's mistake.
+  for (const char* letter : {"a", "AB", "X"}) EXPECT_THROW(Vars(letter), std::invalid_argument) << letter;
 }
 
 TEST_F(ReportVariablesTest, StatisticsComeFirstUnderTheirCategoryAndOnlyWithTheOrderList) {

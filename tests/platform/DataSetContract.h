@@ -126,6 +126,26 @@ TYPED_TEST_P(DataSetContract, EmptyDataSetSitsAtBothEnds) {
   EXPECT_THROW(d.First(), EDatabaseError);
 }
 
+TYPED_TEST_P(DataSetContract, AFreshOpenSitsOnTheFirstRecordAtBof) {
+  TDataSet& d = this->ds();
+  this->Fill(3);
+  d.Last();
+  d.Close();
+  auto& events = this->Record();
+  d.Open();
+  EXPECT_TRUE(d.Bof());
+  EXPECT_FALSE(d.Eof());
+  EXPECT_EQ(this->Id(), 1);
+  EXPECT_EQ(d.RecNo(), 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"BeforeOpen", "AfterOpen", "AfterScroll"}));
+  d.Prior();  // already first: stays, still at Bof
+  EXPECT_TRUE(d.Bof());
+  EXPECT_EQ(this->Id(), 1);
+  d.Next();
+  EXPECT_FALSE(d.Bof());
+  EXPECT_EQ(this->Id(), 2);
+}
+
 TYPED_TEST_P(DataSetContract, NavigatesForwardBackwardAndByDistance) {
   TDataSet& d = this->ds();
   this->Fill(5);
@@ -516,7 +536,8 @@ TYPED_TEST_P(DataSetContract, LocateAndLookupFindTheFirstMatch) {
   EXPECT_EQ(this->Id(), 3);  // the cursor is where the current record is
 }
 
-REGISTER_TYPED_TEST_SUITE_P(DataSetContract, EmptyDataSetSitsAtBothEnds, NavigatesForwardBackwardAndByDistance,
+REGISTER_TYPED_TEST_SUITE_P(DataSetContract, EmptyDataSetSitsAtBothEnds, AFreshOpenSitsOnTheFirstRecordAtBof,
+                            NavigatesForwardBackwardAndByDistance,
                             EditingAppendsChangesCancelsAndDeletes, MovingAwayPostsChangesAndCancelsUntouchedInserts,
                             EventsFireInOrder, AbortInBeforeEventsStopsTheOperationSilently,
                             BookmarksReturnToTheirRecord, DisabledControlsHearNothingUntilEnabled,

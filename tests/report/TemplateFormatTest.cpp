@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
+#include "report/FormatNames.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"
 
@@ -218,6 +219,71 @@ TEST(TemplateFormat, PicturesAreCheckedBySizeAndObjectsByCount) {
   } catch (const EReportError& e) {
     EXPECT_NE(std::string(e.what()).find("more than 20000 objects"), std::string::npos) << e.what();
   }
+}
+
+// A PNG header claiming width x height pixels (the reader goes by the header).
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  std::string png = TinyPng();
+  for (int i = 0; i < 4; ++i) {
+    png[size_t(16 + i)] = char((width >> (24 - 8 * i)) & 0xFF);
+    png[size_t(20 + i)] = char((height >> (24 - 8 * i)) & 0xFF);
+  }
+  return png;
+}
+
+TEST(TemplateFormat, DamagedAndHostileTemplatesAreRefusedInOurOwnWords) {
+  const std::string tiny64 = Base64Encode(TinyPng());
+  const std::string huge64 = Base64Encode(PngClaiming(11999, 11999));
+  std::string hugeLogo = Edited("\"background\": 0", "\"background\": -1");
+  hugeLogo.replace(hugeLogo.find(tiny64), tiny64.size(), huge64);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;  // a part of the message
+  };
+  const Case cases[] = {
+      {"a key twice at the top", Edited("\"overlayPrint\": ", "\"overlayPrint\": true, \"overlayPrint\": "),
+       "Damaged report template: the key \"overlayPrint\" is given twice in one object (in template)"},
+      {"a key twice in an object", Edited("\"wrap\": false,", "\"wrap\": false, \"wrap\": true,"),
+       "the key \"wrap\" is given twice in one object (in objects)"},
+      {"a key twice in the page", Edited("\"marginLeft\": ", "\"marginLeft\": 1, \"marginLeft\": "),
+       "the key \"marginLeft\" is given twice in one object (in page)"},
+      {"a stray comma", Edited("\"version\": 1", "\"version\": 1,,"),
+       "Damaged report template: not valid JSON at line 3, column 15"},
+      {"cut short", WriteTemplate(Everything()).substr(0, 200), "Damaged report template: the text ends too early"},
+      {"a number beyond any double", Edited("\"x\": 10.0", "\"x\": 1e999"), "Damaged report template: a number too large"},
+      {"a background too large to draw", Edited(tiny64, huge64),
+       "page, background: picture of 11999 x 11999 pixels is too large to print (at most 40000000 pixels)"},
+      {"a picture object too large to draw", hugeLogo, "Logo, picture: picture of 11999 x 11999 pixels"},
+      {"a width as text", Edited("\"x\": 10.0", "\"x\": \"10\""), "收件人, x: a number is expected"},
+      {"a font as a list", Edited("\"font\": {", "\"font\": [1], \"old\": {"), "a"},
+      {"a shrink size below half a point", Edited("\"shrinkToFit\": true", "\"shrinkToFit\": true, \"shrinkMinSize\": 0.1"),
+       "shrinkMinSize: number out of range"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadTemplate(c.bytes);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const EReportError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+      EXPECT_EQ(message.find("json.exception"), std::string::npos) << c.what << ": " << message;
+    }
+  }
+  // The largest picture that may be drawn is still read.
+  EXPECT_NO_THROW(ReadTemplate(Edited(tiny64, Base64Encode(PngClaiming(8000, 5000)))));
+}
+
+TEST(TemplateFormat, TheSmallestShrinkSizeIsWrittenOnlyWhenSet) {
+  TReportTemplate t = Everything();
+  const std::string plain = WriteTemplate(t);
+  EXPECT_EQ(plain.find("shrinkMinSize"), std::string::npos);
+  for (auto& o : t.objects)
+    if (o.kind == TObjectKind::Text) o.shrinkMinSize = 6.5;
+  const std::string set = WriteTemplate(t);
+  EXPECT_NE(set.find("\"shrinkMinSize\": 6.5"), std::string::npos);
+  EXPECT_TRUE(ReadTemplate(set) == t);
+  EXPECT_EQ(ReadTemplate(plain).objects, Everything().objects);
 }
 
 }  // namespace

@@ -342,19 +342,26 @@ TEST(FilterLanguage, OutlandishStoredValuesEvaluateWithoutFault) {
   Rows.AddRow({std::string(), std::string(1, '\1'), std::string(3, '\0'), std::string(), std::string(1, '\0')});
   ScopedClock Frozen(testing::FrozenMoment());
   TFilterParser Parser(Rows);
-  const char* Filters[] = {
-      "YEAR(D) > 0 OR MONTH(DT) > 0 OR DAY(D + N) > 0 OR HOUR(T) > 0 OR SECOND(DT) > 0",
-      "D + N > D + 1 OR D - N > 0 OR D + 1e300 = D OR DT + N > DT OR DT - DT > 0 OR T + N = T + 1",
-      "N * N > N + N OR N - N = 0 OR N / 0 > 1 OR D = DT OR T = DT OR T <> D",
-      "YEAR(DT + 1e300) = 1 OR DT - D > 1 OR SUBSTRING(S, 2147483647, 2147483647) = S",
+  // Each filter's result on the three rows, "1" for a row that passes: every
+  // term is decided (an out-of-range date or time is no value), none faults.
+  struct Case {
+    const char* Filter;
+    const char* Results;
+  } Cases[] = {
+      {"YEAR(D) > 0 OR MONTH(DT) > 0 OR DAY(D + N) > 0 OR HOUR(T) > 0 OR SECOND(DT) > 0", "111"},
+      {"D + N > D + 1 OR D - N > 0 OR D + 1e300 = D OR DT + N > DT OR DT - DT > 0 OR T + N = T + 1", "101"},
+      {"N * N > N + N OR N - N = 0 OR N / 0 > 1 OR D = DT OR T = DT OR T <> D", "111"},
+      {"YEAR(DT + 1e300) = 1 OR DT - D > 1 OR SUBSTRING(S, 2147483647, 2147483647) = S", "111"},
   };
-  for (const char* Filter : Filters) {
-    SCOPED_TRACE(Filter);
-    Parser.Parse(Filter);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Filter);
+    Parser.Parse(C.Filter);
+    std::string Got;
     for (size_t I = 0; I < Rows.RowCount(); ++I) {
       Rows.SetRow(I);
-      Parser.Evaluate({});
+      Got += Parser.Evaluate({}) ? '1' : '0';
     }
+    EXPECT_EQ(Got, C.Results);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <random>
 
 #include "dbengine/coding/Hash_CheckSum.h"
@@ -710,7 +711,8 @@ namespace quillo::testing {
 namespace {
 
 // Damaged files: loading the table, reading every record and appending raise
-// the database error at worst; nothing reads or writes out of bounds (the
+// the database error at worst, and a file that still loads takes the new
+// record so that it reads back; nothing reads or writes out of bounds (the
 // sanitizer run checks that).
 TEST(KelpTableIO, DamagedFilesFailCleanly) {
   TempFolder dir;
@@ -732,6 +734,8 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
   const std::string good = ReadFile(file);
   const std::string damagedFile = dir / "bad.kdb";
   std::mt19937 rng(2024);
+  std::map<std::string, int> refusals;  // message -> rounds
+  int completed = 0;
   for (int round = 0; round < 150; ++round) {
     std::string bytes = good;
     for (int k = 0; k < 1 + int(rng() % 6); ++k) {
@@ -756,10 +760,28 @@ TEST(KelpTableIO, DamagedFilesFailCleanly) {
       Row row(table);
       row.SetText(1, "新");
       table.AppendRecord(row.Buffers(), false);
-    } catch (const EDatabaseError&) {
+      bool readBack = false;
+      const auto& all = table.IndexList(0);
+      for (int32_t pos = 0; pos < all.Count() && !readBack; ++pos) {
+        Row back(table);
+        table.ReadRecord(back.Buffers(), all, pos);
+        readBack = back.Text(1) == "新";
+      }
+      EXPECT_TRUE(readBack) << "round " << round;
+      ++completed;
+    } catch (const EDatabaseError& e) {
+      ++refusals[e.what()];
     }
   }
+  // Both ways are taken, and each refusal says what it found wrong: a file
+  // that is no database any more, or a record that does not inflate.
+  EXPECT_GT(completed, 0);
+  EXPECT_FALSE(refusals.empty());
+  const std::string invalid = "Database file '" + damagedFile + "' is a invalid KelpDB";
+  for (const auto& [message, rounds] : refusals)
+    EXPECT_TRUE(message == invalid || message.rfind("Decompression error: ", 0) == 0) << message;
 }
+
 
 }  // namespace
 }  // namespace quillo::testing

@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -14,6 +17,8 @@
 
 #include "report/Report.h"
 #include "report/TemplateFormat.h"
+#include "report/qt/ReportExport.h"
+#include "report/qt/QtReportTestSupport.h"
 #include "report/ui/DesignCanvas.h"
 #include "report/ui/ExpressionEditor.h"
 #include "report/ui/ReportWindows.h"
@@ -112,6 +117,10 @@ TEST_F(DesignerFormTest, ClosingAfterAChangeAsks) {
   steps_.steps = [this](TReportDesignerForm& form) {
     form.Model().Select({-1, 0});
     QTest::keyClick(&form.Canvas(), Qt::Key_Right, Qt::ShiftModifier);
+    prompts_.ExpectMessage("报表已修改,是否保存?", IDCANCEL);
+    form.close();  // 取消: the designer stays open with its changes
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Model().Modified());
     prompts_.ExpectMessage("报表已修改,是否保存?", IDNO);
     form.close();
     EXPECT_TRUE(prompts_.AllAnswered());
@@ -270,6 +279,84 @@ TEST_F(DesignerFormTest, ExpressionEditorListsTheDictionaryAndInsertsOnDoubleCli
   EXPECT_TRUE(editor.CheckBtnClick());
   editor.show();
   uitest::Screenshot(editor, "expression-editor");
+}
+
+// Drags with the left button held from one page point (mm) to another.
+void DragOut(DesignCanvas& canvas, QPointF from, QPointF to) {
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, canvas.ToPixels(from.x(), from.y()).toPoint());
+  QTest::mouseMove(&canvas, canvas.ToPixels((from.x() + to.x()) / 2, (from.y() + to.y()) / 2).toPoint());
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, canvas.ToPixels(to.x(), to.y()).toPoint());
+}
+
+TEST_F(DesignerFormTest, ObjectsAreDraggedOutToTheirSizeAQrShowsAsAQrAndEnterCommitsTheText) {
+  reporttest::TempDir dir;
+  const std::string qrData = "https://example.com/track?no=7700123456789";
+  steps_.steps = [&](TReportDesignerForm& form) {
+    DesignCanvas& canvas = form.Canvas();
+    QTest::mouseClick(Named<QToolButton>(form, "TextTool"), Qt::LeftButton);
+    DragOut(canvas, {20, 40}, {70, 52});
+    QTest::mouseClick(Named<QToolButton>(form, "BarcodeTool"), Qt::LeftButton);
+    DragOut(canvas, {130, 30}, {160, 60});
+    const auto& objects = form.Model().Template().objects;
+    ASSERT_EQ(objects.size(), 4u);
+    const TReportObject& text = objects[2];
+    EXPECT_EQ(text.kind, TObjectKind::Text);
+    EXPECT_NEAR(text.x, 20, 0.3);
+    EXPECT_NEAR(text.y, 40, 0.3);
+    EXPECT_NEAR(text.w, 50, 0.3);
+    EXPECT_NEAR(text.h, 12, 0.3);
+    EXPECT_NEAR(objects[3].w, 30, 0.3);
+    EXPECT_NEAR(objects[3].h, 30, 0.3);
+
+    // The code becomes a QR: the page shows a QR symbol a reader decodes.
+    TReportObject qr = objects[3];
+    qr.symbology = TBarcodeKind::QrCode;
+    qr.text = qrData;
+    form.Model().SetObject({-1, 3}, qr);
+    form.Model().ClearSelection();  // no handles over the finder patterns
+    canvas.ModelChanged();
+    uitest::Screenshot(form, "designer-qr");
+    const QPointF topLeft = canvas.ToPixels(125, 25), bottomRight = canvas.ToPixels(165, 65);
+    canvas.grab(QRect(topLeft.toPoint(), bottomRight.toPoint())).save(QString::fromStdString(dir / "canvas-qr.png"));
+    if (!qgetenv("QUILLO_SCREENSHOTS").isEmpty()) QFile::copy(QString::fromStdString(dir / "canvas-qr.png"), qgetenv("QUILLO_SCREENSHOTS") + "/canvas-qr.png");
+    EXPECT_EQ(qttest::RunCommand("zbarimg --quiet --raw " + qttest::Quoted(dir / "canvas-qr.png")).out, qrData + "\n");
+
+    // Enter in 内容 commits the typed text; no editor window opens.
+    form.Model().Select({-1, 2});
+    canvas.ModelChanged();
+    auto* content = Named<QLineEdit>(form, "ObjTextEdit");
+    bool editorOpened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &form) {
+        editorOpened = true;
+        modal->close();
+      }
+    });
+    watch.start(10);
+    content->setFocus();
+    content->setText("寄件人：[寄件人姓名]");
+    QTest::keyClick(content, Qt::Key_Return);
+    watch.stop();
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(form.Model().Template().objects[2].text, "寄件人：[寄件人姓名]");
+    EXPECT_TRUE(form.isVisible());
+    uitest::Screenshot(form, "designer-drag-out");
+    QTest::mouseClick(Named<QToolButton>(form, "DesignSaveBtn"), Qt::LeftButton);
+    form.close();
+  };
+  EXPECT_TRUE(report_.DesignReport());
+  ASSERT_EQ(saves_.size(), 1u);
+
+  // The saved template printed to PDF: the QR reads back.
+  TReport saved;
+  saved.LoadFromBlob(saves_[0].blob);
+  ASSERT_TRUE(saved.PrepareReport());
+  ExportPdf(saved.PreparedPages(), dir / "designed.pdf");
+  const QImage page = qttest::RasterisePdf(dir / "designed.pdf", 203);
+  const QRect qrArea(int(125 * 203 / 25.4), int(25 * 203 / 25.4), int(40 * 203 / 25.4), int(40 * 203 / 25.4));
+  page.copy(qrArea).save(QString::fromStdString(dir / "printed-qr.png"));
+  EXPECT_EQ(qttest::RunCommand("zbarimg --quiet --raw " + qttest::Quoted(dir / "printed-qr.png")).out, qrData + "\n");
 }
 
 }  // namespace

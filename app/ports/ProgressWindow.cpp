@@ -1,4 +1,4 @@
-#include "app/ui/ProgressWindow.h"
+#include "app/ports/ProgressWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/ui/SlidingMessage.h"
+#include "app/ports/SlidingMessage.h"
 
 #include <QGuiApplication>
 #include <QLabel>
