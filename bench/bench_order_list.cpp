@@ -206,6 +206,27 @@ void BM_SetALLSel(benchmark::State& state) {
   state.counters["listed"] = p.list->FHMQ.RecordCount();
 }
 
+// The same ticks as SetALLSel, each row's write taking the lock on its own
+// (how ticking wrote before writes were batched), for the before/after.
+void BM_SetALLSelSingleWrites(benchmark::State& state) {
+  ListProgram p;
+  p.list->GetCurSD(7);
+  p.list->SearButtonClick();
+  TKelpTable& rows = p.list->FHMQ;
+  TField& sel = rows.FieldByName("SEL");
+  bool value = true;
+  for (auto _ : state) {
+    for (int row = rows.RecordCount(); row >= 1; --row) {
+      rows.SetRecNo(row);
+      if (sel.AsBoolean() == value) continue;
+      rows.Edit();
+      sel.SetAsBoolean(value);
+      rows.Post();
+    }
+    value = !value;
+  }
+}
+
 void BM_LiteSetALLSel(benchmark::State& state) {
   auto lite = ListLite();
   const std::string where = LiteWhere(7, 0);
@@ -262,6 +283,7 @@ BENCHMARK(BM_LiteListQuery)->SPANS;
 BENCHMARK(BM_TitleSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteTitleSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetALLSel)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SetALLSelSingleWrites)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LiteSetALLSel)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ColourSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteColourSet)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,9 @@
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
+#include "app/ui/SearSearch.h"
 #include "app/ui/SelOption.h"
+#include "core/orderlist/MoreSear.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SelPC.h"
 
@@ -33,6 +35,12 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSearForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSearForm>(dynamic_cast<TSearFormState&>(form), parent);
   });
+  dialogs.Register("TMoreSearForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TMoreSearForm>(dynamic_cast<TMoreSearFormState&>(form), parent);
+  });
+  dialogs.Register("TSearSubForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSearSubForm>(parent); });
+  dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {

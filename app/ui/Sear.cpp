@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
@@ -209,6 +210,11 @@ void TSearForm::BuildWidgets() {
   connect(sdBtn, &QPushButton::clicked, this, [span, sdBtn] { span->exec(sdBtn->mapToGlobal(QPoint(0, sdBtn->height()))); });
   grid1_->SetPopupMenu(BuildMenu("PopupMenu1", state_.PopupMenu1));
   grid2_->SetPopupMenu(BuildMenu("PopupMenu2", state_.PopupMenu2));
+
+  // The window's key preview: F3 runs the detail search wherever the focus is.
+  auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+  f3->setContext(Qt::WindowShortcut);
+  connect(f3, &QShortcut::activated, this, [this] { RunGuarded([this] { state_.FormKeyDown(kVKF3); }); });
 
   // A click on the courier label opens the courier table.
   label4->installEventFilter(this);

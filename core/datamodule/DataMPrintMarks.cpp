@@ -4,6 +4,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/TableCloser.h"
+#include "dbengine/dataset/KelpWriteBatch.h"
 #include "platform/IniFiles.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeExit.h"
@@ -103,6 +104,7 @@ void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
     if (!Usable(listRows)) return;
     listRows->DisableControls();
     ScopeExit enable([&] { listRows->EnableControls(); });
+    TKelpWriteBatch oneAction(*listRows);
     for (listRows->First(); !listRows->Eof(); listRows->Next())
       if (listRows->FieldByName("SEL").AsBoolean())
         EditAndPost(*listRows, [&] { listRows->FieldByName("YDY").SetAsBoolean(true); });
@@ -142,6 +144,8 @@ void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {
     ScopeFailure keepLast([&] {
       if (numbered) WriteLastNumber();
     });
+    // One user action: the marks are written under one hold of the lock.
+    TKelpWriteBatch oneAction(*rows);
     for (TempPrintQ.First(); !TempPrintQ.Eof(); TempPrintQ.Next()) {
       if (!TempPrintQ.FieldByName("SEL").AsBoolean()) continue;
       if (!rows->Locate("BH", Variant(TempPrintQ.FieldByName("BH").AsInteger()), 0)) continue;

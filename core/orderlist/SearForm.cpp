@@ -141,6 +141,9 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("CknBtn", [this] { CknBtnClick(); });
   SetOnClick("Label4", [this] { Label4Click(); });
   SetOnClick("PostNameBox", [this] { PostNameBoxChange(); });
+  SetOnClick("MoreSearBtn", [this] { MoreSearBtnClick(); });
+  SetOnClick("SearSubBtn", [this] { SearSubBtnClick(); });
+  SetOnClick("SMBtn", [this] { SMBtnClick(); });
 
   FormCreate();
 }

@@ -36,6 +36,8 @@ inline constexpr const char* kSearFormCaption = "订单数据综合管理";
 inline constexpr const char* kSearLayoutFile = "QUILLO_SEAR.ini";
 inline constexpr const char* kSearLayoutSection = "SEARYFFORM";
 inline constexpr const char* kPrintBatchFile = "PrintPC.ini";
+// Virtual-key code of F3, the detail search's key in the list's key preview.
+inline constexpr int kVKF3 = 0x72;
 
 // A row of tabs without pages: the index of the chosen tab; OnChange runs
 // after the user chose another one.
@@ -160,6 +162,15 @@ class TSearFormState : public TFormState {
   bool OpenOrders(const std::string& filter, const std::string& index);
   // Switches the footers of both grids off and on.
   void RecalcFooters();
+
+  // ---- search windows ----
+  // The multi-condition search: its filter replaces the list's.
+  void MoreSearBtnClick();
+  // The detail search (also F3) over the orders the list's controls select.
+  void SearSubBtnClick();
+  // The list's key preview (virtual-key codes).
+  void FormKeyDown(int key);
+  void SMBtnClick();
 
   // ---- sorting, picking, edit mode, lines ----
   void DBGridEh1TitleClick(const std::string& fieldName);

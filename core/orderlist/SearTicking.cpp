@@ -6,6 +6,7 @@
 #include "core/orderlist/SelOption.h"
 #include "core/orderlist/SelPC.h"
 #include "core/text/qmvfun.h"
+#include "dbengine/dataset/KelpWriteBatch.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/DialogPort.h"
 #include "platform/ScopeExit.h"
@@ -73,6 +74,8 @@ void TSearFormState::SetALLSel(bool value) {
   FHMQ.PeekRecords(1, FHMQ.RecordCount(), [&](int recNo) {
     if (sel.AsBoolean() != value) differing.push_back(recNo);
   }, &fields);
+  // One user action: the writes run under one hold of the database's lock.
+  TKelpWriteBatch oneAction(FHMQ);
   for (auto row = differing.rbegin(); row != differing.rend(); ++row) {
     FHMQ.SetRecNo(*row);
     PutSel(value);
@@ -125,6 +128,7 @@ void TSearFormState::N37Click() {
   const int count = options.Count();
   if (FHMQ.Active() && !FHMQ.IsEmpty()) {
     PostPending();
+    TKelpWriteBatch oneAction(FHMQ);
     for (int i = 0; i < count; ++i) {
       PutSel(true);
       if (forward) {

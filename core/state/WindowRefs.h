@@ -15,6 +15,11 @@ namespace quillo {
 class TDZMDPrintFormState;
 // The order list (core/orderlist/SearFormState.h), shown modally by ShowOrderList.
 class TSearFormState;
+// The order list's search and help windows (core/orderlist/MoreSear.h,
+// SearSub.h, SHelp.h), shown modally by the list.
+class TMoreSearFormState;
+class TSearSubFormState;
+class TSHelpFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -25,6 +30,9 @@ struct TWindowRefs {
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
   TOrderListLink* OrderList = nullptr;             // the order list, as printing sees it
   TSearFormState* SearForm = nullptr;              // order list: current row, ticked rows, filters
+  TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
+  TSearSubFormState* SearSubForm = nullptr;        // detail search
+  TSHelpFormState* SHelpForm = nullptr;            // order list help
 };
 
 }  // namespace quillo

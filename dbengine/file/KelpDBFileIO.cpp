@@ -256,6 +256,7 @@ bool TKelpDBFileIO::LoadTableDirectoryWith(int64_t pos, std::size_t count, std::
 }
 
 void TKelpDBFileIO::WriteTableDirectory(const TKelpDirectory& directory) {
+  ++lockHold_;  // table headers may have moved: nothing checked before holds
   auto block = EncodeDirectory(directory);
   WriteBuffer(block.data(), kDirectoryOffset, block.size());
   directory_ = directory;
@@ -732,6 +733,8 @@ bool TKelpDBFileIO::TryLockByte() {
 
 void TKelpDBFileIO::Lock() {
   if (!diskStream_) return;
+  // Inside a batch, before its next operation.
+  if (lockDepth_ == 1 && batchDepth_ > 0) HandOverIfWaited();
   if (lockDepth_ > 0) {
     ++lockDepth_;
     return;
@@ -757,9 +760,14 @@ void TKelpDBFileIO::Lock() {
   };
   // Nobody queued at the turnstile: the lock is ours at once. Someone
   // queued: give way and queue behind.
+  auto taken = [this] {
+    lockDepth_ = 1;
+    ++lockHold_;
+    heldSince_ = std::chrono::steady_clock::now();
+  };
   if (TryLockByte()) {
     if (!companion_.TurnstileTaken()) {
-      lockDepth_ = 1;
+      taken();
       return;
     }
     UnlockByte();
@@ -767,7 +775,7 @@ void TKelpDBFileIO::Lock() {
   waitFor([&] { return companion_.TryTurnstile(); });
   waitFor([&] { return TryLockByte(); });
   companion_.ReleaseTurnstile();
-  lockDepth_ = 1;
+  taken();
 }
 
 void TKelpDBFileIO::Unlock() {
@@ -775,6 +783,37 @@ void TKelpDBFileIO::Unlock() {
   if (--lockDepth_ > 0) return;
   companion_.LockEnding();
   UnlockByte();
+}
+
+void TKelpDBFileIO::BeginBatch() {
+  Lock();
+  if (diskStream_) ++batchDepth_;
+}
+
+void TKelpDBFileIO::EndBatch() {
+  if (!diskStream_) return;
+  if (batchDepth_ > 0) --batchDepth_;
+  Unlock();
+}
+
+namespace {
+// How long a batch keeps the lock before it lets a waiting connection in:
+// well under a waiting connection's first give-up time.
+constexpr auto kBatchHoldSlice = std::chrono::milliseconds(50);
+}  // namespace
+
+void TKelpDBFileIO::HandOverIfWaited() {
+  if (std::chrono::steady_clock::now() - heldSince_ < kBatchHoldSlice) return;
+  if (!companion_.TurnstileTaken()) {
+    heldSince_ = std::chrono::steady_clock::now();
+    return;
+  }
+  // Let go as a single write would, then queue again behind the waiter for
+  // the batch's own hold (everything is checked again under the new one).
+  lockDepth_ = 0;
+  companion_.LockEnding();
+  UnlockByte();
+  Lock();
 }
 
 void TKelpDBFileIO::UnlockByte() {
@@ -788,6 +827,7 @@ void TKelpDBFileIO::UnlockByte() {
 
 bool TKelpDBFileIO::RecoverUnderLock() {
   if (!diskStream_ || !companion_.IsOpen()) return false;
+  ++lockHold_;  // what the play-back writes back was not checked by anyone
   diskStream_->ForgetSize();  // the play-back writes past the stream
   return companion_.RollBack(diskStream_->Handle(), fileName_);
 }

@@ -3,6 +3,7 @@
 // checks, the options block and table directory, password check, the lock
 // between processes, creation of databases, tables and indexes, deletion of
 // tables, comments and extra data, chunk loading and the coding of field data.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,20 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void Lock();
   void Unlock();
   bool LockHeld() const { return lockDepth_ > 0; }
+  // Grows each time the lock is taken afresh (and when the table directory
+  // is written): while it stays the same, no other connection has written
+  // since, so what a table checked under it still holds. 0 without a disk
+  // file (nothing to check then).
+  uint64_t LockHold() const { return lockHold_; }
+  // A batch of writes (many rows changed by one user action) holds the lock
+  // from BeginBatch to EndBatch, so each write inside it skips taking the
+  // lock and re-reading what it checked under it. Each write still journals
+  // and writes exactly what it writes alone. A connection waiting for the
+  // lock is let in between two writes once the batch has held it for a
+  // while, so a long batch never makes another program time out.
+  void BeginBatch();
+  void EndBatch();
+  bool InBatch() const { return batchDepth_ > 0; }
 
   // Under the lock, for writers (see KelpDBCompanion.h). A memory database
   // has no companion file: its change count stays 0 and nothing is
@@ -246,6 +261,11 @@ class TKelpDBFileIO : public TDataProcessOwner {
   std::unique_ptr<TKelpDBFileStream> diskStream_;
   bool readOnly_ = false;
   int lockDepth_ = 0;
+  uint64_t lockHold_ = 0;
+  int batchDepth_ = 0;
+  std::chrono::steady_clock::time_point heldSince_{};
+  // Between two writes of a batch: lets a waiting connection have the lock.
+  void HandOverIfWaited();
   bool durable_ = DurableWritesDefault();
   TKelpDBCompanion companion_;
   // A read-only file's standing journal: old bytes read in place of the file's.

@@ -1,5 +1,8 @@
 #include "dbengine/table/KelpReadAhead.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace quillo {
 
 const uint8_t* TKelpReadAhead::Find(const TKelpListItem& item, int32_t recordSize) {
@@ -39,6 +42,24 @@ const uint8_t* TKelpReadAhead::Bytes(int64_t offset, int64_t size, int32_t recor
     if (within(following_[w].Start, following_[w].Bytes.size()))
       return following_[w].Bytes.data() + (offset - following_[w].Start);
   return nullptr;
+}
+
+void TKelpReadAhead::Overwrite(int64_t offset, const uint8_t* bytes, int64_t size, int32_t recordSize) {
+  auto patch = [&](uint8_t* kept, int64_t start, int64_t length) {
+    const int64_t from = std::max(offset, start), to = std::min(offset + size, start + length);
+    if (from < to) std::memcpy(kept + (from - start), bytes + (from - offset), std::size_t(to - from));
+  };
+  for (std::size_t s = 0; s < reads_.SpanCount; ++s)
+    patch(reads_.Spans[s].data(), reads_.SpanStart[s], int64_t(reads_.Spans[s].size()));
+  // Images read alone (those in spans were patched with their span).
+  const uint8_t* single = reads_.Single.data();
+  for (std::size_t i = 0; i < items_.size() && i < reads_.Image.size(); ++i) {
+    const uint8_t* image = reads_.Image[i];
+    if (image >= single && image < single + reads_.Single.size())
+      patch(reads_.Single.data() + (image - single), items_[i].RecordOffset, recordSize);
+  }
+  for (std::size_t w = 0; w < followingCount_; ++w)
+    patch(following_[w].Bytes.data(), following_[w].Start, int64_t(following_[w].Bytes.size()));
 }
 
 std::vector<uint8_t>* TKelpReadAhead::NewFollowing(int64_t start) {

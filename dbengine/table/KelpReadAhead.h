@@ -57,6 +57,10 @@ class TKelpReadAhead {
   // alone, a following window), else nullptr. Kept as they were read: the
   // caller checks the stamp.
   const uint8_t* Bytes(int64_t offset, int64_t size, int32_t recordSize) const;
+  // A write of ours under the lock put these bytes at offset: every kept
+  // copy of them becomes the file's bytes again (the writer then stamps the
+  // read-ahead afresh instead of dropping it).
+  void Overwrite(int64_t offset, const uint8_t* bytes, int64_t size, int32_t recordSize);
   TKelpReadStamp Stamp;
   // The list position last asked for, so a backward walk reads backwards.
   int32_t LastPos = -1;

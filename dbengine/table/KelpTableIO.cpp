@@ -363,7 +363,12 @@ void TKelpTableIO::LoadAllChainsLocked() {
 }
 
 bool TKelpTableIO::ChangedSinceLoad() {
+  checkedInHold_ = false;
   if (stale_ || generation_->load() != seenGeneration_) return true;
+  if (checkedHold_ != 0 && checkedHold_ == io_.LockHold()) {
+    checkedInHold_ = true;
+    return false;
+  }
   const uint64_t changes = io_.ChangeCount(HeaderOffset());
   if (io_.JournalSeen()) return true;
   if (io_.HasCompanion() && changes != seenChange_) return true;
@@ -376,7 +381,9 @@ bool TKelpTableIO::ChangedSinceLoad() {
   // name), so the names of the tables before it need no reads.
   if (tableNo_ >= io_.Directory().Count) return true;
   if (!withDirectory || HeaderOffset() != at) ReadRawHeader(raw);
-  return raw != headerRaw_;
+  if (raw != headerRaw_) return true;
+  checkedHold_ = io_.LockHold();
+  return false;
 }
 
 void TKelpTableIO::ReloadKeepingChains() {
@@ -485,7 +492,8 @@ int32_t TKelpTableIO::SyncAndLocate(int32_t physPos, bool allChains) {
   const int32_t pos = lists_[0].PosOfRecord(recordNo);
   if (pos < 0) DatabaseError("Record not found or changed by another user");
   // Another process's delete leaves the header as it was, so only the
-  // record's own deleted flag tells.
+  // record's own deleted flag tells (none can have come within one hold).
+  if (checkedInHold_) return pos;
   uint8_t item[kRecordTabItemSize];
   io_.ReadBuffer(item, RecordTabItemPos(recordTabChunks_, recordNo), sizeof item);
   if (item[kRecordTabDeletedRel] != 0) {
@@ -533,7 +541,11 @@ void TKelpTableIO::RepairDanglingLinks() {
 }
 
 // Every successful write moves the shared change counter on.
-void TKelpTableIO::WriteDone() { seenGeneration_ = ++*generation_; }
+void TKelpTableIO::WriteDone() {
+  seenGeneration_ = ++*generation_;
+  // Memory and the file agree after our own write, under this hold.
+  if (!stale_ && io_.LockHeld()) checkedHold_ = io_.LockHold();
+}
 
 // ---- definitions ----
 

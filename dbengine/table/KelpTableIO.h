@@ -367,6 +367,11 @@ class TKelpTableIO {
   std::shared_ptr<std::atomic<uint64_t>> generation_;
   uint64_t seenGeneration_ = 0;
   uint64_t seenChange_ = 0;  // the file's change count for this table (companion file)
+  // The lock hold (TKelpDBFileIO::LockHold) under which the table was last
+  // found or left as in memory: under the same hold (a batch) nobody else
+  // can have written, so the next write checks nothing again.
+  uint64_t checkedHold_ = 0;
+  bool checkedInHold_ = false;  // the last SyncWithFile relied on checkedHold_
   TKelpReadAhead readAhead_;
   // DecodeFields' work space, kept from call to call (the plain bytes are
   // wiped after each).

@@ -363,6 +363,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   std::vector<uint8_t> raw;
   const int32_t keptAt = KeptImageUnderLock(physPos, raw);
   const int loads = loadCount_;
+  const bool noRepairs = dangling_.empty();
   physPos = SyncAndLocate(physPos);
   const std::size_t indexCount = indexDefs_.size();
   const std::size_t fieldCount = fieldDefs_.size();
@@ -490,6 +491,7 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   }
 
   TKelpTableHeader h = header_;
+  std::vector<TLinkWrite> links;
   {
     // A failed modify is undone at once when it can be, else by the next
     // writer or opener.
@@ -504,7 +506,6 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
     // word the modify is going to overwrite.
     // Each link word's stored bytes are kept for the journal: the links in
     // memory are the file's, as loaded and written under the lock.
-    std::vector<TLinkWrite> links;
     auto setNext = [&](int i, int32_t recordNo, int32_t next) {
       TLinkWrite w{i, recordNo, next, {}};
       PutLE32(w.Stored, uint32_t(ReadNext(i, indexTabChunks_[std::size_t(i)], recordNo)));
@@ -565,6 +566,28 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
   header_ = std::move(h);
   WriteDone();
+  // The records read ahead were the file's bytes before this write (same
+  // load, nobody wrote since): with what it wrote patched in they are the
+  // file's bytes now, so the next record shown needs no read. Blob areas
+  // (a verified write may rewrite them) drop them.
+  bool keepAhead = keptAt >= 0 && keptAt == item.RecordOffset && loads == loadCount_ && noRepairs;
+  for (std::size_t f = 0; f < fieldCount && keepAhead; ++f)
+    keepAhead = !(given[f] && IsBlobFieldType(fieldDefs_[f].FieldType));
+  if (keepAhead) {
+    readAhead_.Overwrite(item.RecordOffset, image.data(), recordSize_, recordSize_);
+    for (const TLinkWrite& w : links) {
+      uint8_t word[4];
+      PutLE32(word, uint32_t(nextLinks_[std::size_t(w.IndexNo)][std::size_t(w.RecordNo)]));
+      readAhead_.Overwrite(IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel,
+                           word, 4, recordSize_);
+    }
+    readAhead_.Overwrite(HeaderOffset(), headerRaw_.data(), int64_t(headerRaw_.size()), recordSize_);
+    bool known = false;
+    readAhead_.Stamp = CurrentReadStamp(known);
+    if (!known) readAhead_.Clear();
+  } else {
+    readAhead_.Clear();
+  }
   for (std::size_t i = 0; i < indexCount; ++i) {
     if (before[i] != from[i]) {
       if (events) events->RecordMoved(int(i), from[i], before[i]);
