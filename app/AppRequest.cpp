@@ -1,11 +1,14 @@
 #include "app/AppRequest.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "core/text/qmvfun.h"
+#include "platform/AtomicFileWrite.h"
 
 namespace quillo {
 namespace {
@@ -48,9 +51,9 @@ TAppRequest RequestForArgument(std::string_view firstArgument) {
   return TAppRequest{firstArgument == "gettext" ? 1 : 0, 0};
 }
 
-std::string InstanceFolder() {
+std::string InstanceFolder(const std::string& programFolder) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) ? runtime : GetTempDir();
+  std::string folder = (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) ? runtime : programFolder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
@@ -59,6 +62,23 @@ std::string InstanceLockPath(const std::string& folder) {
   return folder + std::string(kInstanceName) + ".lock";
 }
 
-std::string InstanceSocketPath(const std::string& folder) { return folder + std::string(kInstanceName); }
+std::string InstanceSocketPath(const std::string& folder) {
+  std::string path = folder + std::string(kInstanceName);
+  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+}
+
+std::string InstanceSocketNotePath(const std::string& folder) {
+  return folder + std::string(kInstanceName) + ".socket";
+}
+
+std::string RunningInstanceSocket(const std::string& folder) {
+  if (std::string path = InstanceSocketPath(folder); !path.empty()) return path;
+  const std::string note = InstanceSocketNotePath(folder);
+  struct stat st {};
+  if (::lstat(note.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return {};
+  std::string path;
+  if (!ReadWholeFile(note, path)) return {};
+  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+}
 
 }  // namespace quillo

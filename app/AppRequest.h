@@ -30,10 +30,17 @@ std::optional<TAppRequest> DecodeAppRequest(std::string_view bytes);
 TAppRequest RequestForArgument(std::string_view firstArgument);
 
 // The folder holding the instance's lock and socket: $XDG_RUNTIME_DIR when it
-// is a folder only its owner (this user) can enter, else the user's private
-// temporary folder. Empty when there is none.
-std::string InstanceFolder();
-std::string InstanceLockPath(const std::string& folder);    // folder + name + ".lock"
-std::string InstanceSocketPath(const std::string& folder);  // folder + name
+// is a folder only its owner (this user) can enter, else the program folder
+// (a shared temporary folder could be taken by another user first, and a
+// fresh folder of each start would let two instances run).
+std::string InstanceFolder(const std::string& programFolder);
+std::string InstanceLockPath(const std::string& folder);  // folder + name + ".lock"
+// folder + name; empty when that is too long for a local socket (the socket
+// then lies in a short private folder, named in InstanceSocketNotePath).
+std::string InstanceSocketPath(const std::string& folder);
+std::string InstanceSocketNotePath(const std::string& folder);  // folder + name + ".socket"
+// The socket a later start connects to: InstanceSocketPath, or the path the
+// running instance wrote into the note (only a note of this user counts).
+std::string RunningInstanceSocket(const std::string& folder);
 
 }  // namespace quillo

@@ -26,8 +26,10 @@
 namespace quillo {
 namespace {
 
-// How long a second start tries to reach an instance that is still starting.
-constexpr std::chrono::milliseconds kSecondStartBound{2000};
+// How long a second start tries to reach the running instance: longer than
+// that instance takes to drop peers that connect and stay silent (2 s), so a
+// backlog full of them clears in time, with room for a start still under way.
+constexpr std::chrono::milliseconds kSecondStartBound{6000};
 
 // The main window, then the data module; the event loop until the main window closes.
 int RunProgram(const std::string& runParam, TSingleInstance* instance) {
@@ -97,13 +99,14 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
 
 int ProgramEntry(int argc, char** argv) {
   const std::string firstArgument = argc > 1 ? argv[1] : "";
-  const std::string folder = InstanceFolder();
+  const std::string folder = InstanceFolder(ProgramFolder());
   TSingleInstance instance(folder);
   switch (folder.empty() ? TSingleInstance::TClaim::NoLock : instance.Claim()) {
     case TSingleInstance::TClaim::Second:
       // Touches no window, table or file: hand over the request and end.
-      SendAppRequest(instance.SocketPath(), RequestForArgument(firstArgument), kSecondStartBound);
-      return 0;
+      if (SendAppRequest(instance.SocketPath(), RequestForArgument(firstArgument), kSecondStartBound)) return 0;
+      std::fprintf(stderr, "quillo: 程序已在运行，但无法把请求交给它（%s）\n", instance.SocketPath().c_str());
+      return 1;
     case TSingleInstance::TClaim::NoLock:
       std::fprintf(stderr, "quillo: no instance lock in \"%s\"; running without one\n", folder.c_str());
       return RunFirstStart(argc, argv, nullptr);

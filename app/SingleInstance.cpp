@@ -1,12 +1,16 @@
 #include "app/SingleInstance.h"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include "core/text/qmvfun.h"
+#include "platform/AtomicFileWrite.h"
 
 namespace quillo {
 namespace {
@@ -24,7 +28,8 @@ bool PeerIsThisUser(qintptr descriptor) {
 }  // namespace
 
 TSingleInstance::TSingleInstance(const std::string& folder)
-    : socketPath_(InstanceSocketPath(folder)),
+    : folder_(folder),
+      socketPath_(InstanceSocketPath(folder)),
       lock_(QString::fromStdString(InstanceLockPath(folder))) {
   // Only a dead owner makes the lock stale, never its age.
   lock_.setStaleLockTime(0);
@@ -45,8 +50,21 @@ TSingleInstance::TClaim TSingleInstance::Claim() {
   return lock_.error() == QLockFile::LockFailedError ? TClaim::Second : TClaim::NoLock;
 }
 
+std::string TSingleInstance::SocketPath() const {
+  return socketPath_.empty() ? RunningInstanceSocket(folder_) : socketPath_;
+}
+
 bool TSingleInstance::Listen(std::function<void(TAppRequest)> onRequest) {
   onRequest_ = std::move(onRequest);
+  if (socketPath_.empty()) {
+    // The folder's path is too long for a local socket: listen in the user's
+    // private temporary folder and leave its path beside the lock.
+    const std::string temp = GetTempDir();
+    if (temp.empty()) return false;
+    socketPath_ = temp + "/" + std::string(kInstanceName);
+    if (socketPath_.size() >= sizeof(sockaddr_un::sun_path)) socketPath_ = temp + "/quillo.sock";
+    if (!WriteFileAtomically(InstanceSocketNotePath(folder_), socketPath_, 0600)) return false;
+  }
   const QString name = QString::fromStdString(socketPath_);
   // We hold the lock, so a socket there belongs to an instance that is gone.
   QLocalServer::removeServer(name);

@@ -41,11 +41,14 @@ class TSingleInstance {
   // Stops listening (before the application object goes) and removes the socket.
   void StopListening();
 
-  const std::string& SocketPath() const { return socketPath_; }
+  // Where this instance listens (after Listen), or where a later start finds
+  // the running one.
+  std::string SocketPath() const;
 
  private:
   void Accept(QLocalSocket* socket);
 
+  std::string folder_;
   std::string socketPath_;
   QLockFile lock_;
   std::unique_ptr<QLocalServer> server_;

@@ -216,6 +216,8 @@ void BM_SetALLSelSingleWrites(benchmark::State& state) {
   TField& sel = rows.FieldByName("SEL");
   bool value = true;
   for (auto _ : state) {
+    // The grid waits, as SetALLSel has it wait (no footer pass per row).
+    p.list->DBGridEh1.BeginUpdate();
     for (int row = rows.RecordCount(); row >= 1; --row) {
       rows.SetRecNo(row);
       if (sel.AsBoolean() == value) continue;
@@ -223,6 +225,7 @@ void BM_SetALLSelSingleWrites(benchmark::State& state) {
       sel.SetAsBoolean(value);
       rows.Post();
     }
+    p.list->DBGridEh1.EndUpdate();
     value = !value;
   }
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The program's settings files ("QuilloSet.ini", "KDDHSET.ini", ...): GBK
-// text with CRLF lines on disk, UTF-8 through this API. Like the platform's
+// text with CRLF lines on disk, UTF-8 through this API. A file edited by hand
+// on Linux may be UTF-8 (with or without a byte-order mark): one that starts
+// with the mark, or is valid UTF-8 and not valid GBK, is read as UTF-8 and
+// written back in GBK without the mark. A settings file that is a symbolic
+// link is written through it, the new file made beside the target; a
+// read-only settings file is never replaced. Like the platform's
 // initialisation-file class, every call opens the file, and every write
 // replaces it at once (temporary file, flush, rename), so a crash never
 // leaves a torn file and other readers see each write immediately. A missing
@@ -17,7 +22,20 @@ namespace quillo {
 // text cannot be stored (a line break, a character GBK cannot hold).
 class EIniFileException : public std::runtime_error {
  public:
-  explicit EIniFileException(const std::string& message) : std::runtime_error(message) {}
+  enum class TReason {
+    Unwritable,    // the folder or file could not be written
+    ReadOnlyFile,  // the file is read-only: it is left as it is
+    NotStorable,   // a name or value (Ident) cannot be stored
+  };
+  explicit EIniFileException(const std::string& message, TReason reason = TReason::Unwritable,
+                             std::string ident = {})
+      : std::runtime_error(message), reason_(reason), ident_(std::move(ident)) {}
+  TReason Reason() const { return reason_; }
+  const std::string& Ident() const { return ident_; }  // the key a NotStorable value belongs to
+
+ private:
+  TReason reason_;
+  std::string ident_;
 };
 
 // One value of a batch write.

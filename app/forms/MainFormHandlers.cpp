@@ -6,6 +6,8 @@
 
 #include "app/forms/MainFormSettings.h"
 #include "core/datamodule/DataM.h"
+#include "core/datamodule/ProgramFolderCheck.h"
+#include "core/schema/DatabasePassword.h"
 #include "core/text/LogFiles.h"
 #include "core/datamodule/PrintRoad.h"
 #include "core/orderlist/SearFormState.h"
@@ -95,7 +97,14 @@ void TMainFormHandlers::FormCreate(std::string exePath, std::string runParam) {
   program_.ExePath = std::move(exePath);
   program_.RunParam = std::move(runParam);
   program_.LogPath = program_.ExePath + "Log/";
-  std::filesystem::create_directories(program_.LogPath);  // a failure is the error of the start
+  // A read-only program folder has no "Log": the program runs on without
+  // its capture log, and the start-up check says why.
+  std::error_code noLog;
+  std::filesystem::create_directories(program_.LogPath, noLog);
+  program_.LogWritable = !noLog;
+  const TProgramFolderCheck check = CheckProgramFolder(program_.ExePath, FixedDatabasePassword());
+  program_.DatabaseRefusal = check.DatabaseRefusal;
+  program_.StartMessages = check.Messages;
 
   // [SYS] MIDAS names an outside data-access library the program does not
   // use here: the key is read and nothing is copied or registered.
@@ -131,6 +140,7 @@ void TMainFormHandlers::FormCreate(std::string exePath, std::string runParam) {
 
 void TMainFormHandlers::FormShow() {
   TDataModule1& dm = DataModule();
+  for (const std::string& message : program_.StartMessages) ShowMsg(message);
   RefillCouriers();
 
   if (!program_.RunParam.empty() || form_.IECCB2.Checked()) {
@@ -211,7 +221,7 @@ void TMainFormHandlers::ShowPlusOrder(int32_t bh) {
 
 void TMainFormHandlers::CollectClipboard() {
   TDataModule1& dm = DataModule();
-  WriteLogFile(program_.LogPath, "ClipCapture", Clipboard().AsText());
+  if (program_.LogWritable) WriteLogFile(program_.LogPath, "ClipCapture", Clipboard().AsText());
   dm.GetHtml(false, "", true, "");
 }
 
@@ -220,8 +230,13 @@ void TMainFormHandlers::CollectClipboard() {
 void TMainFormHandlers::LoadIinSet() { quillo::LoadIinSet(form_, program_, SettingsFile()); }
 
 void TMainFormHandlers::SetupBtnClick() {
-  // A write that fails raises here: its error is shown and no success.
-  WriteMainFormSettings(form_, SettingsFile());
+  // A write that fails is told in words the seller can act on, and no success.
+  try {
+    WriteMainFormSettings(form_, SettingsFile());
+  } catch (const EIniFileException& e) {
+    ShowMsg(SettingsNotSavedMessage(e, kSettingsFile));
+    return;
+  }
   SetEnableMainForm();
   ShowMsg("系统设置成功");
 }

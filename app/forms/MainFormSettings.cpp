@@ -164,6 +164,18 @@ void WriteMainFormSettings(const TMainFormState& form, const std::string& settin
   ini.WriteStrings(entries);
 }
 
+std::string SettingsNotSavedMessage(const EIniFileException& error, const std::string& fileName) {
+  switch (error.Reason()) {
+    case EIniFileException::TReason::ReadOnlyFile:
+      return "设置文件“" + fileName + "”是只读的，设置没有保存。请取消该文件的只读属性后再保存设置。";
+    case EIniFileException::TReason::NotStorable:
+      return "设置项“" + error.Ident() + "”含有无法保存的字符（GBK 编码不支持，或含有换行），设置没有保存。请修改后再保存设置。";
+    case EIniFileException::TReason::Unwritable:
+      break;
+  }
+  return "无法写入设置文件“" + fileName + "”（程序文件夹或该文件不可写，或文件中有 GBK 编码不支持的字符），设置没有保存。";
+}
+
 void SaveReportOffsets(const std::string& settingsFile) {
   TIniFile ini(settingsFile);
   TRegistry reg;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/IniFiles.h"
+
 namespace quillo {
 
 class TMainFormState;
@@ -41,6 +43,11 @@ void LoadIinSet(TMainFormState& form, TProgramState& program, const std::string&
 // replacement of the file (all or nothing; raises EIniFileException). The
 // file holds the SMS account, so it is made readable by its owner only.
 void WriteMainFormSettings(const TMainFormState& form, const std::string& settingsFile);
+
+// What the seller is told when the settings could not be saved: the file
+// read-only, a value (named by its key) GBK cannot hold, or the file or
+// folder not writable.
+std::string SettingsNotSavedMessage(const EIniFileException& error, const std::string& fileName);
 
 // The report engine's print offsets of every template to [REPOFFSET]
 // ("left;top"), and back for every value holding ";".

@@ -8,6 +8,7 @@
 #include "core/datamodule/OrderHeadTransfer.h"
 #include "core/datamodule/OrderRows.h"
 #include "core/datamodule/TableCloser.h"
+#include "core/text/qmvfun.h"
 #include "platform/ScopeExit.h"
 
 namespace quillo {
@@ -19,6 +20,10 @@ TOrderOutcome TDataModule1::CZFHInfo(std::string_view mode, bool quiet) {
   TOrderBusyMark busy(*this);
   ScopeExit idle([this] { orderRunning_ = false; });
   if (mode == "SHOW") return ShowOrder();
+  if (!program_.DatabaseRefusal.empty()) {
+    ShowMsg(program_.DatabaseRefusal);
+    return TOrderOutcome::Refused;
+  }
   if (mode == "APPE") return AppendOrder(quiet);
   if (mode == "MODI") return ModifyOrder();
   return DeleteOrder();

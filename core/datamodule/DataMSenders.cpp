@@ -2,6 +2,7 @@
 // mastpost.
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/TableCloser.h"
+#include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
 
 namespace quillo {
@@ -27,6 +28,10 @@ constexpr const char* kAdvertField = "cgg";  // in CGGMemo
 
 bool TDataModule1::CZPostInfo(const std::string& postName, std::string_view mode) {
   if (mode != "SHOW" && mode != "POST" && mode != "DEL") return false;
+  if (mode != "SHOW" && !program_.DatabaseRefusal.empty()) {
+    ShowMsg(program_.DatabaseRefusal);
+    return false;
+  }
   TMainFormState& f = mainForm_;
   TableCloser closer(MastPostQ);
   OpenTable(MastPostQ, DatabasePath(), "mastpost", "postname=" + QuoteFilterText(postName), "", true);

@@ -17,6 +17,9 @@ bool TDataModule1::OpenTable(TKelpTable& table, const std::string& databaseName,
     table.SetIndexName(indexName);
     table.SetFilter(filter);
     table.SetFiltered(filtered);
+    // A database found damaged or read-only at start is only read: any write
+    // the operations' own checks miss is refused by the dataset.
+    table.SetReadOnly(!program_.DatabaseRefusal.empty() && databaseName == DatabasePath());
     table.Open();
     // The engine reads the current record before its filter pass at open, so
     // a filtered table would show a record it filters out until moved.

@@ -15,6 +15,7 @@ enum class TOrderOutcome {
   NotStored,    // the duplicate prompt said not to save; the form stays as it was
   ShownStored,  // the duplicate prompt said to go to the stored order: shown, nothing stored
   Deleted,      // DEL: the order and its lines are gone
+  Refused,      // the database may not be written (ProgramState::DatabaseRefusal): told, nothing done
 };
 
 // Whether the outcome stored the form (a new, updated, merged, replaced or rewritten order).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillo {
 
@@ -13,6 +14,12 @@ struct TProgramState {
   // settings files, "Log" and "UPTemp" live there.
   std::string ExePath;
   std::string LogPath;   // ExePath + "Log/"
+  bool LogWritable = true;  // "Log" exists (a read-only program folder has none)
+  // Found at start: why "regulation.tdb" must not be written (damaged,
+  // missing, read-only), in Chinese; empty when it may be. Every write of
+  // an order or a sender is refused with it, so nothing lands in damage.
+  std::string DatabaseRefusal;
+  std::vector<std::string> StartMessages;  // the start-up check's findings, shown at first show
   std::string RunParam;  // first command-line argument, empty when none
 
   // BH of the order shown in the main window; 0 (or less) while the window

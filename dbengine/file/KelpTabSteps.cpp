@@ -29,7 +29,8 @@ void ReadWhole(TKelpDBFileIO& io, Steps& steps) {
 
 TKelpRecordTabSteps::TKelpRecordTabSteps(const TKelpTableHeader& header, int64_t fileSize, TRecordTabItems& items,
                                          TIntegerAry& chunkOffsets)
-    : items_(items), chunkOffsets_(chunkOffsets), fileSize_(fileSize), wanted_(header.RecordCount),
+    : items_(items), chunkOffsets_(chunkOffsets), fileSize_(fileSize),
+      recordLimit_(fileSize - std::max<int64_t>(RecordSizeOf(header), 1) + 1), wanted_(header.RecordCount),
       offset_(header.FirstChunk) {
   items_.clear();
   chunkOffsets_.clear();
@@ -57,7 +58,7 @@ bool TKelpRecordTabSteps::Take(const uint8_t* chunk) {
   alignas(TRecordTabItem) unsigned char run[kChunkItems * sizeof(TRecordTabItem)];
   auto* items = reinterpret_cast<TRecordTabItem*>(run);
   int32_t live = 0;
-  if (!DecodeRecordTabItems(chunk + kChunkItemsRel, count, fileSize_, items, live)) return false;
+  if (!DecodeRecordTabItems(chunk + kChunkItemsRel, count, recordLimit_, items, live)) return false;
   items_.insert(items_.end(), items, items + count);
   live_ += live;
   done_ += count;

@@ -18,7 +18,8 @@ struct TKelpChunkRead {
 };
 
 // The record tab: the header's record count of items from its first chunk,
-// each pointing into the file.
+// each pointing at a record that ends inside the file (a file cut short
+// loses its last records first, and they must not be taken for whole ones).
 class TKelpRecordTabSteps {
  public:
   TKelpRecordTabSteps(const TKelpTableHeader& header, int64_t fileSize, TRecordTabItems& items,
@@ -31,6 +32,7 @@ class TKelpRecordTabSteps {
   TRecordTabItems& items_;
   TIntegerAry& chunkOffsets_;
   const int64_t fileSize_;
+  const int64_t recordLimit_;  // a record starting at or past this runs out of the file
   const int32_t wanted_;
   int32_t done_ = 0;
   int32_t live_ = 0;

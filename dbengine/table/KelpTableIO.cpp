@@ -215,6 +215,8 @@ void TKelpTableIO::LoadLocked(const std::string* showing) {
   const int shown = showing ? IndexShownFirst(*showing) : -1;
   if (shown >= 0) LoadTabsShowing(shown);
   else io_.LoadRecordTab(header_, recordTab_, recordTabChunks_);
+  CheckNewestBlobs();
+  CheckIndexTabsInFile(shown);
   TrustStoredAutoInc();
 
   loaded_ = true;
@@ -398,6 +400,51 @@ void TKelpTableIO::CatchUp() {
   CheckLoaded();
   TKelpDBFileLock lock(io_);
   if (ChangedSinceLoad()) ReloadKeepingChains();
+}
+
+// Appends end the file with the newest record's blob areas, so a file cut
+// short loses them first: their bytes must all be there. (Records and chunks
+// are checked as the tabs are read.)
+void TKelpTableIO::CheckNewestBlobs() {
+  const TRecordTabItem* newest = nullptr;
+  for (const TRecordTabItem& item : recordTab_)
+    if (!newest || item.Offset > newest->Offset) newest = &item;
+  if (!newest) return;
+  std::vector<uint8_t> raw;
+  bool read = false;
+  for (std::size_t f = 0; f < fieldDefs_.size(); ++f) {
+    if (!IsBlobFieldType(fieldDefs_[f].FieldType)) continue;
+    if (!read) ReadImage(newest->Offset, raw);
+    read = true;
+    const TBlobDescriptor d = DecodeBlobDescriptor(raw.data() + fieldOffsets_[f]);
+    if (d.Offset == 0 && d.StoredSize == 0 && d.AllocSize == 0) continue;  // no area
+    if (int64_t(d.Offset) + std::max(d.StoredSize, d.AllocSize) > io_.FileSize()) InvalidFile(io_);
+  }
+}
+
+// Every chunk an index's records need must lie inside the file: the chunks
+// of a new block of records end the file, so a file cut short loses them
+// first. The chains not read now are only followed (one word per chunk).
+// A chain leaving the file means the file lost its end.
+void TKelpTableIO::CheckIndexTabsInFile(int loadedIndex) {
+  const int32_t count = header_.RecordCount;
+  if (count <= 0) return;
+  const int64_t fileSize = io_.FileSize();
+  const int32_t chunks = (count + kChunkItems - 1) / kChunkItems;
+  for (std::size_t i = 0; i < header_.Indexes.size(); ++i) {
+    if (int(i) == loadedIndex) continue;  // its chunks were read whole
+    int32_t offset = header_.Indexes[i].TabOffset;
+    for (int32_t c = 0; c < chunks; ++c) {
+      // A link into the prologue is damage of another kind, refused when
+      // that chain is read (the records stay readable in record order).
+      if (offset < kPrologueSize) break;
+      if (int64_t(offset) + kIndexTabChunkSize > fileSize) InvalidFile(io_);
+      if (c + 1 == chunks) break;
+      uint8_t next[4];
+      io_.ReadBuffer(next, offset, sizeof next);
+      offset = int32_t(GetLE32(next));
+    }
+  }
 }
 
 // A header write cut short can leave the record count of an append without

@@ -236,6 +236,8 @@ class TKelpTableIO {
   int32_t SyncAndLocate(int32_t physPos, bool allChains = true);
   void RepairDanglingLinks();
   void TrustStoredAutoInc();
+  void CheckNewestBlobs();
+  void CheckIndexTabsInFile(int loadedIndex);
   void ReadRawHeader(std::vector<uint8_t>& raw);
   // Writes the header's changed words (chunk, count, AutoInc, index tab
   // offsets and heads) in one write.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QtGlobal>
+#include <filesystem>
 
 #include "AppTestSupport.h"
 #include "app/AppRequestQueue.h"
@@ -26,12 +27,26 @@ TEST(AppRequestFrame, InstanceFolderIsPrivate) {
   testing::TempFolder owned;
   const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(owned.str()));
-  EXPECT_EQ(InstanceFolder(), owned.str() + "/");
-  ::chmod(owned.str().c_str(), 0755);  // others may enter: not used
-  EXPECT_NE(InstanceFolder(), owned.str() + "/");
-  EXPECT_FALSE(InstanceFolder().empty());
+  EXPECT_EQ(InstanceFolder("/home/u/quillo/"), owned.str() + "/");
+  ::chmod(owned.str().c_str(), 0755);  // others may enter: the program folder instead
+  EXPECT_EQ(InstanceFolder("/home/u/quillo/"), "/home/u/quillo/");
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(InstanceFolder("/home/u/quillo"), "/home/u/quillo/");
   qputenv("XDG_RUNTIME_DIR", saved);
   EXPECT_EQ(InstanceSocketPath("/run/x/"), "/run/x/Quillo_01 FOR ZUVIVUVUDO");
+}
+
+// A folder whose path leaves no room for the socket's name: the socket's
+// path is read from the note beside the lock, only when this user wrote it.
+TEST(AppRequestFrame, ALongFolderNamesItsSocketInANote) {
+  testing::TempFolder temp;
+  const std::string folder = temp.str() + "/" + std::string(111 - temp.str().size() - 2, 'r') + "/";
+  ASSERT_EQ(folder.size(), 111u);
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(InstanceSocketPath(folder), "");
+  EXPECT_EQ(RunningInstanceSocket(folder), "");
+  apptest::WriteFile(InstanceSocketNotePath(folder), "/tmp/quillo-1/q");
+  EXPECT_EQ(RunningInstanceSocket(folder), "/tmp/quillo-1/q");
 }
 
 TEST(AppRequestQueue, RequestsArrivingDuringARequestOrBusyWorkWaitAndRunInOrder) {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/delivered/DeliveredDatabases.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -117,10 +118,13 @@ class QuilloProcess {
   int exitCode_ = -1;
 };
 
-// A program folder and a private runtime folder for one run of the program.
+// A program folder laid out with the delivered database files (the start-up
+// check would stop at a message box without them) and a private runtime
+// folder, for one run of the program.
 struct ProgramFolders {
   TempFolder program;
   TempFolder runtime;
+  ProgramFolders() { WriteDeliveredDatabases(program.str()); }
   std::map<std::string, std::string> Env() const {
     return {{"QUILLO_PROGRAM_DIR", program.str()},
             {"XDG_RUNTIME_DIR", runtime.str()},

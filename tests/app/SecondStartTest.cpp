@@ -69,6 +69,7 @@ TEST(SecondStart, SendsOneFrameWhoseWParamSaysWhetherToCollect) {
     ASSERT_TRUE(instance.Locked());
     ASSERT_TRUE(instance.Listen(InstanceSocketPath(folders.Runtime())));
 
+    const auto before = FilesIn(folders.program.str());
     QuilloProcess second(c.args, folders.Env());
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(second.WaitForEnd());
@@ -77,7 +78,7 @@ TEST(SecondStart, SendsOneFrameWhoseWParamSaysWhetherToCollect) {
     const std::string frame = instance.Received();
     ASSERT_EQ(frame.size(), kAppRequestFrameSize);
     EXPECT_EQ(DecodeAppRequest(frame), (TAppRequest{c.wParam, 0}));
-    EXPECT_TRUE(FilesIn(folders.program.str()).empty()) << "the second start wrote into its program folder";
+    EXPECT_EQ(FilesIn(folders.program.str()), before) << "the second start wrote into its program folder";
   }
 }
 
@@ -86,10 +87,12 @@ TEST(SecondStart, EndsWhenTheLockHolderNeverListens) {
   HeldInstance instance(folders.Runtime());
   ASSERT_TRUE(instance.Locked());
 
+  const auto before = FilesIn(folders.program.str());
   QuilloProcess second({"gettext"}, folders.Env());
   ASSERT_TRUE(second.Started());
   EXPECT_TRUE(second.WaitForEnd()) << "still waiting for an instance that never listens";
-  EXPECT_TRUE(FilesIn(folders.program.str()).empty());
+  EXPECT_NE(second.ExitCode(), 0) << "the lost request is said";
+  EXPECT_EQ(FilesIn(folders.program.str()), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "AppTestSupport.h"
 #include "app/AppRequestClient.h"
@@ -84,6 +85,25 @@ TEST(SingleInstance, DropsBadFramesAndGoesOnServing) {
   ASSERT_TRUE(WaitUntil([&] { return received.size() >= 2; }));
   WaitUntil([] { return false; }, 100);  // anything late would show now
   EXPECT_EQ(received, (std::vector<TAppRequest>{{1, 0}, {2, 77}}));
+}
+
+// A folder too long for a local socket (111 characters): the holder listens
+// in a short private folder and a later start finds it through the note.
+TEST(SingleInstance, ALongFolderStillHandsOver) {
+  TempFolder temp;
+  const std::string folder = temp.str() + "/" + std::string(111 - temp.str().size() - 2, 'r') + "/";
+  std::filesystem::create_directory(folder);
+  TSingleInstance first(folder);
+  ASSERT_EQ(first.Claim(), TSingleInstance::TClaim::First);
+  std::vector<TAppRequest> received;
+  ASSERT_TRUE(first.Listen([&](TAppRequest r) { received.push_back(r); }));
+
+  TSingleInstance second(folder);
+  ASSERT_EQ(second.Claim(), TSingleInstance::TClaim::Second);
+  EXPECT_EQ(second.SocketPath(), first.SocketPath());
+  ASSERT_TRUE(SendAppRequest(second.SocketPath(), {1, 0}, std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitUntil([&] { return received.size() >= 1; }));
+  EXPECT_EQ(received, (std::vector<TAppRequest>{{1, 0}}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/datamodule/DataM.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/delivered/DeliveredDatabases.h"
+#include "core/schema/TableSchemas.h"
 #include "platform/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 
@@ -31,7 +32,8 @@ class DataModuleTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    std::filesystem::copy_file(*Delivered() / kRegulationFile, folder_ / kRegulationFile);
+    for (const DatabaseFileSchema& file : DeliveredDatabaseFiles())
+      std::filesystem::copy_file(*Delivered() / file.fileName, folder_ / file.fileName);
     program.ExePath = folder_.str() + "/";
     dm = std::make_unique<TDataModule1>(program, main, windows);
   }

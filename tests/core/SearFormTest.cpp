@@ -12,6 +12,7 @@ using datamtest::Row;
 using Sear = datamtest::SearTest;
 
 TEST_F(Sear, WithoutASettingsFileItTicksShowsThreeDaysByCollectionTimeAndSavesLayouts) {
+  std::filesystem::remove(Path("KDDGZ.tdb"));
   TSearFormState& s = Open();
   EXPECT_EQ(s.MultiSelMode, 1);
   EXPECT_TRUE(s.MenuItem("RN1").Checked);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,74 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderRaises) {
   TIniFile ini((dir_ / "no-such-folder" / "QuilloSet.ini").string());
   EXPECT_THROW(ini.WriteBool("PCCB", "CLOSEAPP", true), EIniFileException);
   EXPECT_EQ(ini.ReadString("PCCB", "CLOSEAPP", "d"), "d");
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// A file edited by hand on Linux: UTF-8, with or without a byte-order mark.
+// It reads as UTF-8 (the mark is no part of the first section's name) and a
+// write stores it in GBK, without the mark, every other line kept.
+TEST(IniFileEncodings, Utf8AndMarkedFilesReadAsUtf8AndAreWrittenBackInGbk) {
+  const std::string text = "[OTHER]\r\nNJDW=箱\r\n; 手工编辑\r\n[SMS]\r\nMB=您好\r\n";
+  for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    testing::TempFolder temp;
+    const auto path = temp.str() + "/QuilloSet.ini";
+    WriteBytes(path, prefix + text);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("OTHER", "NJDW", "件"), "箱");
+    EXPECT_EQ(ini.ReadString("SMS", "MB", ""), "您好");
+    ini.WriteString("OTHER", "KFA", "【");
+    EXPECT_EQ(ReadBytes(path), Utf8ToGbk("[OTHER]\r\nNJDW=箱\r\n; 手工编辑\r\nKFA=【\r\n[SMS]\r\nMB=您好\r\n"));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"OTHER", "SMS"}));
+  }
+}
+
+TEST(IniFileEncodings, AValueGbkCannotHoldNamesItsKey) {
+  testing::TempFolder temp;
+  TIniFile ini(temp.str() + "/QuilloSet.ini");
+  try {
+    ini.WriteStrings({{"OTHER", "NJDW", "件"}, {"SMS", "MB", "表情😀"}});
+    FAIL() << "the write went through";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Reason(), EIniFileException::TReason::NotStorable);
+    EXPECT_EQ(e.Ident(), "MB");
+  }
+  EXPECT_FALSE(fs::exists(temp.str() + "/QuilloSet.ini"));
+}
+
+// A settings file that is a symbolic link: the write replaces the target's
+// content and the link stays a link.
+TEST(IniFileLinks, WritesGoThroughALinkToItsTarget) {
+  testing::TempFolder temp;
+  const std::string target = temp.str() + "/real.ini", link = temp.str() + "/QuilloSet.ini";
+  WriteBytes(target, "[OTHER]\r\nNJDW=1\r\n");
+  fs::create_symlink("real.ini", link);
+  TIniFile(link).WriteString("OTHER", "NJDW", "2");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), "[OTHER]\r\nNJDW=2\r\n");
+  EXPECT_EQ(TIniFile(link).ReadString("OTHER", "NJDW", ""), "2");
+}
+
+// A read-only settings file is never replaced (the folder would let a
+// rename do it): the write is refused as such and the file stays.
+TEST(IniFileLinks, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  testing::TempFolder temp;
+  const std::string path = temp.str() + "/QuilloSet.ini";
+  WriteBytes(path, "[OTHER]\r\nNJDW=1\r\n");
+  fs::permissions(path, fs::perms::owner_read);
+  try {
+    TIniFile(path).WriteString("OTHER", "NJDW", "2");
+    FAIL() << "the write went through";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Reason(), EIniFileException::TReason::ReadOnlyFile);
+  }
+  EXPECT_EQ(ReadBytes(path), "[OTHER]\r\nNJDW=1\r\n");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read);
 }
 
 }  // namespace

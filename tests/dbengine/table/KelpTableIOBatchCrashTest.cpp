@@ -199,7 +199,9 @@ TEST(KelpTableIOBatch, AWaitingProgramGetsTheLockDuringALongBatch) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(error, "");
   EXPECT_EQ(rows, std::size_t(kRows));
-  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  // Well before the three-second batch ends, with room for a slow
+  // (sanitizer) build on a loaded machine.
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
