@@ -2,6 +2,8 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/DataIn.h"
+#include "integration/import/DataInForm.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
@@ -22,6 +24,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   // building its view over the form).
   dialogs.Register("TDZMDPrintForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TDZMDPrintForm>(parent); });
+  dialogs.Register("TDataInForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TDataInForm>(dynamic_cast<TDataInFormState&>(form), parent);
+  });
   dialogs.Register("TInputKDDHForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TInputKDDHForm>(dynamic_cast<TInputKDDHFormState&>(form), parent);
   });

@@ -144,6 +144,7 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("MoreSearBtn", [this] { MoreSearBtnClick(); });
   SetOnClick("SearSubBtn", [this] { SearSubBtnClick(); });
   SetOnClick("SMBtn", [this] { SMBtnClick(); });
+  SetOnClick("InDataBtn", [this] { InDataBtnClick(); });
 
   FormCreate();
 }

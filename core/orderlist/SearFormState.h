@@ -171,6 +171,8 @@ class TSearFormState : public TFormState {
   // The list's key preview (virtual-key codes).
   void FormKeyDown(int key);
   void SMBtnClick();
+  // The import window (core/orderlist/SearDataIn.h), then the orders listed again.
+  void InDataBtnClick();
 
   // ---- sorting, picking, edit mode, lines ----
   void DBGridEh1TitleClick(const std::string& fieldName);

@@ -1,0 +1,23 @@
+#pragma once
+// Workbooks written by independent writers (Debian's python3-openpyxl for
+// .xlsx, python3-xlwt for .xls) through tests/support/make_workbook.py.
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "support/TempFolder.h"
+
+namespace quillo::testing {
+
+// spec: the JSON the script reads (see the script). Returns the file written.
+inline std::string WriteWorkbook(const TempFolder& folder, const std::string& name, const std::string& spec) {
+  const std::string specFile = folder / (name + ".json");
+  const std::string out = folder / name;
+  WriteFile(specFile, spec);
+  const std::string script = std::string(QUILLO_TEST_SUPPORT) + "/make_workbook.py";
+  const std::string command = "python3 '" + script + "' '" + specFile + "' '" + out + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("the workbook writer failed: " + command);
+  return out;
+}
+
+}  // namespace quillo::testing
