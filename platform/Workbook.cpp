@@ -69,7 +69,7 @@ std::string WorkbookDateText(double serial, bool withTime) {
   const long long d = doy - (153 * mp + 2) / 5 + 1;
   const long long m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
-  char text[32];
+  char text[96];
   if (withTime)
     std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d, secondOfDay / 3600,
                   secondOfDay / 60 % 60, secondOfDay % 60);

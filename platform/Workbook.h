@@ -6,7 +6,8 @@
 // pugixml. Cells come as the spreadsheet shows them plainly: numbers in the
 // platform's general form (15 significant digits, no ".0"), dates as
 // "yyyy-mm-dd" or, with a time part in the format, "yyyy-mm-dd hh:mm:ss",
-// booleans as "TRUE"/"FALSE". The file is outside input: sizes, counts and
+// booleans as "TRUE"/"FALSE" (a binary workbook's as "1"/"0": freexl gives
+// them as the numbers they are stored as). The file is outside input: sizes, counts and
 // cell positions are checked before use and inflated parts are capped.
 #include <cstddef>
 #include <memory>

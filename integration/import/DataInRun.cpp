@@ -4,6 +4,7 @@
 #include "core/schema/DatabasePassword.h"
 #include "core/state/MainFormState.h"
 #include "core/text/TextHelpers.h"
+#include "core/text/qmvfun.h"
 #include "integration/import/DataInForm.h"
 #include "platform/DatabaseError.h"
 #include "platform/TextLines.h"

@@ -15,7 +15,8 @@ inline std::string WriteWorkbook(const TempFolder& folder, const std::string& na
   const std::string out = folder / name;
   WriteFile(specFile, spec);
   const std::string script = std::string(QUILLO_TEST_SUPPORT) + "/make_workbook.py";
-  const std::string command = "python3 '" + script + "' '" + specFile + "' '" + out + "'";
+  // The distribution's interpreter: the writers are its packages.
+  const std::string command = "/usr/bin/python3 '" + script + "' '" + specFile + "' '" + out + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("the workbook writer failed: " + command);
   return out;
 }

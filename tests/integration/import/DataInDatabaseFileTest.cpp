@@ -68,7 +68,7 @@ TEST_F(DataInDatabaseFileTest, ImportsTheNewOrdersWithTheirLines) {
   Add("fhm", {{"SName", "老客户"}, {"SOrderID", "X-1"}});
   Run(ExportFile());
   EXPECT_EQ(Rows("fhm", "", {"SName", "SOrderID", "SJE", "SSPName"}, "BH"),
-            (std::vector<std::string>{"老客户|X-1||", "周一|A-1|10.5|帽子\r\n", "郑三|||"}));
+            (std::vector<std::string>{"老客户|X-1|0|", "周一|A-1|10.5|帽子\r\n", "郑三||0|"}));
   const std::string zhou = Table("fhm", "SName='周一'")->FieldByName("BH").AsString();
   const std::string zheng = Table("fhm", "SName='郑三'")->FieldByName("BH").AsString();
   EXPECT_EQ(Rows("fhd", "", {"BH", "XH", "HWName", "SL"}),

@@ -50,12 +50,12 @@ class DataInWorkbookTest : public DataInTest {
 };
 
 TEST_F(DataInWorkbookTest, OrdersLinesAndMergesFromEitherWriter) {
-  Add("fhm", {{"SName", "老客户"}, {"SOrderID", "K-1"}});
   for (const char* kind : {"xlsx", "xls"}) {
     for (bool merge : {true, false}) {
       SCOPED_TRACE(std::string(kind) + (merge ? " merged" : " apart"));
-      Table("fhm", "SName<>'老客户'")->EmptyTable();
+      Table("fhm")->EmptyTable();
       Table("fhd")->EmptyTable();
+      Add("fhm", {{"SName", "老客户"}, {"SOrderID", "K-1"}});
       std::filesystem::remove(Path(kImportRuleFile));
       form = std::make_unique<TDataInFormState>(*dm, main);
       form->FormShow();
