@@ -83,6 +83,7 @@ TEST_F(DataInWindowTest, RuleRowsEditThroughTheLists) {
   TFormBinder binder(form, window);
   form.FormShow();
   window.show();
+  window.findChild<QTabBar*>("PageControl1Tabs")->setCurrentIndex(1);
   files.Expect(TFileDialogKind::Open, book);
   window.findChild<QPushButton*>("B1SelFileBtn")->click();
   window.findChild<QTabBar*>("PageControl2Tabs")->setCurrentIndex(1);
