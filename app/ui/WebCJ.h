@@ -1,0 +1,68 @@
+#pragma once
+// The collection browser window "批量采集浏览器": modeless, one instance.
+// Its toolbar, two visible browsers (one in front), the hidden browser of
+// the batch operations, the settings pages and a status bar with the load
+// progress, bound to TWebCJFormState; its handlers are TWebCJForm's.
+// TWebCJOpener is what the main window's login buttons open it through.
+#include <QWidget>
+#include <memory>
+#include <string>
+
+class QProgressBar;
+class QStackedWidget;
+
+namespace quillo {
+
+class TDataModule1;
+class TFormBinder;
+class TMainFormHandlers;
+class TQtWebBrowser;
+class TWebCJForm;
+class TWebCJFormState;
+
+class TWebCJWindow : public QWidget {
+ public:
+  TWebCJWindow(TDataModule1& dm, const std::string& programFolder, QWidget* parent = nullptr);
+  ~TWebCJWindow() override;
+
+  TWebCJForm& Form() { return *form_; }
+  TWebCJFormState& State() { return *state_; }
+  TQtWebBrowser& WebB1() { return *webB1_; }
+  TQtWebBrowser& WebB2() { return *webB2_; }
+  // Closed by the seller or the program; it goes once its operations end.
+  bool Closing() const { return closing_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildSettingsPages(QStackedWidget& pages);
+
+  std::unique_ptr<TWebCJFormState> state_;
+  TQtWebBrowser* webB1_ = nullptr;
+  TQtWebBrowser* webB2_ = nullptr;
+  TQtWebBrowser* tempWebB_ = nullptr;
+  std::unique_ptr<TWebCJForm> form_;
+  std::unique_ptr<TFormBinder> binder_;
+  QStackedWidget* browsers_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  bool closing_ = false;
+};
+
+// Opens the one collection browser window or raises it; installs itself
+// into the main window's handlers as their CollectionBrowser.
+class TWebCJOpener {
+ public:
+  TWebCJOpener(TDataModule1& dm, TMainFormHandlers& handlers, std::string programFolder);
+  ~TWebCJOpener();
+  // The open window, or null.
+  TWebCJWindow* Window() const;
+  TWebCJWindow& Show();
+
+ private:
+  TDataModule1& dm_;
+  TMainFormHandlers& handlers_;
+  std::string programFolder_;
+};
+
+}  // namespace quillo
