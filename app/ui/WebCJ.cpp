@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -21,6 +22,7 @@
 #include "app/ports/QtWebBrowser.h"
 #include "core/datamodule/DataM.h"
 #include "integration/browser/WebCJForm.h"
+#include "platform/ClipboardPort.h"
 
 namespace quillo {
 namespace {
@@ -90,6 +92,8 @@ TWebCJWindow::TWebCJWindow(TDataModule1& dm, const std::string& programFolder, Q
   status->addPermanentWidget(progress_);
   layout->addWidget(status);
 
+  AddCaptureMenu(*webB1_);
+  AddCaptureMenu(*webB2_);
   form_ = std::make_unique<TWebCJForm>(dm, *state_, *webB1_, *webB2_, *tempWebB_);
   state_->OnBringToFront = [this](int browser) { browsers_->setCurrentIndex(browser == 2 ? 1 : 0); };
   state_->OnMaximize = [this](bool maximized) { maximized ? showMaximized() : showNormal(); };
@@ -141,6 +145,43 @@ void TWebCJWindow::BuildSettingsPages(QStackedWidget& pages) {
   for (int i = 0; i < pages.count(); ++i) static_cast<QHBoxLayout*>(pages.widget(i)->layout())->addStretch();
 }
 
+std::string TWebCJWindow::PageCapture(TWebBrowser& browser) {
+  std::string html;
+  try {
+    html = browser.BodyInnerHTML();
+  } catch (const EBrowserError&) {
+    try {
+      html = browser.ElementInnerHTML("page");
+    } catch (const EBrowserError&) {
+      return {};
+    }
+  }
+  return "KVSOFTIE9S" + browser.LocationURL() + "KVSOFTIE9E" + html;
+}
+
+void TWebCJWindow::CaptureToMainWindow(TWebBrowser& browser) {
+  const std::string capture = PageCapture(browser);
+  if (capture.empty()) return;
+  Clipboard().Clear();
+  Clipboard().SetAsText(capture);
+  if (OnCaptured) OnCaptured();
+}
+
+void TWebCJWindow::AddCaptureMenu(TQtWebBrowser& browser) {
+  QWebEngineView* view = browser.View();
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this, [this, view, &browser](const QPoint& pos) {
+    QMenu* menu = view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (CaptureMenuShown && CaptureMenuShown()) {
+      menu->addSeparator();
+      QAction* capture = menu->addAction(QStringLiteral("使用沃岚快递单智能采集打印"));
+      connect(capture, &QAction::triggered, this, [this, &browser] { RunGuarded([&] { CaptureToMainWindow(browser); }); });
+    }
+    menu->popup(view->mapToGlobal(pos));
+  });
+}
+
 void TWebCJWindow::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
@@ -171,6 +212,10 @@ TWebCJWindow& TWebCJOpener::Show() {
   QPointer<TWebCJWindow>& window = OpenWindow();
   if (!window || window->Closing()) {
     window = new TWebCJWindow(dm_, programFolder_);
+    // The browsers' context menu collects the page while IESCB2 is on, as
+    // the browser integration's entry does.
+    window->CaptureMenuShown = [this] { return dm_.MainForm().IESCB2.Checked(); };
+    window->OnCaptured = [this] { handlers_.WMAppRequest(1, 0); };
     window->show();
     window->State().FormShow();
   }

@@ -5,6 +5,7 @@
 // progress, bound to TWebCJFormState; its handlers are TWebCJForm's.
 // TWebCJOpener is what the main window's login buttons open it through.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ class TDataModule1;
 class TFormBinder;
 class TMainFormHandlers;
 class TQtWebBrowser;
+class TWebBrowser;
 class TWebCJForm;
 class TWebCJFormState;
 
@@ -32,11 +34,23 @@ class TWebCJWindow : public QWidget {
   // Closed by the seller or the program; it goes once its operations end.
   bool Closing() const { return closing_; }
 
+  // The page capture the browser integration makes of browser's page: the
+  // capture markers around its address, then the body's inner HTML (or the
+  // element "page"'s); empty when the page cannot be read.
+  static std::string PageCapture(TWebBrowser& browser);
+  // The context-menu entry "使用沃岚快递单智能采集打印": the capture onto the
+  // clipboard, then OnCaptured (the main window collects it). Shown while
+  // this returns true (the main window's IESCB2).
+  void CaptureToMainWindow(TWebBrowser& browser);
+  std::function<void()> OnCaptured;
+  std::function<bool()> CaptureMenuShown;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildSettingsPages(QStackedWidget& pages);
+  void AddCaptureMenu(TQtWebBrowser& browser);
 
   std::unique_ptr<TWebCJFormState> state_;
   TQtWebBrowser* webB1_ = nullptr;

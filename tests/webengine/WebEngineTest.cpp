@@ -28,6 +28,9 @@
 #include "core/schema/TableSchemas.h"
 #include "core/text/TextScrambling.h"
 #include "integration/browser/MarketGet.h"
+#include "integration/collection/CollectionEngine.h"
+#include "core/datamodule/ICollectionEngine.h"
+#include "platform/ClipboardPort.h"
 #include "integration/browser/WebCJForm.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/IniFiles.h"
@@ -217,6 +220,77 @@ TEST_F(WebEngineTest, ClosingDuringTheLoginTypesNothingMore) {
   EXPECT_EQ(opener->Window(), nullptr);
   const std::vector<std::string> requests = gMarket->Requests();
   for (std::size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].find("POST"), std::string::npos) << requests[i];
+}
+
+// Records the clipboard's text at each collection.
+class RecordingEngine : public ICollectionEngine {
+ public:
+  bool GetHtml(bool, const std::string&, bool, const std::string&) override {
+    collected.push_back(Clipboard().AsText());
+    return true;
+  }
+  std::string GetMBH(const std::string&) override { return {}; }
+  void GetALLSPName() override {}
+  void GetHtmlToDB(TDataSet&, const std::string&) override {}
+  void HoldRuleTables() override {}
+  void ReleaseRuleTables() override {}
+  std::vector<std::string> collected;
+};
+
+const char* kDetailUrl = "http://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=2041378659012345";
+
+// The detail page fixture as the marketplace would serve it (its capture
+// line dropped).
+void ServeDetailPage() {
+  std::string page = testing::ReadFile(std::string(QUILLO_FIXTURES) + "/marketplace/taobao-detail.html");
+  page.erase(0, page.find('\n') + 1);
+  gMarket->Page("trade.example.com", "/trade/detail/trade_item_detail.htm",
+                "<html><head><meta charset=\"utf-8\"></head><body>" + page + "</body></html>");
+}
+
+TEST_F(WebEngineTest, TheContextMenuCaptureReachesTheCollectionExactly) {
+  RecordingEngine engine;
+  dm->SetCollectionEngine(&engine);
+  TMemoryClipboard clipboard;
+  ScopedPort<ClipboardPort> clipboardPort(clipboard);
+  ServeDetailPage();
+  main.IESCB2.SetChecked(true);
+  TWebCJWindow& window = opener->Show();
+  EXPECT_TRUE(window.CaptureMenuShown());
+  window.WebB1().Navigate(kDetailUrl);
+  ASSERT_TRUE(PageHolds(window.WebB1(), "说两句"));
+  window.CaptureToMainWindow(window.WebB1());
+  ASSERT_EQ(engine.collected.size(), 1u);
+  EXPECT_EQ(engine.collected[0], "KVSOFTIE9S" + std::string(kDetailUrl) + "KVSOFTIE9E" + window.WebB1().BodyInnerHTML());
+  dm->SetCollectionEngine(nullptr);
+}
+
+TEST_F(WebEngineTest, TheCaptureOfADetailPageStoresItsOrder) {
+  TCollectionEngine engine(*dm);
+  dm->SetCollectionEngine(&engine);
+  TMemoryClipboard clipboard;
+  ScopedPort<ClipboardPort> clipboardPort(clipboard);
+  ServeDetailPage();
+  // The goods text options the fixtures' expectations assume.
+  main.IECCB11.SetChecked(true);
+  main.IECCB4.SetChecked(true);
+  TWebCJWindow& window = opener->Show();
+  window.WebB1().Navigate(kDetailUrl);
+  ASSERT_TRUE(PageHolds(window.WebB1(), "说两句"));
+  prompts.ExpectMessage();  // whatever the collection says at its end
+  window.CaptureToMainWindow(window.WebB1());
+  TKelpTable fhm;
+  fhm.SetDatabaseName(dm->DatabasePath());
+  fhm.SetPassword(FixedDatabasePassword());
+  fhm.SetTableName("fhm");
+  fhm.Open();
+  fhm.First();
+  ASSERT_FALSE(fhm.Eof());
+  EXPECT_EQ(fhm.FieldByName("SName").AsString(), "张三");
+  EXPECT_EQ(fhm.FieldByName("SMobile").AsString(), "13800138000");
+  EXPECT_EQ(fhm.FieldByName("SOrderID").AsString(), "2041378659012345");
+  fhm.Close();
+  dm->SetCollectionEngine(nullptr);
 }
 
 }  // namespace
