@@ -14,7 +14,6 @@
 #include "app/QuilloApplication.h"
 #include "app/SingleInstance.h"
 #include "app/ports/QtEventPump.h"
-#include "app/ports/QtWebBrowser.h"
 #include "app/ui/WebCJ.h"
 #include "app/ui/main.h"
 #include "core/datamodule/MarketHosts.h"
@@ -56,8 +55,6 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   mainForm.SetDataModule(&dataModule);
   // The collection browser: the login buttons open it, its "查看数据" the order list.
   MarketHosts().Load(ProgramFolder() + kSettingsFile);
-  TQtBrowserCookies browserCookies(QuilloWebProfile(ProgramFolder()));
-  ScopedBrowserCookies installedCookies(browserCookies);
   TWebCJOpener webCJ(dataModule, mainForm.Handlers(), ProgramFolder());
   program.ProChangeToDataForm = [&mainForm] { mainForm.Handlers().ProChangeToDataForm(); };
 

@@ -204,6 +204,7 @@ TWebCJOpener::TWebCJOpener(TDataModule1& dm, TMainFormHandlers& handlers, std::s
 TWebCJOpener::~TWebCJOpener() {
   handlers_.CollectionBrowser = {};
   delete OpenWindow().data();
+  if (cookies_) InstallPort<IBrowserCookies>(previousCookies_);
 }
 
 TWebCJWindow* TWebCJOpener::Window() const { return OpenWindow().data(); }
@@ -211,6 +212,10 @@ TWebCJWindow* TWebCJOpener::Window() const { return OpenWindow().data(); }
 TWebCJWindow& TWebCJOpener::Show() {
   QPointer<TWebCJWindow>& window = OpenWindow();
   if (!window || window->Closing()) {
+    if (!cookies_) {
+      cookies_ = std::make_unique<TQtBrowserCookies>(QuilloWebProfile(programFolder_));
+      previousCookies_ = InstallPort<IBrowserCookies>(cookies_.get());
+    }
     window = new TWebCJWindow(dm_, programFolder_);
     // The browsers' context menu collects the page while IESCB2 is on, as
     // the browser integration's entry does.

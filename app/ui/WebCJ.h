@@ -18,6 +18,8 @@ class TDataModule1;
 class TFormBinder;
 class TMainFormHandlers;
 class TQtWebBrowser;
+class TQtBrowserCookies;
+class IBrowserCookies;
 class TWebBrowser;
 class TWebCJForm;
 class TWebCJFormState;
@@ -77,6 +79,10 @@ class TWebCJOpener {
   TDataModule1& dm_;
   TMainFormHandlers& handlers_;
   std::string programFolder_;
+  // The browsers' cookies for the program's own requests, installed with
+  // the first window: WebEngine starts only when a browser is opened.
+  std::unique_ptr<TQtBrowserCookies> cookies_;
+  IBrowserCookies* previousCookies_ = nullptr;
 };
 
 }  // namespace quillo

@@ -82,8 +82,8 @@ class WebEngineTest : public ::testing::Test {
     handlers = std::make_unique<TMainFormHandlers>(program, main);
     handlers->SetDataModule(dm.get());
     opener = std::make_unique<TWebCJOpener>(*dm, *handlers, program.ExePath);
-    cookies = std::make_unique<TQtBrowserCookies>(QuilloWebProfile(program.ExePath));
-    installedCookies = std::make_unique<ScopedBrowserCookies>(*cookies);
+    opener->Show();  // installs the browsers' cookies
+    cookies = InstalledPort<IBrowserCookies>();
     // Every test starts logged out.
     QuilloWebProfile(program.ExePath).cookieStore()->deleteAllCookies();
     WaitFor([] { return false; }, 200);
@@ -91,7 +91,6 @@ class WebEngineTest : public ::testing::Test {
   void TearDown() override {
     opener.reset();
     WaitFor([] { return false; }, 100);
-    installedCookies.reset();
     handlers.reset();
     dm.reset();
     WebCJHooks() = {};
@@ -118,8 +117,7 @@ class WebEngineTest : public ::testing::Test {
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TMainFormHandlers> handlers;
   std::unique_ptr<TWebCJOpener> opener;
-  std::unique_ptr<TQtBrowserCookies> cookies;
-  std::unique_ptr<ScopedBrowserCookies> installedCookies;
+  IBrowserCookies* cookies = nullptr;
 };
 
 TEST_F(WebEngineTest, TheWindowHasEveryControlItsStateNames) {
