@@ -64,6 +64,14 @@ void TSearForm::WirePrinting() {
     label->installEventFilter(new TClickFilter(label, [this, name] { state_.Click(name); }));
   }
 
+  // The YTO withdraw item shows for a YTO e-waybill order only.
+  if (QMenu* grid = Menu("PopupMenu1")) {
+    connect(grid, &QMenu::aboutToShow, this, [this] {
+      RunGuarded([this] { state_.PopupMenu1Popup(); });
+      RefreshMenus();
+    });
+  }
+
   struct Key {
     QKeyCombination keys;
     int vk;

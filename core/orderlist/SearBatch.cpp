@@ -53,6 +53,7 @@ void TSearFormState::WireBatchWork() {
   for (const TBatchFlag& flag : kBatchFlags) MenuItem(flag.item).OnClick = [this, &flag] { SetTickedFlag(flag); };
   MenuItem("N8").OnClick = [this] { N8Click(); };
   SetOnClick("DelAllBtn", [this] { DelAllBtnClick(); });
+  SetOnClick("HBBtn", [this] { HBBtnClick(); });
 }
 
 void TSearFormState::SuspendGrid() {

@@ -58,6 +58,10 @@ struct TTabControlState {
   }
 };
 
+// The first four blank-separated words of an address, padded with empty
+// words: province, city, district and the rest.
+std::vector<std::string> AddressParts(std::string_view address);
+
 class TSearFormState : public TFormState {
  public:
   explicit TSearFormState(TDataModule1& dm);
@@ -243,6 +247,24 @@ class TSearFormState : public TFormState {
   void SetTickedFlag(const TBatchFlag& flag);
   void DelAllBtnClick();
   void N8Click();  // deletes the current order
+  // Merges the ticked orders into one new order (SearMerge.cpp).
+  void HBBtnClick();
+
+  // Rule learning from the listed orders (SearRules.cpp).
+  void KDDSetBtnClick();
+
+  // ---- other items (SearOther.cpp) ----
+  void DDOutItemClick();
+  // Run by the window before PopupMenu1 opens: the YTO withdraw is offered
+  // for an order with a YTO e-waybill number only.
+  void PopupMenu1Popup();
+  void UnYTDZItemClick();
+  void N24Click();
+  void N28Click();
+  void InDataBtnClick();
+  void WebCJBtnClick();
+  // The batch SMS window over ScanQ and the import window; unset, nothing opens.
+  std::function<void()> ShowBatchSMS, ShowImport;
 
   // Set by the window while it is shown: the order grid suspends and resumes
   // its repaint over batch loops (the state's BeginUpdate covers the rest).
@@ -255,11 +277,17 @@ class TSearFormState : public TFormState {
   // The print popups, items, buttons and labels (SearPrint.cpp).
   void WirePrinting();
   void WireBatchWork();
+  void WireOtherItems();
+  // FHMQ closed and opened again with its filter and index.
+  void ReopenOrders();
   // The order grid's updates suspended and resumed over a batch.
   void SuspendGrid();
   void ResumeGrid();
   // FHMQ reopened with its filter and index, FHDQ over it again.
   void ReopenAfterDelete();
+  // The merge window over the ticked orders: the BH of the row picked, 0
+  // when none is ticked or the seller cancels.
+  int32_t PickMergeAddress();
   void FillCourierBox();
   // Posts a pending edit of the list.
   void PostPending();
