@@ -61,6 +61,8 @@ struct TTabControlState {
 // The first four blank-separated words of an address, padded with empty
 // words: province, city, district and the rest.
 std::vector<std::string> AddressParts(std::string_view address);
+// The chosen name of an order file: ".TDB" added unless it ends so (any case).
+std::string WithTdbExtension(std::string fileName);
 
 class TSearFormState : public TFormState {
  public:
@@ -249,6 +251,11 @@ class TSearFormState : public TFormState {
   void N8Click();  // deletes the current order
   // Merges the ticked orders into one new order (SearMerge.cpp).
   void HBBtnClick();
+
+  // The ticked orders into an order file (SearExportOrders.cpp).
+  void DDOutTDBItemClick();
+  // Whether the file is one of the program's databases or one it holds open.
+  bool DatabaseInUse(const std::string& fileName) const;
 
   // Rule learning from the listed orders (SearRules.cpp).
   void KDDSetBtnClick();

@@ -14,6 +14,7 @@ namespace quillo {
 
 void TSearFormState::WireOtherItems() {
   MenuItem("DDOutItem").OnClick = [this] { DDOutItemClick(); };
+  MenuItem("DDOutTDBItem").OnClick = [this] { DDOutTDBItemClick(); };
   MenuItem("UnYTDZItem").OnClick = [this] { UnYTDZItemClick(); };
   MenuItem("N24").OnClick = [this] { N24Click(); };
   MenuItem("N28").OnClick = [this] { N28Click(); };

@@ -44,6 +44,7 @@ class SearPrintPdfTest : public datamtest::DataModuleTest {
     dm->SetPrintRoad(road.get());
     // Straight to the printer, no print dialog, for waybills and reports.
     for (TCheckBoxState* box : {&main.PCCB2_1, &main.PCCB3_1, &main.OPCCB1, &main.OPCCB2}) box->SetChecked(true);
+    main.PCCB4.SetChecked(true);  // printed waybills are marked
     for (const char* name : {"甲一", "乙二", "丙三", "丁四"}) {
       bhs.push_back(Add("fhm", {{"SName", name}, {"SAddress", std::string("浙江省 杭州市 西湖区 ") + name + "路"},
                                 {"SJJDate", Variant::FromDateTime(EncodeDate(2026, 12, 12))},
@@ -95,7 +96,8 @@ TEST_F(SearPrintPdfTest, CtrlF1PrintsTheTickedWaybillsAndMarksThem) {
   const std::string text = PdfText(Path("batch.pdf"));
   for (const char* name : {"甲一", "乙二", "丁四"}) EXPECT_TRUE(Has(text, std::string(name) + "路")) << name << text;
   EXPECT_FALSE(Has(text, "丙三")) << text;
-  EXPECT_EQ(Rows("fhm", "YDY", {"SName"}, "BH"), (std::vector<std::string>{"甲一", "乙二", "丁四"}));
+  EXPECT_EQ(s.PrintBatchNo, 1);
+  EXPECT_EQ(Rows("fhm", "YDY", {"SName", "SKDD"}, "BH"), (std::vector<std::string>{"甲一|中通", "乙二|中通", "丁四|中通"}));
 }
 
 TEST_F(SearPrintPdfTest, TheStatisticsSheetListsTheListedOrders) {

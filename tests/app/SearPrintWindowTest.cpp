@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest/QTest>
 #include <filesystem>
 
@@ -106,7 +107,12 @@ TEST_F(SearPrintWindowTest, KeysLabelsAndPopupsReachTheRoad) {
   ASSERT_NE(popup, nullptr);
   QTest::mouseClick(print, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
-  EXPECT_EQ(popup->pos(), print->mapToGlobal(QPoint(print->width(), 0)));
+  // Level with the button's top, at its right edge unless the screen ends first.
+  const QPoint edge = print->mapToGlobal(QPoint(print->width(), 0));
+  EXPECT_EQ(popup->pos().y(), edge.y());
+  if (edge.x() + popup->width() <= print->screen()->geometry().right()) {
+    EXPECT_EQ(popup->pos().x(), edge.x());
+  }
   ASSERT_EQ(popup->actions().size(), 2);
   EXPECT_EQ(popup->actions()[0]->text().toStdString(), "单笔打印快递单");
   EXPECT_EQ(popup->actions()[1]->text().toStdString(), "单笔打印发货单");

@@ -160,3 +160,87 @@ TEST_F(SearOther, BatchSmsNeedsTickedOrdersAndComesBackToTheOrder) {
 
 }  // namespace
 }  // namespace quillo
+
+namespace quillo {
+namespace {
+
+class SearOrderFile : public datamtest::SearTest {
+ protected:
+  std::vector<std::string> FileRows(const std::string& file, const char* table, const std::vector<std::string>& fields) {
+    TKelpTable t;
+    t.SetDatabaseName(file);
+    t.SetPassword(FixedDatabasePassword());
+    t.SetTableName(table);
+    t.Open();
+    std::vector<std::string> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+      std::string row;
+      for (const std::string& f : fields) row += (row.empty() ? "" : "|") + t.FieldByName(f).AsString();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  ScriptedFileDialogs files;
+  ScopedPort<FileDialogPort> port{files};
+};
+
+TEST_F(SearOrderFile, HoldsExactlyTheTickedOrdersAndTheirLines) {
+  const auto today = Variant::FromDateTime(Today());
+  StoreOrder({{"SName", "甲"}, {"SJJDate", today}, {"SFKTYPE", "在线"}}, {"a1", "a2"});
+  StoreOrder({{"SName", "乙"}, {"SJJDate", today}}, {"b1"});
+  StoreOrder({{"SName", "丙"}, {"SJJDate", today}}, {"c1"});
+  TSearFormState& s = OpenAndShow();
+  for (int row : {1, 3}) {
+    s.FHMQ.SetRecNo(row);
+    s.FHMQ.Edit();
+    s.FHMQ.FieldByName("SEL").SetAsBoolean(true);
+    s.FHMQ.Post();
+  }
+  const std::string file = Path("out.TDB");
+
+  // Cancel at the question or at the file dialog: nothing written.
+  prompts.ExpectMessage("是否将选中的订单数据导出？", IDCANCEL);
+  s.MenuItem("DDOutTDBItem").Click();
+  prompts.ExpectMessage("是否将选中的订单数据导出？");
+  files.Expect(TFileDialogKind::Save, std::nullopt);
+  s.MenuItem("DDOutTDBItem").Click();
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  prompts.ExpectMessage("是否将选中的订单数据导出？").ExpectMessage("数据导出成功");
+  files.Expect(TFileDialogKind::Save, Path("out"));
+  s.MenuItem("DDOutTDBItem").Click();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::vector<std::string> orders = FileRows(file, "fhm", {"BH", "SName", "SFKTYPE"});
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_NE(orders[0].find("|甲|在线"), std::string::npos) << orders[0];
+  EXPECT_NE(orders[1].find("|丙|"), std::string::npos) << orders[1];
+  const std::string first = orders[0].substr(0, orders[0].find('|'));
+  const std::string second = orders[1].substr(0, orders[1].find('|'));
+  EXPECT_EQ(FileRows(file, "fhd", {"BH", "XH", "HWName"}),
+            (std::vector<std::string>{first + "|1|a1", first + "|2|a2", second + "|1|c1"}));
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    EXPECT_EQ(entry.path().filename().string().find(".quillo-export-"), std::string::npos);
+}
+
+TEST_F(SearOrderFile, RefusesTheProgramsOwnDatabases) {
+  AddOrder({{"SName", "甲"}});
+  TSearFormState& s = OpenAndShow();
+  const auto before = std::filesystem::file_size(dm->DatabasePath());
+  for (const std::string& chosen : {dm->DatabasePath(), program.ExePath + "empty.tdb"}) {
+    prompts.ExpectMessage("是否将选中的订单数据导出？").ExpectMessage("文件正在使用,不能导出");
+    files.Expect(TFileDialogKind::Save, chosen);
+    s.MenuItem("DDOutTDBItem").Click();
+  }
+  EXPECT_EQ(std::filesystem::file_size(dm->DatabasePath()), before);
+  EXPECT_EQ(Rows("fhm", "", {"SName"}), std::vector<std::string>{"甲"});
+}
+
+TEST(WithTdbExtension, KeptInAnyCaseElseAdded) {
+  EXPECT_EQ(WithTdbExtension("a.tdb"), "a.tdb");
+  EXPECT_EQ(WithTdbExtension("a.TdB"), "a.TdB");
+  EXPECT_EQ(WithTdbExtension("a"), "a.TDB");
+  EXPECT_EQ(WithTdbExtension("a.tdb.bak"), "a.tdb.bak.TDB");
+}
+
+}  // namespace
+}  // namespace quillo
