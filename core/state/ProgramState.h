@@ -57,6 +57,10 @@ struct TProgramState {
   // Closes the order list and opens the collection browser (the main
   // window's ProChangeToWebCJForm). The main window sets it.
   std::function<void()> ChangeToWebCJForm;
+  // The main window's ProChangeToDataForm, for the collection browser's
+  // "查看数据": closes the browser and shows the order list. The main
+  // window sets it; empty while there is none.
+  std::function<void()> ProChangeToDataForm;
 };
 
 }  // namespace quillo
