@@ -21,7 +21,6 @@
 #include "dbengine/file/KelpDBFileIO.h"
 #include "integration/collection/CollectionEngine.h"
 #include "integration/courier/DataModuleCouriers.h"
-#include "integration/import/DataInOpen.h"
 #include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/RunTemporaryFiles.h"
@@ -53,8 +52,6 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // Electronic templates: the orders go to the courier's service first.
   TElectronicBranch electronicBranch(dataModule);
   electronicBranch.InstallInto(printRoad);
-  // The order list's "导入数据": the import window.
-  TDataInWindow dataIn(dataModule);
   mainForm.SetDataModule(&dataModule);
   // The collection browser: the login buttons open it, its "查看数据" the order list.
   MarketHosts().Load(ProgramFolder() + kSettingsFile);

@@ -4,6 +4,7 @@
 #include "app/ui/DZMDPrintF.h"
 #include "app/ui/DataIn.h"
 #include "integration/import/DataInForm.h"
+#include "app/ui/HandHB.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
@@ -48,6 +49,7 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

@@ -1,5 +1,7 @@
 #include "app/ui/Sear.h"
 
+#include "integration/import/DataInOpen.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,11 +55,15 @@ TSearForm::TSearForm(TSearFormState& state, QWidget* parent) : QDialog(parent), 
   resize(1100, 680);
   state_.OnBeginGridUpdate = [this] { grid1_->BeginUpdate(); };
   state_.OnEndGridUpdate = [this] { grid1_->EndUpdate(); };
+  // "导入数据": the import window over the list's data module.
+  if (!state_.ShowImport) state_.ShowImport = [this] { ShowDataInForm(state_.DataModule()); };
+  WirePrinting();
 }
 
 TSearForm::~TSearForm() {
   state_.OnBeginGridUpdate = nullptr;
   state_.OnEndGridUpdate = nullptr;
+  UnwirePrinting();
 }
 
 QMenu* TSearForm::Menu(const std::string& name) const {

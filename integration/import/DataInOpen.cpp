@@ -12,7 +12,4 @@ void ShowDataInForm(TDataModule1& dm) {
   form.FormClose();
 }
 
-TDataInWindow::TDataInWindow(TDataModule1& dm)
-    : opener_([&dm](TSearFormState&) { ShowDataInForm(dm); }) {}
-
 }  // namespace quillo

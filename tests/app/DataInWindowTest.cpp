@@ -18,10 +18,10 @@
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
+#include "app/ui/Sear.h"
 #include "core/DataModuleFixture.h"
 #include "core/orderlist/SearFormState.h"
 #include "integration/import/DataInForm.h"
-#include "integration/import/DataInOpen.h"
 #include "platform/DialogPort.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/TextCodec.h"
@@ -129,8 +129,9 @@ TEST_F(DataInWindowTest, TheOrderListsImportButtonBringsInTheReports) {
                                      "订单编号,标题,价格,购买数量,外部系统编号,商品属性,套餐信息,备注,订单状态,商家编码\r\n"
                                      "=\"3001\",毛线 帽,24,1,,,,,等待卖家发货,M-1\r\n"
                                      "=\"3002\",手套,20,2,,,,,等待卖家发货,G-1\r\n");
-  TDataInWindow installed(*dm);
+  // The list as the program shows it: its window wires the import window.
   TSearFormState list(*dm);
+  TSearForm listWindow(list);
   list.FormShow();
   files.Expect(TFileDialogKind::Open, orders).Expect(TFileDialogKind::Open, items);
   prompts.ExpectMessage("导入成功");
