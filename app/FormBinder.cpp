@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -56,6 +57,7 @@ const char* KindName(TControlKind kind) {
     case TControlKind::Notebook: return "a notebook";
     case TControlKind::DBNavigator: return "a navigator";
     case TControlKind::ListView: return "a list view";
+    case TControlKind::ProgressBar: return "a progress bar";
   }
   return "a control";
 }
@@ -75,6 +77,7 @@ bool Matches(TControlKind kind, QWidget* w) {
     case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w);
     case TControlKind::DBNavigator: return qobject_cast<TDBNavPlusWidget*>(w);
     case TControlKind::ListView: return qobject_cast<QTableWidget*>(w);
+    case TControlKind::ProgressBar: return qobject_cast<QProgressBar*>(w);
   }
   return false;
 }
@@ -170,6 +173,10 @@ void ShowValue(TControlState& c, QWidget* w) {
     auto* edit = static_cast<QDateTimeEdit*>(w);
     const QDateTime value = ToQDateTime(picker->DateTime());
     if (edit->dateTime() != value) edit->setDateTime(value);
+  } else if (auto* bar = dynamic_cast<TProgressBarState*>(&c)) {
+    auto* progress = static_cast<QProgressBar*>(w);
+    progress->setRange(0, bar->Max());
+    progress->setValue(bar->Position());
   } else if (auto* view = dynamic_cast<TListViewState*>(&c)) {
     auto* table = static_cast<QTableWidget*>(w);
     if (view->ItemIndex() < 0) table->clearSelection();
@@ -255,6 +262,10 @@ void ConnectUser(TBinding& b) {
     Connect(b, edit, &QDateTimeEdit::dateTimeChanged, [&b, picker](const QDateTime& value) {
       FromUser(b, [&] { picker->SetDateTime(FromQDateTime(value)); }, false);
     });
+  } else if (auto* bar = dynamic_cast<TProgressBarState*>(&c)) {
+    auto* progress = static_cast<QProgressBar*>(w);
+    progress->setRange(0, bar->Max());
+    progress->setValue(bar->Position());
   } else if (auto* view = dynamic_cast<TListViewState*>(&c)) {
     auto* table = static_cast<QTableWidget*>(w);
     SetUpListView(*view, table);

@@ -27,7 +27,8 @@ namespace quillo {
 class TFormState;
 
 enum class TControlKind {
-  Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook, DBNavigator, ListView
+  Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook, DBNavigator, ListView,
+  ProgressBar
 };
 
 // What changed, so an observer can refresh only that part of its widget.
@@ -241,6 +242,31 @@ class TButtonState : public TControlState {
  public:
   using TControlState::TControlState;
   TControlKind Kind() const override { return TControlKind::Button; }
+};
+
+// A progress bar: Position of Max (Position is kept within 0 .. Max).
+class TProgressBarState : public TControlState {
+ public:
+  using TControlState::TControlState;
+  TControlKind Kind() const override { return TControlKind::ProgressBar; }
+  int Position() const { return position_; }
+  int Max() const { return max_; }
+  void SetPosition(int value) {
+    value = value < 0 ? 0 : (value > max_ ? max_ : value);
+    if (value == position_) return;
+    position_ = value;
+    Changed(TStateChange::Value);
+  }
+  void SetMax(int value) {
+    max_ = value < 0 ? 0 : value;
+    if (position_ > max_) position_ = max_;
+    Changed(TStateChange::Value);
+  }
+  void StepBy(int delta) { SetPosition(position_ + delta); }
+
+ private:
+  int position_ = 0;
+  int max_ = 100;
 };
 
 // A notebook: named pages of which one is shown, chosen by its index.

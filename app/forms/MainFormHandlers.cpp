@@ -60,6 +60,7 @@ const Click kClicks[] = {
     {"FKBoxLab", &TMainFormHandlers::FKBoxLabClick},     {"SaveWZBtn", &TMainFormHandlers::SaveWZBtnClick},
     {"RestoreWZBtn", &TMainFormHandlers::RestoreWZBtnClick}, {"SetKDGSLab", &TMainFormHandlers::SetKDGSLabClick},
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
+    {"SPJCBtn", &TMainFormHandlers::SPJCBtnClick},
 };
 
 }  // namespace

@@ -91,6 +91,8 @@ class TMainFormHandlers {
   // The courier table, then KDDCBox refilled (the label and the button of the templates page).
   void SetKDGSLabClick();
   void SetKDGSBtnClick() { SetKDGSLabClick(); }
+  // The product short-name table, modally.
+  void SPJCBtnClick();
 
   // ---- the sender page ----
   void PostNameBoxChange();

@@ -2,9 +2,15 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/HBTJ.h"
+#include "app/ui/KDGSSet.h"
+#include "core/orderlist/HBTJ.h"
+#include "core/orderlist/KDGSSet.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
+#include "app/ui/base_spjc.h"
+#include "core/windows/base_spjc.h"
 #include "app/ui/setgrid.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
@@ -27,6 +33,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   });
   dialogs.Register("Tbase_kdgsForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<Tbase_kdgsForm>(parent); });
+  dialogs.Register("Tbase_spjcForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<Tbase_spjcForm>(dynamic_cast<Tbase_spjcFormState&>(form), parent);
+  });
   dialogs.Register("TsetgridForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TsetgridForm>(dynamic_cast<TsetgridFormState&>(form), parent);
   });
@@ -43,6 +52,13 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("THBTJForm", [](TFormState& form, QWidget* parent) {
+    auto& stats = dynamic_cast<THBTJFormState&>(form);
+    return std::make_unique<THBTJForm>(stats, stats.DataModule(), parent);
+  });
+  dialogs.Register("TKDGSSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TKDGSSetForm>(dynamic_cast<TKDGSSetFormState&>(form), parent);
+  });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

@@ -138,6 +138,8 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("OKBtn", [this] { OKBtnClick(); });
   SetOnClick("CloseBtn", [this] { CloseBtnClick(); });
   SetOnClick("CkyBtn", [this] { CkyBtnClick(); });
+  SetOnClick("KDDGetBtn", [this] { KDDGetBtnClick(); });
+  SetOnClick("HBTJBtn", [this] { HBTJBtnClick(); });
   SetOnClick("CknBtn", [this] { CknBtnClick(); });
   SetOnClick("Label4", [this] { Label4Click(); });
   SetOnClick("PostNameBox", [this] { PostNameBoxChange(); });

@@ -171,6 +171,9 @@ class TSearFormState : public TFormState {
   // The list's key preview (virtual-key codes).
   void FormKeyDown(int key);
   void SMBtnClick();
+  // The courier rules (then both grids requeried) and the item statistics.
+  void KDDGetBtnClick();
+  void HBTJBtnClick();
 
   // ---- sorting, picking, edit mode, lines ----
   void DBGridEh1TitleClick(const std::string& fieldName);

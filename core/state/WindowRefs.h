@@ -20,6 +20,10 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The order list's item statistics and courier-rule windows
+// (core/orderlist/HBTJ.h, KDGSSet.h), shown modally by the list.
+class THBTJFormState;
+class TKDGSSetFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -33,6 +37,8 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  THBTJFormState* HBTJForm = nullptr;              // item statistics: its result prints as RMHBSPQ
+  TKDGSSetFormState* KDGSSetForm = nullptr;        // courier-assignment rules
 };
 
 }  // namespace quillo
