@@ -43,6 +43,7 @@ THBTJFormState::THBTJFormState(TDataModule1& dm, TSearFormState& list)
     layout.AddColumn("SL", "数量", 60);
     layout.AddColumn("JE", "金额", 80).Footer.ValueType = TFooterValueType::Sum;
     layout.FrozenCols = 3;
+    layout.FitToWidth = true;
     layout.RowSelect = true;
     layout.ReadOnly = true;
     layout.TitleButtons = true;

@@ -1,5 +1,7 @@
 #include "core/orderlist/KDGSRules.h"
 
+#include <unordered_map>
+
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/Collation.h"
 #include "platform/LikeMatch.h"
@@ -23,6 +25,43 @@ std::vector<std::string> RuleParts(const TCourierRule& rule) {
   }
   return parts;
 }
+
+// Whether an order's address holds a rule part (SAddress LIKE '%part%'),
+// worked out when first asked and kept per part, up to a bound on the
+// memory the answers take (parts beyond it are tested each time).
+class PartMatches {
+ public:
+  struct Part {
+    std::string pattern;
+    std::vector<int8_t> known;  // -1 not yet tested, else 0 or 1
+  };
+  PartMatches(const std::vector<TRuleOrder>& orders, bool caseInsensitive)
+      : orders_(orders), caseSensitive_(!caseInsensitive) {}
+  Part& Of(const std::string& part) {
+    auto [it, added] = parts_.try_emplace(part);
+    if (added) {
+      it->second.pattern = "%" + part + "%";
+      if (kept_ + orders_.size() <= kKeptAnswers) {
+        it->second.known.assign(orders_.size(), -1);
+        kept_ += orders_.size();
+      }
+    }
+    return it->second;
+  }
+  bool Test(Part& part, size_t order) {
+    if (part.known.empty()) return LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_);
+    int8_t& known = part.known[order];
+    if (known < 0) known = LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_) ? 1 : 0;
+    return known == 1;
+  }
+
+ private:
+  static constexpr size_t kKeptAnswers = size_t(64) << 20;
+  const std::vector<TRuleOrder>& orders_;
+  bool caseSensitive_;
+  size_t kept_ = 0;
+  std::unordered_map<std::string, Part> parts_;
+};
 
 }  // namespace
 
@@ -70,15 +109,18 @@ std::vector<std::string> ApplyCourierRules(const std::vector<TRuleOrder>& orders
       if (reachable(i) && CompareDBStrings(orders[i].SSendType, "EMS", false, -1, ci) == 0) courier[i] = "EMS";
     done();
   }
+  // Rules share their parts (a province, a city): each part is compared with
+  // an order's address once, whichever rules hold it.
+  PartMatches matches(orders, ci);
   for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
-    std::vector<std::string> patterns;
-    for (const std::string& part : RuleParts(*rule)) patterns.push_back("%" + part + "%");
+    std::vector<PartMatches::Part*> parts;
+    for (const std::string& part : RuleParts(*rule)) parts.push_back(&matches.Of(part));
     const std::string value = Trimmed(rule->KDGS);
     for (size_t i = 0; i < orders.size(); ++i) {
       if (!reachable(i)) continue;
       bool all = true;
-      for (const std::string& pattern : patterns)
-        if (!LikeMatch(orders[i].SAddress, pattern, !ci)) {
+      for (PartMatches::Part* part : parts)
+        if (!matches.Test(*part, i)) {
           all = false;
           break;
         }

@@ -83,6 +83,7 @@ void TKDGSSetFormState::FormCreate() {
     courier.DropDownRows = 12;
     courier.DropDownOnEntry = true;
     layout.FrozenCols = 2;
+    layout.FitToWidth = true;
     layout.RowHeight = 18;
     layout.FooterRowCount = 1;
     layout.FooterColor = clYellow;
