@@ -58,7 +58,7 @@ std::string Address(int i) {
 // Every prompt answered OK, nothing shown.
 struct SilentPrompts : PromptPort {
   int MessageBox(const std::string&, const std::string&, int) override { return 1; }
-  bool InputQuery(const std::string&, const std::string&, bool, std::string& value) override {
+  bool InputQuery(const std::string&, const std::string&, bool, int, std::string& value) override {
     value = pattern;
     return true;
   }

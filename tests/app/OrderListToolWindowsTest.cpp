@@ -109,14 +109,14 @@ TEST_F(OrderListToolWindows, TheRulesApplyFromTheWindowAndTheListShowsThem) {
 
 TEST_F(OrderListToolWindows, EnterInTheKeywordEditSearches) {
   Add("sptable", {{"SPName", "夏季 T恤"}});
-  Add("sptable", {{"SPName", "围巾"}});
+  Add("sptable", {{"SPName", "Scarf 围巾"}});
   int shownBefore = 0, shownAfter = 0;
   WhenShown<QDialog>([&](QDialog* window) {
     auto* grid = window->findChild<TDBGridEh*>("DBGridEh1");
     shownBefore = grid->model()->rowCount();
     auto* edit = window->findChild<QLineEdit*>("KeyEdit");
     edit->setFocus();
-    QTest::keyClicks(edit, QString::fromUtf8("围"));
+    QTest::keyClicks(edit, "scarf");
     QTest::keyClick(edit, Qt::Key_Return);
     shownAfter = grid->model()->rowCount();
     window->findChild<QPushButton*>("CloseBtn")->click();

@@ -57,6 +57,7 @@ TEST_F(BaseSpjc, SearchesByTitleAndABlankKeywordListsAll) {
   Search("   ");
   EXPECT_EQ(Shown().size(), 3u);
   EXPECT_FALSE(w.KeyEditKeyPress('a'));
+  w.FormClose();
   form.reset();
   EXPECT_EQ(windows.base_spjcForm, nullptr);
   EXPECT_FALSE(dm->SPJCQ.Active());
