@@ -10,6 +10,7 @@
 #include "platform/ClipboardPort.h"
 #include "platform/DatabaseError.h"
 #include "platform/IniFiles.h"
+#include "platform/ScriptedFileDialogs.h"
 
 namespace quillo {
 namespace {
@@ -140,6 +141,20 @@ TEST_F(BaseSpjc, TheNavigatorAsksBeforeDeletingAndTheClipboardItemsWorkOnTheCell
   prompts.ExpectMessage("是否删除“围巾”资料");
   w.DBNavPlus1.BtnClick(nbDelete);
   EXPECT_EQ(Stored(), std::vector<std::string>{"夏季 T恤|T恤"});
+}
+
+TEST_F(BaseSpjc, TheShownRowsExportToAWorkbookNamedXlsx) {
+  Title("夏季 T恤", "T恤");
+  ScriptedFileDialogs files;
+  ScopedPort<FileDialogPort> installed(files);
+  Window();
+  files.Expect(TFileDialogKind::Save, Path("titles.xls"));
+  prompts.ExpectMessage("XLS文档保存成功");
+  form->ExportClick();
+  EXPECT_GT(std::filesystem::file_size(Path("titles.xlsx")), 0u);
+  files.Expect(TFileDialogKind::Save, std::nullopt);
+  form->ExportClick();  // Cancel: nothing more
+  EXPECT_TRUE(files.AllAnswered());
 }
 
 TEST_F(BaseSpjc, TheLayoutIsKeptInItsFile) {
