@@ -60,7 +60,8 @@ const Click kClicks[] = {
     {"FKBoxLab", &TMainFormHandlers::FKBoxLabClick},     {"SaveWZBtn", &TMainFormHandlers::SaveWZBtnClick},
     {"RestoreWZBtn", &TMainFormHandlers::RestoreWZBtnClick}, {"SetKDGSLab", &TMainFormHandlers::SetKDGSLabClick},
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
-    {"SPJCBtn", &TMainFormHandlers::SPJCBtnClick},
+    {"LoginBtn", &TMainFormHandlers::LoginBtnClick},     {"AutoBitBtn", &TMainFormHandlers::AutoBitBtnClick},
+    {"IEBtn", &TMainFormHandlers::IEBtnClick},           {"SPJCBtn", &TMainFormHandlers::SPJCBtnClick},
 };
 
 }  // namespace
