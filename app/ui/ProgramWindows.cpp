@@ -6,6 +6,7 @@
 #include "app/ui/KDGSSet.h"
 #include "core/orderlist/HBTJ.h"
 #include "core/orderlist/KDGSSet.h"
+#include "app/ui/HandHB.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
@@ -59,6 +60,7 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TKDGSSetForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TKDGSSetForm>(dynamic_cast<TKDGSSetFormState&>(form), parent);
   });
+  dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

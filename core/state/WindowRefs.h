@@ -24,6 +24,8 @@ class TSHelpFormState;
 // (core/orderlist/HBTJ.h, KDGSSet.h), shown modally by the list.
 class THBTJFormState;
 class TKDGSSetFormState;
+// The merge window of the order list (core/orderlist/HandHB.h).
+class THandHBFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -39,6 +41,7 @@ struct TWindowRefs {
   TSHelpFormState* SHelpForm = nullptr;            // order list help
   THBTJFormState* HBTJForm = nullptr;              // item statistics: its result prints as RMHBSPQ
   TKDGSSetFormState* KDGSSetForm = nullptr;        // courier-assignment rules
+  THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 
 }  // namespace quillo

@@ -80,6 +80,9 @@ class TReportPrintRoad : public TPrintRoad {
   void PrintOrPreview(TReportBase& report, bool dialogBox, bool directBox);
   // Points RMHBSPQ at the open statistics window's result (none: no rows).
   void LinkItemStatistics();
+  // A menu report printed: RMTJMQ reads the open order list's rows while it
+  // is prepared, and nothing once it is done.
+  void PrintMenuReport(TReportBase& report, bool dialogBox, bool directBox);
 
   TDataModule1& dm_;
   std::vector<std::unique_ptr<TReport>> orderReports_;
