@@ -62,6 +62,10 @@ const Click kClicks[] = {
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
     {"LoginBtn", &TMainFormHandlers::LoginBtnClick},     {"AutoBitBtn", &TMainFormHandlers::AutoBitBtnClick},
     {"IEBtn", &TMainFormHandlers::IEBtnClick},
+    {"SETPWDBtn", &TMainFormHandlers::SETPWDBtnClick},   {"SendSMSBtn", &TMainFormHandlers::SendSMSBtnClick},
+    {"QuerySMSBtn", &TMainFormHandlers::QuerySMSBtnClick}, {"CPWDSMSBtn", &TMainFormHandlers::CPWDSMSBtnClick},
+    {"ViewSMSVarBtn", &TMainFormHandlers::ViewSMSVarBtnClick}, {"Label65", &TMainFormHandlers::Label65Click},
+    {"F_SMSViewLab", &TMainFormHandlers::F_SMSViewLabClick}, {"SMS_ABtn", &TMainFormHandlers::SMS_ABtnClick},
 };
 
 }  // namespace
@@ -79,6 +83,7 @@ TMainFormHandlers::TMainFormHandlers(TProgramState& program, TMainFormState& for
   newUpTimer_->OnTimer = [this] { newUpTimer_->SetEnabled(false); };
 
   for (const Click& c : kClicks) form_.SetOnClick(c.control, [this, h = c.handler] { (this->*h)(); });
+  WireSMSMenu();
 }
 
 TMainFormHandlers::~TMainFormHandlers() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quillo {
 
@@ -110,6 +111,20 @@ class TMainFormHandlers {
   void AutoBitBtnClick();
   void IEBtnClick();
 
+  // ---- the SMS page and the order page's SMS (MainFormSMSButtons.cpp) ----
+  void SETPWDBtnClick();
+  void SendSMSBtnClick();
+  void QuerySMSBtnClick();
+  void CPWDSMSBtnClick();
+  void ViewSMSVarBtnClick();
+  // N2Click-N7Click: the variable index 0-5 of SMSMBPop.
+  void InsertSMSVariable(std::size_t index);
+  void N12Click();
+  void Label65Click();
+  void F_SMSViewLabClick();
+  void SMS_ABtnClick();
+  static std::string GetSMSLen(std::string_view text);
+
   // ---- the sender page ----
   void PostNameBoxChange();
   void AddBtnClick();
@@ -121,6 +136,7 @@ class TMainFormHandlers {
   TDataModule1& DataModule() const;
   std::string SettingsFile() const;
   void RefillCouriers();
+  void WireSMSMenu();
 
   TProgramState& program_;
   TMainFormState& form_;

@@ -3,6 +3,7 @@
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
 #include "app/ui/InputKDDH.h"
+#include "app/ui/SMSWindows.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
@@ -43,6 +44,11 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("TSMSSendPLForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendPLForm>(parent); });
+  dialogs.Register("TSMSSendSingleForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendSingleForm>(parent); });
+  dialogs.Register("TSMSNRForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSMSNRForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

@@ -222,7 +222,7 @@ void TSearFormState::BuildMenus() {
   }
   add(PopupMenu1, "N26", "批量修改订单数据");
   add(PopupMenu1, "N8", "删除单笔订单数据");
-  add(PopupMenu1, "N28", "批量发送短信");
+  add(PopupMenu1, "N28", "批量发送短信", [this] { N28Click(); });
   add(PopupMenu1, "N24", "打开淘宝页面发货");
   add(PopupMenu1, "UnYTDZItem", "取消圆通电子面单");
   add(PopupMenu1, "DDOutItem", "订单导出为Excel");

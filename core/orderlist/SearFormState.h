@@ -211,6 +211,8 @@ class TSearFormState : public TFormState {
   void DragEnd() { dragRow_ = 0; }
   void N37Click();
   void N19Click();
+  // Batch SMS to the ticked orders (SearBatchSMS.cpp).
+  void N28Click();
 
   // Set by the window while it is shown: the order grid suspends and resumes
   // its repaint over batch loops (the state's BeginUpdate covers the rest).
