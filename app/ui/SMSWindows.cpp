@@ -34,8 +34,8 @@ QHBoxLayout* Buttons(QWidget* parent, const char* first, const char* second) {
 // Single border, title and close box; the port centres it over its owner.
 void FixedDialog(QDialog* d, int width) {
   d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  d->setFixedWidth(width);
-  d->layout()->setSizeConstraint(QLayout::SetFixedHeight);
+  d->layout()->setSizeConstraint(QLayout::SetFixedSize);
+  d->setMinimumWidth(width);
 }
 
 QLabel* Hint(QWidget* parent, const char* name) {

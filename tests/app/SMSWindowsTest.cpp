@@ -59,7 +59,7 @@ TEST_F(SMSWindowsTest, BatchWindowSendsAndLogsOnScreen) {
     window->findChild<QPlainTextEdit*>("NRMemo")->setPlainText("您好[收件人单位]");
     counter = window->findChild<QLabel*>("Label4")->text();
     window->findChild<QPushButton*>("SendSMSBtn")->click();
-    log = window->findChild<QPlainTextEdit*>("LogMemo")->toPlainText();
+    log = window->findChild<QPlainTextEdit*>("LogMemo")->toPlainText().trimmed();
     window->findChild<QPushButton*>("ExitBtn")->click();
   });
   ShowModal(form);

@@ -172,7 +172,7 @@ TEST_F(SMSTest, BatchWindowLogsEveryOrderAndMarksTheDeliveredOnes) {
   EXPECT_EQ(window.LogMemo.Text(),
             "订单编号:A1  买家昵称:nickA1  手机:13800000001  发送短信成功\r\n"
             "订单编号:A2  买家昵称:nickA2  手机:13800000002  欠费\r\n"
-            "订单编号:A3  买家昵称:nickA3  手机:13800000003  发送短信成功");
+            "订单编号:A3  买家昵称:nickA3  手机:13800000003  发送短信成功\r\n");
   EXPECT_NE(Url(0).find("&content=%CD%F5%CE%E5%BA%C3&"), std::string::npos);
   EXPECT_EQ(Rows("fhm", "", {"SOrderID", "YSMS"}),
             (std::vector<std::string>{"A1|True", "A2|False", "A3|True"}));

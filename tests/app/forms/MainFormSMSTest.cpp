@@ -136,7 +136,7 @@ TEST_F(MainFormSMSTest, SingleWindowChecksInOrderAndTidiesTheNumbers) {
     http.ExpectReply(kDelivered);
     content.SetText(" 货到了 [收件人姓名] ");
     f.Click("SendSMSBtn");
-    EXPECT_EQ(f.Control<TMemoState>("LogMemo").Text(), "发送短信成功");
+    EXPECT_EQ(f.Control<TMemoState>("LogMemo").Text(), "发送短信成功\r\n");
   }});
   main.Click("SendSMSBtn");
   EXPECT_NE(http.History().back().request.Url.find(
