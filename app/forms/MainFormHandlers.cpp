@@ -60,6 +60,9 @@ const Click kClicks[] = {
     {"FKBoxLab", &TMainFormHandlers::FKBoxLabClick},     {"SaveWZBtn", &TMainFormHandlers::SaveWZBtnClick},
     {"RestoreWZBtn", &TMainFormHandlers::RestoreWZBtnClick}, {"SetKDGSLab", &TMainFormHandlers::SetKDGSLabClick},
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
+    {"PackBtn", &TMainFormHandlers::PackBtnClick},       {"EmptyBtn", &TMainFormHandlers::EmptyBtnClick},
+    {"ModBtn", &TMainFormHandlers::ModBtnClick},         {"RecBtn", &TMainFormHandlers::RecBtnClick},
+    {"JKToolBtn", &TMainFormHandlers::JKToolBtnClick},   {"UpdateBtn", &TMainFormHandlers::UpdateBtnClick},
 };
 
 }  // namespace
@@ -72,9 +75,7 @@ TMainFormHandlers::TMainFormHandlers(TProgramState& program, TMainFormState& for
     : program_(program), form_(form), newUpTimer_(CreateTimer()) {
   newUpTimer_->SetInterval(kNewUpInterval);
   newUpTimer_->SetEnabled(false);
-  // The update check is its own piece of work; until it is there the tick
-  // only ends the one-shot timer.
-  newUpTimer_->OnTimer = [this] { newUpTimer_->SetEnabled(false); };
+  newUpTimer_->OnTimer = [this] { NewUpTimerTimer(); };
 
   for (const Click& c : kClicks) form_.SetOnClick(c.control, [this, h = c.handler] { (this->*h)(); });
 }

@@ -92,6 +92,19 @@ class TMainFormHandlers {
   void SetKDGSLabClick();
   void SetKDGSBtnClick() { SetKDGSLabClick(); }
 
+  // ---- the update check (MainFormUpdate.cpp) ----
+  void NewUpTimerTimer();
+  void UpdateBtnClick();
+  // Opens the download page of new versions; empty: the desktop's handler (RunFile).
+  std::function<void(const std::string&)> OpenDownloadPage;
+
+  // ---- database maintenance and outside tools (MainFormMaintenance.cpp) ----
+  void PackBtnClick();
+  void EmptyBtnClick();
+  void ModBtnClick();
+  void RecBtnClick();
+  void JKToolBtnClick();
+
   // ---- the sender page ----
   void PostNameBoxChange();
   void AddBtnClick();
