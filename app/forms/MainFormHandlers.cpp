@@ -63,6 +63,7 @@ const Click kClicks[] = {
     {"PackBtn", &TMainFormHandlers::PackBtnClick},       {"EmptyBtn", &TMainFormHandlers::EmptyBtnClick},
     {"ModBtn", &TMainFormHandlers::ModBtnClick},         {"RecBtn", &TMainFormHandlers::RecBtnClick},
     {"JKToolBtn", &TMainFormHandlers::JKToolBtnClick},   {"UpdateBtn", &TMainFormHandlers::UpdateBtnClick},
+    {"UserBtn", &TMainFormHandlers::UserBtnClick},       {"SetBitBtn", &TMainFormHandlers::SetBitBtnClick},
 };
 
 }  // namespace

@@ -98,6 +98,10 @@ class TMainFormHandlers {
   // Opens the download page of new versions; empty: the desktop's handler (RunFile).
   std::function<void(const std::string&)> OpenDownloadPage;
 
+  // ---- users and marketplace accounts (MainFormUsers.cpp) ----
+  void UserBtnClick();
+  void SetBitBtnClick();
+
   // ---- database maintenance and outside tools (MainFormMaintenance.cpp) ----
   void PackBtnClick();
   void EmptyBtnClick();

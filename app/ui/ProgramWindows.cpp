@@ -6,6 +6,11 @@
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
+#include "app/ui/selserver.h"
+#include "app/ui/UserWindows.h"
+#include "app/forms/LoginUser.h"
+#include "app/forms/UserSet.h"
+#include "app/forms/selserver.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
@@ -43,6 +48,14 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("TLoginUserForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
+  dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TUserSetView>(dynamic_cast<TUserSetForm&>(form), parent);
+  });
+  dialogs.Register("TselserverForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TselserverView>(dynamic_cast<TselserverForm&>(form), parent);
+  });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });
