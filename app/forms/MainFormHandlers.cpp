@@ -64,6 +64,8 @@ const Click kClicks[] = {
     {"ModBtn", &TMainFormHandlers::ModBtnClick},         {"RecBtn", &TMainFormHandlers::RecBtnClick},
     {"JKToolBtn", &TMainFormHandlers::JKToolBtnClick},   {"UpdateBtn", &TMainFormHandlers::UpdateBtnClick},
     {"UserBtn", &TMainFormHandlers::UserBtnClick},       {"SetBitBtn", &TMainFormHandlers::SetBitBtnClick},
+    {"LoginBtn", &TMainFormHandlers::LoginBtnClick},     {"AutoBitBtn", &TMainFormHandlers::AutoBitBtnClick},
+    {"IEBtn", &TMainFormHandlers::IEBtnClick},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/forms/UserSet.h"
 
 #include "core/datamodule/DataM.h"
-#include "core/state/LoginSites.h"
+#include "core/state/MarketSites.h"
 #include "core/state/ProgramNavigator.h"
 #include "core/text/qmvfun.h"
 #include "platform/DialogPort.h"
@@ -16,7 +16,7 @@ TUserSetForm::TUserSetForm(TDataModule1& dm) : TFormState("TUserSetForm"), dm_(d
   DBEdit2.PasswordChar = '*';
   DBEdit2.SetEnabled(false);
   std::vector<std::string> sites;
-  for (std::string_view site : kLoginSites) sites.emplace_back(site);
+  for (const char* site : kLoginSites) sites.emplace_back(site);
   DBComboBox1.SetItems(std::move(sites));
   DBGridEh1.EditLayout([](TGridLayout& layout) {
     layout.AddColumn("USERNAME", "网店登陆用户名", 140);

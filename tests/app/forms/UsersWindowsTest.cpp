@@ -6,7 +6,7 @@
 #include "MainFormHandlersFixture.h"
 #include "app/forms/LoginUser.h"
 #include "app/forms/UserSet.h"
-#include "core/state/LoginSites.h"
+#include "core/state/MarketSites.h"
 #include "core/text/TextScrambling.h"
 #include "platform/DatabaseError.h"
 #include "platform/GridLayout.h"
@@ -106,8 +106,8 @@ TEST_F(UsersWindows, OnlyAChangedSwitchLeftWithExitSetsTheProtection) {
 
 TEST_F(UsersWindows, AnAccountNeedsASiteAndStoresOnlyTheLastPasswordScrambled) {
   InAccountsWindow([&](TUserSetForm& w) {
-    EXPECT_EQ(w.DBComboBox1.Items(), (std::vector<std::string>{std::string(kLoginSiteTaobao),
-                                                               std::string(kLoginSiteGongxiao)}));
+    EXPECT_EQ(w.DBComboBox1.Items(), (std::vector<std::string>{std::string(kLoginSiteMarket),
+                                                               std::string(kLoginSiteDistributor)}));
     EXPECT_EQ(w.DBEdit2.PasswordChar, '*');
     EXPECT_FALSE(w.DBEdit2.Enabled());
     w.DBNavPlus1.BtnClick(nbInsert);
@@ -136,11 +136,11 @@ TEST_F(UsersWindows, AnAccountNeedsASiteAndStoresOnlyTheLastPasswordScrambled) {
   ASSERT_EQ(stored.size(), 1u);
   const std::string pwd = stored[0].substr(stored[0].find('|') + 1, stored[0].rfind('|') - stored[0].find('|') - 1);
   EXPECT_EQ(DecryptText(pwd, kCourierAccountKey), "second");
-  EXPECT_TRUE(stored[0].ends_with("|" + std::string(kLoginSiteGongxiao)));
+  EXPECT_TRUE(stored[0].ends_with("|" + std::string(kLoginSiteDistributor)));
   // The main window's account list follows.
   ASSERT_EQ(main.AutoWebBox.Items().size(), 1u);
   EXPECT_EQ(main.AutoWebBox.ItemIndex(), 0);
-  EXPECT_NE(main.AutoWebBox.Items()[0].find("卖家甲 --" + std::string(kLoginSiteGongxiao)), std::string::npos);
+  EXPECT_NE(main.AutoWebBox.Items()[0].find("卖家甲 --" + std::string(kLoginSiteDistributor)), std::string::npos);
   EXPECT_EQ(windows.UserSetForm, nullptr);
 }
 
