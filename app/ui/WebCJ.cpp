@@ -98,8 +98,9 @@ TWebCJWindow::TWebCJWindow(TDataModule1& dm, const std::string& programFolder, Q
   state_->OnBringToFront = [this](int browser) { browsers_->setCurrentIndex(browser == 2 ? 1 : 0); };
   state_->OnMaximize = [this](bool maximized) { maximized ? showMaximized() : showNormal(); };
   state_->OnProgress = [this] {
+    // (0, 0) is the end of loading: a full bar.
     progress_->setRange(0, state_->ProgressMax > 0 ? state_->ProgressMax : 100);
-    progress_->setValue(state_->ProgressMax > 0 ? state_->Progress : 0);
+    progress_->setValue(state_->ProgressMax > 0 ? state_->Progress : 100);
   };
   state_->OnHide = [this] { hide(); };
   form_->OnRelease = [this] { deleteLater(); };

@@ -20,6 +20,8 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The merge window of the order list (core/orderlist/HandHB.h).
+class THandHBFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -34,6 +36,7 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 
 }  // namespace quillo

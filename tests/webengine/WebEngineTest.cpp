@@ -26,6 +26,7 @@
 #include "core/delivered/DeliveredDatabases.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/schema/TableSchemas.h"
+#include "core/state/MarketSites.h"
 #include "core/text/TextScrambling.h"
 #include "integration/browser/MarketGet.h"
 #include "integration/collection/CollectionEngine.h"
@@ -163,6 +164,30 @@ TEST_F(WebEngineTest, AutoLoginFillsBothSecondPasswordFieldsAndLogsIn) {
   ASSERT_TRUE(WaitFor([&] { return !cookies->CookiesFor("http://trade.market.test/").empty(); }));
   EXPECT_NE(MarketGet("http://trade.market.test/trade/itemlist/list_sold_items.htm", 5000).find(gMarket->Nick),
             std::string::npos);
+}
+
+TEST_F(WebEngineTest, AStoredAccountLogsInByTheAutomaticLoginButton) {
+  TKelpTable accounts;
+  accounts.SetDatabaseName(dm->DatabasePath());
+  accounts.SetPassword(FixedDatabasePassword());
+  accounts.SetTableName("logintable");
+  accounts.Open();
+  accounts.Append();
+  accounts.FieldByName("USERNAME").SetAsString(gMarket->User);
+  accounts.FieldByName("PWD").SetAsString(EncryptText(gMarket->Password, kAccountPasswordKey));
+  accounts.FieldByName("LOGINWEB").SetAsString(kLoginSiteMarket);
+  accounts.Post();
+  accounts.Close();
+  std::vector<std::string> items;
+  dm->GetUserList(items, 0);
+  main.AutoWebBox.SetItems(items);
+  main.AutoWebBox.SetItemIndex(0);
+  main.Click("AutoBitBtn");
+  const auto form = gMarket->LastForm(testing::TestMarketplace::kLoginHost, "/member/login.jhtml");
+  EXPECT_EQ(form.at("TPL_username"), gMarket->User);
+  EXPECT_EQ(form.at("TPL_password"), gMarket->Password);
+  Window().WebB1().Navigate("http://trade.market.test/trade/itemlist/list_sold_items.htm");
+  EXPECT_TRUE(PageHolds(Window().WebB1(), gMarket->Nick));
 }
 
 TEST_F(WebEngineTest, ALinkWithATargetOpensInTheSecondBrowserAndTheToolbarActsThere) {
