@@ -2,11 +2,17 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/HandHB.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SMSWindows.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
+#include "app/ui/selserver.h"
+#include "app/ui/UserWindows.h"
+#include "app/forms/LoginUser.h"
+#include "app/forms/UserSet.h"
+#include "app/forms/selserver.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
@@ -49,6 +55,15 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSMSSendSingleForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendSingleForm>(parent); });
   dialogs.Register("TSMSNRForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSMSNRForm>(parent); });
+  dialogs.Register("TLoginUserForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
+  dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TUserSetView>(dynamic_cast<TUserSetForm&>(form), parent);
+  });
+  dialogs.Register("TselserverForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TselserverView>(dynamic_cast<TselserverForm&>(form), parent);
+  });
+  dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

@@ -20,11 +20,14 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The merge window of the order list (core/orderlist/HandHB.h).
+class THandHBFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
   TFormState* base_spjcForm = nullptr;             // product short names: collection fills sptable
   TLoginUserFormState* LoginUserForm = nullptr;    // program users
+  TFormState* UserSetForm = nullptr;               // marketplace accounts
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
@@ -33,6 +36,7 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 
 }  // namespace quillo
