@@ -146,6 +146,7 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("SMBtn", [this] { SMBtnClick(); });
   WirePrinting();
   WireBatchWork();
+  WireBatchSMS();
   WireOtherItems();
 
   FormCreate();

@@ -223,8 +223,8 @@ class TSearFormState : public TFormState {
   void DragEnd() { dragRow_ = 0; }
   void N37Click();
   void N19Click();
-  // Batch SMS to the ticked orders (SearBatchSMS.cpp).
-  void N28Click();
+  // Batch SMS to the ticked orders: the batch SMS window as ShowBatchSMS (SearBatchSMS.cpp).
+  void WireBatchSMS();
 
   // ---- printing (SearPrint.cpp) ----
   // The popups of PrintBtn and PrintAllBtn: waybill, then dispatch note.
