@@ -4,6 +4,7 @@
 #include "app/ui/DZMDPrintF.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
+#include "app/ui/ScanWindows.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
 #include "core/windows/InputKDDH.h"
@@ -43,6 +44,7 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  RegisterScanWindows(dialogs);
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

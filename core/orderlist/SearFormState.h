@@ -212,6 +212,21 @@ class TSearFormState : public TFormState {
   void N37Click();
   void N19Click();
 
+  // ---- scanning, pick checking and batch modify (SearScan.cpp) ----
+  TDataSource DSScan, DSScanSPM;
+  // ScanBtn's popup while pick checking is on: ScanYYDItem, ScanSPCodeItem, ScanYDHItem.
+  std::vector<TMenuItemState> ScanPop;
+  // Set by the window: opens ScanPop at ScanBtn's right edge, level with its top.
+  std::function<void()> OnPopupScanPop;
+  void ScanBtnClick();
+  void ScanYYDItemClick();
+  void ScanYDHItemClick();
+  void ScanSPCodeItemClick();
+  void ScanQAfterScroll();
+  void N21Click();  // the current line picked
+  void N22Click();  // the current line not picked
+  void N26Click();  // batch modify of the ticked orders
+
   // Set by the window while it is shown: the order grid suspends and resumes
   // its repaint over batch loops (the state's BeginUpdate covers the rest).
   std::function<void()> OnBeginGridUpdate, OnEndGridUpdate;
@@ -220,6 +235,12 @@ class TSearFormState : public TFormState {
   TMenuItemState* FindItem(std::string_view name);
   void BuildGrids();
   void BuildMenus();
+  void BuildScanMenus();
+  // Posts a pending edit, opens table on the ticked orders with the list's
+  // index; false (table closed) when none is ticked.
+  bool OpenTicked(TKelpTable& table);
+  // The list back on the order bh after FHMQ was closed and reopened.
+  void ReopenOn(int32_t bh);
   void FillCourierBox();
   // Posts a pending edit of the list.
   void PostPending();
