@@ -23,8 +23,10 @@ namespace {
 
 QLabel* Text(QWidget* parent, const char* text, const char* style = nullptr) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setWordWrap(true);
-  if (style) label->setStyleSheet(style);
+  if (style) {
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+  }
   return label;
 }
 

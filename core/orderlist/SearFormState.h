@@ -226,6 +226,9 @@ class TSearFormState : public TFormState {
   void N21Click();  // the current line picked
   void N22Click();  // the current line not picked
   void N26Click();  // batch modify of the ticked orders
+  // Posts a pending edit, opens table on the ticked orders with the list's
+  // index; false (table closed) when none is ticked.
+  bool OpenTicked(TKelpTable& table);
 
   // Set by the window while it is shown: the order grid suspends and resumes
   // its repaint over batch loops (the state's BeginUpdate covers the rest).
@@ -236,9 +239,6 @@ class TSearFormState : public TFormState {
   void BuildGrids();
   void BuildMenus();
   void BuildScanMenus();
-  // Posts a pending edit, opens table on the ticked orders with the list's
-  // index; false (table closed) when none is ticked.
-  bool OpenTicked(TKelpTable& table);
   // The list back on the order bh after FHMQ was closed and reopened.
   void ReopenOn(int32_t bh);
   void FillCourierBox();
