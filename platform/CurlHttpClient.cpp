@@ -6,6 +6,10 @@
 #include <openssl/x509.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -81,6 +85,44 @@ CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
   return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+// A cookie in the cookie engine's line form: domain, sub-domains too,
+// path, secure, expiry, name, value, split by tabs; "#HttpOnly_" before
+// the domain of an HttpOnly cookie.
+std::string CookieLine(const THttpCookie& cookie) {
+  std::string line = cookie.HttpOnly ? "#HttpOnly_" : "";
+  line += (cookie.HostOnly ? "" : ".") + cookie.Domain;
+  line += cookie.HostOnly ? "\tFALSE\t" : "\tTRUE\t";
+  line += (cookie.Path.empty() ? "/" : cookie.Path) + "\t";
+  line += cookie.Secure ? "TRUE\t" : "FALSE\t";
+  line += std::to_string(cookie.Expires) + "\t" + cookie.Name + "\t" + cookie.Value;
+  return line;
+}
+
+std::optional<THttpCookie> ParseCookieLine(std::string_view line) {
+  THttpCookie cookie;
+  if (line.starts_with("#HttpOnly_")) {
+    cookie.HttpOnly = true;
+    line.remove_prefix(10);
+  }
+  std::vector<std::string_view> parts;
+  while (parts.size() < 6) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    parts.push_back(line.substr(0, tab));
+    line.remove_prefix(tab + 1);
+  }
+  std::string_view domain = parts[0];
+  cookie.HostOnly = parts[1] != "TRUE";
+  if (domain.starts_with('.')) domain.remove_prefix(1);
+  cookie.Domain = std::string(domain);
+  cookie.Path = std::string(parts[2]);
+  cookie.Secure = parts[3] == "TRUE";
+  cookie.Expires = std::strtoll(std::string(parts[4]).c_str(), nullptr, 10);
+  cookie.Name = std::string(parts[5]);
+  cookie.Value = std::string(line);
+  return cookie;
+}
+
 THttpErrorKind KindOf(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_CONNECT:
@@ -144,8 +186,17 @@ THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions&
   Set(c, CURLOPT_URL, request.Url.c_str());
   Set(c, CURLOPT_PROTOCOLS_STR, "http,https");
   Set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  Set(c, CURLOPT_FOLLOWLOCATION, 0L);
-  Set(c, CURLOPT_PROXY, "");
+  Set(c, CURLOPT_FOLLOWLOCATION, options.MaxRedirects > 0 ? 1L : 0L);
+  Set(c, CURLOPT_MAXREDIRS, static_cast<long>(options.MaxRedirects));
+  Set(c, CURLOPT_PROXY, options.Proxy.c_str());
+  const bool cookies = !options.Cookies.empty() || options.MaxRedirects > 0;
+  if (cookies) {
+    Set(c, CURLOPT_COOKIEFILE, "");  // the in-memory cookie engine, no file
+    for (const THttpCookie& cookie : options.Cookies) {
+      const std::string line = CookieLine(cookie);
+      Set(c, CURLOPT_COOKIELIST, line.c_str());
+    }
+  }
   Set(c, CURLOPT_NOSIGNAL, 1L);
   Set(c, CURLOPT_SSL_VERIFYPEER, 1L);
   Set(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -206,7 +257,21 @@ THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions&
         t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
     throw EHttpError(THttpErrorKind::Status, line, static_cast<int>(status));
   }
-  return {static_cast<int>(status), std::move(t.statusLine), std::move(t.body)};
+  THttpReply reply{static_cast<int>(status), std::move(t.statusLine), std::move(t.body), {}, {}, {}};
+  char* text = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &text) == CURLE_OK && text) reply.ContentType = text;
+  text = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &text) == CURLE_OK && text) reply.EffectiveUrl = text;
+  if (cookies) {
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+      std::unique_ptr<curl_slist, ListCloser> owned(list);
+      for (curl_slist* item = list; item; item = item->next) {
+        if (auto cookie = ParseCookieLine(item->data)) reply.Cookies.push_back(std::move(*cookie));
+      }
+    }
+  }
+  return reply;
 }
 
 }  // namespace quillo

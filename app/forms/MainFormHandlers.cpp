@@ -60,6 +60,8 @@ const Click kClicks[] = {
     {"FKBoxLab", &TMainFormHandlers::FKBoxLabClick},     {"SaveWZBtn", &TMainFormHandlers::SaveWZBtnClick},
     {"RestoreWZBtn", &TMainFormHandlers::RestoreWZBtnClick}, {"SetKDGSLab", &TMainFormHandlers::SetKDGSLabClick},
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
+    {"LoginBtn", &TMainFormHandlers::LoginBtnClick},     {"AutoBitBtn", &TMainFormHandlers::AutoBitBtnClick},
+    {"IEBtn", &TMainFormHandlers::IEBtnClick},
 };
 
 }  // namespace
