@@ -74,7 +74,11 @@ TSetPLDHFormState::TSetPLDHFormState(TSearFormState& list) : TFormState("TSetPLD
     layout.FooterRowCount = 1;
     layout.FooterColor = clYellow;
     layout.RowHighlight = true;
+    layout.FitToWidth = true;
   });
+  DBGridEh1.OnGetFooterParams = [](const TGridColumn& column, TFooterParams& p) {
+    if (column.FieldName == "KDGSName") p.Text = "合计:" + std::to_string(int(column.Footer.Value));
+  };
   DBGridEh1.OnGetCellParams = [this](const TGridColumn&, TCellParams& p) {
     TField* bz = KDGSQ.Active() ? KDGSQ.FindField("BZ") : nullptr;
     // The default courier's row in the desktop's menu-bar colour.
@@ -114,6 +118,8 @@ void TSetPLDHFormState::FormCreate() {
 }
 
 void TSetPLDHFormState::FormClose() {
+  // A prefix or suffix typed into the grid is kept.
+  if (KDGSQ.Active()) KDGSQ.CheckBrowseMode();
   KDGSQ.Close();
   TempFHMQ.Close();
 }
@@ -134,6 +140,8 @@ void TSetPLDHFormState::KDGSQAfterScroll() {
 
 void TSetPLDHFormState::KDGSBoxChange() {
   const std::string courier = KDGSBox.Text();
+  // A prefix or suffix just typed into the grid is the courier's from now on.
+  if (KDGSQ.Active()) KDGSQ.CheckBrowseMode();
   if (KDGSBox.ItemIndex() <= 0 || !KDGSQ.Active() || !KDGSQ.Locate("KDGSName", Variant(courier), 0)) {
     HeadEdit.SetText("");
     FootEdit.SetText("");
