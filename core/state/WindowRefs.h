@@ -26,6 +26,8 @@ class TScanFormState;
 class TScanYDHFormState;
 class TScanSPCodeFormState;
 class TSetPLDHFormState;
+// The merge window of the order list (core/orderlist/HandHB.h).
+class THandHBFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -43,6 +45,7 @@ struct TWindowRefs {
   TScanYDHFormState* ScanYDHForm = nullptr;        // state scan
   TScanSPCodeFormState* ScanSPCodeForm = nullptr;  // pick checking
   TSetPLDHFormState* SetPLDHForm = nullptr;        // batch modify
+  THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 
 }  // namespace quillo
