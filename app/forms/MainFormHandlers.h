@@ -105,6 +105,23 @@ class TMainFormHandlers {
   void SetKDGSLabClick();
   void SetKDGSBtnClick() { SetKDGSLabClick(); }
 
+  // ---- the update check (MainFormUpdate.cpp) ----
+  void NewUpTimerTimer();
+  void UpdateBtnClick();
+  // Opens the download page of new versions; empty: the desktop's handler (RunFile).
+  std::function<void(const std::string&)> OpenDownloadPage;
+
+  // ---- users and marketplace accounts (MainFormUsers.cpp) ----
+  void UserBtnClick();
+  void SetBitBtnClick();
+
+  // ---- database maintenance and outside tools (MainFormMaintenance.cpp) ----
+  void PackBtnClick();
+  void EmptyBtnClick();
+  void ModBtnClick();
+  void RecBtnClick();
+  void JKToolBtnClick();
+
   // ---- the collection page and the browser rebuild (MainFormBrowserButtons.cpp) ----
   void LoginBtnClick();
   void AutoBitBtnClick();

@@ -8,6 +8,11 @@
 #include "app/ui/ScanWindows.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
+#include "app/ui/selserver.h"
+#include "app/ui/UserWindows.h"
+#include "app/forms/LoginUser.h"
+#include "app/forms/UserSet.h"
+#include "app/forms/selserver.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
@@ -46,6 +51,14 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
   RegisterScanWindows(dialogs);
+  dialogs.Register("TLoginUserForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
+  dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TUserSetView>(dynamic_cast<TUserSetForm&>(form), parent);
+  });
+  dialogs.Register("TselserverForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TselserverView>(dynamic_cast<TselserverForm&>(form), parent);
+  });
   dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);

@@ -33,6 +33,7 @@ struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
   TFormState* base_spjcForm = nullptr;             // product short names: collection fills sptable
   TLoginUserFormState* LoginUserForm = nullptr;    // program users
+  TFormState* UserSetForm = nullptr;               // marketplace accounts
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
