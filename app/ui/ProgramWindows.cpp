@@ -6,6 +6,7 @@
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SMSWindows.h"
 #include "app/ui/SaveTX.h"
+#include "app/ui/ScanWindows.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/setgrid.h"
 #include "app/ui/selserver.h"
@@ -55,6 +56,7 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSMSSendSingleForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendSingleForm>(parent); });
   dialogs.Register("TSMSNRForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSMSNRForm>(parent); });
+  RegisterScanWindows(dialogs);
   dialogs.Register("TLoginUserForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
   dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {

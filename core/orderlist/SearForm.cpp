@@ -131,6 +131,7 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
 
   BuildGrids();
   BuildMenus();
+  BuildScanMenus();
 
   SetOnClick("SDBtn", [] {});  // the window opens SDPopup below the button
   SetOnClick("SearButton", [this] { SearButtonClick(); });

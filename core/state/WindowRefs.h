@@ -20,6 +20,12 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The scanning, pick-checking and batch-modify windows of the order list
+// (core/orderlist/Scan.h, ScanYDH.h, ScanSPCode.h, SetPLDH.h).
+class TScanFormState;
+class TScanYDHFormState;
+class TScanSPCodeFormState;
+class TSetPLDHFormState;
 // The merge window of the order list (core/orderlist/HandHB.h).
 class THandHBFormState;
 
@@ -36,6 +42,10 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  TScanFormState* ScanForm = nullptr;              // waybill entry against the ticked orders
+  TScanYDHFormState* ScanYDHForm = nullptr;        // state scan
+  TScanSPCodeFormState* ScanSPCodeForm = nullptr;  // pick checking
+  TSetPLDHFormState* SetPLDHForm = nullptr;        // batch modify
   THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 
