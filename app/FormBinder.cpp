@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "app/HandlerGuard.h"
@@ -74,7 +75,7 @@ bool Matches(TControlKind kind, QWidget* w) {
     case TControlKind::Button:
       return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
     case TControlKind::DBGrid: return qobject_cast<TDBGridEh*>(w);
-    case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w);
+    case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w) || qobject_cast<QTabWidget*>(w);
     case TControlKind::DBNavigator: return qobject_cast<TDBNavPlusWidget*>(w);
     case TControlKind::ListView: return qobject_cast<QTableWidget*>(w);
     case TControlKind::ProgressBar: return qobject_cast<QProgressBar*>(w);
@@ -156,7 +157,8 @@ void ShowValue(TControlState& c, QWidget* w) {
     auto* line = static_cast<QLineEdit*>(w);
     if (line->text() != Q(edit->Text())) line->setText(Q(edit->Text()));
   } else if (auto* book = dynamic_cast<TNotebookState*>(&c)) {
-    static_cast<QStackedWidget*>(w)->setCurrentIndex(book->PageIndex());
+    if (auto* stack = qobject_cast<QStackedWidget*>(w)) stack->setCurrentIndex(book->PageIndex());
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) tabs->setCurrentIndex(book->PageIndex());
   } else if (auto* memo = dynamic_cast<TMemoState*>(&c)) {
     auto* text = static_cast<QPlainTextEdit*>(w);
     const QString shown = MemoToWidget(memo->Text());
@@ -200,6 +202,9 @@ void Show(TBinding& b, TStateChange what) {
       ShowValue(c, w);
       break;
     case TStateChange::Value: ShowValue(c, w); break;
+    case TStateChange::Selection:
+      if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
+      break;
     default: break;  // a grid's own changes: the grid widget follows them
   }
 }
@@ -256,6 +261,10 @@ void ConnectUser(TBinding& b) {
         Show(b, TStateChange::Value);
       }, true);
     });
+  } else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && c.Kind() == TControlKind::Notebook) {
+    auto* book = static_cast<TNotebookState*>(&c);
+    Connect(b, tabs, &QTabWidget::currentChanged,
+            [&b, book](int index) { FromUser(b, [&] { book->SetPageIndex(index); }, false); });
   } else if (auto* picker = dynamic_cast<TDateTimePickerState*>(&c)) {
     auto* edit = static_cast<QDateTimeEdit*>(w);
     edit->setTimeSpec(Qt::UTC);

@@ -32,8 +32,9 @@ enum class TControlKind {
 };
 
 // What changed, so an observer can refresh only that part of its widget.
-// Layout: a grid's columns or options.
-enum class TStateChange { Value, Items, Enabled, Visible, Caption, Layout };
+// Layout: a grid's columns or options. Selection: an edit's whole text was
+// selected, so the next typing replaces it.
+enum class TStateChange { Value, Items, Enabled, Visible, Caption, Layout, Selection };
 
 // Observers of one control or form: added with Observe, removed with the id it returned.
 template <class Subject, class Change>
@@ -104,6 +105,8 @@ class TEditState : public TControlState {
   TControlKind Kind() const override { return TControlKind::Edit; }
   const std::string& Text() const { return text_; }
   void SetText(std::string value);
+  // Selects the whole text in the widget (a scan then replaces it).
+  void SelectAll() { Changed(TStateChange::Selection); }
   // Not 0: the edit shows this character in place of every typed one (a
   // password edit). Set when the form is built.
   char PasswordChar = 0;

@@ -8,11 +8,18 @@
 #include "core/orderlist/KDGSSet.h"
 #include "app/ui/HandHB.h"
 #include "app/ui/InputKDDH.h"
+#include "app/ui/SMSWindows.h"
 #include "app/ui/SaveTX.h"
+#include "app/ui/ScanWindows.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/base_spjc.h"
 #include "core/windows/base_spjc.h"
 #include "app/ui/setgrid.h"
+#include "app/ui/selserver.h"
+#include "app/ui/UserWindows.h"
+#include "app/forms/LoginUser.h"
+#include "app/forms/UserSet.h"
+#include "app/forms/selserver.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
@@ -59,6 +66,20 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   });
   dialogs.Register("TKDGSSetForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TKDGSSetForm>(dynamic_cast<TKDGSSetFormState&>(form), parent);
+  });
+  dialogs.Register("TSMSSendPLForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendPLForm>(parent); });
+  dialogs.Register("TSMSSendSingleForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendSingleForm>(parent); });
+  dialogs.Register("TSMSNRForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSMSNRForm>(parent); });
+  RegisterScanWindows(dialogs);
+  dialogs.Register("TLoginUserForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
+  dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TUserSetView>(dynamic_cast<TUserSetForm&>(form), parent);
+  });
+  dialogs.Register("TselserverForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TselserverView>(dynamic_cast<TselserverForm&>(form), parent);
   });
   dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
