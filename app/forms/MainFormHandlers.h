@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quillo {
 
@@ -104,11 +105,44 @@ class TMainFormHandlers {
   // The courier table, then KDDCBox refilled (the label and the button of the templates page).
   void SetKDGSLabClick();
   void SetKDGSBtnClick() { SetKDGSLabClick(); }
+  // The product short-name table, modally.
+  void SPJCBtnClick();
+
+  // ---- the update check (MainFormUpdate.cpp) ----
+  void NewUpTimerTimer();
+  void UpdateBtnClick();
+  // Opens the download page of new versions; empty: the desktop's handler (RunFile).
+  std::function<void(const std::string&)> OpenDownloadPage;
+
+  // ---- users and marketplace accounts (MainFormUsers.cpp) ----
+  void UserBtnClick();
+  void SetBitBtnClick();
+
+  // ---- database maintenance and outside tools (MainFormMaintenance.cpp) ----
+  void PackBtnClick();
+  void EmptyBtnClick();
+  void ModBtnClick();
+  void RecBtnClick();
+  void JKToolBtnClick();
 
   // ---- the collection page and the browser rebuild (MainFormBrowserButtons.cpp) ----
   void LoginBtnClick();
   void AutoBitBtnClick();
   void IEBtnClick();
+
+  // ---- the SMS page and the order page's SMS (MainFormSMSButtons.cpp) ----
+  void SETPWDBtnClick();
+  void SendSMSBtnClick();
+  void QuerySMSBtnClick();
+  void CPWDSMSBtnClick();
+  void ViewSMSVarBtnClick();
+  // N2Click-N7Click: the variable index 0-5 of SMSMBPop.
+  void InsertSMSVariable(std::size_t index);
+  void N12Click();
+  void Label65Click();
+  void F_SMSViewLabClick();
+  void SMS_ABtnClick();
+  static std::string GetSMSLen(std::string_view text);
 
   // ---- the browser integration's script file and registry entries (IEIntegration.cpp) ----
   // Installed into BrowserIntegration by the constructor. Without a
@@ -132,6 +166,7 @@ class TMainFormHandlers {
   TDataModule1& DataModule() const;
   std::string SettingsFile() const;
   void RefillCouriers();
+  void WireSMSMenu();
 
   TProgramState& program_;
   TMainFormState& form_;

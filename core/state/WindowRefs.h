@@ -20,6 +20,16 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The order list's item statistics and courier-rule windows
+// (core/orderlist/HBTJ.h, KDGSSet.h), shown modally by the list.
+class THBTJFormState;
+class TKDGSSetFormState;
+// The scanning, pick-checking and batch-modify windows of the order list
+// (core/orderlist/Scan.h, ScanYDH.h, ScanSPCode.h, SetPLDH.h).
+class TScanFormState;
+class TScanYDHFormState;
+class TScanSPCodeFormState;
+class TSetPLDHFormState;
 // The merge window of the order list (core/orderlist/HandHB.h).
 class THandHBFormState;
 
@@ -27,6 +37,7 @@ struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
   TFormState* base_spjcForm = nullptr;             // product short names: collection fills sptable
   TLoginUserFormState* LoginUserForm = nullptr;    // program users
+  TFormState* UserSetForm = nullptr;               // marketplace accounts
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
@@ -35,6 +46,12 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  THBTJFormState* HBTJForm = nullptr;              // item statistics: its result prints as RMHBSPQ
+  TKDGSSetFormState* KDGSSetForm = nullptr;        // courier-assignment rules
+  TScanFormState* ScanForm = nullptr;              // waybill entry against the ticked orders
+  TScanYDHFormState* ScanYDHForm = nullptr;        // state scan
+  TScanSPCodeFormState* ScanSPCodeForm = nullptr;  // pick checking
+  TSetPLDHFormState* SetPLDHForm = nullptr;        // batch modify
   THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 

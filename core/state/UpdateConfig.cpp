@@ -1,0 +1,57 @@
+#include "core/state/UpdateConfig.h"
+
+#ifndef QUILLO_UPDATE_SERVERS
+#define QUILLO_UPDATE_SERVERS ""
+#endif
+#ifndef QUILLO_UPDATE_NOTICE_SERVER
+#define QUILLO_UPDATE_NOTICE_SERVER ""
+#endif
+#ifndef QUILLO_DOWNLOAD_PAGE
+#define QUILLO_DOWNLOAD_PAGE ""
+#endif
+
+namespace quillo {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TUpdateConfig DefaultUpdateConfig() {
+  TUpdateConfig config;
+  config.Servers = QUILLO_UPDATE_SERVERS;
+  config.NoticeServer = QUILLO_UPDATE_NOTICE_SERVER;
+  config.DownloadPage = QUILLO_DOWNLOAD_PAGE;
+  return config;
+}
+
+TUpdateConfig& UpdateConfig() {
+  static TUpdateConfig config = DefaultUpdateConfig();
+  return config;
+}
+
+bool UpdateAddressAllowed(std::string_view url) {
+  if (StartsWithNoCase(url, "https://")) return url.size() > 8;
+  if (!StartsWithNoCase(url, "http://")) return false;
+  // The host exactly, so "127.0.0.1.example.com" is not this machine.
+  std::string_view rest = url.substr(7);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) return false;  // no user part
+  std::string_view host = rest;
+  if (host.starts_with("[")) {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return host == "127.0.0.1" || host == "[::1]" || (host.size() == 9 && StartsWithNoCase(host, "localhost"));
+}
+
+}  // namespace quillo
