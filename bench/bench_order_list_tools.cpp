@@ -202,11 +202,14 @@ void BM_StatsByNameAndQuantity(benchmark::State& s) { Statistics(s, &THBTJFormSt
 
 void LiteStatistics(benchmark::State& state, const std::string& select) {
   auto lite = ToolsLite();
+  // The statement names the temporary table, so it exists before the prepare;
+  // each run fills it again.
+  lite->Exec("CREATE TEMP TABLE listed (BH INTEGER PRIMARY KEY)");
   sqlite3_stmt* s = lite->Prepare(select);
   int rows = 0;
   for (auto _ : state) {
     lite->Exec("BEGIN");
-    lite->Exec("CREATE TEMP TABLE listed (BH INTEGER PRIMARY KEY)");
+    lite->Exec("DELETE FROM listed");
     lite->Exec("INSERT INTO listed SELECT BH FROM fhm WHERE SJJDate >= " + std::to_string(kToday - 365));
     rows = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -214,7 +217,6 @@ void LiteStatistics(benchmark::State& state, const std::string& select) {
       ++rows;
     }
     sqlite3_reset(s);
-    lite->Exec("DROP TABLE listed");
     lite->Exec("COMMIT");
   }
   sqlite3_finalize(s);
