@@ -9,14 +9,14 @@
 
 namespace quillo::testing {
 
-// spec: the JSON the script reads (see the script). Returns the file written.
-inline std::string WriteWorkbook(const TempFolder& folder, const std::string& name, const std::string& spec) {
-  const std::string specFile = folder / (name + ".json");
+// layout: the JSON the script reads (see the script). Returns the file written.
+inline std::string WriteWorkbook(const TempFolder& folder, const std::string& name, const std::string& layout) {
+  const std::string layoutFile = folder / (name + ".json");
   const std::string out = folder / name;
-  WriteFile(specFile, spec);
+  WriteFile(layoutFile, layout);
   const std::string script = std::string(QUILLO_TEST_SUPPORT) + "/make_workbook.py";
   // The distribution's interpreter: the writers are its packages.
-  const std::string command = "/usr/bin/python3 '" + script + "' '" + specFile + "' '" + out + "'";
+  const std::string command = "/usr/bin/python3 '" + script + "' '" + layoutFile + "' '" + out + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("the workbook writer failed: " + command);
   return out;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a workbook with an independent writer for the import tests.
 
-Usage: make_workbook.py SPEC.json OUT
-The spec: {"kind": "xlsx" | "xls", "date1904": false,
-           "sheets": [{"name": "...", "rows": [[cell, ...], ...]}]}
+Usage: make_workbook.py LAYOUT.json OUT
+The layout: {"kind": "xlsx" | "xls", "date1904": false,
+             "sheets": [{"name": "...", "rows": [[cell, ...], ...]}]}
 A cell is null (left empty), a string, a number, true/false, or
 {"date": "yyyy-mm-dd[ hh:mm:ss]", "format": "number format"}.
 .xlsx files come from openpyxl, .xls files from xlwt.
@@ -19,13 +19,13 @@ def to_date(text):
     return datetime.datetime.strptime(text, "%Y-%m-%d")
 
 
-def write_xlsx(spec, out):
+def write_xlsx(layout, out):
     import openpyxl
     book = openpyxl.Workbook()
     book.remove(book.active)
-    if spec.get("date1904"):
+    if layout.get("date1904"):
         book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
-    for s in spec["sheets"]:
+    for s in layout["sheets"]:
         sheet = book.create_sheet(s["name"])
         for r, row in enumerate(s["rows"], start=1):
             for c, cell in enumerate(row, start=1):
@@ -39,10 +39,10 @@ def write_xlsx(spec, out):
     book.save(out)
 
 
-def write_xls(spec, out):
+def write_xls(layout, out):
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
-    for s in spec["sheets"]:
+    for s in layout["sheets"]:
         sheet = book.add_sheet(s["name"])
         for r, row in enumerate(s["rows"]):
             for c, cell in enumerate(row):
@@ -59,8 +59,8 @@ def write_xls(spec, out):
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
-        spec = json.load(f)
-    (write_xlsx if spec["kind"] == "xlsx" else write_xls)(spec, sys.argv[2])
+        layout = json.load(f)
+    (write_xlsx if layout["kind"] == "xlsx" else write_xls)(layout, sys.argv[2])
 
 
 if __name__ == "__main__":
