@@ -32,8 +32,6 @@ class TScanSPCodeFormState;
 class TSetPLDHFormState;
 // The merge window of the order list (core/orderlist/HandHB.h).
 class THandHBFormState;
-// The batch-shipping window of the collection browser (integration/browser/SelFHForm.h).
-class TSelFHFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -55,7 +53,6 @@ struct TWindowRefs {
   TScanSPCodeFormState* ScanSPCodeForm = nullptr;  // pick checking
   TSetPLDHFormState* SetPLDHForm = nullptr;        // batch modify
   THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
-  TSelFHFormState* SelFHForm = nullptr;            // batch mark-shipped on the marketplace
 };
 
 }  // namespace quillo

@@ -138,6 +138,11 @@ bool TSelFHFormState::FillFH(const std::string& orderId, const std::string& cour
       }
     }
     if (WaitBox.Checked()) TDataModule1::QmvWaitTime(static_cast<uint32_t>(WaitSeconds()) * 1000);
+    // Stopped meanwhile: nothing more is confirmed on the marketplace.
+    if (PageWait.Stopped()) {
+      Log(kShippingStopped);
+      return acted;
+    }
     if (fill.kind == TFillKind::None)
       browser.ClickById(fill.inputId);
     else if (button >= 0)

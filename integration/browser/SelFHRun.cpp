@@ -5,6 +5,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/MarketHosts.h"
+#include "core/orderlist/LogisticsPages.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/browser/ConsignCodes.h"

@@ -25,6 +25,8 @@
 namespace quillo {
 namespace {
 
+using datamtest::Row;
+
 constexpr const char* kNick = "小店";
 constexpr const char* kResultUrl = "https://wuliu.taobao.com/user/consign_result.htm";
 constexpr const char* kTabs =
@@ -156,8 +158,10 @@ struct TCase {
   int total, shipped;
 };
 
+// A fresh fixture per case of the table.
 class SelFHCasesTest : public SelFHFormTest {
  public:
+  using SelFHFormTest::SetUpTestSuite;
   void TestBody() override {}
 };
 
@@ -282,6 +286,7 @@ TEST(SelFHFormCases, EveryAnswerOfTheConsignPage) {
         "发货失败--订单编号:B1  买家昵称:买家  [顺丰 SF1]  此订单交易已关闭,请到该单不要发货"},
        {}, {"FHScuess_A1"}, false, 2, 1},
   };
+  SelFHCasesTest::SetUpTestSuite();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     SelFHCasesTest t;
@@ -353,6 +358,7 @@ TEST_F(SelFHFormTest, ClosingDuringARunStopsItFirst) {
   Run(0);
   EXPECT_TRUE(mayClose);
   EXPECT_EQ(LogLines().back(), "批量发货终止");
+  EXPECT_FALSE(Did("click button[0]"));  // nothing confirmed after the stop
   EXPECT_FALSE(form->Running());
 }
 
