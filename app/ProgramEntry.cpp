@@ -13,6 +13,7 @@
 #include "app/ProgramServices.h"
 #include "app/QuilloApplication.h"
 #include "app/SingleInstance.h"
+#include "app/forms/report.h"
 #include "app/ui/main.h"
 #include "core/datamodule/DataM.h"
 #include "dbengine/file/KelpDBFileIO.h"
@@ -49,6 +50,8 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // Electronic templates: the orders go to the courier's service first.
   TElectronicBranch electronicBranch(dataModule);
   electronicBranch.InstallInto(printRoad);
+  // The report menus' "报表配置": the template list of the category shown.
+  printRoad.ShowTemplateList = [&dataModule] { ShowReportForm(dataModule, 1); };
   mainForm.SetDataModule(&dataModule);
 
   // Listening before the first show, so a later start made meanwhile is

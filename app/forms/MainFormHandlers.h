@@ -92,6 +92,14 @@ class TMainFormHandlers {
   void SetKDGSLabClick();
   void SetKDGSBtnClick() { SetKDGSLabClick(); }
 
+  // ---- templates (MainFormTemplates.cpp) ----
+  // The template chosen in RepMBBox in the designer.
+  void EditMBBtnClick();
+  // The template list (waybills), then both template lists refilled.
+  void SetDefMBBtnClick();
+  // A template pack file imported; templates of the same name replaced.
+  void AddMBBtnClick();
+
   // ---- the sender page ----
   void PostNameBoxChange();
   void AddBtnClick();
@@ -103,6 +111,9 @@ class TMainFormHandlers {
   TDataModule1& DataModule() const;
   std::string SettingsFile() const;
   void RefillCouriers();
+  // RepBox with its default selected, RepMBBox the same items with the same
+  // selection (sameIndexInBoth) or its first item.
+  void RefillTemplateLists(bool sameIndexInBoth);
 
   TProgramState& program_;
   TMainFormState& form_;

@@ -4,7 +4,11 @@
 #include "app/ui/DZMDPrintF.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
+#include "app/ui/ZJDown.h"
 #include "app/ui/base_kdgs.h"
+#include "app/ui/report.h"
+#include "app/forms/ZJDown.h"
+#include "app/forms/report.h"
 #include "app/ui/setgrid.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
@@ -43,6 +47,12 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("TReportForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TReportForm>(dynamic_cast<TReportFormState&>(form), parent);
+  });
+  dialogs.Register("TZJDownForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TZJDownForm>(dynamic_cast<TZJDownFormState&>(form), parent);
+  });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

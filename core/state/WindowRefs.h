@@ -20,6 +20,9 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The template list and the download window (app/forms/report.h, ZJDown.h).
+class TReportFormState;
+class TZJDownFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -33,6 +36,8 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  TReportFormState* ReportForm = nullptr;          // template list: a pack import refreshes it
+  TZJDownFormState* ZJDownForm = nullptr;          // download window while it works
 };
 
 }  // namespace quillo

@@ -1,0 +1,70 @@
+#pragma once
+// Loads the ".rmf" templates of a restored template pack into table
+// `report`: the main window's import (a pack file the seller chose) replaces
+// templates of the same name, the download window's (a pack from the update
+// server) only adds new ones. Every template is read by the report engine
+// before any row is written, so a file that is not one of our templates
+// never replaces a working one.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillo {
+
+class TBackupFile;
+class TDataModule1;
+
+// What a pack entry's file name says: "name#category" (a report such as a
+// dispatch note) or "name@courier" (a waybill); "#" wins when both occur.
+// The texts are upper-cased in their ASCII letters only.
+struct TTemplateEntryName {
+  std::string Name;
+  std::string Category;
+  std::string Courier;
+};
+
+// The split of a file name ending in ".rmf" (any case); none for another
+// extension, a name with neither mark, or an empty template name.
+std::optional<TTemplateEntryName> SplitTemplateEntryName(std::string_view fileName);
+
+enum class TTemplateImportMode {
+  Replace,  // an existing template (by name) gets the new stream
+  AddOnly,  // an existing template is left as it is
+};
+
+struct TTemplateImportResult {
+  int Added = 0;
+  int Replaced = 0;
+  int Skipped = 0;                      // unnamed, existing in add-only mode, unreadable
+  std::vector<std::string> Unreadable;  // file names the report engine could not read
+  // "以下模板不是本程序的模板格式，未导入：" and the names, one a line;
+  // empty when every template was readable.
+  std::string UnreadableNotice() const;
+};
+
+inline constexpr const char* kUnreadableTemplatesText = "以下模板不是本程序的模板格式，未导入：";
+
+// Imports the ".rmf" files of folder (sorted by name; links and other files
+// passed over) into `report` through the data module's ReportQ, whose
+// table, filter and index are put back afterwards. A new row gets the
+// split's texts, `bz` "N" and `isshow` true; an existing one (name equal
+// without Latin case, as stored in its 32 bytes) only its `repnr`.
+// Database errors reach the caller; rows posted before stay.
+TTemplateImportResult ImportTemplateFolder(TDataModule1& dm, const std::string& folder,
+                                           TTemplateImportMode mode);
+
+// Raised when a pack cannot be restored: nothing has been imported.
+class ETemplatePackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole import of a pack file: folder emptied of files, the pack
+// restored into it with reader (all entries, no stored paths), then the
+// folder imported. A restore that fails imports nothing and raises
+// ETemplatePackError.
+TTemplateImportResult ImportTemplatePack(TDataModule1& dm, TBackupFile& reader, const std::string& packFile,
+                                         const std::string& folder, TTemplateImportMode mode);
+
+}  // namespace quillo

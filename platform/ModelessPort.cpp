@@ -1,0 +1,17 @@
+#include "platform/ModelessPort.h"
+
+#include <stdexcept>
+
+namespace quillo {
+
+std::unique_ptr<TShownWindow> ShowModeless(TFormState& form) {
+  ModelessPort* port = InstalledPort<ModelessPort>();
+  if (!port) throw std::logic_error("no modeless window port installed for " + form.ClassName());
+  return port->Show(form);
+}
+
+void ProcessMessages() {
+  if (ModelessPort* port = InstalledPort<ModelessPort>()) port->ProcessMessages();
+}
+
+}  // namespace quillo

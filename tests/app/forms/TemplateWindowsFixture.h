@@ -1,0 +1,83 @@
+#pragma once
+// The template windows over a generated program folder: a private temp
+// folder (TMPDIR), a fixture update server with template packs, the libcurl
+// client, and a modeless port that records the windows shown and runs the
+// test's hook whenever the code lets events run.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "core/DataModuleFixture.h"
+#include "core/PackWriter.h"
+#include "core/delivered/DeliveredRows.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/ModelessPort.h"
+#include "platform/TextCodec.h"
+#include "support/FixtureUpdateServer.h"
+
+namespace quillo::formstest {
+
+class RecordingModeless : public ModelessPort {
+ public:
+  std::vector<std::string> shown;
+  int open = 0;
+  std::function<void()> onEvents;
+  std::unique_ptr<TShownWindow> Show(TFormState& form) override {
+    shown.push_back(form.ClassName());
+    struct Window : TShownWindow {
+      int& open;
+      explicit Window(int& o) : open(o) { ++open; }
+      ~Window() override { --open; }
+    };
+    return std::make_unique<Window>(open);
+  }
+  void ProcessMessages() override {
+    if (onEvents) onEvents();
+  }
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string OurTemplate() { return ReadBytes(DeliveredTemplatesFolder() + "/waybill.json"); }
+
+// A template pack of (UTF-8 entry name, bytes).
+inline std::string TemplatePack(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<packtest::PackFile> entries;
+  for (const auto& [name, bytes] : files) entries.push_back({Utf8ToGbk(name), bytes, 0});
+  return packtest::WritePack("", entries, true);
+}
+
+class TemplateWindowsTest : public datamtest::DataModuleTest {
+ protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    const char* old = std::getenv("TMPDIR");
+    oldTmp_ = old ? old : "";
+    hadTmp_ = old != nullptr;
+    std::filesystem::create_directory(Path("tmp"));
+    setenv("TMPDIR", Path("tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1); else unsetenv("TMPDIR");
+    DataModuleTest::TearDown();
+  }
+  std::vector<std::string> Reports(const std::string& filter) {
+    return Rows("report", filter, {"repname", "replei", "bzname", "bz"}, "ID");
+  }
+
+  testing::FixtureUpdateServer server;
+  CurlHttpClient http;
+  ScopedHttpClient httpInstalled{http};
+  RecordingModeless modeless;
+  ScopedPort<ModelessPort> modelessInstalled{modeless};
+
+ private:
+  std::string oldTmp_;
+  bool hadTmp_ = false;
+};
+
+}  // namespace quillo::formstest
