@@ -7,7 +7,6 @@
 #include "app/forms/report.h"
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/PrintRoad.h"
-#include "core/pack/backup.h"
 #include "core/state/MainFormState.h"
 #include "core/state/ProgramState.h"
 #include "core/text/qmvfun.h"
@@ -49,12 +48,10 @@ void TMainFormHandlers::AddMBBtnClick() {
   OPD.defaultExt = "bck";
   if (!ExecuteOpenDialog(OPD)) return;
   const std::string tempDir = GetTempDir();
-  TBackupFile BackupFile1;
-  WireTemplatePackReader(BackupFile1);
   try {
     if (tempDir.empty()) throw ETemplatePackError("no temporary folder");
-    const TTemplateImportResult result = ImportTemplatePack(DataModule(), BackupFile1, OPD.fileName,
-                                                            tempDir + "/Quillo", TTemplateImportMode::Replace);
+    const TTemplateImportResult result = ImportTemplatePack(DataModule(), OPD.fileName, tempDir + "/Quillo",
+                                                            TTemplateImportMode::Replace, ProgramPackReaderUi());
     RefillTemplateLists(false);
     std::string text = "导入快递单模板包文件成功！";
     if (!result.Unreadable.empty()) text += "\n" + result.UnreadableNotice();

@@ -1,11 +1,10 @@
 #pragma once
-// The pack reader as the main window's BackupFile1 is set up: every entry
-// restored, no stored paths, its questions and errors through the prompt
-// port and the user interface's events run after every chunk.
+// The pack reader's questions, errors and event runs as the program's user
+// interface answers them (prompt port, modeless port).
+#include "integration/print/TemplatePacks.h"
+
 namespace quillo {
 
-class TBackupFile;
-
-void WireTemplatePackReader(TBackupFile& reader);
+TPackReaderUi ProgramPackReaderUi();
 
 }  // namespace quillo

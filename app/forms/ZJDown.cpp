@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "app/forms/report.h"
-#include "core/pack/backup.h"
 #include "app/forms/TemplatePackReader.h"
 #include "core/datamodule/DataM.h"
 #include "core/state/ProgramState.h"
@@ -160,10 +159,8 @@ void TZJDownFormState::DownloadDone() {
   }
   if (mode_ != "M") return;
   try {
-    TBackupFile reader;
-    WireTemplatePackReader(reader);
     const TTemplateImportResult result = ImportTemplatePack(
-        dm_, reader, savedFile_, GetTempDir() + "/Quillo/MB", TTemplateImportMode::AddOnly);
+        dm_, savedFile_, GetTempDir() + "/Quillo/MB", TTemplateImportMode::AddOnly, ProgramPackReaderUi());
     if (!result.Unreadable.empty()) ShowMsg(result.UnreadableNotice());
   } catch (const ETemplatePackError&) {
     ShowMsg(kTemplateUpdateFailed);

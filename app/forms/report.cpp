@@ -152,7 +152,7 @@ void TReportFormState::SearEditChange() {
 
 void TReportFormState::DBNavPlus1BeforeAction(TNavigateBtn button) {
   copySource_ = 0;
-  if (button == nbInsert && CopyCBox.Checked() && RepQ.Active() && !RepQ.Eof())
+  if (button == nbInsert && CopyCBox.Checked() && RepQ.Active() && !(RepQ.Eof() && RepQ.Bof()))
     copySource_ = RepQ.FieldByName("ID").AsInteger();
 }
 
@@ -198,7 +198,7 @@ void TReportFormState::RepQBeforeDelete(TDataSet&) {
 }
 
 void TReportFormState::DefaultButtonClick() {
-  if (!RepQ.Active() || RepQ.Eof() && RepQ.Bof()) return;
+  if (!RepQ.Active() || (RepQ.Eof() && RepQ.Bof())) return;
   const int32_t chosen = RepQ.FieldByName("ID").AsInteger();
   {
     DBGridEh1.BeginUpdate();

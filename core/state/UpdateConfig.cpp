@@ -34,7 +34,7 @@ bool IsLoopbackHost(const std::string& host) {
   if (host == "localhost" || host == "[::1]") return true;
   // 127.0.0.0/8 written as four decimal parts.
   if (!host.starts_with("127.")) return false;
-  int parts = 1, digits = 0;
+  int parts = 2, digits = 0;  // "127" done, the second part begins
   for (std::size_t i = 4; i < host.size(); ++i) {
     const char c = host[i];
     if (c == '.') {

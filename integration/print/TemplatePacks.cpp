@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "core/datamodule/DataM.h"
-#include "core/pack/backup.h"
 #include "core/text/qmvfun.h"
 #include "platform/TextCodec.h"
 #include "report/ReportError.h"
@@ -174,24 +173,9 @@ TTemplateImportResult ImportTemplateFolder(TDataModule1& dm, const std::string& 
   return result;
 }
 
-TTemplateImportResult ImportTemplatePack(TDataModule1& dm, TBackupFile& reader, const std::string& packFile,
-                                         const std::string& folder, TTemplateImportMode mode) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  DeleteFilesInDir(folder, "*.*");
-  reader.RestoreMode = rmAll;
-  reader.RestoreFullPath = false;
-  bool restored = false;
-  try {
-    restored = reader.RestoreArchive(packFile, folder);
-  } catch (const EBackupError& e) {
-    throw ETemplatePackError(e.what());
-  }
-  if (!restored) {
-    // Half a pack is no pack: what was restored stays out of the table.
-    DeleteFilesInDir(folder, "*.*");
-    throw ETemplatePackError(reader.ErrorCode() ? BackupErrorText(reader.ErrorCode()) : "Cannot read archive");
-  }
+TTemplateImportResult ImportTemplatePack(TDataModule1& dm, const std::string& packFile, const std::string& folder,
+                                         TTemplateImportMode mode, const TPackReaderUi& ui) {
+  RestoreTemplatePack(packFile, folder, ui);
   return ImportTemplateFolder(dm, folder, mode);
 }
 

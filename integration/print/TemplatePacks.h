@@ -5,14 +5,15 @@
 // server) only adds new ones. Every template is read by the report engine
 // before any row is written, so a file that is not one of our templates
 // never replaces a working one.
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillo {
 
-class TBackupFile;
 class TDataModule1;
 
 // What a pack entry's file name says: "name#category" (a report such as a
@@ -60,11 +61,26 @@ class ETemplatePackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole import of a pack file: folder emptied of files, the pack
-// restored into it with reader (all entries, no stored paths), then the
-// folder imported. A restore that fails imports nothing and raises
+// What the pack reader asks of the user interface while it restores: its
+// events run after every chunk, the "insert disk" question, its error box.
+// Left empty, nothing is pumped or shown and the question answers Cancel
+// unless the next part is there.
+struct TPackReaderUi {
+  std::function<void()> ProcessMessages;
+  std::function<bool(const std::string& text)> ConfirmOkCancel;
+  std::function<void(const std::string& text)> ShowError;
+};
+
+// Empties folder of files and restores every entry of the pack into it
+// (the reader set up as the main window's BackupFile1: all entries, no
+// stored paths). A restore that fails raises ETemplatePackError and leaves
+// no file of the pack in the folder.
+void RestoreTemplatePack(const std::string& packFile, const std::string& folder, const TPackReaderUi& ui);
+
+// The whole import of a pack file: restored into folder, then the folder
+// imported. A restore that fails imports nothing and raises
 // ETemplatePackError.
-TTemplateImportResult ImportTemplatePack(TDataModule1& dm, TBackupFile& reader, const std::string& packFile,
-                                         const std::string& folder, TTemplateImportMode mode);
+TTemplateImportResult ImportTemplatePack(TDataModule1& dm, const std::string& packFile, const std::string& folder,
+                                         TTemplateImportMode mode, const TPackReaderUi& ui = {});
 
 }  // namespace quillo

@@ -43,6 +43,13 @@ inline std::string ReadBytes(const std::string& path) {
 }
 
 inline std::string OurTemplate() { return ReadBytes(DeliveredTemplatesFolder() + "/waybill.json"); }
+// Our waybill template with one caption changed, so its stream is told apart.
+inline std::string MarkedTemplate(const std::string& marker) {
+  std::string json = OurTemplate();
+  const std::string from = "\"text\": \"订单编号\"";
+  json.replace(json.find(from), from.size(), "\"text\": \"" + marker + "\"");
+  return json;
+}
 
 // A template pack of (UTF-8 entry name, bytes).
 inline std::string TemplatePack(const std::vector<std::pair<std::string, std::string>>& files) {

@@ -27,14 +27,14 @@ class ZJDownTest : public TemplateWindowsTest {
 
 TEST_F(ZJDownTest, APackAddsItsNewTemplatesOnly) {
   server.Put("MB/中通.zip", TemplatePack({{"中通新@中通.rmf", OurTemplate()},
-                                           {"中通快递单@中通.rmf", "not replaced"},
+                                           {"中通快递单@中通.rmf", MarkedTemplate("不替换")},
                                            {"对账单#dzd.rmf", OurTemplate()}}));
   server.Start();
   EXPECT_TRUE(Download("中通.zip"));
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(Reports("repname='中通新'"), std::vector<std::string>{"中通新||中通|N"});
   EXPECT_EQ(Reports("repname='对账单'"), std::vector<std::string>{"对账单|DZD||N"});
-  EXPECT_EQ(Reports("repname='中通快递单'").size(), 1u);
+  EXPECT_EQ(Rows("report", "repname='中通快递单'", {"repnr"}), std::vector<std::string>{OurTemplate()});
   EXPECT_EQ(server.Log(), std::vector<std::string>{"/QuilloUP/MB/%E4%B8%AD%E9%80%9A.zip"});
   EXPECT_EQ(windows.ZJDownForm, nullptr);
 }

@@ -7,7 +7,6 @@
 
 #include "core/DataModuleFixture.h"
 #include "core/PackWriter.h"
-#include "core/pack/backup.h"
 #include "core/delivered/DeliveredRows.h"
 #include "platform/TextCodec.h"
 
@@ -67,7 +66,7 @@ class TemplatePackImport : public datamtest::DataModuleTest {
     return path;
   }
   TTemplateImportResult Import(const std::string& pack, TTemplateImportMode mode) {
-    return ImportTemplatePack(*dm, reader, pack, work, mode);
+    return ImportTemplatePack(*dm, pack, work, mode);
   }
   std::vector<std::string> Reports(const std::string& filter = {}) {
     return Rows("report", filter, {"repname", "replei", "bzname", "bz", "isshow"}, "ID");
@@ -77,7 +76,6 @@ class TemplatePackImport : public datamtest::DataModuleTest {
     return t->Eof() ? "" : t->FieldByName("repnr").AsString();
   }
 
-  TBackupFile reader;
   std::string work = Path("Quillo");
   int packs_ = 0;
 };
