@@ -122,6 +122,8 @@ TEST_F(TemplateWindowsTest, AStalledDownloadHoldsTheListUntilTheCancelLabel) {
     QObject::connect(poll, &QTimer::timeout, poll, [&, poll, listWindow] {
       auto* down = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!down || down == listWindow || !down->isVisible()) return;
+      // The download itself has begun (not only the window).
+      if (!down->findChild<QLabel*>("Label1")->text().startsWith("正在下载组件:")) return;
       poll->deleteLater();
       sawDownload = true;
       listBlocked = QApplication::activeModalWidget() != listWindow;
@@ -142,12 +144,12 @@ TEST_F(TemplateWindowsTest, AStalledDownloadHoldsTheListUntilTheCancelLabel) {
 }
 
 TEST_F(TemplateWindowsTest, AFetchedPackPrintsThroughTheRoadToPdf) {
-  server.Put("MB/顺丰.zip", Pack("顺丰新版@顺丰.rmf", Template("新版模板单号")));
+  server.Put("MB/中通.zip", Pack("中通新版@中通.rmf", Template("新版单号")));
   server.Start();
   TZJDownFormState down(program, *dm, windows);
   {
     auto shown = ShowModeless(down);
-    ASSERT_TRUE(down.DownZJandUpdate(server.TemplateFolderUrl(), "顺丰.zip", "M"));
+    ASSERT_TRUE(down.DownZJandUpdate(server.TemplateFolderUrl(), "中通.zip", "M"));
   }
   ScriptedPrinters printers({"仓库"}, "仓库");
   ScopedPrinterPort scopedPrinters(printers);
@@ -162,10 +164,24 @@ TEST_F(TemplateWindowsTest, AFetchedPackPrintsThroughTheRoadToPdf) {
   program.RepVarType = "A";
   main.NameEdit.SetText("王五");
   main.AddressEdit.SetText("广东省 深圳市 南山区 科技园1号");
+  main.MobileEdit.SetText("13900139000");
+  main.CNameEdit.SetText("李寄件");
+  // As the printing road's PDF test prints: straight to the printer.
+  main.PCCB2.SetChecked(true);
+  main.PCCB3.SetChecked(true);
+  main.PCCB4.SetChecked(true);
+  main.PCCB7.SetChecked(true);
   TReportPrintRoad road(*dm);
-  ASSERT_TRUE(road.LoadMyReport("顺丰新版", "S"));
+  // The number window, should the road ask for the waybill number.
+  apptest::WhenShown<QDialog>([](QDialog* window) {
+    if (auto* edit = window->findChild<QLineEdit*>("SKDDHEdit")) {
+      QTest::keyClicks(edit, "SF100");
+      QTest::keyClick(edit, Qt::Key_Return);
+    }
+  });
+  ASSERT_TRUE(road.LoadMyReport("中通新版", "S"));
   const std::string text = Output("pdftotext -layout '" + pdf + "' -");
-  EXPECT_NE(text.find("新版模板单号"), std::string::npos) << text;
+  EXPECT_NE(text.find("新版单号"), std::string::npos) << text;
   EXPECT_NE(text.find("王五"), std::string::npos) << text;
 }
 
