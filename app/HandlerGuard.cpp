@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ApplicationTitle.h"
+#include "app/ChineseErrorText.h"
 #include "platform/DatabaseError.h"
 #include "platform/PromptPort.h"
 
@@ -16,7 +17,7 @@ void ReportException(std::exception_ptr error) noexcept {
   } catch (const EAbort&) {
     return;
   } catch (const std::exception& e) {
-    text = e.what();
+    text = ChineseErrorText(e.what());
   } catch (...) {
     text = "未知错误";
   }

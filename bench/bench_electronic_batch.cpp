@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "OrderBenchData.h"
+#include "TickedOrders.h"
 #include "integration/print/ElectronicBranch.h"
 #include "platform/DialogPort.h"
 
@@ -51,27 +52,7 @@ class OkDialogs : public DialogPort {
   }
 };
 
-class ListStub : public TOrderListLink {
- public:
-  std::unique_ptr<TKelpTable> rows;
-  int batch = 0;
-  TDataSet* FHMQ() override { return rows.get(); }
-  int& PrintBatchNo() override { return batch; }
-  TStatisticsFilter StatisticsFilter() const override { return {}; }
-  void ReopenFHMQ() override {}
-};
 
-void Tick(const std::string& database, int every) {
-  auto heads = OpenOurTable(database, "fhm");
-  heads->BeginUpdate();
-  for (int i = 0; i < kTicked; ++i) {
-    heads->Locate("BH", Variant(1 + i * every), 0);
-    heads->Edit();
-    heads->FieldByName("SEL").SetAsBoolean(true);
-    heads->Post();
-  }
-  heads->EndUpdate();
-}
 
 void BM_ElectronicBatch1000(benchmark::State& state) {
   const int orders = static_cast<int>(state.range(0));
@@ -83,7 +64,7 @@ void BM_ElectronicBatch1000(benchmark::State& state) {
     BenchProgram p(orders, 0, false);
     std::filesystem::create_directories(p.program.ExePath + "Log");
     p.dm->SetCourierServices(&services);
-    Tick(p.dm->DatabasePath(), orders / kTicked);
+    Tick(p.dm->DatabasePath(), orders / kTicked, kTicked);
     ListStub list;
     list.rows = OpenOurTable(p.dm->DatabasePath(), "fhm");
     p.windows.OrderList = &list;

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "OrderBenchData.h"
+#include "TickedOrders.h"
 #include "core/datamodule/ReportVariables.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "platform/Printers.h"
@@ -29,27 +30,7 @@ using namespace orderbench;
 constexpr int kOrders = 100000;
 constexpr int kTicked = 1000;
 
-void Tick(const std::string& database, int every, int count) {
-  auto heads = OpenOurTable(database, "fhm");
-  heads->BeginUpdate();
-  for (int i = 0; i < count; ++i) {
-    heads->Locate("BH", Variant(1 + i * every), 0);
-    heads->Edit();
-    heads->FieldByName("SEL").SetAsBoolean(true);
-    heads->Post();
-  }
-  heads->EndUpdate();
-}
 
-class ListStub : public TOrderListLink {
- public:
-  std::unique_ptr<TKelpTable> rows;
-  int batch = 0;
-  TDataSet* FHMQ() override { return rows.get(); }
-  int& PrintBatchNo() override { return batch; }
-  TStatisticsFilter StatisticsFilter() const override { return {}; }
-  void ReopenFHMQ() override {}
-};
 
 void BM_BatchMark1000Of100000(benchmark::State& state) {
   for (auto _ : state) {

@@ -6,9 +6,13 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <exception>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -128,6 +132,44 @@ CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
   return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+// A cookie in the cookie engine's line form: domain, sub-domains too,
+// path, secure, expiry, name, value, split by tabs; "#HttpOnly_" before
+// the domain of an HttpOnly cookie.
+std::string CookieLine(const THttpCookie& cookie) {
+  std::string line = cookie.HttpOnly ? "#HttpOnly_" : "";
+  line += (cookie.HostOnly ? "" : ".") + cookie.Domain;
+  line += cookie.HostOnly ? "\tFALSE\t" : "\tTRUE\t";
+  line += (cookie.Path.empty() ? "/" : cookie.Path) + "\t";
+  line += cookie.Secure ? "TRUE\t" : "FALSE\t";
+  line += std::to_string(cookie.Expires) + "\t" + cookie.Name + "\t" + cookie.Value;
+  return line;
+}
+
+std::optional<THttpCookie> ParseCookieLine(std::string_view line) {
+  THttpCookie cookie;
+  if (line.starts_with("#HttpOnly_")) {
+    cookie.HttpOnly = true;
+    line.remove_prefix(10);
+  }
+  std::vector<std::string_view> parts;
+  while (parts.size() < 6) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    parts.push_back(line.substr(0, tab));
+    line.remove_prefix(tab + 1);
+  }
+  std::string_view domain = parts[0];
+  cookie.HostOnly = parts[1] != "TRUE";
+  if (domain.starts_with('.')) domain.remove_prefix(1);
+  cookie.Domain = std::string(domain);
+  cookie.Path = std::string(parts[2]);
+  cookie.Secure = parts[3] == "TRUE";
+  cookie.Expires = std::strtoll(std::string(parts[4]).c_str(), nullptr, 10);
+  cookie.Name = std::string(parts[5]);
+  cookie.Value = std::string(line);
+  return cookie;
+}
+
 THttpErrorKind KindOf(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_CONNECT:
@@ -174,32 +216,46 @@ void Set(CURL* c, CURLoption option, T value) {
 
 CurlHttpClient::CurlHttpClient() { GlobalInit(); }
 
-namespace {
-
-void CheckScheme(const std::string& url) {
+THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions& options) {
   // Checked here as well as by curl, so no other scheme is ever opened.
-  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) {
+  if (!StartsWithNoCase(request.Url, "http://") && !StartsWithNoCase(request.Url, "https://")) {
     throw EHttpError(THttpErrorKind::Transport, "Unsupported protocol: only http and https");
   }
-}
+  std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
+  if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
+  CURL* c = easy.get();
 
-// What every request shares: scheme, no redirects, no proxy, verified TLS,
-// the caller's method, body and headers (curl's own defaults switched off).
-void SetCommon(CURL* c, const THttpRequest& request, Transfer& t, int connectTimeoutMs,
-               char* errorText, std::unique_ptr<curl_slist, ListCloser>& headers) {
+  Transfer t;
+  t.cap = options.MaxReplyBytes;
+  t.extraCaFile = options.ExtraCaFile;
+  char errorText[CURL_ERROR_SIZE] = {};
+
   Set(c, CURLOPT_URL, request.Url.c_str());
   Set(c, CURLOPT_PROTOCOLS_STR, "http,https");
   Set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  Set(c, CURLOPT_FOLLOWLOCATION, 0L);
-  Set(c, CURLOPT_PROXY, "");
+  Set(c, CURLOPT_FOLLOWLOCATION, options.MaxRedirects > 0 ? 1L : 0L);
+  Set(c, CURLOPT_MAXREDIRS, static_cast<long>(options.MaxRedirects));
+  Set(c, CURLOPT_PROXY, options.Proxy.c_str());
+  const bool cookies = !options.Cookies.empty() || options.MaxRedirects > 0;
+  if (cookies) {
+    Set(c, CURLOPT_COOKIEFILE, "");  // the in-memory cookie engine, no file
+    for (const THttpCookie& cookie : options.Cookies) {
+      const std::string line = CookieLine(cookie);
+      Set(c, CURLOPT_COOKIELIST, line.c_str());
+    }
+  }
   Set(c, CURLOPT_NOSIGNAL, 1L);
   Set(c, CURLOPT_SSL_VERIFYPEER, 1L);
   Set(c, CURLOPT_SSL_VERIFYHOST, 2L);
   Set(c, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
   Set(c, CURLOPT_SSL_CTX_DATA, &t);
-  Set(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
+  Set(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.ConnectTimeoutMs));
+  Set(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.TransferTimeoutMs));
+  Set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxReplyBytes));
   Set(c, CURLOPT_HTTP_VERSION,
       static_cast<long>(request.Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+  Set(c, CURLOPT_WRITEFUNCTION, &OnBody);
+  Set(c, CURLOPT_WRITEDATA, &t);
   Set(c, CURLOPT_HEADERFUNCTION, &OnHeader);
   Set(c, CURLOPT_HEADERDATA, &t);
   Set(c, CURLOPT_ERRORBUFFER, errorText);
@@ -218,6 +274,8 @@ void SetCommon(CURL* c, const THttpRequest& request, Transfer& t, int connectTim
     }
   }
 
+  // The caller's headers, and curl's own defaults switched off.
+  std::unique_ptr<curl_slist, ListCloser> headers;
   auto add = [&](const std::string& line) {
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
     if (!next) throw EHttpError(THttpErrorKind::Transport, "HTTP client out of memory");
@@ -229,16 +287,14 @@ void SetCommon(CURL* c, const THttpRequest& request, Transfer& t, int connectTim
   if (!HasHeader(request, "accept")) add("Accept:");
   if (!HasHeader(request, "content-type")) add("Content-Type:");
   Set(c, CURLOPT_HTTPHEADER, headers.get());
-}
 
-// The status of a finished transfer; a failure or a status outside 2xx raises.
-int Finish(CURL* c, CURLcode code, Transfer& t, std::uint64_t cap, const char* errorText) {
-  if (t.sinkError) std::rethrow_exception(t.sinkError);
+  const CURLcode code = curl_easy_perform(c);
   if (code != CURLE_OK) {
-    if (t.cancelled) throw EHttpError(THttpErrorKind::Cancelled, "Download stopped");
     const THttpErrorKind kind = t.tooLarge ? THttpErrorKind::TooLarge : KindOf(code);
     std::string message = errorText[0] ? std::string(errorText) : curl_easy_strerror(code);
-    if (kind == THttpErrorKind::TooLarge) message = "Reply larger than " + std::to_string(cap) + " bytes";
+    if (kind == THttpErrorKind::TooLarge) {
+      message = "Reply larger than " + std::to_string(options.MaxReplyBytes) + " bytes";
+    }
     throw EHttpError(kind, message);
   }
   long status = 0;
@@ -248,36 +304,28 @@ int Finish(CURL* c, CURLcode code, Transfer& t, std::uint64_t cap, const char* e
         t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
     throw EHttpError(THttpErrorKind::Status, line, static_cast<int>(status));
   }
-  return static_cast<int>(status);
-}
-
-}  // namespace
-
-THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions& options) {
-  CheckScheme(request.Url);
-  std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
-  if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
-  CURL* c = easy.get();
-
-  Transfer t;
-  t.cap = options.MaxReplyBytes;
-  t.extraCaFile = options.ExtraCaFile;
-  char errorText[CURL_ERROR_SIZE] = {};
-  std::unique_ptr<curl_slist, ListCloser> headers;
-  SetCommon(c, request, t, options.ConnectTimeoutMs, errorText, headers);
-  Set(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.TransferTimeoutMs));
-  Set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxReplyBytes));
-  Set(c, CURLOPT_WRITEFUNCTION, &OnBody);
-  Set(c, CURLOPT_WRITEDATA, &t);
-
-  const CURLcode code = curl_easy_perform(c);
-  const int status = Finish(c, code, t, options.MaxReplyBytes, errorText);
-  return {status, std::move(t.statusLine), std::move(t.body)};
+  THttpReply reply{static_cast<int>(status), std::move(t.statusLine), std::move(t.body), {}, {}, {}};
+  char* text = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &text) == CURLE_OK && text) reply.ContentType = text;
+  text = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &text) == CURLE_OK && text) reply.EffectiveUrl = text;
+  if (cookies) {
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+      std::unique_ptr<curl_slist, ListCloser> owned(list);
+      for (curl_slist* item = list; item; item = item->next) {
+        if (auto cookie = ParseCookieLine(item->data)) reply.Cookies.push_back(std::move(*cookie));
+      }
+    }
+  }
+  return reply;
 }
 
 THttpReply CurlHttpClient::Download(const THttpRequest& request, const THttpDownloadOptions& options,
                                     const THttpSink& sink, const THttpProgress& progress) {
-  CheckScheme(request.Url);
+  if (!StartsWithNoCase(request.Url, "http://") && !StartsWithNoCase(request.Url, "https://")) {
+    throw EHttpError(THttpErrorKind::Transport, "Unsupported protocol: only http and https");
+  }
   std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
   if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
   CURL* c = easy.get();
@@ -289,22 +337,63 @@ THttpReply CurlHttpClient::Download(const THttpRequest& request, const THttpDown
   t.maxBytes = options.MaxBytes;
   t.easy = c;
   char errorText[CURL_ERROR_SIZE] = {};
-  std::unique_ptr<curl_slist, ListCloser> headers;
-  SetCommon(c, request, t, options.ConnectTimeoutMs, errorText, headers);
-  // A stall is less than one byte a second for the whole stall time.
+
+  Set(c, CURLOPT_URL, request.Url.c_str());
+  Set(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  Set(c, CURLOPT_FOLLOWLOCATION, 0L);
+  Set(c, CURLOPT_PROXY, "");
+  Set(c, CURLOPT_NOSIGNAL, 1L);
+  Set(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  Set(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  Set(c, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+  Set(c, CURLOPT_SSL_CTX_DATA, &t);
+  Set(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.ConnectTimeoutMs));
+  // No limit for the whole transfer; a stall is less than one byte a second
+  // for the whole stall time.
   const long stallSeconds = std::max(1L, static_cast<long>((options.StallTimeoutMs + 999) / 1000));
   Set(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Set(c, CURLOPT_LOW_SPEED_TIME, stallSeconds);
   Set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBytes));
+  Set(c, CURLOPT_HTTPGET, 1L);
   Set(c, CURLOPT_WRITEFUNCTION, &OnDownloadBody);
   Set(c, CURLOPT_WRITEDATA, &t);
+  Set(c, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Set(c, CURLOPT_HEADERDATA, &t);
   Set(c, CURLOPT_NOPROGRESS, 0L);
   Set(c, CURLOPT_XFERINFOFUNCTION, &OnDownloadProgress);
   Set(c, CURLOPT_XFERINFODATA, &t);
+  Set(c, CURLOPT_ERRORBUFFER, errorText);
+
+  std::unique_ptr<curl_slist, ListCloser> headers;
+  auto add = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    if (!next) throw EHttpError(THttpErrorKind::Transport, "HTTP client out of memory");
+    headers.release();
+    headers.reset(next);
+  };
+  for (const auto& [name, value] : request.Headers) add(name + ": " + value);
+  if (!HasHeader(request, "accept")) add("Accept:");
+  Set(c, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode code = curl_easy_perform(c);
-  const int status = Finish(c, code, t, options.MaxBytes, errorText);
-  return {status, std::move(t.statusLine), {}};
+  if (t.sinkError) std::rethrow_exception(t.sinkError);
+  if (code != CURLE_OK) {
+    if (t.cancelled) throw EHttpError(THttpErrorKind::Cancelled, "Download stopped");
+    const THttpErrorKind kind = t.tooLarge ? THttpErrorKind::TooLarge : KindOf(code);
+    std::string message = errorText[0] ? std::string(errorText) : curl_easy_strerror(code);
+    if (kind == THttpErrorKind::TooLarge) message = "Reply larger than " + std::to_string(options.MaxBytes) + " bytes";
+    throw EHttpError(kind, message);
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    const std::string line = t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
+    throw EHttpError(THttpErrorKind::Status, line, static_cast<int>(status));
+  }
+  THttpReply reply;
+  reply.Status = static_cast<int>(status);
+  reply.StatusLine = std::move(t.statusLine);
+  return reply;
 }
 
 }  // namespace quillo

@@ -1,8 +1,10 @@
 #pragma once
 // The program's HTTP client on libcurl. Only http and https; redirects are
-// never followed (a 3xx fails like any status outside 2xx); TLS peer and
-// host name are always verified; no proxy (the environment's proxy settings
-// are ignored), no cookies, no compressed replies, no "Expect" header.
+// followed only as far as the options allow (else a 3xx fails like any status
+// outside 2xx); TLS peer and host name are always verified; no proxy unless
+// a test names one (the environment's proxy settings are ignored); cookies
+// only those the options give, kept in memory for the one request; no
+// compressed replies, no "Expect" header.
 #include "platform/HttpPort.h"
 
 namespace quillo {

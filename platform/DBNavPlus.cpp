@@ -25,8 +25,8 @@ class TDBNavPlus::Link : public TDataLink {
 namespace {
 
 const std::array<std::string, kNavigatorButtons> kDefaultHints = {
-    "First record", "Prior record", "Next record", "Last record", "Insert record",
-    "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data"};
+    "第一条记录", "上一条记录", "下一条记录", "最后一条记录", "增加记录",
+    "删除记录",   "修改记录",   "保存修改",   "取消修改",     "刷新数据"};
 
 void CheckIndex(int index) {
   if (index < 0 || index >= kNavigatorButtons) throw std::out_of_range("navigator button index out of range");

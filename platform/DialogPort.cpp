@@ -14,3 +14,18 @@ int ShowModal(TFormState& form) {
 }
 
 }  // namespace quillo
+
+namespace quillo {
+
+void DialogPort::ShowModeless(TFormState& form) {
+  throw std::logic_error("this dialog port shows no modeless window: " + form.ClassName());
+}
+
+void ShowModeless(TFormState& form) {
+  DialogPort* port = InstalledPort<DialogPort>();
+  if (!port) throw std::logic_error("no dialog port installed for " + form.ClassName());
+  if (form.ModalResult() != mrNone) form.SetModalResult(mrNone);
+  port->ShowModeless(form);
+}
+
+}  // namespace quillo

@@ -14,6 +14,11 @@ class DialogPort {
  public:
   virtual ~DialogPort() = default;
   virtual int ShowModal(TFormState& form) = 0;
+  // Shows the window without waiting (FormShow runs as it appears). Setting
+  // the form's ModalResult later closes it, as the user's close box does;
+  // its FormClose runs then. Raising std::logic_error by default: a port
+  // without modeless windows refuses them loudly.
+  virtual void ShowModeless(TFormState& form);
 };
 
 // Through the installed port (InstallPort, ScopedPort). The form's
@@ -22,5 +27,7 @@ class DialogPort {
 // with no port installed raises std::logic_error, so a window never goes
 // unnoticed in a headless run.
 int ShowModal(TFormState& form);
+// Through the installed port, with the form's ModalResult reset to mrNone first.
+void ShowModeless(TFormState& form);
 
 }  // namespace quillo

@@ -4,7 +4,7 @@
 // installs a CurlHttpClient, tests a ScriptedHttp or a real client against a
 // local fixture server. Every failure raises EHttpError, so callers have one
 // error path: connection, time-out, TLS, a status other than 2xx (redirects
-// are never followed), a reply over the cap, anything else on the wire.
+// are followed only when THttpOptions allows), a reply over the cap, anything else on the wire.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +16,19 @@
 #include "platform/PortSlot.h"
 
 namespace quillo {
+
+// A cookie as a browser keeps it. Domain without a leading "."; HostOnly
+// cookies go to that host alone, the others to its sub-domains too.
+struct THttpCookie {
+  std::string Domain;
+  std::string Path = "/";
+  std::string Name;
+  std::string Value;
+  bool HostOnly = true;
+  bool Secure = false;
+  bool HttpOnly = false;
+  int64_t Expires = 0;  // seconds since 1970; 0 for a session cookie
+};
 
 struct THttpRequest {
   std::string Method = "GET";  // "GET", "POST", ...
@@ -33,6 +46,14 @@ struct THttpOptions {
   std::size_t MaxReplyBytes = 8u << 20;  // a longer reply body fails
   // A PEM file of certificates trusted besides the system's (tests' own CA).
   std::string ExtraCaFile;
+  // Sent with the request where domain and path fit; a reply's cookies
+  // (of every redirect followed) come back in THttpReply::Cookies.
+  std::vector<THttpCookie> Cookies;
+  // Redirects followed at most (0: none, a 3xx fails like any other status).
+  int MaxRedirects = 0;
+  // Tests only: a plain HTTP proxy ("http://127.0.0.1:port") that stands in
+  // for the internet; empty in the program, which never uses a proxy.
+  std::string Proxy;
 };
 
 // A download streamed to its sink: no time limit for the whole transfer,
@@ -55,6 +76,11 @@ struct THttpReply {
   int Status = 0;
   std::string StatusLine;  // "HTTP/1.1 200 OK", without the line end
   std::string Body;
+  std::string ContentType;  // the Content-Type header's value, "" when none
+  std::string EffectiveUrl;  // after the redirects followed
+  // With THttpOptions::Cookies given or redirects allowed: the cookies known
+  // after the request, those sent included, updated by the replies.
+  std::vector<THttpCookie> Cookies;
 };
 
 // Cancelled: a download's progress callback asked to stop.

@@ -1,5 +1,7 @@
 #include "platform/ScriptedDialogs.h"
 
+#include <memory>
+
 #include "platform/ScriptedPrompts.h"
 
 namespace quillo {
@@ -43,6 +45,21 @@ int ScriptedDialogs::ShowModal(TFormState& form) {
   }
   if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
   return form.ModalResult();
+}
+
+}  // namespace quillo
+
+namespace quillo {
+
+void ScriptedDialogs::ShowModeless(TFormState& form) {
+  history_.push_back("modeless " + form.ClassName());
+  form.FormShow();
+  auto id = std::make_shared<int>(0);
+  *id = form.Observe([id](TFormState& f, TFormChange change) {
+    if (change != TFormChange::ModalResult || f.ModalResult() == mrNone) return;
+    f.Unobserve(*id);
+    f.FormClose();
+  });
 }
 
 }  // namespace quillo

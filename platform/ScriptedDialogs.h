@@ -32,6 +32,10 @@ class ScriptedDialogs : public DialogPort {
   bool AllAnswered() const { return pending_.empty() && failures_.empty(); }
 
   int ShowModal(TFormState& form) override;
+  // A modeless window is recorded as "modeless " + class name and shown (its
+  // FormShow runs); setting its ModalResult closes it (its FormClose runs).
+  // It needs no expectation: the test drives the form itself.
+  void ShowModeless(TFormState& form) override;
 
  private:
   struct Expected {

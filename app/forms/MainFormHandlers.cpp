@@ -62,6 +62,8 @@ const Click kClicks[] = {
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
     {"EditMBBtn", &TMainFormHandlers::EditMBBtnClick},   {"SetDefMBBtn", &TMainFormHandlers::SetDefMBBtnClick},
     {"AddMBBtn", &TMainFormHandlers::AddMBBtnClick},
+    {"LoginBtn", &TMainFormHandlers::LoginBtnClick},     {"AutoBitBtn", &TMainFormHandlers::AutoBitBtnClick},
+    {"IEBtn", &TMainFormHandlers::IEBtnClick},
 };
 
 }  // namespace

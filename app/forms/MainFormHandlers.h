@@ -28,6 +28,18 @@ struct TBrowserIntegration {
   std::function<bool(bool)> CreateLinkFile;
   std::function<bool(bool)> AddToIEBar;
   std::function<bool(bool)> AddToIEMenu;
+  std::function<void(bool)> WriteQuilloIEVer;
+};
+
+// The collection browser window as the main window's login buttons use it;
+// the program installs it (app/ui/WebCJ.h), tests a recording one.
+struct TCollectionBrowser {
+  // Opens the window (modeless, one instance) or brings it up, with WebB1
+  // in front and active.
+  std::function<void()> Show;
+  std::function<void(const std::string& url)> NavigateWebB1;
+  // Mode 1 the marketplace's login, 2 the distributor platform's.
+  std::function<void(int mode, const std::string& user, const std::string& password)> AutoLogin;
 };
 
 // Whether a typed character reaches the seven numeric edits: digits, "+",
@@ -45,6 +57,7 @@ class TMainFormHandlers {
   // need it.
   void SetDataModule(TDataModule1* dm) { dm_ = dm; }
   TBrowserIntegration BrowserIntegration;
+  TCollectionBrowser CollectionBrowser;
 
   // ---- start-up and shutdown ----
   // Everything of the window's creation that is not a widget: the program
@@ -99,6 +112,10 @@ class TMainFormHandlers {
   void SetDefMBBtnClick();
   // A template pack file imported; templates of the same name replaced.
   void AddMBBtnClick();
+  // ---- the collection page and the browser rebuild (MainFormBrowserButtons.cpp) ----
+  void LoginBtnClick();
+  void AutoBitBtnClick();
+  void IEBtnClick();
 
   // ---- the sender page ----
   void PostNameBoxChange();

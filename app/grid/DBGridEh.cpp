@@ -95,6 +95,7 @@ void TDBGridEh::Bind(TDBGridState& grid) {
   frozen_->setSelectionModel(selectionModel());
   connect(model_, &TDataSetTableModel::currentRowChanged, this, [this](int row) { FollowDataSet(row); });
   connect(model_, &TDataSetTableModel::editingEnded, this, [this] { CloseStaleEditors(); });
+  connect(model_, &TDataSetTableModel::pendingEditWanted, this, [this] { CommitOpenEditors(); });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     savedVertical_ = verticalScrollBar()->value();
     savedHorizontal_ = horizontalScrollBar()->value();
@@ -371,6 +372,12 @@ void TDBGridEh::CloseStaleEditors() {
       // Through the view's own delegate, as the editor would close itself.
       emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+  }
+}
+
+void TDBGridEh::CommitOpenEditors() {
+  for (QTableView* view : {static_cast<QTableView*>(this), frozen_}) {
+    if (QWidget* editor = view->indexWidget(view->currentIndex())) emit view->itemDelegate()->commitData(editor);
   }
 }
 

@@ -90,6 +90,7 @@ class TDBGridEh : public QTableView {
   // Closes an editor left open when the record was posted or cancelled from
   // outside the grid (the navigator's buttons), so the grid leaves edit state.
   void CloseStaleEditors();
+  void CommitOpenEditors();
   void ColumnResized(int logical, int newSize);
   void ColumnMoved(QHeaderView* header, int logical, int oldVisual, int newVisual);
   void TitleClicked(int logical);

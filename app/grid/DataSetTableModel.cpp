@@ -8,6 +8,7 @@
 #include "app/grid/GridColors.h"
 #include "platform/DBGridState.h"
 #include "platform/DataSource.h"
+#include "platform/ScopeExit.h"
 
 namespace quillo {
 
@@ -57,6 +58,11 @@ class TDataSetTableModel::Link : public TDataLink {
     if (ds && ds->State() != dsEdit && ds->State() != dsInsert) emit model_.editingEnded();
   }
   void LayoutChanged() override { model_.RefreshRows(); }
+  // A post from outside the grid (the navigator's 保存, 订单保存) keeps what
+  // the open cell editor holds, as the grid's own Enter would.
+  void UpdateData() override {
+    if (model_.ownWrites_ == 0) emit model_.pendingEditWanted();
+  }
 
  private:
   TDataSetTableModel& model_;
@@ -286,6 +292,8 @@ Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const {
 void TDataSetTableModel::MoveToRow(int row) {
   TDataSet* ds = DataSet();
   if (!ds || row < 0 || row >= rowCount() || row == currentRow_) return;
+  ++ownWrites_;
+  ScopeExit done([&] { --ownWrites_; });
   int target = RecNoOfRow(row);
   if (ds->State() == dsEdit || ds->State() == dsInsert) {
     // Posting may move the written record (its index order, the filter);
@@ -305,6 +313,8 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
   if (!index.isValid() || !ds || (role != Qt::EditRole && role != Qt::CheckStateRole)) return false;
   const TGridColumn& c = grid_.Layout().Columns[size_t(index.column())];
   bool done = false;
+  ++ownWrites_;
+  ScopeExit own([&] { --ownWrites_; });
   RunGuarded([&] {
     MoveToRow(index.row());
     TField& f = ds->FieldByName(c.FieldName);

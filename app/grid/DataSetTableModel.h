@@ -51,6 +51,8 @@ class TDataSetTableModel : public QAbstractTableModel {
   void currentRowChanged(int row);
   // The dataset left edit or insert state (posted or cancelled).
   void editingEnded();
+  // The dataset is about to post: an editor still open must write its text now.
+  void pendingEditWanted();
 
  private:
   class Link;
@@ -88,6 +90,7 @@ class TDataSetTableModel : public QAbstractTableModel {
   mutable std::unordered_map<int, Row> cache_;
   mutable int reads_ = 0;
   mutable bool errorShown_ = false;
+  int ownWrites_ = 0;  // inside setData or MoveToRow: the grid's own post, its editor already written
 };
 
 }  // namespace quillo

@@ -34,6 +34,7 @@ namespace quillo {
 
 class ICollectionEngine;
 class TPrintRoad;
+class TWebBrowser;
 
 inline constexpr const char* kRegulationFile = "regulation.tdb";
 inline constexpr const char* kSettingsFile = "QuilloSet.ini";
@@ -303,6 +304,27 @@ class TDataModule1 {
   // The code of item index: the merchant code the collection browser read
   // for the item's snapshot (taken out of its lists when consume), else GetSPBM.
   std::string GetSPBMFromList(const std::vector<std::string>& titles, int index, bool consume);
+
+  // ---- web page helpers (DataMWebPages.cpp) ----
+  // Returns once more than ms milliseconds have passed (across the tick
+  // counter's wrap), processing messages all the while.
+  static void QmvWaitTime(uint32_t ms);
+  // strings := firstItem (when not empty), then every piece of text ended by
+  // separator, in order; text after the last separator is dropped.
+  static void LoadAList(std::vector<std::string>& strings, std::string_view text, char separator,
+                        std::string_view firstItem);
+  // The whole file LogPath + name := text (core/text/LogFiles.h).
+  void WriteLogFile(std::string_view name, std::string_view text) const;
+  // The page source of browser: the body's outer HTML (else the inner HTML
+  // of "page"), waited for until it matches waitPattern and until the
+  // element loadingId no longer shows its loading placeholder; empty when
+  // there is no document, no read succeeds, or the placeholder stays (the
+  // dump "W_" + id is left then).
+  std::string GetWebSource(TWebBrowser& browser, std::string_view waitPattern, std::string_view loadingId) const;
+  // 1 on a captcha page, 2 on the marketplace's busy page, else 0.
+  static int isneedyzm(std::string_view text);
+  // The logged-in seller's nick in the navigation text, or empty.
+  static std::string getwebuser_tb(std::string_view text);
 
  private:
   // ---- form filling helpers ----

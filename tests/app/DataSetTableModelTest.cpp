@@ -155,7 +155,7 @@ TEST(DataSetTableModel, EditingCellsWritesTheRecordAndPostsWhenTheRowIsLeft) {
   EXPECT_TRUE(found);
   // A value the field refuses is not taken; the person is told why.
   ScriptedPrompts prompts;
-  prompts.ExpectMessage("'abc' is not a valid floating point value");
+  prompts.ExpectMessage("“abc”不是有效的数字");
   {
     auto previous = SetPromptPort(&prompts);
     EXPECT_FALSE(model.setData(model.index(9, 3), "abc"));

@@ -248,6 +248,38 @@ TEST_F(MainFormWindowTest, AfterAddTheNewLineIsTypedIntoAndAfterSaveTheGridLeave
   EXPECT_TRUE(warnings.Kept().filter("does not belong").isEmpty()) << warnings.Kept().join("\n").toStdString();
 }
 
+TEST_F(MainFormWindowTest, SaveKeepsWhatTheOpenCellEditorHolds) {
+  Shown();
+  auto* nav = Widget<TDBNavPlusWidget>("DBNavPlus1");
+  auto* grid = Widget<TDBGridEh>("DBGridEh1");
+  Widget<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  nav->Button(nbInsert)->click();
+  QCoreApplication::processEvents();
+  const int row = grid->DataModel()->CurrentRow();
+  auto openEditor = [&](const char* title) {
+    const QModelIndex cell = grid->model()->index(row, Column(*grid, title));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    return editor;
+  };
+  QLineEdit* xh = openEditor("序号");
+  ASSERT_NE(xh, nullptr);
+  xh->setText("1");
+  QTest::keyClick(xh, Qt::Key_Tab);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The price is typed and 保存 pressed straight away, with no Tab or Enter.
+  QLineEdit* price = openEditor("单价");
+  ASSERT_NE(price, nullptr);
+  price->setText("12.5");
+  nav->Button(nbPost)->click();
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(grid->model()->index(row, Column(*grid, "单价")).data().toDouble(), 12.5);
+  EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+}
+
 TEST_F(MainFormWindowTest, SaveSaysSoOnlyWhenTheOrderWasStored) {
   StoreOrder({{"SName", "张三"}, {"SOrderID", "1001"}});
   TMainForm& form = Shown();

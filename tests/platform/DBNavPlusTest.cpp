@@ -149,7 +149,7 @@ TEST(DBNavPlusCaptions, CreationValuesAndCaptionRules) {
   EXPECT_EQ(nav.ButtonCaption(nbFirst), "First");
   EXPECT_EQ(nav.ButtonCaption(nbPost), "Accept");
   EXPECT_EQ(nav.ButtonCaption(nbCancel), "Undo");
-  EXPECT_EQ(nav.ButtonHint(nbRefresh), "Refresh data");
+  EXPECT_EQ(nav.ButtonHint(nbRefresh), "刷新数据");
 
   // Fewer than ten: the rest keep the default captions.
   nav.SetCaptions({"首单", "前单", "后单"});
