@@ -4,14 +4,10 @@
 
 namespace quillo {
 
-std::unique_ptr<TShownWindow> ShowModeless(TFormState& form) {
+std::unique_ptr<TShownWindow> ShowWorkingWindow(TFormState& form) {
   ModelessPort* port = InstalledPort<ModelessPort>();
   if (!port) throw std::logic_error("no modeless window port installed for " + form.ClassName());
   return port->Show(form);
-}
-
-void ProcessMessages() {
-  if (ModelessPort* port = InstalledPort<ModelessPort>()) port->ProcessMessages();
 }
 
 }  // namespace quillo

@@ -1,10 +1,11 @@
 #pragma once
 // Windows shown while the code that opened them goes on working (a download
 // window with its progress): the port shows the window of the form's class
-// name, keeps every other window of the program from taking input while it
-// is up, and runs the user interface's pending events when asked, so the
-// window paints and its clicks (a cancel) reach the form. The program
-// installs its Qt implementation; tests a fake that records what was shown.
+// name and keeps every other window of the program from taking input while
+// it is up; the opener runs the user interface's events through the event
+// pump (platform/EventPump.h), so the window paints and its clicks (a
+// cancel) reach the form. The program installs its Qt implementation; tests
+// a fake that records what was shown.
 #include <memory>
 
 #include "platform/FormState.h"
@@ -22,13 +23,10 @@ class ModelessPort {
  public:
   virtual ~ModelessPort() = default;
   virtual std::unique_ptr<TShownWindow> Show(TFormState& form) = 0;
-  virtual void ProcessMessages() = 0;
 };
 
-// Through the installed port; with none installed Show raises
-// std::logic_error (a window never goes unnoticed in a headless run) and
-// ProcessMessages does nothing.
-std::unique_ptr<TShownWindow> ShowModeless(TFormState& form);
-void ProcessMessages();
+// Through the installed port; with none installed it raises
+// std::logic_error (a window never goes unnoticed in a headless run).
+std::unique_ptr<TShownWindow> ShowWorkingWindow(TFormState& form);
 
 }  // namespace quillo

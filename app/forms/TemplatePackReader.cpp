@@ -1,7 +1,7 @@
 #include "app/forms/TemplatePackReader.h"
 
 #include "core/text/qmvfun.h"
-#include "platform/ModelessPort.h"
+#include "platform/EventPump.h"
 
 namespace quillo {
 

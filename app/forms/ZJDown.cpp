@@ -13,7 +13,7 @@
 #include "platform/AtomicFileWrite.h"
 #include "platform/DatabaseError.h"
 #include "platform/HttpPort.h"
-#include "platform/ModelessPort.h"
+#include "platform/EventPump.h"
 #include "platform/ZipExtract.h"
 
 namespace quillo {

@@ -3,7 +3,7 @@
 // file from the update server with a progress bar, then unpacks it as a zip
 // archive into the program's "UPTemp" folder (the updater) or, in mode "M",
 // adds the new templates of a template pack to table `report`. Callers
-// show it without making it modal (ShowModeless; the other windows take no
+// show it without making it modal (ShowWorkingWindow; the other windows take no
 // input meanwhile, so the list that opened it cannot be closed under it and
 // a second download cannot start), call DownZJandUpdate and read Success.
 #include <functional>

@@ -7,6 +7,7 @@
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/DatabaseError.h"
 #include "platform/DialogPort.h"
+#include "platform/EventPump.h"
 #include "platform/ModelessPort.h"
 #include "platform/ScopeExit.h"
 #include "platform/TextBlanks.h"
@@ -239,7 +240,7 @@ void TReportFormState::GetNewMBItemClick() {
   bool success = false;
   {
     TZJDownFormState down(dm_.Program(), dm_, dm_.Windows());
-    std::unique_ptr<TShownWindow> shown = ShowModeless(down);
+    std::unique_ptr<TShownWindow> shown = ShowWorkingWindow(down);
     ProcessMessages();
     success = down.DownZJandUpdate(TUpdateConfig::Load().TemplateFolderUrl(), name + ".zip", "M");
   }

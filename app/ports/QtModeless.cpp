@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <chrono>
 
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
@@ -34,6 +35,12 @@ std::unique_ptr<TShownWindow> QtModeless::Show(TFormState& form) {
   return handle;
 }
 
-void QtModeless::ProcessMessages() { QApplication::processEvents(); }
+void QtEventPump::ProcessMessages() { QApplication::processEvents(); }
+
+uint32_t QtEventPump::GetTickCount() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 }  // namespace quillo

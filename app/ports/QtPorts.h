@@ -18,6 +18,7 @@ class NoticePort;
 class PrinterPort;
 class ProgressPort;
 class ModelessPort;
+class IEventPump;
 class QtDialogs;
 
 class TQtPorts {
@@ -41,6 +42,7 @@ class TQtPorts {
   PrinterPort* previousPrinters_;
   ProgressPort* previousProgress_;
   ModelessPort* previousModeless_;
+  IEventPump* previousPump_;
   std::function<void(TCursor)> previousCursorHandler_;
 };
 

@@ -86,6 +86,8 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
   ScopedPort<DialogPort> dialogPort{dialogs};
   QtModeless modeless{dialogs};
   ScopedPort<ModelessPort> modelessPort{modeless};
+  QtEventPump pump;
+  ScopedEventPump pumpInstalled{pump};
   CurlHttpClient http;
   ScopedHttpClient httpInstalled{http};
   testing::FixtureUpdateServer server;
@@ -148,7 +150,7 @@ TEST_F(TemplateWindowsTest, AFetchedPackPrintsThroughTheRoadToPdf) {
   server.Start();
   TZJDownFormState down(program, *dm, windows);
   {
-    auto shown = ShowModeless(down);
+    auto shown = ShowWorkingWindow(down);
     ASSERT_TRUE(down.DownZJandUpdate(server.TemplateFolderUrl(), "中通.zip", "M"));
   }
   ScriptedPrinters printers({"仓库"}, "仓库");

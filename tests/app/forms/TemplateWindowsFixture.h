@@ -12,17 +12,27 @@
 #include "core/PackWriter.h"
 #include "core/delivered/DeliveredRows.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/EventPump.h"
 #include "platform/ModelessPort.h"
 #include "platform/TextCodec.h"
 #include "support/FixtureUpdateServer.h"
 
 namespace quillo::formstest {
 
+// The event pump of the tests: runs the test's hook whenever the code lets events run.
+class HookPump : public IEventPump {
+ public:
+  std::function<void()> onEvents;
+  void ProcessMessages() override {
+    if (onEvents) onEvents();
+  }
+  uint32_t GetTickCount() override { return 0; }
+};
+
 class RecordingModeless : public ModelessPort {
  public:
   std::vector<std::string> shown;
   int open = 0;
-  std::function<void()> onEvents;
   std::unique_ptr<TShownWindow> Show(TFormState& form) override {
     shown.push_back(form.ClassName());
     struct Window : TShownWindow {
@@ -31,9 +41,6 @@ class RecordingModeless : public ModelessPort {
       ~Window() override { --open; }
     };
     return std::make_unique<Window>(open);
-  }
-  void ProcessMessages() override {
-    if (onEvents) onEvents();
   }
 };
 
@@ -81,6 +88,8 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
   ScopedHttpClient httpInstalled{http};
   RecordingModeless modeless;
   ScopedPort<ModelessPort> modelessInstalled{modeless};
+  HookPump pump;
+  ScopedEventPump pumpInstalled{pump};
 
  private:
   std::string oldTmp_;

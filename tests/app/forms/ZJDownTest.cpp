@@ -57,12 +57,12 @@ TEST_F(ZJDownTest, FailedDownloadsReportFalseAndAddNoRow) {
     TZJDownFormState form(program, *dm, windows);
     const auto start = std::chrono::steady_clock::now();
     // The cancel label, clicked a moment into the download.
-    modeless.onEvents = [&] {
+    pump.onEvents = [&] {
       if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(700)) form.Click("Label2");
     };
     EXPECT_FALSE(form.DownZJandUpdate(local.TemplateFolderUrl(), "EMS.zip", "M")) << c.name;
     EXPECT_FALSE(form.Success()) << c.name;
-    modeless.onEvents = nullptr;
+    pump.onEvents = nullptr;
   }
   EXPECT_EQ(Reports("").size(), before);
 }
