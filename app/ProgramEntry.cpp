@@ -14,7 +14,10 @@
 #include "app/QuilloApplication.h"
 #include "app/SingleInstance.h"
 #include "app/forms/report.h"
+#include "app/ports/QtEventPump.h"
+#include "app/ui/WebCJ.h"
 #include "app/ui/main.h"
+#include "core/datamodule/MarketHosts.h"
 #include "core/datamodule/DataM.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "integration/collection/CollectionEngine.h"
@@ -53,6 +56,10 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // The report menus' "报表配置": the template list of the category shown.
   printRoad.ShowTemplateList = [&dataModule] { ShowReportForm(dataModule, 1); };
   mainForm.SetDataModule(&dataModule);
+  // The collection browser: the login buttons open it, its "查看数据" the order list.
+  MarketHosts().Load(ProgramFolder() + kSettingsFile);
+  TWebCJOpener webCJ(dataModule, mainForm.Handlers(), ProgramFolder());
+  program.ProChangeToDataForm = [&mainForm] { mainForm.Handlers().ProChangeToDataForm(); };
 
   // Listening before the first show, so a later start made meanwhile is
   // served once events run (they wait while the start-up collection runs).
@@ -72,7 +79,11 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
     std::fputs(NoDesktopSessionMessage().c_str(), stderr);
     return 2;
   }
+  // The embedded browsers draw through OpenGL contexts shared with the windows'.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QuilloApplication app(argc, argv);
+  TQtEventPump eventPump;
+  ScopedEventPump installedPump(eventPump);
   // The batch files of this run go however the program ends its event loop.
   ScopeExit removeTemporaryFiles([] { RemoveRunTemporaryFiles(); });
   QApplication::setQuitOnLastWindowClosed(false);

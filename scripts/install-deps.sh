@@ -13,7 +13,7 @@ packages=(
   libzint-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev
   python3
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-wqy-microhei xvfb xauth
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev fonts-wqy-microhei xvfb xauth
   libxlsxwriter-dev libzip-dev
   poppler-utils zbar-tools
 )

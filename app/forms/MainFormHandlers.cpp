@@ -74,6 +74,10 @@ bool JSEditKeyPasses(char32_t key) {
 
 TMainFormHandlers::TMainFormHandlers(TProgramState& program, TMainFormState& form)
     : program_(program), form_(form), newUpTimer_(CreateTimer()) {
+  BrowserIntegration = {[this](bool force) { return CreateLinkFile(force); },
+                        [this](bool force) { return AddToIEBar(force); },
+                        [this](bool force) { return AddToIEMenu(force); },
+                        [this](bool force) { WriteQuilloIEVer(force); }};
   newUpTimer_->SetInterval(kNewUpInterval);
   newUpTimer_->SetEnabled(false);
   // The update check is its own piece of work; until it is there the tick

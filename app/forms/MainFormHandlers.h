@@ -117,6 +117,17 @@ class TMainFormHandlers {
   void AutoBitBtnClick();
   void IEBtnClick();
 
+  // ---- the browser integration's script file and registry entries (IEIntegration.cpp) ----
+  // Installed into BrowserIntegration by the constructor. Without a
+  // registry store installed, the registry steps fail (return false).
+  int GetIEVersion();
+  bool CreateLinkFile(bool force);
+  bool AddToIEBar(bool force);
+  bool AddToIEMenu(bool force);
+  void WriteQuilloIEVer(bool force);
+  // The program's executable (/proc/self/exe when empty).
+  std::string ExecutableFile;
+
   // ---- the sender page ----
   void PostNameBoxChange();
   void AddBtnClick();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <chrono>
 
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
@@ -33,14 +32,6 @@ std::unique_ptr<TShownWindow> QtModeless::Show(TFormState& form) {
   shown->raise();
   QApplication::processEvents();
   return handle;
-}
-
-void QtEventPump::ProcessMessages() { QApplication::processEvents(); }
-
-uint32_t QtEventPump::GetTickCount() {
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
 }
 
 }  // namespace quillo

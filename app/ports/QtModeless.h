@@ -5,7 +5,6 @@
 // the program takes input (nothing can close the opener or start a second
 // download) while the events the opener runs keep this one painting and
 // clickable.
-#include "platform/EventPump.h"
 #include "platform/ModelessPort.h"
 
 namespace quillo {
@@ -19,13 +18,6 @@ class QtModeless : public ModelessPort {
 
  private:
   QtDialogs& dialogs_;
-};
-
-// The event pump of the running program: Qt's pending events, the steady clock.
-class QtEventPump : public IEventPump {
- public:
-  void ProcessMessages() override;
-  uint32_t GetTickCount() override;
 };
 
 }  // namespace quillo

@@ -24,7 +24,6 @@ struct TQtPorts::Ports {
   QtPrinters printers;
   QtProgress progress;
   QtModeless modeless{dialogs};
-  QtEventPump pump;
 };
 
 void ShowScreenCursor(TCursor cursor) {
@@ -46,7 +45,6 @@ TQtPorts::TQtPorts()
       previousPrinters_(InstallPort<PrinterPort>(&ports_->printers)),
       previousProgress_(InstallPort<ProgressPort>(&ports_->progress)),
       previousModeless_(InstallPort<ModelessPort>(&ports_->modeless)),
-      previousPump_(InstallPort<IEventPump>(&ports_->pump)),
       previousCursorHandler_(SetScreenCursorHandler(ShowScreenCursor)) {
   SetTimerFactory(CreateQtTimer);
 }
@@ -55,7 +53,6 @@ TQtPorts::~TQtPorts() {
   SetTimerFactory({});
   SetScreenCursor(crDefault);
   SetScreenCursorHandler(std::move(previousCursorHandler_));
-  InstallPort<IEventPump>(previousPump_);
   InstallPort<ModelessPort>(previousModeless_);
   InstallPort<ProgressPort>(previousProgress_);
   InstallPort<PrinterPort>(previousPrinters_);

@@ -18,7 +18,6 @@ class NoticePort;
 class PrinterPort;
 class ProgressPort;
 class ModelessPort;
-class IEventPump;
 class QtDialogs;
 
 class TQtPorts {
@@ -42,7 +41,6 @@ class TQtPorts {
   PrinterPort* previousPrinters_;
   ProgressPort* previousProgress_;
   ModelessPort* previousModeless_;
-  IEventPump* previousPump_;
   std::function<void(TCursor)> previousCursorHandler_;
 };
 

@@ -38,7 +38,8 @@ void ExpectGettextReachesTheInstance(const ProgramFolders& folders) {
 
 TEST(FirstStart, ServesLaterStartsAndAStaleLockIsTakenOver) {
   ProgramFolders folders;
-  apptest::WriteFile(folders.program / "QuilloSet.ini", "[IECCB]\r\nFromClipbrd=0\r\n");
+  // The browser-integration check off: its context-menu question would hold the start.
+  apptest::WriteFile(folders.program / "QuilloSet.ini", "[IECCB]\r\nFromClipbrd=0\r\n[IESCB]\r\nIECheck=0\r\n");
   const std::string socket = InstanceSocketPath(folders.Runtime());
 
   QuilloProcess first({}, folders.Env());

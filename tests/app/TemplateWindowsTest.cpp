@@ -22,6 +22,7 @@
 #include "app/forms/ZJDown.h"
 #include "app/forms/report.h"
 #include "app/ports/QtDialogs.h"
+#include "app/ports/QtEventPump.h"
 #include "app/ports/QtModeless.h"
 #include "app/ui/ProgramWindows.h"
 #include "app/ui/ZJDown.h"
@@ -86,7 +87,7 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
   ScopedPort<DialogPort> dialogPort{dialogs};
   QtModeless modeless{dialogs};
   ScopedPort<ModelessPort> modelessPort{modeless};
-  QtEventPump pump;
+  TQtEventPump pump;
   ScopedEventPump pumpInstalled{pump};
   CurlHttpClient http;
   ScopedHttpClient httpInstalled{http};
