@@ -85,11 +85,13 @@ TMainFormHandlers::TMainFormHandlers(TProgramState& program, TMainFormState& for
   newUpTimer_->OnTimer = [this] { newUpTimer_->SetEnabled(false); };
 
   for (const Click& c : kClicks) form_.SetOnClick(c.control, [this, h = c.handler] { (this->*h)(); });
+  program_.ChangeToWebCJForm = [this] { ProChangeToWebCJForm(); };
 }
 
 TMainFormHandlers::~TMainFormHandlers() {
   // The state may outlive the window: its clicks no longer reach these handlers.
   for (const Click& c : kClicks) form_.SetOnClick(c.control, {});
+  program_.ChangeToWebCJForm = nullptr;
 }
 
 TDataModule1& TMainFormHandlers::DataModule() const {

@@ -2,6 +2,7 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/HandHB.h"
 #include "app/ui/InputKDDH.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/ZJDown.h"
@@ -53,6 +54,7 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TZJDownForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TZJDownForm>(dynamic_cast<TZJDownFormState&>(form), parent);
   });
+  dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
   });

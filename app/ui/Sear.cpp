@@ -53,11 +53,13 @@ TSearForm::TSearForm(TSearFormState& state, QWidget* parent) : QDialog(parent), 
   resize(1100, 680);
   state_.OnBeginGridUpdate = [this] { grid1_->BeginUpdate(); };
   state_.OnEndGridUpdate = [this] { grid1_->EndUpdate(); };
+  WirePrinting();
 }
 
 TSearForm::~TSearForm() {
   state_.OnBeginGridUpdate = nullptr;
   state_.OnEndGridUpdate = nullptr;
+  UnwirePrinting();
 }
 
 QMenu* TSearForm::Menu(const std::string& name) const {

@@ -28,6 +28,8 @@ class TSearForm : public QDialog {
   TDBGridEh* LineGrid() const { return grid2_; }
   QTabBar* TabBar() const { return tabs_; }
   QMenu* Menu(const std::string& name) const;
+  // The main window's statistics menu as the list shows it (SearPrint.cpp).
+  QMenu* PrintMenu() const { return printMenu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +40,10 @@ class TSearForm : public QDialog {
   // The menus' check marks and visibility from the state.
   void RefreshMenus();
   void RefreshTabs();
+  // The printing controls (SearPrint.cpp).
+  void WirePrinting();
+  void UnwirePrinting();
+  void RebuildPrintMenu();
 
   TSearFormState& state_;
   TDBGridEh* grid1_ = nullptr;
@@ -46,6 +52,7 @@ class TSearForm : public QDialog {
   std::map<std::string, QMenu*> menus_;
   std::map<QAction*, TMenuItemState*> actions_;
   bool dragging_ = false;
+  QMenu* printMenu_ = nullptr;
 };
 
 }  // namespace quillo

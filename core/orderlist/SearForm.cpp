@@ -144,6 +144,9 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("MoreSearBtn", [this] { MoreSearBtnClick(); });
   SetOnClick("SearSubBtn", [this] { SearSubBtnClick(); });
   SetOnClick("SMBtn", [this] { SMBtnClick(); });
+  WirePrinting();
+  WireBatchWork();
+  WireOtherItems();
 
   FormCreate();
 }
@@ -250,7 +253,7 @@ void TSearFormState::BuildMenus() {
 }
 
 TMenuItemState* TSearFormState::FindItem(std::string_view name) {
-  for (auto* menu : {&SDPopup, &PopupMenu1, &PopupMenu2})
+  for (auto* menu : {&SDPopup, &PopupMenu1, &PopupMenu2, &OnePrintPop, &PLPrintPop})
     for (TMenuItemState& item : *menu)
       if (item.Name == name) return &item;
   return nullptr;
@@ -268,7 +271,7 @@ const TMenuItemState* TSearFormState::FindMenuItem(std::string_view name) const 
 
 std::vector<std::string> TSearFormState::MenuItemNames() const {
   std::vector<std::string> names;
-  for (auto* menu : {&SDPopup, &PopupMenu1, &PopupMenu2})
+  for (auto* menu : {&SDPopup, &PopupMenu1, &PopupMenu2, &OnePrintPop, &PLPrintPop})
     for (const TMenuItemState& item : *menu) names.push_back(item.Name);
   return names;
 }

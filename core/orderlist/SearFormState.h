@@ -27,6 +27,7 @@ namespace quillo {
 
 class TDataModule1;
 class TMainFormState;
+struct TBatchFlag;
 
 // Whether the main window's check box of that name (ScanSPCodeCB, DataCHKBox)
 // is checked; a main window without it counts as unchecked.
@@ -36,8 +37,13 @@ inline constexpr const char* kSearFormCaption = "订单数据综合管理";
 inline constexpr const char* kSearLayoutFile = "QUILLO_SEAR.ini";
 inline constexpr const char* kSearLayoutSection = "SEARYFFORM";
 inline constexpr const char* kPrintBatchFile = "PrintPC.ini";
-// Virtual-key code of F3, the detail search's key in the list's key preview.
+// Virtual-key codes of the list's key preview: F1 and F2 print (Ctrl: the
+// ticked orders), F3 runs the detail search.
+inline constexpr int kVKF1 = 0x70;
+inline constexpr int kVKF2 = 0x71;
 inline constexpr int kVKF3 = 0x72;
+// The modifier keys held with a key, as bits.
+inline constexpr int kShiftKey = 1, kAltKey = 2, kCtrlKey = 4;
 
 // A row of tabs without pages: the index of the chosen tab; OnChange runs
 // after the user chose another one.
@@ -51,6 +57,12 @@ struct TTabControlState {
     if (OnChange) OnChange();
   }
 };
+
+// The first four blank-separated words of an address, padded with empty
+// words: province, city, district and the rest.
+std::vector<std::string> AddressParts(std::string_view address);
+// The chosen name of an order file: ".TDB" added unless it ends so (any case).
+std::string WithTdbExtension(std::string fileName);
 
 class TSearFormState : public TFormState {
  public:
@@ -168,8 +180,8 @@ class TSearFormState : public TFormState {
   void MoreSearBtnClick();
   // The detail search (also F3) over the orders the list's controls select.
   void SearSubBtnClick();
-  // The list's key preview (virtual-key codes).
-  void FormKeyDown(int key);
+  // The list's key preview (virtual-key codes; shift: the modifier bits held).
+  void FormKeyDown(int key, int shift = 0);
   void SMBtnClick();
 
   // ---- sorting, picking, edit mode, lines ----
@@ -212,6 +224,55 @@ class TSearFormState : public TFormState {
   void N37Click();
   void N19Click();
 
+  // ---- printing (SearPrint.cpp) ----
+  // The popups of PrintBtn and PrintAllBtn: waybill, then dispatch note.
+  std::vector<TMenuItemState> OnePrintPop, PLPrintPop;
+  void OnePrintKDDMenuClick();  // also N9, F1
+  void OnePrintFHDMenuClick();  // also N11, F2
+  void PLPrintKDDMenuClick();   // also Label16, Ctrl+F1
+  void PLPrintFHDMenuClick();   // also Label15, Ctrl+F2
+  void PrintBtnClick();
+  void PrintAllBtnClick();
+  void PrintButtonClick();
+  void PrintMenuButtonClick();
+  // F1/F2 alone print the current row, with exactly Ctrl the ticked rows.
+  void PrintKeyDown(int key, int shift);
+  // Set by the window: opens the popup menu named at the right edge of the
+  // button named, level with its top.
+  std::function<void(const std::string& menu, const std::string& button)> OnPopupAtButton;
+  // Set by the window: opens the main window's PrintMenu (showmenu filled it)
+  // at PrintMenuButton's top-left corner.
+  std::function<void()> OnShowPrintMenu;
+
+  // ---- batch work on the ticked orders (SearBatch.cpp) ----
+  // A flag item of BatchFlags(): question, the ticked rows changed, done message.
+  void SetTickedFlag(const TBatchFlag& flag);
+  void DelAllBtnClick();
+  void N8Click();  // deletes the current order
+  // Merges the ticked orders into one new order (SearMerge.cpp).
+  void HBBtnClick();
+
+  // The ticked orders into an order file (SearExportOrders.cpp).
+  void DDOutTDBItemClick();
+  // Whether the file is one of the program's databases or one it holds open.
+  bool DatabaseInUse(const std::string& fileName) const;
+
+  // Rule learning from the listed orders (SearRules.cpp).
+  void KDDSetBtnClick();
+
+  // ---- other items (SearOther.cpp) ----
+  void DDOutItemClick();
+  // Run by the window before PopupMenu1 opens: the YTO withdraw is offered
+  // for an order with a YTO e-waybill number only.
+  void PopupMenu1Popup();
+  void UnYTDZItemClick();
+  void N24Click();
+  void N28Click();
+  void InDataBtnClick();
+  void WebCJBtnClick();
+  // The batch SMS window over ScanQ and the import window; unset, nothing opens.
+  std::function<void()> ShowBatchSMS, ShowImport;
+
   // Set by the window while it is shown: the order grid suspends and resumes
   // its repaint over batch loops (the state's BeginUpdate covers the rest).
   std::function<void()> OnBeginGridUpdate, OnEndGridUpdate;
@@ -220,6 +281,20 @@ class TSearFormState : public TFormState {
   TMenuItemState* FindItem(std::string_view name);
   void BuildGrids();
   void BuildMenus();
+  // The print popups, items, buttons and labels (SearPrint.cpp).
+  void WirePrinting();
+  void WireBatchWork();
+  void WireOtherItems();
+  // FHMQ closed and opened again with its filter and index.
+  void ReopenOrders();
+  // The order grid's updates suspended and resumed over a batch.
+  void SuspendGrid();
+  void ResumeGrid();
+  // FHMQ reopened with its filter and index, FHDQ over it again.
+  void ReopenAfterDelete();
+  // The merge window over the ticked orders: the BH of the row picked, 0
+  // when none is ticked or the seller cancels.
+  int32_t PickMergeAddress();
   void FillCourierBox();
   // Posts a pending edit of the list.
   void PostPending();

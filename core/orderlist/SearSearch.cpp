@@ -86,8 +86,11 @@ void TSearFormState::SearSubBtnClick() {
   RecalcFooters();
 }
 
-void TSearFormState::FormKeyDown(int key) {
-  if (key == kVKF3) SearSubBtnClick();
+void TSearFormState::FormKeyDown(int key, int shift) {
+  if (key == kVKF3)
+    SearSubBtnClick();
+  else
+    PrintKeyDown(key, shift);
 }
 
 void TSearFormState::SMBtnClick() {

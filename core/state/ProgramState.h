@@ -54,6 +54,9 @@ struct TProgramState {
   // when PCCB6 is checked). The main window sets it; it closes once the
   // running handler has returned. Empty while there is no main window.
   std::function<void()> CloseMainForm;
+  // Closes the order list and opens the collection browser (the main
+  // window's ProChangeToWebCJForm). The main window sets it.
+  std::function<void()> ChangeToWebCJForm;
   // The main window's ProChangeToDataForm, for the collection browser's
   // "查看数据": closes the browser and shows the order list. The main
   // window sets it; empty while there is none.

@@ -23,6 +23,8 @@ class TSHelpFormState;
 // The template list and the download window (app/forms/report.h, ZJDown.h).
 class TReportFormState;
 class TZJDownFormState;
+// The merge window of the order list (core/orderlist/HandHB.h).
+class THandHBFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -38,6 +40,7 @@ struct TWindowRefs {
   TSHelpFormState* SHelpForm = nullptr;            // order list help
   TReportFormState* ReportForm = nullptr;          // template list: a pack import refreshes it
   TZJDownFormState* ZJDownForm = nullptr;          // download window while it works
+  THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 
 }  // namespace quillo

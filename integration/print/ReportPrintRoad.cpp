@@ -4,6 +4,7 @@
 
 #include "core/windows/InputKDDH.h"
 #include "core/datamodule/ReportVariables.h"
+#include "core/state/OrderListLink.h"
 #include "core/datamodule/TableCloser.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
@@ -186,7 +187,14 @@ void TReportPrintRoad::PrintBB(const std::string& category) {
     RMReport1.SetPrinterName(Main().PrintBBox.Text());
   }
   dm_.PrintJobBH = Program().CurBH;
-  PrintOrPreview(RMReport1, Main().OPCCB2.Checked(), Main().OPCCB1.Checked());
+  PrintMenuReport(RMReport1, Main().OPCCB2.Checked(), Main().OPCCB1.Checked());
+}
+
+void TReportPrintRoad::PrintMenuReport(TReportBase& report, bool dialogBox, bool directBox) {
+  TOrderListLink* list = dm_.Windows().OrderList;
+  RMTJMQ.SetDataSet(list ? list->TJMQ() : nullptr);
+  ScopeExit unlink([this] { RMTJMQ.SetDataSet(nullptr); });
+  PrintOrPreview(report, dialogBox, directBox);
 }
 
 }  // namespace quillo

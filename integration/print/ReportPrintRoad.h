@@ -77,6 +77,9 @@ class TReportPrintRoad : public TPrintRoad {
   // The number window when box is checked; a road that shows none numbers nothing.
   void NumberWindowStep(bool box);
   void PrintOrPreview(TReportBase& report, bool dialogBox, bool directBox);
+  // A menu report printed: RMTJMQ reads the open order list's rows while it
+  // is prepared, and nothing once it is done.
+  void PrintMenuReport(TReportBase& report, bool dialogBox, bool directBox);
 
   TDataModule1& dm_;
   std::vector<std::unique_ptr<TReport>> orderReports_;

@@ -45,7 +45,7 @@ void TReportPrintRoad::showreport(const std::string& caption) {
   if (!LoadMenuReport(caption, "该报表不存在,无法进行打印")) return;
   RMReport1.SetPrinterName(Main().PrintBBox.Text());
   dm_.PrintJobBH = Program().CurBH;
-  PrintOrPreview(RMReport1, Main().OPCCB2.Checked(), Main().OPCCB1.Checked());
+  PrintMenuReport(RMReport1, Main().OPCCB2.Checked(), Main().OPCCB1.Checked());
 }
 
 void TReportPrintRoad::designreport(const std::string& caption) {
