@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "app/HandlerGuard.h"
@@ -56,6 +58,7 @@ const char* KindName(TControlKind kind) {
     case TControlKind::Notebook: return "a notebook";
     case TControlKind::DBNavigator: return "a navigator";
     case TControlKind::ListView: return "a list view";
+    case TControlKind::ProgressBar: return "a progress bar";
   }
   return "a control";
 }
@@ -72,9 +75,10 @@ bool Matches(TControlKind kind, QWidget* w) {
     case TControlKind::Button:
       return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
     case TControlKind::DBGrid: return qobject_cast<TDBGridEh*>(w);
-    case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w);
+    case TControlKind::Notebook: return qobject_cast<QStackedWidget*>(w) || qobject_cast<QTabWidget*>(w);
     case TControlKind::DBNavigator: return qobject_cast<TDBNavPlusWidget*>(w);
     case TControlKind::ListView: return qobject_cast<QTableWidget*>(w);
+    case TControlKind::ProgressBar: return qobject_cast<QProgressBar*>(w);
   }
   return false;
 }
@@ -153,7 +157,8 @@ void ShowValue(TControlState& c, QWidget* w) {
     auto* line = static_cast<QLineEdit*>(w);
     if (line->text() != Q(edit->Text())) line->setText(Q(edit->Text()));
   } else if (auto* book = dynamic_cast<TNotebookState*>(&c)) {
-    static_cast<QStackedWidget*>(w)->setCurrentIndex(book->PageIndex());
+    if (auto* stack = qobject_cast<QStackedWidget*>(w)) stack->setCurrentIndex(book->PageIndex());
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) tabs->setCurrentIndex(book->PageIndex());
   } else if (auto* memo = dynamic_cast<TMemoState*>(&c)) {
     auto* text = static_cast<QPlainTextEdit*>(w);
     const QString shown = MemoToWidget(memo->Text());
@@ -170,6 +175,10 @@ void ShowValue(TControlState& c, QWidget* w) {
     auto* edit = static_cast<QDateTimeEdit*>(w);
     const QDateTime value = ToQDateTime(picker->DateTime());
     if (edit->dateTime() != value) edit->setDateTime(value);
+  } else if (auto* bar = dynamic_cast<TProgressBarState*>(&c)) {
+    auto* progress = static_cast<QProgressBar*>(w);
+    progress->setRange(0, bar->Max());
+    progress->setValue(bar->Position());
   } else if (auto* view = dynamic_cast<TListViewState*>(&c)) {
     auto* table = static_cast<QTableWidget*>(w);
     if (view->ItemIndex() < 0) table->clearSelection();
@@ -193,6 +202,9 @@ void Show(TBinding& b, TStateChange what) {
       ShowValue(c, w);
       break;
     case TStateChange::Value: ShowValue(c, w); break;
+    case TStateChange::Selection:
+      if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
+      break;
     default: break;  // a grid's own changes: the grid widget follows them
   }
 }
@@ -249,12 +261,20 @@ void ConnectUser(TBinding& b) {
         Show(b, TStateChange::Value);
       }, true);
     });
+  } else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && c.Kind() == TControlKind::Notebook) {
+    auto* book = static_cast<TNotebookState*>(&c);
+    Connect(b, tabs, &QTabWidget::currentChanged,
+            [&b, book](int index) { FromUser(b, [&] { book->SetPageIndex(index); }, false); });
   } else if (auto* picker = dynamic_cast<TDateTimePickerState*>(&c)) {
     auto* edit = static_cast<QDateTimeEdit*>(w);
     edit->setTimeSpec(Qt::UTC);
     Connect(b, edit, &QDateTimeEdit::dateTimeChanged, [&b, picker](const QDateTime& value) {
       FromUser(b, [&] { picker->SetDateTime(FromQDateTime(value)); }, false);
     });
+  } else if (auto* bar = dynamic_cast<TProgressBarState*>(&c)) {
+    auto* progress = static_cast<QProgressBar*>(w);
+    progress->setRange(0, bar->Max());
+    progress->setValue(bar->Position());
   } else if (auto* view = dynamic_cast<TListViewState*>(&c)) {
     auto* table = static_cast<QTableWidget*>(w);
     SetUpListView(*view, table);

@@ -8,7 +8,7 @@
 // window's layout gives. The form's caption is the window title.
 //
 // Widget kinds: edits QLineEdit (a password edit echoes as a password),
-// memos QPlainTextEdit, notebooks QStackedWidget (its pages in order), lists QComboBox,
+// memos QPlainTextEdit, notebooks QStackedWidget or QTabWidget (its pages in order), lists QComboBox,
 // check boxes QCheckBox, radio buttons QRadioButton (their groups are the
 // states'), pickers QDateTimeEdit, labels QLabel, buttons any other
 // QAbstractButton, grids TDBGridEh and navigators TDBNavPlusWidget (bound to

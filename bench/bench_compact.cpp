@@ -249,3 +249,151 @@ void BM_SqliteDetailSelects(benchmark::State& state) {
 BENCHMARK(BM_SqliteDetailSelects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- the maintenance buttons on the program's own database ----
+// "整理数据" and "清空所有订单数据" as the seller presses them, on a copy of
+// the program's database with 100 000 orders and 300 000 lines (the
+// delivered layout, every index, encrypted records): the button's path
+// (question answered OK, progress window moved by the database's progress
+// event, final message) beside the bare compaction of the same file (the
+// floor) and SQLite's VACUUM of the same rows; emptying with its backup
+// copy (written and flushed to disk) beside SQLite deleting both tables
+// plus a copy of its file flushed the same way.
+
+#include <fcntl.h>
+
+#include "OrderBenchData.h"
+#include "app/forms/MainFormHandlers.h"
+#include "platform/ProgressPort.h"
+#include "platform/PromptPort.h"
+
+namespace {
+
+using namespace quillo;
+namespace ob = quillo::orderbench;
+
+constexpr int kProgramOrders = 100000, kProgramLines = 300000;
+
+// Every question answered OK, every message closed.
+struct OkPrompts : PromptPort {
+  int MessageBox(const std::string&, const std::string&, int) override { return IDOK; }
+  bool InputQuery(const std::string&, const std::string&, bool, int, std::string&) override { return false; }
+  bool BrowseForFolder(const std::string&, std::string&) override { return false; }
+};
+
+// The progress window without a screen: it only counts its steps.
+struct CountingProgress : ProgressPort {
+  using ProgressPort::ShowProgress;
+  void ShowProgress(const TProgressWindow&) override {}
+  void SetProgressTitle(const std::string&) override {}
+  void UpdateProgress(int) override { ++steps; }
+  bool ProgressStopped() override { return false; }
+  void HideProgress() override {}
+  long steps = 0;
+};
+
+struct MaintenanceProgram {
+  ob::BenchProgram bench{kProgramOrders, kProgramLines, false};
+  TMainFormHandlers handlers{bench.program, bench.main};
+  OkPrompts prompts;
+  ScopedPromptPort promptPort{prompts};
+  CountingProgress progress;
+  ScopedPort<ProgressPort> progressPort{progress};
+  MaintenanceProgram() { handlers.SetDataModule(bench.dm.get()); }
+};
+
+void BM_PackBtnClick(benchmark::State& state) {
+  long steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      MaintenanceProgram p;
+      state.ResumeTiming();
+      p.handlers.PackBtnClick();
+      state.PauseTiming();
+      steps = p.progress.steps;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["progress_steps"] = double(steps);
+}
+BENCHMARK(BM_PackBtnClick)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_KelpCompactProgramFile(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      ob::BenchProgram p(kProgramOrders, kProgramLines, false);
+      TKelpDatabase db;
+      db.SetDatabaseName("CompactProgramBench");
+      db.SetFileName(p.dm->DatabasePath());
+      db.SetPassword(FixedDatabasePassword());
+      db.Open();
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(db.Compact());
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_KelpCompactProgramFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SqliteVacuumProgramRows(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto lite = ob::OpenLiteCopy(kProgramOrders, kProgramLines);
+      state.ResumeTiming();
+      lite->Exec("VACUUM");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SqliteVacuumProgramRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_EmptyBtnClick(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      MaintenanceProgram p;
+      state.ResumeTiming();
+      p.handlers.EmptyBtnClick();
+      state.PauseTiming();
+      std::filesystem::remove_all(p.bench.program.ExePath + "Backup");
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EmptyBtnClick)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The peer's backup: the file copied and flushed, as the button's is.
+void FlushedCopy(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  const int fd = ::open(to.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+void BM_SqliteDeleteBothTablesWithCopy(benchmark::State& state) {
+  const std::string work = (ob::BenchDir() / "work.sqlite").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto lite = ob::OpenLiteCopy(kProgramOrders, kProgramLines);
+      state.ResumeTiming();
+      FlushedCopy(work, work + ".backup");
+      lite->Exec("BEGIN");
+      lite->Exec("DELETE FROM fhd");
+      lite->Exec("DELETE FROM fhm");
+      lite->Exec("COMMIT");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SqliteDeleteBothTablesWithCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

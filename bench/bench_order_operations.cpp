@@ -68,18 +68,24 @@ std::unique_ptr<Lite> TickedLite() {
   return lite;
 }
 
-void BM_FlagShipped10000Of100000(benchmark::State& state) {
+// Times action on a fresh ticked list each run (making and closing it untimed).
+template <class Action>
+void OnFreshTickedList(benchmark::State& state, Action action) {
   OkPrompts prompts;
   ScopedPromptPort port(prompts);
   for (auto _ : state) {
     state.PauseTiming();
     auto work = std::make_unique<TickedList>();
     state.ResumeTiming();
-    work->list->SetTickedFlag(ShippedFlag());
+    action(*work);
     state.PauseTiming();
     work.reset();
     state.ResumeTiming();
   }
+}
+
+void BM_FlagShipped10000Of100000(benchmark::State& state) {
+  OnFreshTickedList(state, [](TickedList& work) { work.list->SetTickedFlag(ShippedFlag()); });
 }
 BENCHMARK(BM_FlagShipped10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -99,18 +105,10 @@ void BM_SqliteFlagShipped10000Of100000(benchmark::State& state) {
 BENCHMARK(BM_SqliteFlagShipped10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteTicked10000Of100000(benchmark::State& state) {
-  OkPrompts prompts;
-  ScopedPromptPort port(prompts);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto work = std::make_unique<TickedList>();
-    state.ResumeTiming();
-    work->list->DelAllBtnClick();
-    state.PauseTiming();
-    if (work->list->FHMQ.RecordCount() != kOrders - kOrders / kEvery) state.SkipWithError("wrong count left");
-    work.reset();
-    state.ResumeTiming();
-  }
+  OnFreshTickedList(state, [&state](TickedList& work) {
+    work.list->DelAllBtnClick();
+    if (work.list->FHMQ.RecordCount() != kOrders - kOrders / kEvery) state.SkipWithError("wrong count left");
+  });
 }
 BENCHMARK(BM_DeleteTicked10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -27,12 +27,14 @@ namespace quillo {
 class TFormState;
 
 enum class TControlKind {
-  Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook, DBNavigator, ListView
+  Edit, Memo, ComboBox, CheckBox, RadioButton, DateTimePicker, Label, Button, DBGrid, Notebook, DBNavigator, ListView,
+  ProgressBar
 };
 
 // What changed, so an observer can refresh only that part of its widget.
-// Layout: a grid's columns or options.
-enum class TStateChange { Value, Items, Enabled, Visible, Caption, Layout };
+// Layout: a grid's columns or options. Selection: an edit's whole text was
+// selected, so the next typing replaces it.
+enum class TStateChange { Value, Items, Enabled, Visible, Caption, Layout, Selection };
 
 // Observers of one control or form: added with Observe, removed with the id it returned.
 template <class Subject, class Change>
@@ -103,6 +105,8 @@ class TEditState : public TControlState {
   TControlKind Kind() const override { return TControlKind::Edit; }
   const std::string& Text() const { return text_; }
   void SetText(std::string value);
+  // Selects the whole text in the widget (a scan then replaces it).
+  void SelectAll() { Changed(TStateChange::Selection); }
   // Not 0: the edit shows this character in place of every typed one (a
   // password edit). Set when the form is built.
   char PasswordChar = 0;
@@ -241,6 +245,31 @@ class TButtonState : public TControlState {
  public:
   using TControlState::TControlState;
   TControlKind Kind() const override { return TControlKind::Button; }
+};
+
+// A progress bar: Position of Max (Position is kept within 0 .. Max).
+class TProgressBarState : public TControlState {
+ public:
+  using TControlState::TControlState;
+  TControlKind Kind() const override { return TControlKind::ProgressBar; }
+  int Position() const { return position_; }
+  int Max() const { return max_; }
+  void SetPosition(int value) {
+    value = value < 0 ? 0 : (value > max_ ? max_ : value);
+    if (value == position_) return;
+    position_ = value;
+    Changed(TStateChange::Value);
+  }
+  void SetMax(int value) {
+    max_ = value < 0 ? 0 : value;
+    if (position_ > max_) position_ = max_;
+    Changed(TStateChange::Value);
+  }
+  void StepBy(int delta) { SetPosition(position_ + delta); }
+
+ private:
+  int position_ = 0;
+  int max_ = 100;
 };
 
 // A notebook: named pages of which one is shown, chosen by its index.

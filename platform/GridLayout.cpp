@@ -47,6 +47,7 @@ bool TGridLayout::HasFooters() const {
 
 std::string CellText(const TGridColumn& column, const TField& field) {
   if (field.IsNull()) return {};
+  if (!column.MaskText.empty()) return field.AsString().empty() ? std::string() : column.MaskText;
   if (column.DisplayFormat.empty()) return field.AsString();
   if (IsNumberType(field.DataType())) return FormatFloat(column.DisplayFormat, field.AsFloat());
   switch (field.DataType()) {

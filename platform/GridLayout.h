@@ -42,6 +42,9 @@ struct TGridColumn {
   std::string TitleHint;
   // Picture of numbers (FormatFloat, "0.00") or dates (FormatDateTime).
   std::string DisplayFormat;
+  // Not empty: a value shows as this text ("****" for a password), so the
+  // column never shows what is stored; make such a column ReadOnly.
+  std::string MaskText;
   // Choices of a drop-down editor; empty: a plain edit.
   std::vector<std::string> PickList;
   int DropDownRows = 7;

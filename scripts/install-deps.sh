@@ -14,8 +14,9 @@ packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev nlohmann-json3-dev libpugixml-dev
   python3
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev fonts-wqy-microhei xvfb xauth
-  libxlsxwriter-dev libzip-dev
+  libxlsxwriter-dev libzip-dev libfreexl-dev
   poppler-utils zbar-tools
+  python3-xlwt python3-openpyxl
 )
 if [ "${1:-}" = "--sanitize" ]; then
   packages+=(clang libclang-rt-14-dev)

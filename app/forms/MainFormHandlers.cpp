@@ -62,8 +62,16 @@ const Click kClicks[] = {
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
     {"EditMBBtn", &TMainFormHandlers::EditMBBtnClick},   {"SetDefMBBtn", &TMainFormHandlers::SetDefMBBtnClick},
     {"AddMBBtn", &TMainFormHandlers::AddMBBtnClick},
+    {"PackBtn", &TMainFormHandlers::PackBtnClick},       {"EmptyBtn", &TMainFormHandlers::EmptyBtnClick},
+    {"ModBtn", &TMainFormHandlers::ModBtnClick},         {"RecBtn", &TMainFormHandlers::RecBtnClick},
+    {"JKToolBtn", &TMainFormHandlers::JKToolBtnClick},   {"UpdateBtn", &TMainFormHandlers::UpdateBtnClick},
+    {"UserBtn", &TMainFormHandlers::UserBtnClick},       {"SetBitBtn", &TMainFormHandlers::SetBitBtnClick},
     {"LoginBtn", &TMainFormHandlers::LoginBtnClick},     {"AutoBitBtn", &TMainFormHandlers::AutoBitBtnClick},
-    {"IEBtn", &TMainFormHandlers::IEBtnClick},
+    {"IEBtn", &TMainFormHandlers::IEBtnClick},           {"SPJCBtn", &TMainFormHandlers::SPJCBtnClick},
+    {"SETPWDBtn", &TMainFormHandlers::SETPWDBtnClick},   {"SendSMSBtn", &TMainFormHandlers::SendSMSBtnClick},
+    {"QuerySMSBtn", &TMainFormHandlers::QuerySMSBtnClick}, {"CPWDSMSBtn", &TMainFormHandlers::CPWDSMSBtnClick},
+    {"ViewSMSVarBtn", &TMainFormHandlers::ViewSMSVarBtnClick}, {"Label65", &TMainFormHandlers::Label65Click},
+    {"F_SMSViewLab", &TMainFormHandlers::F_SMSViewLabClick}, {"SMS_ABtn", &TMainFormHandlers::SMS_ABtnClick},
 };
 
 }  // namespace
@@ -80,11 +88,10 @@ TMainFormHandlers::TMainFormHandlers(TProgramState& program, TMainFormState& for
                         [this](bool force) { WriteQuilloIEVer(force); }};
   newUpTimer_->SetInterval(kNewUpInterval);
   newUpTimer_->SetEnabled(false);
-  // The update check is its own piece of work; until it is there the tick
-  // only ends the one-shot timer.
-  newUpTimer_->OnTimer = [this] { newUpTimer_->SetEnabled(false); };
+  newUpTimer_->OnTimer = [this] { NewUpTimerTimer(); };
 
   for (const Click& c : kClicks) form_.SetOnClick(c.control, [this, h = c.handler] { (this->*h)(); });
+  WireSMSMenu();
   program_.ChangeToWebCJForm = [this] { ProChangeToWebCJForm(); };
 }
 

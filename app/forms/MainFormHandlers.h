@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quillo {
 
@@ -104,6 +105,25 @@ class TMainFormHandlers {
   // The courier table, then KDDCBox refilled (the label and the button of the templates page).
   void SetKDGSLabClick();
   void SetKDGSBtnClick() { SetKDGSLabClick(); }
+  // The product short-name table, modally.
+  void SPJCBtnClick();
+
+  // ---- the update check (MainFormUpdate.cpp) ----
+  void NewUpTimerTimer();
+  void UpdateBtnClick();
+  // Opens the download page of new versions; empty: the desktop's handler (RunFile).
+  std::function<void(const std::string&)> OpenDownloadPage;
+
+  // ---- users and marketplace accounts (MainFormUsers.cpp) ----
+  void UserBtnClick();
+  void SetBitBtnClick();
+
+  // ---- database maintenance and outside tools (MainFormMaintenance.cpp) ----
+  void PackBtnClick();
+  void EmptyBtnClick();
+  void ModBtnClick();
+  void RecBtnClick();
+  void JKToolBtnClick();
 
   // ---- templates (MainFormTemplates.cpp) ----
   // The template chosen in RepMBBox in the designer.
@@ -116,6 +136,20 @@ class TMainFormHandlers {
   void LoginBtnClick();
   void AutoBitBtnClick();
   void IEBtnClick();
+
+  // ---- the SMS page and the order page's SMS (MainFormSMSButtons.cpp) ----
+  void SETPWDBtnClick();
+  void SendSMSBtnClick();
+  void QuerySMSBtnClick();
+  void CPWDSMSBtnClick();
+  void ViewSMSVarBtnClick();
+  // N2Click-N7Click: the variable index 0-5 of SMSMBPop.
+  void InsertSMSVariable(std::size_t index);
+  void N12Click();
+  void Label65Click();
+  void F_SMSViewLabClick();
+  void SMS_ABtnClick();
+  static std::string GetSMSLen(std::string_view text);
 
   // ---- the browser integration's script file and registry entries (IEIntegration.cpp) ----
   // Installed into BrowserIntegration by the constructor. Without a
@@ -142,6 +176,7 @@ class TMainFormHandlers {
   // RepBox with its default selected, RepMBBox the same items with the same
   // selection (sameIndexInBoth) or its first item.
   void RefillTemplateLists(bool sameIndexInBoth);
+  void WireSMSMenu();
 
   TProgramState& program_;
   TMainFormState& form_;

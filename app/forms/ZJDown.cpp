@@ -103,7 +103,7 @@ bool TZJDownFormState::DownZJandUpdate(const std::string& baseUrl, const std::st
   const std::string localName = SafeLocalFileName(fileName);
   const std::string tempDir = GetTempDir();
   // Packs and updates come only over https (plain http only from this machine).
-  if (localName.empty() || tempDir.empty() || !IsAllowedUpdateUrl(url)) {
+  if (localName.empty() || tempDir.empty() || !UpdateAddressAllowed(url)) {
     success_ = false;
     Finish();
     return success_;

@@ -242,7 +242,7 @@ void TReportFormState::GetNewMBItemClick() {
     TZJDownFormState down(dm_.Program(), dm_, dm_.Windows());
     std::unique_ptr<TShownWindow> shown = ShowWorkingWindow(down);
     ProcessMessages();
-    success = down.DownZJandUpdate(TUpdateConfig::Load().TemplateFolderUrl(), name + ".zip", "M");
+    success = down.DownZJandUpdate(TemplateFolderAddress(UpdateConfig()), name + ".zip", "M");
   }
   ShowMsg(success ? name + "更新成功" : name + "更新失败,或无更新");
 }

@@ -2,15 +2,30 @@
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
+#include "app/ui/DataIn.h"
+#include "integration/import/DataInForm.h"
+#include "app/ui/HBTJ.h"
+#include "app/ui/KDGSSet.h"
+#include "core/orderlist/HBTJ.h"
+#include "core/orderlist/KDGSSet.h"
 #include "app/ui/HandHB.h"
 #include "app/ui/InputKDDH.h"
+#include "app/ui/SMSWindows.h"
 #include "app/ui/SaveTX.h"
+#include "app/ui/ScanWindows.h"
 #include "app/ui/ZJDown.h"
 #include "app/ui/base_kdgs.h"
+#include "app/ui/base_spjc.h"
 #include "app/ui/report.h"
 #include "app/forms/ZJDown.h"
 #include "app/forms/report.h"
+#include "core/windows/base_spjc.h"
 #include "app/ui/setgrid.h"
+#include "app/ui/selserver.h"
+#include "app/ui/UserWindows.h"
+#include "app/forms/LoginUser.h"
+#include "app/forms/UserSet.h"
+#include "app/forms/selserver.h"
 #include "core/windows/InputKDDH.h"
 #include "core/windows/setgrid.h"
 #include "app/ui/Sear.h"
@@ -27,11 +42,17 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   // building its view over the form).
   dialogs.Register("TDZMDPrintForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TDZMDPrintForm>(parent); });
+  dialogs.Register("TDataInForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TDataInForm>(dynamic_cast<TDataInFormState&>(form), parent);
+  });
   dialogs.Register("TInputKDDHForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TInputKDDHForm>(dynamic_cast<TInputKDDHFormState&>(form), parent);
   });
   dialogs.Register("Tbase_kdgsForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<Tbase_kdgsForm>(parent); });
+  dialogs.Register("Tbase_spjcForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<Tbase_spjcForm>(dynamic_cast<Tbase_spjcFormState&>(form), parent);
+  });
   dialogs.Register("TsetgridForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TsetgridForm>(dynamic_cast<TsetgridFormState&>(form), parent);
   });
@@ -53,6 +74,27 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   });
   dialogs.Register("TZJDownForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TZJDownForm>(dynamic_cast<TZJDownFormState&>(form), parent);
+  });
+  dialogs.Register("THBTJForm", [](TFormState& form, QWidget* parent) {
+    auto& stats = dynamic_cast<THBTJFormState&>(form);
+    return std::make_unique<THBTJForm>(stats, stats.DataModule(), parent);
+  });
+  dialogs.Register("TKDGSSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TKDGSSetForm>(dynamic_cast<TKDGSSetFormState&>(form), parent);
+  });
+  dialogs.Register("TSMSSendPLForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendPLForm>(parent); });
+  dialogs.Register("TSMSSendSingleForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendSingleForm>(parent); });
+  dialogs.Register("TSMSNRForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSMSNRForm>(parent); });
+  RegisterScanWindows(dialogs);
+  dialogs.Register("TLoginUserForm",
+                   [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
+  dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TUserSetView>(dynamic_cast<TUserSetForm&>(form), parent);
+  });
+  dialogs.Register("TselserverForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TselserverView>(dynamic_cast<TselserverForm&>(form), parent);
   });
   dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {

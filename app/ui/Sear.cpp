@@ -1,5 +1,7 @@
 #include "app/ui/Sear.h"
 
+#include "integration/import/DataInOpen.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,12 +55,15 @@ TSearForm::TSearForm(TSearFormState& state, QWidget* parent) : QDialog(parent), 
   resize(1100, 680);
   state_.OnBeginGridUpdate = [this] { grid1_->BeginUpdate(); };
   state_.OnEndGridUpdate = [this] { grid1_->EndUpdate(); };
+  // "导入数据": the import window over the list's data module.
+  if (!state_.ShowImport) state_.ShowImport = [this] { ShowDataInForm(state_.DataModule()); };
   WirePrinting();
 }
 
 TSearForm::~TSearForm() {
   state_.OnBeginGridUpdate = nullptr;
   state_.OnEndGridUpdate = nullptr;
+  state_.OnPopupScanPop = nullptr;
   UnwirePrinting();
 }
 
@@ -219,6 +224,12 @@ void TSearForm::BuildWidgets() {
   connect(sdBtn, &QPushButton::clicked, this, [span, sdBtn] { span->exec(sdBtn->mapToGlobal(QPoint(0, sdBtn->height()))); });
   grid1_->SetPopupMenu(BuildMenu("PopupMenu1", state_.PopupMenu1));
   grid2_->SetPopupMenu(BuildMenu("PopupMenu2", state_.PopupMenu2));
+  // The scan button's popup opens at the button's right edge, level with its top.
+  QMenu* scanPop = BuildMenu("ScanPop", state_.ScanPop);
+  state_.OnPopupScanPop = [this, scanPop] {
+    auto* button = findChild<QPushButton*>("ScanBtn");
+    scanPop->popup(button->mapToGlobal(QPoint(button->width(), 0)));
+  };
 
   // The window's key preview: F3 runs the detail search wherever the focus is.
   auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);

@@ -19,6 +19,7 @@
 #include "app/QtText.h"
 #include "app/grid/DBGridEh.h"
 #include "app/grid/DBNavPlusWidget.h"
+#include "app/ui/MainSMSMenu.h"
 #include "app/ui/StatusBarHint.h"
 #include "core/datamodule/DataM.h"
 #include "ui_main.h"
@@ -37,7 +38,7 @@ constexpr const char* kHelpPage = ":/help/index.html";
 constexpr const char* kNumericEdits[] = {"JSEdit", "WeightEdit", "TJEdit", "BJFEdit",
                                          "YFEdit", "YFJEAEdit",  "YFJEBEdit"};
 // Labels that act on a click.
-constexpr const char* kClickLabels[] = {"FKBoxLab", "SetKDGSLab"};
+constexpr const char* kClickLabels[] = {"FKBoxLab", "SetKDGSLab", "Label65", "F_SMSViewLab"};
 
 }  // namespace
 
@@ -87,6 +88,7 @@ TMainForm::TMainForm(TProgramState& program, TMainFormState& state, std::string 
             Qt::QueuedConnection);
   }
 
+  InstallSMSMenu(*this, state_.SMSMBPop);
   printMenu_ = new QMenu(this);
   printMenu_->setObjectName("PrintMenu");
   state_.SetOnClick("PrintMenuButton", [this] { PrintMenuButtonClick(); });

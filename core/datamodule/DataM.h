@@ -305,6 +305,23 @@ class TDataModule1 {
   // for the item's snapshot (taken out of its lists when consume), else GetSPBM.
   std::string GetSPBMFromList(const std::vector<std::string>& titles, int index, bool consume);
 
+  // ---- SMS notices (DataMSMS.cpp) ----
+  // The notice of template: tidied (lines trimmed and joined, tabs removed),
+  // then each placeholder filled from row (an order-head row) or, without
+  // one, from the main window; values go in literally.
+  void GetSMSNR(TDataSet* row, std::string_view tmpl, std::string& text);
+  // Sends content to mobiles ("," between numbers) with the main window's
+  // account; msg := the gateway's description (":" + fail list on code "9"),
+  // empty when the gateway did not answer.
+  void SendSMSInfo(std::string_view mobiles, std::string_view content, std::string& msg);
+  // The account's balance message.
+  void QuerySMSInfo(std::string& msg);
+  // newAndRepeat: the new password, "#", the new password again. On success
+  // SMSPWDEdit and [SMS] UPWD (scrambled, the file owner-only) take it.
+  void ChgSMS(std::string_view newAndRepeat, std::string& msg);
+  // "共计：W个字符(其中汉字D个,英文S个)" of the text.
+  static std::string SMSCharCount(std::string_view text);
+
   // ---- web page helpers (DataMWebPages.cpp) ----
   // Returns once more than ms milliseconds have passed (across the tick
   // counter's wrap), processing messages all the while.

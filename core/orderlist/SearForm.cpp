@@ -131,6 +131,7 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
 
   BuildGrids();
   BuildMenus();
+  BuildScanMenus();
 
   SetOnClick("SDBtn", [] {});  // the window opens SDPopup below the button
   SetOnClick("SearButton", [this] { SearButtonClick(); });
@@ -138,6 +139,8 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("OKBtn", [this] { OKBtnClick(); });
   SetOnClick("CloseBtn", [this] { CloseBtnClick(); });
   SetOnClick("CkyBtn", [this] { CkyBtnClick(); });
+  SetOnClick("KDDGetBtn", [this] { KDDGetBtnClick(); });
+  SetOnClick("HBTJBtn", [this] { HBTJBtnClick(); });
   SetOnClick("CknBtn", [this] { CknBtnClick(); });
   SetOnClick("Label4", [this] { Label4Click(); });
   SetOnClick("PostNameBox", [this] { PostNameBoxChange(); });
@@ -146,6 +149,7 @@ TSearFormState::TSearFormState(TDataModule1& dm) : TFormState("TSearForm"), dm_(
   SetOnClick("SMBtn", [this] { SMBtnClick(); });
   WirePrinting();
   WireBatchWork();
+  WireBatchSMS();
   WireOtherItems();
 
   FormCreate();
@@ -225,7 +229,7 @@ void TSearFormState::BuildMenus() {
   }
   add(PopupMenu1, "N26", "批量修改订单数据");
   add(PopupMenu1, "N8", "删除单笔订单数据");
-  add(PopupMenu1, "N28", "批量发送短信");
+  add(PopupMenu1, "N28", "批量发送短信", [this] { N28Click(); });
   add(PopupMenu1, "N24", "打开淘宝页面发货");
   add(PopupMenu1, "UnYTDZItem", "取消圆通电子面单");
   add(PopupMenu1, "DDOutItem", "订单导出为Excel");

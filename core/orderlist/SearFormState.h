@@ -183,6 +183,9 @@ class TSearFormState : public TFormState {
   // The list's key preview (virtual-key codes; shift: the modifier bits held).
   void FormKeyDown(int key, int shift = 0);
   void SMBtnClick();
+  // The courier rules (then both grids requeried) and the item statistics.
+  void KDDGetBtnClick();
+  void HBTJBtnClick();
 
   // ---- sorting, picking, edit mode, lines ----
   void DBGridEh1TitleClick(const std::string& fieldName);
@@ -223,7 +226,26 @@ class TSearFormState : public TFormState {
   void DragEnd() { dragRow_ = 0; }
   void N37Click();
   void N19Click();
+  // Batch SMS to the ticked orders: the batch SMS window as ShowBatchSMS (SearBatchSMS.cpp).
+  void WireBatchSMS();
 
+  // ---- scanning, pick checking and batch modify (SearScan.cpp) ----
+  TDataSource DSScan, DSScanSPM;
+  // ScanBtn's popup while pick checking is on: ScanYYDItem, ScanSPCodeItem, ScanYDHItem.
+  std::vector<TMenuItemState> ScanPop;
+  // Set by the window: opens ScanPop at ScanBtn's right edge, level with its top.
+  std::function<void()> OnPopupScanPop;
+  void ScanBtnClick();
+  void ScanYYDItemClick();
+  void ScanYDHItemClick();
+  void ScanSPCodeItemClick();
+  void ScanQAfterScroll();
+  void N21Click();  // the current line picked
+  void N22Click();  // the current line not picked
+  void N26Click();  // batch modify of the ticked orders
+  // Posts a pending edit, opens table on the ticked orders with the list's
+  // index; false (table closed) when none is ticked.
+  bool OpenTicked(TKelpTable& table);
   // ---- printing (SearPrint.cpp) ----
   // The popups of PrintBtn and PrintAllBtn: waybill, then dispatch note.
   std::vector<TMenuItemState> OnePrintPop, PLPrintPop;
@@ -281,6 +303,9 @@ class TSearFormState : public TFormState {
   TMenuItemState* FindItem(std::string_view name);
   void BuildGrids();
   void BuildMenus();
+  void BuildScanMenus();
+  // The list back on the order bh after FHMQ was closed and reopened.
+  void ReopenOn(int32_t bh);
   // The print popups, items, buttons and labels (SearPrint.cpp).
   void WirePrinting();
   void WireBatchWork();

@@ -4,6 +4,7 @@
 // The controls are named as the window's widgets; issues that add windows'
 // controls add them here.
 #include "core/state/PrintMenu.h"
+#include "core/state/SMSMenu.h"
 #include "platform/DBGridState.h"
 #include "platform/DBNavPlus.h"
 #include "platform/FormState.h"
@@ -197,6 +198,7 @@ class TMainFormState : public TFormState {
   TButtonState ViewSMSVarBtn{this, "ViewSMSVarBtn"};
   TLabelState Label65{this, "Label65"};            // 查看字符数 of HFMBMemo
   TLabelState F_SMSViewLab{this, "F_SMSViewLab"};  // 查看字符数 of FHMBMemo
+  TSMSMenuState SMSMBPop;                          // the pop-up menu of both template memos
 
   // The report pop-up menu, filled by the printing road's showmenu.
   TPrintMenuState PrintMenu;

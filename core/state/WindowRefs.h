@@ -23,6 +23,16 @@ class TSHelpFormState;
 // The template list and the download window (app/forms/report.h, ZJDown.h).
 class TReportFormState;
 class TZJDownFormState;
+// The order list's item statistics and courier-rule windows
+// (core/orderlist/HBTJ.h, KDGSSet.h), shown modally by the list.
+class THBTJFormState;
+class TKDGSSetFormState;
+// The scanning, pick-checking and batch-modify windows of the order list
+// (core/orderlist/Scan.h, ScanYDH.h, ScanSPCode.h, SetPLDH.h).
+class TScanFormState;
+class TScanYDHFormState;
+class TScanSPCodeFormState;
+class TSetPLDHFormState;
 // The merge window of the order list (core/orderlist/HandHB.h).
 class THandHBFormState;
 
@@ -30,6 +40,7 @@ struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
   TFormState* base_spjcForm = nullptr;             // product short names: collection fills sptable
   TLoginUserFormState* LoginUserForm = nullptr;    // program users
+  TFormState* UserSetForm = nullptr;               // marketplace accounts
   TWebCJFormState* WebCJForm = nullptr;            // collection browser
   TSaveTXFormState* SaveTXForm = nullptr;          // duplicate-order prompt
   TDZMDPrintFormState* DZMDPrintForm = nullptr;    // e-waybill accounts, read by the courier clients
@@ -40,6 +51,12 @@ struct TWindowRefs {
   TSHelpFormState* SHelpForm = nullptr;            // order list help
   TReportFormState* ReportForm = nullptr;          // template list: a pack import refreshes it
   TZJDownFormState* ZJDownForm = nullptr;          // download window while it works
+  THBTJFormState* HBTJForm = nullptr;              // item statistics: its result prints as RMHBSPQ
+  TKDGSSetFormState* KDGSSetForm = nullptr;        // courier-assignment rules
+  TScanFormState* ScanForm = nullptr;              // waybill entry against the ticked orders
+  TScanYDHFormState* ScanYDHForm = nullptr;        // state scan
+  TScanSPCodeFormState* ScanSPCodeForm = nullptr;  // pick checking
+  TSetPLDHFormState* SetPLDHForm = nullptr;        // batch modify
   THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
 };
 

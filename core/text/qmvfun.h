@@ -70,6 +70,13 @@ std::string DecodeHtmlEntities(std::string_view text);
 void DeleteFilesInDir(std::string_view dir, std::string_view mask);
 // True when name matches the mask as the platform's file search matches it.
 bool MatchesFileMask(std::string_view name, std::string_view mask);
+// One string of a Windows executable's version resource: the string table
+// named by the first entry of "\VarFileInfo\Translation" (language and code
+// page as eight hexadecimal digits), its string valueName (ASCII), in UTF-8.
+// A file that is missing, no PE file or without a version resource leaves
+// value unchanged; with a resource value is emptied first, so a missing
+// string gives an empty value.
+void GetFileVersionValue(std::string_view fileName, std::string_view valueName, std::string& value);
 // The system's library folder (where the platform keeps its shared libraries).
 std::string GetSystemDir();
 // The user's private temporary folder, without a trailing separator: created

@@ -1,7 +1,5 @@
 #include "integration/courier/CourierEncoding.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -129,25 +127,6 @@ std::string Base64Lines76(std::string_view bytes) {
     put(kAlphabet[(v >> 12) & 63]);
     put(n > 1 ? kAlphabet[(v >> 6) & 63] : '=');
     put(n > 2 ? kAlphabet[v & 63] : '=');
-  }
-  return out;
-}
-
-std::string Md5Raw(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) != 1 ||
-      size != 16) {
-    throw std::runtime_error("MD5 unavailable");
-  }
-  return std::string(reinterpret_cast<const char*>(digest), size);
-}
-
-std::string Md5Hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : Md5Raw(bytes)) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
   }
   return out;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Md5.h"  // Md5Hex, Md5Raw: the couriers sign with them
+
 namespace quillo {
 
 // The forced form-value encoding of the STO client: a blank becomes "+",
@@ -37,8 +39,5 @@ std::string EscapeSingleQuoted(std::string_view text);
 // characters escaped; other characters as they are).
 std::string JsonQuoted(std::string_view text);
 
-// MD5 of the bytes: 32 upper-case hexadecimal digits, or the 16 raw bytes.
-std::string Md5Hex(std::string_view bytes);
-std::string Md5Raw(std::string_view bytes);
 
 }  // namespace quillo

@@ -2,6 +2,7 @@
 // row, a dispatch note of one row, and the default report of a category.
 #include "integration/print/ReportPrintRoad.h"
 
+#include "core/orderlist/HBTJ.h"
 #include "core/windows/InputKDDH.h"
 #include "core/datamodule/ReportVariables.h"
 #include "core/state/OrderListLink.h"
@@ -29,7 +30,7 @@ std::string DispatchNoteTemplateFilter(const std::string& templateName) {
 }
 
 TReportPrintRoad::TReportPrintRoad(TDataModule1& dm)
-    : RMFHDataSet("RMFHDataSet", &dm.FHDataSet), RMTJMQ("RMTJMQ"), dm_(dm) {
+    : RMFHDataSet("RMFHDataSet", &dm.FHDataSet), RMTJMQ("RMTJMQ"), RMHBSPQ("RMHBSPQ"), dm_(dm) {
   RMDesigner1.Restrictions = rmdrDontCreateReport | rmdrDontLoadReport | rmdrDontEditVariables;
   RMDesigner1.OnSaveReport = [this](TReport& report, std::string& name, bool saveAs, bool& saved) {
     RMDesigner1SaveReport(report, name, saveAs, saved);
@@ -79,7 +80,14 @@ void TReportPrintRoad::NumberWindowStep(bool box) {
   Program().InputKDDHOK = form.Accepted();
 }
 
+void TReportPrintRoad::LinkItemStatistics() {
+  THBTJFormState* statistics = dm_.Windows().HBTJForm;
+  RMHBSPQ.SetDataSet(statistics ? &statistics->HBSPQ : nullptr);
+}
+
 void TReportPrintRoad::PrintOrPreview(TReportBase& report, bool dialogBox, bool directBox) {
+  LinkItemStatistics();
+  ScopeExit unlink([this] { RMHBSPQ.SetDataSet(nullptr); });
   report.ShowPrintDialog = !dialogBox;
   if (!report.PrepareReport()) return;
   if (directBox)

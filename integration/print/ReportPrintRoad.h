@@ -60,6 +60,7 @@ class TReportPrintRoad : public TPrintRoad {
   TReportDesigner RMDesigner1;
   TReportDataSet RMFHDataSet;  // the dispatch note's lines: FHDataSet, FHDQ while a road prints from rows
   TReportDataSet RMTJMQ;       // the order statistics' rows: the order list points it at its FHMQ
+  TReportDataSet RMHBSPQ;      // the item statistics' rows: the open statistics window's HBSPQ while a report runs
 
  private:
   TProgramState& Program() const { return dm_.Program(); }
@@ -77,6 +78,8 @@ class TReportPrintRoad : public TPrintRoad {
   // The number window when box is checked; a road that shows none numbers nothing.
   void NumberWindowStep(bool box);
   void PrintOrPreview(TReportBase& report, bool dialogBox, bool directBox);
+  // Points RMHBSPQ at the open statistics window's result (none: no rows).
+  void LinkItemStatistics();
   // A menu report printed: RMTJMQ reads the open order list's rows while it
   // is prepared, and nothing once it is done.
   void PrintMenuReport(TReportBase& report, bool dialogBox, bool directBox);

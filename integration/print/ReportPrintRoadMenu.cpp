@@ -3,6 +3,7 @@
 #include "core/datamodule/TableCloser.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
+#include "platform/ScopeExit.h"
 #include "integration/print/ReportPrintRoad.h"
 
 namespace quillo {
@@ -49,7 +50,10 @@ void TReportPrintRoad::showreport(const std::string& caption) {
 }
 
 void TReportPrintRoad::designreport(const std::string& caption) {
-  if (LoadMenuReport(caption, "该报表不存在,无法进行编辑")) RMReport1.DesignReport();
+  if (!LoadMenuReport(caption, "该报表不存在,无法进行编辑")) return;
+  LinkItemStatistics();
+  ScopeExit unlink([this] { RMHBSPQ.SetDataSet(nullptr); });
+  RMReport1.DesignReport();
 }
 
 void TReportPrintRoad::NsetupClick() {

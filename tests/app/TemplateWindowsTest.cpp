@@ -27,6 +27,7 @@
 #include "app/ui/ProgramWindows.h"
 #include "app/ui/ZJDown.h"
 #include "app/ui/report.h"
+#include "core/state/UpdateConfig.h"
 #include "core/DataModuleFixture.h"
 #include "core/PackWriter.h"
 #include "core/delivered/DeliveredRows.h"
@@ -80,7 +81,7 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
   }
   void TearDown() override {
     unsetenv("TMPDIR");
-    unsetenv("QUILLO_UPDATE_TEMPLATE_FOLDER");
+    UpdateConfig() = savedConfig_;
     DataModuleTest::TearDown();
   }
   QtDialogs dialogs;
@@ -92,6 +93,9 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
   CurlHttpClient http;
   ScopedHttpClient httpInstalled{http};
   testing::FixtureUpdateServer server;
+
+ private:
+  TUpdateConfig savedConfig_ = UpdateConfig();
 };
 
 TEST_F(TemplateWindowsTest, EveryControlHasItsWidget) {
@@ -108,9 +112,8 @@ TEST_F(TemplateWindowsTest, EveryControlHasItsWidget) {
 
 TEST_F(TemplateWindowsTest, AStalledDownloadHoldsTheListUntilTheCancelLabel) {
   server.Put("MB/中通.zip", Pack("中通2@中通.rmf", Template("x")));
-  server.SetStalled(true);
-  server.Start();
-  setenv("QUILLO_UPDATE_TEMPLATE_FOLDER", server.TemplateFolderUrl().c_str(), 1);
+  server.Stalled("MB/中通.zip");
+  UpdateConfig().Servers = server.Base() + ";";
   prompts.ExpectMessage("是否更新中通模板", IDOK).ExpectMessage("中通更新失败,或无更新");
 
   bool listBlocked = false, sawDownload = false;
@@ -148,11 +151,10 @@ TEST_F(TemplateWindowsTest, AStalledDownloadHoldsTheListUntilTheCancelLabel) {
 
 TEST_F(TemplateWindowsTest, AFetchedPackPrintsThroughTheRoadToPdf) {
   server.Put("MB/中通.zip", Pack("中通新版@中通.rmf", Template("新版单号")));
-  server.Start();
   TZJDownFormState down(program, *dm, windows);
   {
     auto shown = ShowWorkingWindow(down);
-    ASSERT_TRUE(down.DownZJandUpdate(server.TemplateFolderUrl(), "中通.zip", "M"));
+    ASSERT_TRUE(down.DownZJandUpdate(server.Base() + "MB/", "中通.zip", "M"));
   }
   ScriptedPrinters printers({"仓库"}, "仓库");
   ScopedPrinterPort scopedPrinters(printers);

@@ -28,10 +28,9 @@ TEST(CurlHttpDownload, StreamsTheBodyAndReportsProgress) {
   FixtureUpdateServer server;
   const std::string zip(300 * 1024, 'z');
   server.Put("updatetool.zip", zip);
-  server.Start();
   Fetched f;
   const THttpReply reply = CurlHttpClient().Download(
-      Get(server.BaseUrl() + "updatetool.zip"), {},
+      Get(server.Base() + "updatetool.zip"), {},
       [&](const char* data, std::size_t size) { f.body.append(data, size); },
       [&](std::uint64_t received, std::uint64_t) {
         ++f.progressCalls;
@@ -61,23 +60,22 @@ TEST(CurlHttpDownload, FailuresRaiseTheirKind) {
   THttpDownloadOptions quickStall;
   quickStall.StallTimeoutMs = 1000;
   const Case cases[] = {
-      {"missing", [](FixtureUpdateServer& s) { s.SetMissing(true); }, {}, false, THttpErrorKind::Status},
-      {"stalled", [](FixtureUpdateServer& s) { s.SetStalled(true); }, quickStall, false, THttpErrorKind::Timeout},
-      {"stalled then stopped", [](FixtureUpdateServer& s) { s.SetStalled(true); }, {}, true,
+      {"missing", [](FixtureUpdateServer& s) { s.Missing("MB/x.zip"); }, {}, false, THttpErrorKind::Status},
+      {"stalled", [](FixtureUpdateServer& s) { s.Stalled("MB/x.zip"); }, quickStall, false, THttpErrorKind::Timeout},
+      {"stalled then stopped", [](FixtureUpdateServer& s) { s.Stalled("MB/x.zip"); }, {}, true,
        THttpErrorKind::Cancelled},
-      {"oversized", [](FixtureUpdateServer& s) { s.SetOversized(8 << 20); }, small, false,
+      {"oversized", [](FixtureUpdateServer& s) { s.Oversized("MB/x.zip", 8 << 20); }, small, false,
        THttpErrorKind::TooLarge},
   };
   for (const Case& c : cases) {
     FixtureUpdateServer server;
     server.Put("MB/x.zip", "PK-pack-bytes-of-a-template-pack");
     c.arrange(server);
-    server.Start();
     std::uint64_t sunk = 0;
     const auto start = std::chrono::steady_clock::now();
     try {
       CurlHttpClient().Download(
-          Get(server.TemplateFolderUrl() + "x.zip"), c.options,
+          Get(server.Base() + "MB/x.zip"), c.options,
           [&](const char*, std::size_t size) { sunk += size; },
           [&](std::uint64_t, std::uint64_t) {
             return !c.stopAfterASecond || std::chrono::steady_clock::now() - start < std::chrono::seconds(1);
@@ -96,9 +94,8 @@ TEST(CurlHttpDownload, FailuresRaiseTheirKind) {
 TEST(CurlHttpDownload, ASinkErrorEndsTheDownloadAndReachesTheCaller) {
   FixtureUpdateServer server;
   server.Put("MB/x.zip", std::string(100000, 'a'));
-  server.Start();
   EXPECT_THROW(CurlHttpClient().Download(
-                   Get(server.TemplateFolderUrl() + "x.zip"), {},
+                   Get(server.Base() + "MB/x.zip"), {},
                    [](const char*, std::size_t) { throw std::runtime_error("disk full"); }, {}),
                std::runtime_error);
 }

@@ -126,8 +126,7 @@ TEST_F(ReportFormTest, ModifyModeOpensTheNameColumns) {
 TEST_F(ReportFormTest, GetNewTemplatesByCourierOrCategory) {
   server.Put("MB/中通.zip", TemplatePack({{"中通新版@中通.rmf", OurTemplate()}}));
   server.Put("MB/FHD.zip", TemplatePack({{"新发货单#FHD.rmf", OurTemplate()}}));
-  server.Start();
-  setenv("QUILLO_UPDATE_TEMPLATE_FOLDER", server.TemplateFolderUrl().c_str(), 1);
+  UpdateConfig().Servers = server.Base() + ";";
 
   auto waybills = Shown(0);
   ASSERT_TRUE(Locate(*waybills, "中通快递单"));
@@ -147,12 +146,11 @@ TEST_F(ReportFormTest, GetNewTemplatesByCourierOrCategory) {
   // Cancel asks nothing more; a missing pack fails.
   prompts.ExpectMessage("是否更新FHD模板", IDCANCEL);
   notes->GetNewMBItem.Click();
-  server.SetMissing(true);
+  server.Missing("MB/FHD.zip");
   prompts.ExpectMessage("是否更新FHD模板", IDOK).ExpectMessage("FHD更新失败,或无更新");
   notes->GetNewMBItem.Click();
-  unsetenv("QUILLO_UPDATE_TEMPLATE_FOLDER");
 
-  EXPECT_EQ(server.Log(), (std::vector<std::string>{"/QuilloUP/MB/%E4%B8%AD%E9%80%9A.zip", "/QuilloUP/MB/FHD.zip",
+  EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/QuilloUP/MB/%E4%B8%AD%E9%80%9A.zip", "/QuilloUP/MB/FHD.zip",
                                                      "/QuilloUP/MB/FHD.zip"}));
   EXPECT_EQ(modeless.shown, (std::vector<std::string>{"TZJDownForm", "TZJDownForm", "TZJDownForm"}));
   EXPECT_EQ(modeless.open, 0);
@@ -162,6 +160,18 @@ TEST(ReportFormCategory, IsTakenFromTheMenusFilter) {
   EXPECT_EQ(CategoryOfFilter(" replei='fhd' "), "FHD");
   EXPECT_EQ(CategoryOfFilter("REPLEI='TJR' and isshow"), "TJR");
   EXPECT_EQ(CategoryOfFilter(""), "");
+}
+
+// Packs are fetched from the first server's host, in the template folder.
+TEST(TemplateFolderAddress, IsTheFirstServersHostAndTheFolder) {
+  TUpdateConfig c;
+  EXPECT_EQ(TemplateFolderAddress(c), "");
+  c.Servers = "https://a.example:8443/QuilloUP/;https://b.example/QuilloUP/;";
+  EXPECT_EQ(TemplateFolderAddress(c), "https://a.example:8443/QuilloUP/MB/");
+  c.Servers = "https://a.example;";
+  EXPECT_EQ(TemplateFolderAddress(c), "https://a.example/QuilloUP/MB/");
+  c.Servers = "no address;";
+  EXPECT_EQ(TemplateFolderAddress(c), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/DataModuleFixture.h"
 #include "core/PackWriter.h"
 #include "core/delivered/DeliveredRows.h"
+#include "core/state/UpdateConfig.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/EventPump.h"
 #include "platform/ModelessPort.h"
@@ -77,6 +78,7 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
   }
   void TearDown() override {
     if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1); else unsetenv("TMPDIR");
+    UpdateConfig() = savedConfig_;
     DataModuleTest::TearDown();
   }
   std::vector<std::string> Reports(const std::string& filter) {
@@ -94,6 +96,7 @@ class TemplateWindowsTest : public datamtest::DataModuleTest {
  private:
   std::string oldTmp_;
   bool hadTmp_ = false;
+  TUpdateConfig savedConfig_ = UpdateConfig();
 };
 
 }  // namespace quillo::formstest
