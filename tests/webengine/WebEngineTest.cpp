@@ -220,16 +220,20 @@ TEST_F(WebEngineTest, BatchShippingShipsTwoOrdersOnTheConsignPagesAndSendsTheirS
   EXPECT_EQ(shipped.at("7002").company, "LTS");
   EXPECT_EQ(shipped.at("7002").number, "LT0002");
   EXPECT_EQ(gateway.Requests().size(), 2u);
-  fhm.Open();
+  // The orders read back through a table of their own.
+  TKelpTable after;
+  after.SetDatabaseName(dm->DatabasePath());
+  after.SetPassword(FixedDatabasePassword());
+  after.SetTableName("fhm");
+  after.Open();
   int marked = 0;
-  for (fhm.First(); !fhm.Eof(); fhm.Next())
-    marked += fhm.FieldByName("YFH").AsBoolean() && fhm.FieldByName("YSMS").AsBoolean();
+  for (after.First(); !after.Eof(); after.Next())
+    marked += after.FieldByName("YFH").AsBoolean() && after.FieldByName("YSMS").AsBoolean();
   EXPECT_EQ(marked, 2);
-  fhm.Close();
+  after.Close();
   std::string saved;
   ASSERT_TRUE(ReadWholeFile(program.ExePath + "log.txt", saved));
   EXPECT_NE(GbkToUtf8(saved).find("发货成功--订单编号:7002  买家昵称:买家1  发送短信成功\r\n"), std::string::npos);
-  // The run's page views; a stop click meanwhile would have shown no summary.
   EXPECT_TRUE(prompts.AllAnswered());
 }
 
