@@ -11,14 +11,15 @@
 // (BH IN the ticked orders) and the orders in one transaction, then the
 // count of what is left (the list's reopen).
 //
-// Order-file export: 导出订单数据文件 over the ticked orders (the list's walk,
-// "empty.tdb" copied under a temporary name, every ticked order and its lines
-// written with a new BH, the rename). Peer: SQLite copying an empty file with
-// the same tables and indexes, ATTACHing it and moving the ticked orders and
-// their lines with INSERT ... SELECT (new BH numbered in BH order) in one
-// transaction.
+// Order-file export: 导出订单数据文件 over 1 000 and over 10 000 ticked
+// orders (the list's walk, "empty.tdb" copied under a temporary name, every
+// ticked order and its lines written with a new BH, the rename). Peer: SQLite
+// copying an empty file with the same tables and indexes, ATTACHing it and
+// moving the ticked orders and their lines with INSERT ... SELECT (new BH
+// numbered in BH order) in one transaction.
 //
-// Rule learning: 学习快递规则 over the 100 000 listed orders, spread over
+// Rule learning: 学习快递规则 over the first 1 000 / 10 000 orders listed (of
+// 100 000; SQLite also over all 100 000), spread over
 // 3 000 province/city/district keys, into a "KDDGZ.tdb" holding the 3 000
 // rules of those keys (each order updates its key's rule). Peer: SQLite
 // reading SAddress, SKDD of the listed orders, splitting each address the
@@ -31,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -63,14 +65,14 @@ class OkPrompts : public PromptPort {
   bool BrowseForFolder(const std::string&, std::string&) override { return false; }
 };
 
-// A fresh program with the ticked orders (none when ticked is false), the
-// list showing every order.
+// A fresh program with every `every`-th order ticked (none for 0), the list
+// showing every order.
 struct TickedList {
   BenchProgram p;
   std::unique_ptr<TSearFormState> list;
 
-  explicit TickedList(const FillOptions& fill = {}, bool ticked = true) : p(kOrders, kLines, false, fill) {
-    if (ticked) Tick(p.dm->DatabasePath(), kEvery, kOrders / kEvery);
+  explicit TickedList(const FillOptions& fill = {}, int every = kEvery) : p(kOrders, kLines, false, fill) {
+    if (every > 0) Tick(p.dm->DatabasePath(), every, kOrders / every);
     p.main.DataCHKBox.SetChecked(false);
     list = std::make_unique<TSearFormState>(*p.dm);
     list->OpenOrders("", "BH");
@@ -83,20 +85,20 @@ const TBatchFlag& ShippedFlag() {
   throw std::logic_error("no 已发货 item");
 }
 
-std::unique_ptr<Lite> TickedLite() {
+std::unique_ptr<Lite> TickedLite(int every = kEvery) {
   auto lite = OpenLiteCopy(kOrders, kLines);
-  lite->Exec("UPDATE fhm SET SEL=(BH % " + std::to_string(kEvery) + " = 1)");
+  lite->Exec("UPDATE fhm SET SEL=(BH % " + std::to_string(every) + " = 1)");
   return lite;
 }
 
 // Times action on a fresh ticked list each run (making and closing it untimed).
 template <class Action>
-void OnFreshTickedList(benchmark::State& state, Action action) {
+void OnFreshTickedList(benchmark::State& state, Action action, int every = kEvery) {
   OkPrompts prompts;
   ScopedPromptPort port(prompts);
   for (auto _ : state) {
     state.PauseTiming();
-    auto work = std::make_unique<TickedList>();
+    auto work = std::make_unique<TickedList>(FillOptions{}, every);
     state.ResumeTiming();
     action(*work);
     state.PauseTiming();
@@ -183,7 +185,9 @@ int OrdersIn(const std::string& file) {
   return heads->RecordCount();
 }
 
-void BM_ExportTicked10000Of100000(benchmark::State& state) {
+// Ticked: every range(0)-th order of the 100 000.
+void BM_ExportTicked(benchmark::State& state) {
+  const int every = int(state.range(0));
   const std::string empty = Built("empty-tdb", 0, 0, [](const std::string& f, int, int) {
     WriteDeliveredDatabase(EmptyOrderDatabaseSchema(), f);
   });
@@ -198,13 +202,16 @@ void BM_ExportTicked10000Of100000(benchmark::State& state) {
     state.ResumeTiming();
     work.list->DDOutTDBItemClick();
     state.PauseTiming();
-    if (OrdersIn(target) != kOrders / kEvery) state.SkipWithError("wrong count exported");
+    if (OrdersIn(target) != kOrders / every) state.SkipWithError("wrong count exported");
     state.ResumeTiming();
-  });
+  }, every);
 }
-BENCHMARK(BM_ExportTicked10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 1 000 and 10 000 ticked; one run each (10 000 take minutes: each ticked
+// order reopens the line table).
+BENCHMARK(BM_ExportTicked)->Arg(100)->Arg(kEvery)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SqliteExportTicked10000Of100000(benchmark::State& state) {
+void BM_SqliteExportTicked(benchmark::State& state) {
+  const int every = int(state.range(0));
   const std::string empty = Built("empty-sqlite", 0, 0, [](const std::string& f, int, int) {
     Lite lite(f);
     CreateLiteTable(lite, *EmptyOrderDatabaseSchema().FindTable("fhm"));
@@ -215,7 +222,7 @@ void BM_SqliteExportTicked10000Of100000(benchmark::State& state) {
   const std::string orders = kExportOrderColumns, lines = kExportLineColumns;
   for (auto _ : state) {
     state.PauseTiming();
-    auto lite = TickedLite();
+    auto lite = TickedLite(every);
     fs::remove(target);
     state.ResumeTiming();
     fs::copy_file(empty, target);
@@ -236,13 +243,13 @@ void BM_SqliteExportTicked10000Of100000(benchmark::State& state) {
       Lite check(target.string());
       sqlite3_stmt* count = check.Prepare("SELECT count(*) FROM fhm");
       sqlite3_step(count);
-      if (sqlite3_column_int(count, 0) != kOrders / kEvery) state.SkipWithError("wrong count exported");
+      if (sqlite3_column_int(count, 0) != kOrders / every) state.SkipWithError("wrong count exported");
       sqlite3_finalize(count);
     }
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SqliteExportTicked10000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteExportTicked)->Arg(100)->Arg(kEvery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- rule learning ----
 
@@ -302,25 +309,32 @@ int RulesOf(const std::string& file, const std::string& courier) {
   return count;
 }
 
-void BM_LearnRules100000Listed3000Rules(benchmark::State& state) {
+// Listed: the first range(0) orders of the 100 000.
+void BM_LearnRules3000Rules(benchmark::State& state) {
+  const int listed = int(state.range(0));
   OkPrompts prompts;
   ScopedPromptPort port(prompts);
   for (auto _ : state) {
     state.PauseTiming();
-    auto work = std::make_unique<TickedList>(kRuleFill, false);
+    auto work = std::make_unique<TickedList>(kRuleFill, 0);
     const std::string rules = work->p.program.ExePath + kCourierRuleFile;
     CopyBuilt(BuiltRules(), rules);
+    work->list->OpenOrders("BH <= " + std::to_string(listed), "BH");
     state.ResumeTiming();
     work->list->KDDSetBtnClick();
     state.PauseTiming();
-    if (RulesOf(rules, "旧快递") != 0) state.SkipWithError("a rule was not learnt");
+    if (RulesOf(rules, "旧快递") != std::max(0, kRuleKeys - listed)) state.SkipWithError("a rule was not learnt");
     work.reset();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LearnRules100000Listed3000Rules)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each listed order's rule is found by a scan of the rule table (the engine
+// answers a case-sensitive Locate over the case-insensitive rule index so),
+// so 100 000 listed take hours: 1 000 and 10 000 are measured.
+BENCHMARK(BM_LearnRules3000Rules)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SqliteLearnRules100000Listed3000Rules(benchmark::State& state) {
+void BM_SqliteLearnRules3000Rules(benchmark::State& state) {
+  const int listed = int(state.range(0));
   const fs::path rules = BenchDir() / "rules.sqlite";
   for (auto _ : state) {
     state.PauseTiming();
@@ -330,14 +344,15 @@ void BM_SqliteLearnRules100000Listed3000Rules(benchmark::State& state) {
     lite->Exec("ATTACH '" + rules.string() + "' AS rules");
     lite->Exec("PRAGMA rules.synchronous=OFF");
     lite->Exec("BEGIN");
-    sqlite3_stmt* listed = lite->Prepare("SELECT SAddress, SKDD FROM fhm ORDER BY BH");
+    sqlite3_stmt* orders = lite->Prepare("SELECT SAddress, SKDD FROM fhm WHERE BH <= ?1 ORDER BY BH");
+    sqlite3_bind_int(orders, 1, listed);
     sqlite3_stmt* update = lite->Prepare(
         "UPDATE rules.GZTable SET KDGS = ?4 WHERE SHEN = ?1 COLLATE NOCASE AND SHI = ?2 COLLATE NOCASE "
         "AND QU = ?3 COLLATE NOCASE");
     sqlite3_stmt* insert = lite->Prepare("INSERT INTO rules.GZTable VALUES (?1, ?2, ?3, '', ?4)");
-    while (sqlite3_step(listed) == SQLITE_ROW) {
-      const auto* address = reinterpret_cast<const char*>(sqlite3_column_text(listed, 0));
-      const auto* courier = reinterpret_cast<const char*>(sqlite3_column_text(listed, 1));
+    while (sqlite3_step(orders) == SQLITE_ROW) {
+      const auto* address = reinterpret_cast<const char*>(sqlite3_column_text(orders, 0));
+      const auto* courier = reinterpret_cast<const char*>(sqlite3_column_text(orders, 1));
       if (!address || !courier || !*address || !*courier) continue;
       std::istringstream words(address);
       std::string parts[3];
@@ -353,7 +368,7 @@ void BM_SqliteLearnRules100000Listed3000Rules(benchmark::State& state) {
         sqlite3_reset(insert);
       }
     }
-    for (sqlite3_stmt* s : {listed, update, insert}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {orders, update, insert}) sqlite3_finalize(s);
     lite->Exec("COMMIT");
     lite->Exec("DETACH rules");
     state.PauseTiming();
@@ -361,14 +376,14 @@ void BM_SqliteLearnRules100000Listed3000Rules(benchmark::State& state) {
       Lite check(rules.string());
       sqlite3_stmt* old = check.Prepare("SELECT count(*) FROM GZTable WHERE KDGS = '旧快递'");
       sqlite3_step(old);
-      if (sqlite3_column_int(old, 0) != 0) state.SkipWithError("a rule was not learnt");
+      if (sqlite3_column_int(old, 0) != std::max(0, kRuleKeys - listed)) state.SkipWithError("a rule was not learnt");
       sqlite3_finalize(old);
     }
     lite.reset();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SqliteLearnRules100000Listed3000Rules)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteLearnRules3000Rules)->Arg(1000)->Arg(10000)->Arg(kOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace quillo

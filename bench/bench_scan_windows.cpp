@@ -169,7 +169,7 @@ void BM_SqliteStateScanPerScan(benchmark::State& state) {
   auto lite = LiteCopy(orders, kWaybillFill, false);
   lite->JournalMode("PERSIST");
   sqlite3_stmt* find = lite->Prepare("SELECT BH FROM fhm WHERE SKDDH = ?1 COLLATE NOCASE ORDER BY BH LIMIT 1");
-  sqlite3_stmt* tick = lite->Prepare("UPDATE fhm SET SEL = 1 WHERE BH = ?1 AND NOT SEL");
+  sqlite3_stmt* tick = lite->Prepare("UPDATE fhm SET SEL = 1 WHERE BH = ?1 AND NOT coalesce(SEL, 0)");
   int64_t i = 0;
   for (auto _ : state) {
     const std::string number = WaybillOf(ScannedOrder(i++, orders));
