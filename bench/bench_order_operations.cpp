@@ -206,9 +206,8 @@ void BM_ExportTicked(benchmark::State& state) {
     state.ResumeTiming();
   }, every);
 }
-// 1 000 and 10 000 ticked; one run each (10 000 take minutes: each ticked
-// order reopens the line table).
-BENCHMARK(BM_ExportTicked)->Arg(100)->Arg(kEvery)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1 000 and 10 000 ticked.
+BENCHMARK(BM_ExportTicked)->Arg(100)->Arg(kEvery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SqliteExportTicked(benchmark::State& state) {
   const int every = int(state.range(0));
@@ -328,10 +327,7 @@ void BM_LearnRules3000Rules(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-// Each listed order's rule is found by a scan of the rule table (the engine
-// answers a case-sensitive Locate over the case-insensitive rule index so),
-// so 100 000 listed take hours: 1 000 and 10 000 are measured.
-BENCHMARK(BM_LearnRules3000Rules)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LearnRules3000Rules)->Arg(1000)->Arg(10000)->Arg(kOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SqliteLearnRules3000Rules(benchmark::State& state) {
   const int listed = int(state.range(0));

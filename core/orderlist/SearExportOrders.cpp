@@ -91,6 +91,13 @@ void TSearFormState::DDOutTDBItemClick() {
     ProgressPort& progress = Progress();
     progress.ShowProgress(TProgressWindow{"正在导出数据文件", "请稍候...", FHMQ.Active() ? FHMQ.RecordCount() : 0, false});
     ScopeExit hide([&progress] { progress.HideProgress(); });
+    // The source lines are opened once; each order's lines are then one
+    // filter on BH, which the BH index answers, instead of a reopening of
+    // the whole line table per order.
+    if (FHMQ.Active() && !dm_.OpenTable(TempDQ, dm_.DatabasePath(), "fhd", "BH=0", "", true)) {
+      ShowMsg(kInUse);
+      return;
+    }
     if (FHMQ.Active()) {
       TKelpWriteBatch oneAction(EmptyMQ);
       int done = 0;
@@ -101,8 +108,8 @@ void TSearFormState::DDOutTDBItemClick() {
         dm_.GetOtherValue1(FHMQ, EmptyMQ, kOrderFields, kOrderFields);
         EmptyMQ.Post();
         const int32_t newBH = EmptyMQ.FieldByName("BH").AsInteger();
-        dm_.OpenTable(TempDQ, dm_.DatabasePath(), "fhd", "BH=" + FHMQ.FieldByName("BH").AsString(), "", true);
-        for (TempDQ.First(); TempDQ.Active() && !TempDQ.Eof(); TempDQ.Next()) {
+        TempDQ.SetFilter("BH=" + FHMQ.FieldByName("BH").AsString());
+        for (TempDQ.First(); !TempDQ.Eof(); TempDQ.Next()) {
           EmptyDQ.Append();
           EmptyDQ.FieldByName("BH").SetAsInteger(newBH);
           dm_.GetOtherValue1(TempDQ, EmptyDQ, kLineFields, kLineFields);

@@ -1,5 +1,8 @@
 // Rule learning: the couriers of the listed orders become the courier rules
 // of their province, city and district ("KDDGZ.tdb").
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/datamodule/DataM.h"
@@ -39,11 +42,36 @@ void TSearFormState::KDDSetBtnClick() {
         if (!a.empty() && !c.empty()) learnt.emplace_back(std::move(a), std::move(c));
       }, &fields);
     }
-    TKelpWriteBatch oneAction(KDGZQ);
+    // Every rule read once into a map by its exact key (the first in index
+    // order wins, as a search would find it), so each learnt order costs a
+    // map lookup, not a pass over the rule table. Orders of one key leave the
+    // rule with the last of their couriers: that rule is written once.
+    std::unordered_map<std::string, TBookmark> rules;
+    const auto keyOf = [](std::string_view shen, std::string_view shi, std::string_view qu) {
+      std::string key(shen);
+      key.append(1, '\x1f').append(shi).append(1, '\x1f').append(qu);
+      return key;
+    };
+    KDGZQ.DisableControls();
+    ScopeExit enable([this] { KDGZQ.EnableControls(); });
+    for (KDGZQ.First(); !KDGZQ.Eof(); KDGZQ.Next())
+      rules.try_emplace(keyOf(KDGZQ.FieldByName("SHEN").AsString(), KDGZQ.FieldByName("SHI").AsString(),
+                              KDGZQ.FieldByName("QU").AsString()),
+                        KDGZQ.GetBookmark());
+    std::vector<std::string> order;
+    std::unordered_map<std::string, std::pair<TRegStrings, std::string>> wanted;
     for (const auto& [address, courier] : learnt) {
-      const TRegStrings parts = AddressParts(address);
-      const Variant key(std::vector<Variant>{parts[0], parts[1], parts[2]});
-      if (KDGZQ.Locate("SHEN;SHI;QU", key, {})) {
+      TRegStrings parts = AddressParts(address);
+      std::string key = keyOf(parts[0], parts[1], parts[2]);
+      auto [it, fresh] = wanted.try_emplace(key, std::move(parts), courier);
+      if (fresh) order.push_back(std::move(key));
+      else it->second.second = courier;
+    }
+    TKelpWriteBatch oneAction(KDGZQ);
+    for (const std::string& key : order) {
+      const auto& [parts, courier] = wanted.at(key);
+      if (auto found = rules.find(key); found != rules.end()) {
+        KDGZQ.GotoBookmark(found->second);
         KDGZQ.Edit();
       } else {
         KDGZQ.Append();
@@ -54,6 +82,7 @@ void TSearFormState::KDDSetBtnClick() {
       }
       KDGZQ.FieldByName("KDGS").SetAsString(courier);
       KDGZQ.Post();
+      if (!rules.count(key)) rules.emplace(key, KDGZQ.GetBookmark());
     }
   }
   KDGZQ.Close();
