@@ -24,6 +24,7 @@ constexpr TDefault kDefaults[] = {
     {TMarketRole::Distributor, "Distributor", "https", "gongxiao.tmall.com"},
     {TMarketRole::DistributorLogin, "DistributorLogin", "https", "login.taobao.com"},
     {TMarketRole::MarketDomain, "MarketDomain", "https", "taobao.com"},
+    {TMarketRole::Logistics, "Logistics", "https", "wuliu.taobao.com"},
 };
 
 std::string Lower(std::string_view text) {

@@ -18,6 +18,7 @@ enum class TMarketRole {
   Distributor,       // the distributor platform (supplier orders)
   DistributorLogin,  // the distributor platform's login page
   MarketDomain,      // the marketplace's own domain (pages batch shipping accepts)
+  Logistics,         // the consign pages of orders
 };
 
 inline constexpr const char* kMarketHostSection = "MARKETHOST";
@@ -47,7 +48,7 @@ class TMarketHosts {
   struct TEntry {
     std::string scheme, host;
   };
-  TEntry entries_[7];
+  TEntry entries_[8];
 };
 
 // The program's hosts, loaded at start (TMarketHosts::Load); tests may set them.
