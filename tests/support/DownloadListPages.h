@@ -13,7 +13,7 @@ namespace quillo::testing {
 struct TListOrder {
   std::string Id;
   std::string DealTime = "2026-12-10 09:30:00";
-  std::string Nick = "tb买家";
+  std::string Nick;  // empty: "tb" + the last four digits of the id (each order its own buyer)
   std::string State = "买家已付款";
   std::string Freight = "10.00";
   std::string Amount = "190.00";
@@ -28,12 +28,13 @@ inline std::string ListOrderBlock(const TListOrder& o) {
   const std::string detail = o.MallOrder ? "https://trade.market.test/trade/orderDetail.htm?bizOrderId=" + o.Id
                                          : "https://trade.market.test/trade/detail/trade_item_detail.htm?bizOrderId=" +
                                                o.Id + "&amp;from=list";
+  const std::string nick = o.Nick.empty() ? "tb" + o.Id.substr(o.Id.size() > 4 ? o.Id.size() - 4 : 0) : o.Nick;
   std::string b = "    <div class=\"order-item trade-order-main\" data-id=\"" + o.Id + "\">\n";
   b += "      <table class=\"order-table\">\n        <tbody>\n";
   b += "          <tr class=\"order-head\">\n";
   b += "            <td><label><span>订单号:</span><span>" + o.Id + "</span></label>\n";
   b += "              <label><span>成交时间:</span><span>" + o.DealTime + "</span></label></td>\n";
-  b += "            <td><a class=\"buyer-nick\" data-nick=\"" + o.Nick + "\" href=\"#\">" + o.Nick + "</a></td>\n";
+  b += "            <td><a class=\"buyer-nick\" data-nick=\"" + nick + "\" href=\"#\">" + nick + "</a></td>\n";
   b += "            <td><p class=\"text-mod state\"><span>" + o.State + "</span></p>\n";
   b += "              <a href=\"" + detail + "\">详情</a>";
   if (o.Cod) b += "<em class=\"cod\">货到付款</em>";

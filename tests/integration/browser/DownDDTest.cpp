@@ -170,5 +170,184 @@ TEST_F(DownDDTest, TwoPagesAreDownloadedAndCompletedFromTheListAndTheMemoService
   EXPECT_EQ(http.Log[http.Log.size() - 2], TDownDDForm::ConsignUrl(failing.Id) + " 10000");
 }
 
+
+TEST_F(DownDDTest, LeftOutOrdersAreNotDownloadedAndKeptOnesCarryTheirState) {
+  // Cash on delivery, and a refund of the order's second item (its id counted down twice).
+  TListOrder cod{.Id = "2026121001010001", .Cod = true};
+  TListOrder refund{.Id = "2026121001030002"};
+  TListOrder other{.Id = "2026121001010003", .RefundId = "2026121001050002"};
+  TListOrder badRefund{.Id = "2026121001010004", .RefundId = "20261210xy"};
+  TListOrder whole{.Id = "2026121001010005", .RefundId = "2026121001010005"};
+  for (const TListOrder& o : {cod, refund, other, badRefund, whole}) ServeOrder(o.Id);
+  struct Case {
+    bool hdfk, tk;
+    std::vector<std::string> downloaded;  // SOrderID|SZT
+  };
+  const Case cases[] = {
+      {true, true, {other.Id + "|", badRefund.Id + "|"}},
+      {false, false, {cod.Id + "|货到付款", refund.Id + "|", other.Id + "|", badRefund.Id + "|", whole.Id + "|退款中"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hdfk) + std::to_string(c.tk));
+    for (auto t = Table("fhm"); !t->Eof();) t->Delete();
+    ServeList({cod, refund, other, badRefund, whole});
+    state.FormShow();
+    state.HDFKBox.SetChecked(c.hdfk);
+    state.TKBox.SetChecked(c.tk);
+    state.CJLogMemo.SetText("");
+    prompts.ExpectMessage("订单下载完成,共下载订单数:" + std::to_string(c.downloaded.size()));
+    state.Click("AutoBitBtn");
+    EXPECT_EQ(Stored({"SOrderID", "SZT"}), c.downloaded);
+    if (c.tk) {
+      // The unreadable refund id is logged and matches nothing; the run went on.
+      const std::string log = state.CJLogMemo.Text();
+      EXPECT_NE(log.find("退款订单号无法识别:20261210xy"), std::string::npos) << log;
+      EXPECT_NE(log.find("index1:-1\r\nindex2:0"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST_F(DownDDTest, ACaptchaReplyShowsTheCaptchaBrowserForTenSecondsThenAsksAgain) {
+  TListOrder a{.Id = "2026121001010001"};
+  ServeList({a});
+  ServeOrder(a.Id);
+  int asked = 0;
+  http.Routes[TDownDDForm::ConsignUrl(a.Id)] = [&] {
+    return ++asked == 1 ? std::string("<html><body>安全验证 请输入验证码</body></html>")
+                        : testing::ConsignPage(a.Id, "张三");
+  };
+  std::vector<std::pair<bool, uint64_t>> shown;  // DownYZWeb over the list, at virtual time
+  state.OnBrowsersMoved = [&] { shown.emplace_back(state.DownYZWebShown, pump.Elapsed()); };
+  state.FormShow();
+  prompts.ExpectMessage("订单下载完成,共下载订单数:1");
+  state.Click("AutoBitBtn");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[0].first);
+  EXPECT_FALSE(shown[1].first);
+  EXPECT_GE(shown[1].second - shown[0].second, 10000u);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Stored({"SOrderID"}), std::vector<std::string>{a.Id});
+}
+
+TEST_F(DownDDTest, StopEndsTheRunKeepingTheSavedOrders) {
+  TListOrder a{.Id = "2026121001010001"}, b{.Id = "2026121001010002"}, c{.Id = "2026121001010003"};
+  ServeList({a, b, c});
+  for (const TListOrder& o : {a, b, c}) ServeOrder(o.Id);
+  // The seller presses the button again while the second order downloads.
+  const auto second = http.Routes[TDownDDForm::ConsignUrl(b.Id)];
+  http.Routes[TDownDDForm::ConsignUrl(b.Id)] = [&, second] {
+    EXPECT_EQ(state.AutoBitBtn.Caption(), "终止下载");
+    state.Click("AutoBitBtn");
+    return second();
+  };
+  state.FormShow();
+  prompts.ExpectMessage("订单下载被终止,共下载订单数:2");
+  state.Click("AutoBitBtn");
+  EXPECT_EQ(Stored({"SOrderID"}), (std::vector<std::string>{a.Id, b.Id}));
+  EXPECT_EQ(http.Count(TDownDDForm::ConsignUrl(c.Id)), 0);
+  EXPECT_EQ(state.AutoBitBtn.Caption(), "下载订单");
+}
+
+TEST_F(DownDDTest, AStopWhileTheListLoadsEndsSilently) {
+  ServeList({TListOrder{.Id = "2026121001010001"}});
+  downWeb.LoadMs = 5000;
+  pump.After(1000, [&] { state.Click("AutoBitBtn"); });
+  state.FormShow();
+  state.Click("AutoBitBtn");  // no message: the prompts stay unused
+  EXPECT_EQ(state.DDListView.Count(), 0);
+  EXPECT_EQ(state.AutoBitBtn.Caption(), "下载订单");
+}
+
+TEST_F(DownDDTest, PagesThatDoNotComeEndTheRunAtThePageLoadLimit) {
+  TListOrder a{.Id = "2026121001010001"};
+  ServeOrder(a.Id);
+  form->PageWait.LoadLimitMs = 20000;
+  {
+    SCOPED_TRACE("the list never loads");
+    ServeList({a});
+    downWeb.LoadMs = 100000;
+    state.FormShow();
+    prompts.ExpectMessage(std::string(kLoadTimeoutMessage) + "0");
+    state.Click("AutoBitBtn");
+    EXPECT_LE(pump.Elapsed(), 40000u);
+  }
+  {
+    SCOPED_TRACE("the next-page button leaves the page as it is");
+    downWeb.LoadMs = 200;
+    ServeList({a}, {TListOrder{.Id = "2026121002010002"}});
+    downWeb.OnClickId.clear();
+    state.FormShow();
+    prompts.ExpectMessage(std::string(kLoadTimeoutMessage) + "1");
+    state.Click("AutoBitBtn");
+    EXPECT_EQ(Stored({"SOrderID"}), std::vector<std::string>{a.Id});
+  }
+}
+
+TEST_F(DownDDTest, ClosingDuringARunStopsItAndClosesOnceItHasEnded) {
+  TListOrder a{.Id = "2026121001010001"}, b{.Id = "2026121001010002"};
+  ServeList({a, b});
+  ServeOrder(a.Id);
+  ServeOrder(b.Id);
+  bool closeAllowed = true;
+  const auto first = http.Routes[TDownDDForm::ConsignUrl(a.Id)];
+  http.Routes[TDownDDForm::ConsignUrl(a.Id)] = [&, first] {
+    closeAllowed = form->FormCloseQuery();
+    EXPECT_EQ(state.ModalResult(), mrNone);
+    return first();
+  };
+  state.FormShow();
+  prompts.ExpectMessage("订单下载被终止,共下载订单数:1");
+  state.Click("AutoBitBtn");
+  EXPECT_FALSE(closeAllowed);
+  EXPECT_EQ(state.ModalResult(), mrCancel);
+  EXPECT_EQ(Stored({"SOrderID"}), std::vector<std::string>{a.Id});
+  EXPECT_TRUE(form->FormCloseQuery());
+}
+
+TEST_F(DownDDTest, ARetryLineWhoseRowIsGoneStillStoresItsOrder) {
+  TListOrder a{.Id = "2026121001010001", .FlagOffset = "100"};
+  ServeList({a});
+  ServeOrder(a.Id, "");
+  const auto good = http.Routes[TDownDDForm::ConsignUrl(a.Id)];
+  int asked = 0;
+  http.Routes[TDownDDForm::ConsignUrl(a.Id)] = [&, good] { return ++asked == 1 ? std::string() : good(); };
+  state.FormShow();
+  prompts.ExpectMessage("订单下载完成,共下载订单数:0");
+  state.Click("AutoBitBtn");
+  ASSERT_EQ(form->RetryLines().size(), 1u);
+  state.DDListView.Clear();
+  state.Click("ReDownBtn");
+  EXPECT_TRUE(form->RetryLines().empty());
+  EXPECT_FALSE(state.ReDownBtn.Visible());
+  EXPECT_EQ(Stored({"SOrderID", "BZCOLOR", "WEBUSER"}), std::vector<std::string>{a.Id + "|红|小店主"});
+}
+
+TEST_F(DownDDTest, IdsEnterAddressesPercentEncoded) {
+  EXPECT_EQ(TDownDDForm::ConsignUrl("123&x=1 2"), "http://wuliu.market.test/user/consign.htm?trade_id=123%26x%3D1%202");
+  EXPECT_EQ(TDownDDForm::MemoUrl("9#"),
+            "http://trade.market.test/trade/json/memoInfo.htm?user_type=seller&_input_charset=utf-8&orderid=9%23");
+}
+
+TEST_F(DownDDTest, AnAddressOffTheListHasNoNextPageAndIsDumped) {
+  downWeb.Navigate("http://trade.market.test/trade/other.htm");
+  int page = 7;
+  EXPECT_FALSE(form->HaveNextPage(page));
+  EXPECT_EQ(page, 0);
+  EXPECT_TRUE(std::filesystem::exists(program.LogPath + "GetSearDDPage1"));
+  downWeb.Pages[ListUrl()] = testing::DownloadListPage("小店主", 3, {}, "");
+  downWeb.Navigate(ListUrl());
+  EXPECT_FALSE(form->HaveNextPage(page));  // the next-page button is disabled
+  EXPECT_EQ(page, 3);
+  EXPECT_EQ(form->ExecNextPage("<p>没有按钮</p>"), -1);
+}
+
+TEST(DownDDStaticTest, CTaobaoPutsTheReceiverInPlaceOfEveryDataUrl) {
+  const std::string consign =
+      R"(var c = {"address": {"name": "张三", "mobilephone": "138", "phone": "0571", "addr": "杭州", "post": "310012"},)"
+      R"( "modifyAddress": {"name": "李四", "mobilephone": "139", "phone": "", "addr": "宁波<b>", "post": "315000"}};)";
+  EXPECT_EQ(TDownDDForm::CTaobao(R"(<a data-url="x.htm">改</a><b data-url='y'>)", consign),
+            "<a >李四，139，，宁波b，315000>改</a><b >李四，139，，宁波b，315000>");
+}
+
 }  // namespace
 }  // namespace quillo
