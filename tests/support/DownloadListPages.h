@@ -10,7 +10,7 @@
 
 namespace quillo::testing {
 
-struct TListOrder {
+struct TDownloadOrder {
   std::string Id;
   std::string DealTime = "2026-12-10 09:30:00";
   std::string Nick;  // empty: "tb" + the last four digits of the id (each order its own buyer)
@@ -24,7 +24,7 @@ struct TListOrder {
   bool MallOrder = false;  // the detail link of the mall ("orderDetail.htm")
 };
 
-inline std::string ListOrderBlock(const TListOrder& o) {
+inline std::string ListOrderBlock(const TDownloadOrder& o) {
   const std::string detail = o.MallOrder ? "https://trade.market.test/trade/orderDetail.htm?bizOrderId=" + o.Id
                                          : "https://trade.market.test/trade/detail/trade_item_detail.htm?bizOrderId=" +
                                                o.Id + "&amp;from=list";
@@ -58,13 +58,13 @@ inline std::string ListOrderBlock(const TListOrder& o) {
 
 // A whole list page (the body's inner HTML); nextHref empty: the next-page
 // button is disabled.
-inline std::string DownloadListPage(const std::string& nick, int pageNumber, const std::vector<TListOrder>& orders,
+inline std::string DownloadListPage(const std::string& nick, int pageNumber, const std::vector<TDownloadOrder>& orders,
                                     const std::string& nextHref) {
   std::string p = "<div id=\"site-nav\">\n  <div id=\"seller-nav\"><a class=\"j_UserNick sn-user\" "
                   "href=\"https://seller.market.test/\" target=\"_top\">" +
                   nick + "</a></div>\n</div>\n";
   p += "<div class=\"sold-list\">\n";
-  for (const TListOrder& o : orders) p += ListOrderBlock(o);
+  for (const TDownloadOrder& o : orders) p += ListOrderBlock(o);
   p += "</div>\n<div class=\"pagination\">\n  <button class=\"pagination-prev\"";
   if (pageNumber <= 1) p += " disabled";
   p += ">上一页</button><button class=\"pagination-item-active\"><a>" + std::to_string(pageNumber) +

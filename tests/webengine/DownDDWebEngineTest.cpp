@@ -36,7 +36,7 @@
 namespace quillo {
 namespace {
 
-using testing::TListOrder;
+using testing::TDownloadOrder;
 
 testing::TestMarketplace* gMarket = nullptr;
 std::string gNoWebEngine;
@@ -102,7 +102,7 @@ class DownDDWebEngineTest : public ::testing::Test {
   }
 
   // The list pages: page 1 with a next-page button leading to page 2.
-  void ServeList(std::vector<TListOrder> page1, std::vector<TListOrder> page2) {
+  void ServeList(std::vector<TDownloadOrder> page1, std::vector<TDownloadOrder> page2) {
     gMarket->Handle(testing::TestMarketplace::kTradeHost, kListPath,
                     [page1, page2](const httplib::Request& req, httplib::Response& res) {
                       const bool second = req.get_param_value("pageNum") == "2";
@@ -182,12 +182,12 @@ TEST_F(DownDDWebEngineTest, TheWindowHasEveryControlItsStateNames) {
 }
 
 TEST_F(DownDDWebEngineTest, TwoListPagesAreDownloadedAndTheFailedOrderByTheRetryButton) {
-  const TListOrder a{.Id = "2026121001010001", .FlagOffset = "140"};
-  const TListOrder b{.Id = "2026121001010002"};
-  const TListOrder cod{.Id = "2026121001010003", .Cod = true};
-  const TListOrder c{.Id = "2026121002010004"};
-  const TListOrder failing{.Id = "2026121002010005"};
-  const TListOrder d{.Id = "2026121002010006", .FlagOffset = "60"};
+  const TDownloadOrder a{.Id = "2026121001010001", .FlagOffset = "140"};
+  const TDownloadOrder b{.Id = "2026121001010002"};
+  const TDownloadOrder cod{.Id = "2026121001010003", .Cod = true};
+  const TDownloadOrder c{.Id = "2026121002010004"};
+  const TDownloadOrder failing{.Id = "2026121002010005"};
+  const TDownloadOrder d{.Id = "2026121002010006", .FlagOffset = "60"};
   ServeList({a, b, cod}, {c, failing, d});
   ServeOrders({{a.Id, "请发顺丰"}, {d.Id, "送小礼物"}}, {failing.Id});
   state.FormShow();

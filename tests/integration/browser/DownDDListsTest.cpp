@@ -13,15 +13,15 @@
 namespace quillo {
 namespace {
 
-using testing::TListOrder;
+using testing::TDownloadOrder;
 
-std::vector<TListOrder> ThreeOrders() {
-  return {TListOrder{.Id = "2026121001010001", .DealTime = "2026-12-10 09:30:00", .Nick = "tb甲",
+std::vector<TDownloadOrder> ThreeOrders() {
+  return {TDownloadOrder{.Id = "2026121001010001", .DealTime = "2026-12-10 09:30:00", .Nick = "tb甲",
                      .State = "买家已付款", .Freight = "10.00", .Amount = "190.00", .FlagOffset = "140",
                      .RefundId = "2026121001050001"},
-          TListOrder{.Id = "2026121001010002", .Nick = "tb乙", .Freight = "0.00", .Amount = "99.00", .Cod = true},
-          TListOrder{.Id = "2026121001010003", .Nick = "tb丙", .Ship = false},
-          TListOrder{.Id = "2026121001010004", .Nick = "tb丁", .State = "卖家已发货", .Amount = "1,288.50",
+          TDownloadOrder{.Id = "2026121001010002", .Nick = "tb乙", .Freight = "0.00", .Amount = "99.00", .Cod = true},
+          TDownloadOrder{.Id = "2026121001010003", .Nick = "tb丙", .Ship = false},
+          TDownloadOrder{.Id = "2026121001010004", .Nick = "tb丁", .State = "卖家已发货", .Amount = "1,288.50",
                      .MallOrder = true}};
 }
 

@@ -22,7 +22,7 @@
 namespace quillo {
 namespace {
 
-using testing::TListOrder;
+using testing::TDownloadOrder;
 
 // Replies by address (the query included); an unknown address fails as an
 // unreachable host does. Every request is logged.
@@ -78,7 +78,7 @@ class DownDDTest : public datamtest::DataModuleTest {
   std::string ListUrl() const { return MarketHosts().Url(TMarketRole::Trade, kSoldItemsListPath); }
   std::string Page2Url() const { return ListUrl() + "&pageNum=2"; }
   // Serves the list pages: page 1 with a next button leading to page 2 (when given).
-  void ServeList(const std::vector<TListOrder>& page1, const std::vector<TListOrder>& page2 = {}) {
+  void ServeList(const std::vector<TDownloadOrder>& page1, const std::vector<TDownloadOrder>& page2 = {}) {
     downWeb.Pages[ListUrl()] = testing::DownloadListPage("小店主", 1, page1, page2.empty() ? "" : Page2Url());
     if (!page2.empty()) {
       downWeb.Pages[Page2Url()] = testing::DownloadListPage("小店主", 2, page2, "");
@@ -111,12 +111,12 @@ class DownDDTest : public datamtest::DataModuleTest {
 };
 
 TEST_F(DownDDTest, TwoPagesAreDownloadedAndCompletedFromTheListAndTheMemoService) {
-  TListOrder a{.Id = "2026121001010001", .Nick = "tb甲", .FlagOffset = "140"};
-  TListOrder cod{.Id = "2026121001010002", .Nick = "tb乙", .Freight = "0.00", .Amount = "99.00", .Cod = true};
-  TListOrder noShip{.Id = "2026121001010003", .Ship = false};
-  TListOrder b{.Id = "2026121002010004", .DealTime = "2026-12-11 08:00:00", .Nick = "tb丙", .FlagOffset = "33"};
-  TListOrder failing{.Id = "2026121002010005", .Nick = "tb丁"};
-  TListOrder mall{.Id = "2026121002010006", .Nick = "tb戊", .MallOrder = true};
+  TDownloadOrder a{.Id = "2026121001010001", .Nick = "tb甲", .FlagOffset = "140"};
+  TDownloadOrder cod{.Id = "2026121001010002", .Nick = "tb乙", .Freight = "0.00", .Amount = "99.00", .Cod = true};
+  TDownloadOrder noShip{.Id = "2026121001010003", .Ship = false};
+  TDownloadOrder b{.Id = "2026121002010004", .DealTime = "2026-12-11 08:00:00", .Nick = "tb丙", .FlagOffset = "33"};
+  TDownloadOrder failing{.Id = "2026121002010005", .Nick = "tb丁"};
+  TDownloadOrder mall{.Id = "2026121002010006", .Nick = "tb戊", .MallOrder = true};
   ServeList({a, cod, noShip}, {b, failing, mall});
   ServeOrder(a.Id, "请发顺丰");
   ServeOrder(cod.Id);
@@ -173,12 +173,12 @@ TEST_F(DownDDTest, TwoPagesAreDownloadedAndCompletedFromTheListAndTheMemoService
 
 TEST_F(DownDDTest, LeftOutOrdersAreNotDownloadedAndKeptOnesCarryTheirState) {
   // Cash on delivery, and a refund of the order's second item (its id counted down twice).
-  TListOrder cod{.Id = "2026121001010001", .Cod = true};
-  TListOrder refund{.Id = "2026121001030002"};
-  TListOrder other{.Id = "2026121001010003", .RefundId = "2026121001050002"};
-  TListOrder badRefund{.Id = "2026121001010004", .RefundId = "20261210xy"};
-  TListOrder whole{.Id = "2026121001010005", .RefundId = "2026121001010005"};
-  for (const TListOrder& o : {cod, refund, other, badRefund, whole}) ServeOrder(o.Id);
+  TDownloadOrder cod{.Id = "2026121001010001", .Cod = true};
+  TDownloadOrder refund{.Id = "2026121001030002"};
+  TDownloadOrder other{.Id = "2026121001010003", .RefundId = "2026121001050002"};
+  TDownloadOrder badRefund{.Id = "2026121001010004", .RefundId = "20261210xy"};
+  TDownloadOrder whole{.Id = "2026121001010005", .RefundId = "2026121001010005"};
+  for (const TDownloadOrder& o : {cod, refund, other, badRefund, whole}) ServeOrder(o.Id);
   struct Case {
     bool hdfk, tk;
     std::vector<std::string> downloaded;  // SOrderID|SZT
@@ -208,7 +208,7 @@ TEST_F(DownDDTest, LeftOutOrdersAreNotDownloadedAndKeptOnesCarryTheirState) {
 }
 
 TEST_F(DownDDTest, ACaptchaReplyShowsTheCaptchaBrowserForTenSecondsThenAsksAgain) {
-  TListOrder a{.Id = "2026121001010001"};
+  TDownloadOrder a{.Id = "2026121001010001"};
   ServeList({a});
   ServeOrder(a.Id);
   int asked = 0;
@@ -230,9 +230,9 @@ TEST_F(DownDDTest, ACaptchaReplyShowsTheCaptchaBrowserForTenSecondsThenAsksAgain
 }
 
 TEST_F(DownDDTest, StopEndsTheRunKeepingTheSavedOrders) {
-  TListOrder a{.Id = "2026121001010001"}, b{.Id = "2026121001010002"}, c{.Id = "2026121001010003"};
+  TDownloadOrder a{.Id = "2026121001010001"}, b{.Id = "2026121001010002"}, c{.Id = "2026121001010003"};
   ServeList({a, b, c});
-  for (const TListOrder& o : {a, b, c}) ServeOrder(o.Id);
+  for (const TDownloadOrder& o : {a, b, c}) ServeOrder(o.Id);
   // The seller presses the button again while the second order downloads.
   const auto second = http.Routes[TDownDDForm::ConsignUrl(b.Id)];
   http.Routes[TDownDDForm::ConsignUrl(b.Id)] = [&, second] {
@@ -249,7 +249,7 @@ TEST_F(DownDDTest, StopEndsTheRunKeepingTheSavedOrders) {
 }
 
 TEST_F(DownDDTest, AStopWhileTheListLoadsEndsSilently) {
-  ServeList({TListOrder{.Id = "2026121001010001"}});
+  ServeList({TDownloadOrder{.Id = "2026121001010001"}});
   downWeb.LoadMs = 5000;
   pump.After(1000, [&] { state.Click("AutoBitBtn"); });
   state.FormShow();
@@ -259,7 +259,7 @@ TEST_F(DownDDTest, AStopWhileTheListLoadsEndsSilently) {
 }
 
 TEST_F(DownDDTest, PagesThatDoNotComeEndTheRunAtThePageLoadLimit) {
-  TListOrder a{.Id = "2026121001010001"};
+  TDownloadOrder a{.Id = "2026121001010001"};
   ServeOrder(a.Id);
   form->PageWait.LoadLimitMs = 20000;
   {
@@ -274,7 +274,7 @@ TEST_F(DownDDTest, PagesThatDoNotComeEndTheRunAtThePageLoadLimit) {
   {
     SCOPED_TRACE("the next-page button leaves the page as it is");
     downWeb.LoadMs = 200;
-    ServeList({a}, {TListOrder{.Id = "2026121002010002"}});
+    ServeList({a}, {TDownloadOrder{.Id = "2026121002010002"}});
     downWeb.OnClickId.clear();
     state.FormShow();
     prompts.ExpectMessage(std::string(kLoadTimeoutMessage) + "1");
@@ -284,7 +284,7 @@ TEST_F(DownDDTest, PagesThatDoNotComeEndTheRunAtThePageLoadLimit) {
 }
 
 TEST_F(DownDDTest, ClosingDuringARunStopsItAndClosesOnceItHasEnded) {
-  TListOrder a{.Id = "2026121001010001"}, b{.Id = "2026121001010002"};
+  TDownloadOrder a{.Id = "2026121001010001"}, b{.Id = "2026121001010002"};
   ServeList({a, b});
   ServeOrder(a.Id);
   ServeOrder(b.Id);
@@ -305,7 +305,7 @@ TEST_F(DownDDTest, ClosingDuringARunStopsItAndClosesOnceItHasEnded) {
 }
 
 TEST_F(DownDDTest, ARetryLineWhoseRowIsGoneStillStoresItsOrder) {
-  TListOrder a{.Id = "2026121001010001", .FlagOffset = "100"};
+  TDownloadOrder a{.Id = "2026121001010001", .FlagOffset = "100"};
   ServeList({a});
   ServeOrder(a.Id, "");
   const auto good = http.Routes[TDownDDForm::ConsignUrl(a.Id)];
