@@ -25,6 +25,7 @@
 #include "integration/courier/DataModuleCouriers.h"
 #include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
+#include "integration/browser/SelFHOpen.h"
 #include "platform/RunTemporaryFiles.h"
 #include "platform/ScopeExit.h"
 
@@ -62,6 +63,7 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   TWebCJOpener webCJ(dataModule, mainForm.Handlers(), ProgramFolder());
   // Its download button opens the download of paid orders.
   InstallDownDDWindow(dataModule);
+  InstallSelFHForm();
   program.ProChangeToDataForm = [&mainForm] { mainForm.Handlers().ProChangeToDataForm(); };
 
   // Listening before the first show, so a later start made meanwhile is
