@@ -28,6 +28,8 @@ class TestMarketplace {
   static constexpr const char* kDistributorLoginHost = "dlogin.market.test";
   static constexpr const char* kItemHost = "item.market.test";
   static constexpr const char* kSellerHost = "seller.market.test";
+  static constexpr const char* kMallTradeHost = "trade.tmall.market.test";
+  static constexpr const char* kMallDomain = "tmall.market.test";
 
   // The account the login page accepts, and the nick the list then shows.
   std::string User = "seller1";
@@ -52,7 +54,8 @@ class TestMarketplace {
     return std::string("[MARKETHOST]\r\n") + "Login=http://" + kLoginHost + "\r\nTrade=http://" + kTradeHost +
            "\r\nSeller=http://" + kSellerHost + "\r\nItem=http://" + kItemHost + "\r\nDistributor=http://" +
            kDistributorHost + "\r\nDistributorLogin=http://" + kDistributorLoginHost +
-           "\r\nMarketDomain=http://market.test\r\n";
+           "\r\nMarketDomain=http://market.test\r\nMallTrade=http://" + kMallTradeHost + "\r\nMallDomain=http://" +
+           kMallDomain + "\r\n";
   }
 
   void Handle(const std::string& host, const std::string& path, Handler handler) {
