@@ -154,8 +154,10 @@ void PairSnapshots(std::vector<std::string>& ids, std::vector<std::string>& code
   std::size_t kept = 0;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (codes[i].empty()) continue;
-    ids[kept] = std::move(ids[i]);
-    codes[kept] = std::move(codes[i]);
+    if (kept != i) {
+      ids[kept] = std::move(ids[i]);
+      codes[kept] = std::move(codes[i]);
+    }
     ++kept;
   }
   ids.resize(kept);

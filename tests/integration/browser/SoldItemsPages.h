@@ -59,7 +59,7 @@ inline std::string Ie8Block(const TListOrder& o) {
   std::string b = "<DIV class=\"order trade-order-main\"><TABLE><TBODY><TR><TD><LABEL>成交时间:<SPAN>" + o.DealTime +
                   "</SPAN></LABEL> 订单号:" + o.Id + " <A href=\"" + detail + "\" target=_blank>详情</A>";
   if (!o.FlagNumber.empty())
-    b += " <i style='background:url(flags.png) no-repeat 0 -" + o.FlagNumber + "px'></i>";
+    b += " <i style='background:url(flags.png) no-repeat -" + o.FlagNumber + "px  0'></i>";
   b += "</TD></TR>";
   if (!o.SnapshotId.empty()) {
     b += "<TR><TD class=item><A href=\"https://" + o.TradeHost + "/trade/detail/trade_snap.htm?tradeID=" +

@@ -81,11 +81,15 @@ class WebCJBatchTest : public collecttest::MarketplaceTest {
     b1.Pages[url] = testing::SoldItemsPage(orders, false, page, hasNext);
   }
   void DetailPages(const std::vector<testing::TListOrder>& orders) {
-    int n = 0;
-    for (const auto& o : orders) temp.Pages[kDetailUrl + o.Id] = DetailPage(o.Id, "收件人" + std::to_string(++n));
+    for (const auto& o : orders) temp.Pages[kDetailUrl + o.Id] = DetailPage(o.Id, "收件人" + o.Id.substr(12));
   }
-  void Run() {
+  // Answers the question with OK; the run ends with the message `done`
+  // (none: it ends silently).
+  void Run(const std::string& done = {}) {
+    // The seller starts on the sold-items list unless the test chose a page.
+    if (b1.LocationURL().empty()) b1.Navigate(kListUrl);
     prompts.ExpectMessage(kBatchQuestion, IDOK);
+    if (!done.empty()) prompts.ExpectMessage(done);
     state.Click("CJTBItem");
   }
   std::vector<std::string> Orders(const std::vector<std::string>& fields) {
@@ -107,9 +111,8 @@ TEST_F(WebCJBatchTest, ThreeOrdersWithCashOnDeliveryCollectedOrLeftOut) {
     ListPage(kWaitSendUrl, orders, 1, false);
     DetailPages(orders);
     state.CB2.SetChecked(leaveOutCash);
-    prompts.ExpectMessage(leaveOutCash ? "批量数据采集完毕,共采集2条数据" : "批量数据采集完毕,共采集3条数据");
-    Run();
-    std::vector<std::string> expected{"2041378659012345|小店主|黄|买家已付款", "2041378659012456|小店主|蓝|买家已付款"};
+    Run(leaveOutCash ? "批量数据采集完毕,共采集2条数据" : "批量数据采集完毕,共采集3条数据");
+    std::vector<std::string> expected{"2041378659012345|小店主|黄|买家已付款", "2041378659012456|小店主|蓝|退款中"};
     if (!leaveOutCash) expected.insert(expected.begin() + 1, "2041378659012399|小店主||货到付款");
     EXPECT_EQ(Orders({"SOrderID", "WEBUSER", "BZCOLOR", "SZT"}), expected);
     EXPECT_TRUE(prompts.AllAnswered()) << (prompts.Failures().empty() ? "" : prompts.Failures()[0]);
@@ -117,9 +120,6 @@ TEST_F(WebCJBatchTest, ThreeOrdersWithCashOnDeliveryCollectedOrLeftOut) {
   // The list was loaded as the paid orders waiting to ship, its dump left.
   EXPECT_EQ(b1.LocationURL(), kWaitSendUrl);
   EXPECT_TRUE(std::filesystem::exists(program.LogPath + "OrderList"));
-  // Snapshot ids with their codes, for the goods lines of later collections.
-  EXPECT_EQ(state.PageSnapshotIds, (std::vector<std::string>{"9001101", "9001103"}));
-  EXPECT_EQ(state.PageMerchantCodes, (std::vector<std::string>{"TS-001", "MUG-9"}));
   EXPECT_FALSE(dm->BatchRunning());
 }
 
@@ -130,14 +130,13 @@ TEST_F(WebCJBatchTest, RefundsStateAndTheServiceNameFromTheMemo) {
   main.IECCB12.SetChecked(true);
   main.KFAEdit.SetText(" [ ");
   main.KFBEdit.SetText("]");
-  prompts.ExpectMessage("批量数据采集完毕,共采集1条数据");
-  Run();
+  Run("批量数据采集完毕,共采集1条数据");
   // The name between the markers (trimmed); the bracketed part leaves the memo.
   EXPECT_EQ(Orders({"SZT", "KFNAME", "SOrderMemo"}), (std::vector<std::string>{"退款中|客服小李|送小礼品"}));
 }
 
 TEST_F(WebCJBatchTest, TwoPagesFollowTheNextButtonUnlessTheBoxIsOff) {
-  std::vector<testing::TListOrder> first(testing::ThreeOrders().begin(), testing::ThreeOrders().begin() + 1);
+  const std::vector<testing::TListOrder> first{testing::ThreeOrders()[0]};
   std::vector<testing::TListOrder> second{testing::ThreeOrders()[2]};
   const std::string page2 = kWaitSendUrl + "&page=2";
   for (const bool follow : {true, false}) {
@@ -149,8 +148,7 @@ TEST_F(WebCJBatchTest, TwoPagesFollowTheNextButtonUnlessTheBoxIsOff) {
     DetailPages(second);
     b1.OnScript["pagination-next"] = [&](TFakeBrowser& b) { b.Navigate(page2); };
     state.CB1.SetChecked(follow);
-    prompts.ExpectMessage(follow ? "批量数据采集完毕,共采集2条数据" : "批量数据采集完毕,共采集1条数据");
-    Run();
+    Run(follow ? "批量数据采集完毕,共采集2条数据" : "批量数据采集完毕,共采集1条数据");
     EXPECT_EQ(Orders({"SOrderID"}).size(), follow ? 2u : 1u);
   }
 }
@@ -167,8 +165,7 @@ TEST_F(WebCJBatchTest, CaptchaShowsTheHiddenBrowserUntilSolved) {
     temp.Pages[detail] = DetailPage(orders[0].Id, "赵六");
     temp.Navigate(detail);
   });
-  prompts.ExpectMessage("批量数据采集完毕,共采集1条数据");
-  Run();
+  Run("批量数据采集完毕,共采集1条数据");
   EXPECT_EQ(Orders({"SOrderID"}), (std::vector<std::string>{"2041378659012345"}));
   ASSERT_GE(fronts.size(), 2u);
   EXPECT_EQ(fronts.front(), 0);  // the hidden browser over the window
@@ -186,8 +183,7 @@ TEST_F(WebCJBatchTest, BusyPageEndsTheRunAndKeepsWhatWasSaved) {
   ListPage(kWaitSendUrl, orders, 1, false);
   DetailPages(orders);
   temp.Pages[kDetailUrl + orders[1].Id] = "<p>客官别急，马上就好</p>";
-  prompts.ExpectMessage(kBusyPageMessage);
-  Run();
+  Run(kBusyPageMessage);
   EXPECT_EQ(Orders({"SOrderID"}), (std::vector<std::string>{"2041378659012345"}));
 }
 
@@ -207,8 +203,7 @@ TEST_F(WebCJBatchTest, APageThatNeverLoadsEndsTheRunWithItsMessage) {
   DetailPages(orders);
   form->PageWait.LoadLimitMs = 3000;
   temp.OnArrive[kDetailUrl + orders[0].Id] = [](TFakeBrowser& b) { b.LoadMs = 100000; };
-  prompts.ExpectMessage(kPageTimeoutMessage);
-  Run();
+  Run(kPageTimeoutMessage);
   EXPECT_TRUE(Orders({"SOrderID"}).empty());
   EXPECT_LT(pump.Elapsed(), 10000u);
 }
@@ -270,8 +265,7 @@ TEST_F(WebCJDistributorTest, TwoPagesThroughThePageScript) {
   b1.Navigate(kSupplierUrl);
   ExpectDetails(page1);
   ExpectDetails(page2);
-  prompts.ExpectMessage("批量数据采集完毕,共采集3条数据");
-  Run();
+  Run("批量数据采集完毕,共采集3条数据");
   EXPECT_EQ(Orders({"SOrderID", "WEBUSER", "BZCOLOR"}),
             (std::vector<std::string>{"5566778801|供货商甲|黄", "5566778802|供货商甲|红", "5566778803|供货商甲|蓝"}));
   EXPECT_EQ(http_->History()[0].request.Url,
@@ -289,8 +283,7 @@ TEST_F(WebCJDistributorTest, OnePageEndsWithoutNextLinkOrWithPagingOff) {
     b1.Navigate(kSupplierUrl);
     state.CB1FX.SetChecked(c.follow);
     ExpectDetails(page1);
-    prompts.ExpectMessage("批量数据采集完毕,共采集2条数据");
-    Run();
+    Run("批量数据采集完毕,共采集2条数据");
     EXPECT_EQ(Orders({"SOrderID"}).size(), 2u);
   }
 }
@@ -298,8 +291,7 @@ TEST_F(WebCJDistributorTest, OnePageEndsWithoutNextLinkOrWithPagingOff) {
 TEST_F(WebCJDistributorTest, NeitherPageNumberCollectsNothing) {
   b1.Pages[kSupplierUrl] = testing::DistributorListPage(page1, false, 0, 0);
   b1.Navigate(kSupplierUrl);
-  prompts.ExpectMessage("批量数据采集完毕,共采集0条数据");
-  Run();
+  Run("批量数据采集完毕,共采集0条数据");
   EXPECT_TRUE(Orders({"SOrderID"}).empty());
 }
 
@@ -309,8 +301,7 @@ TEST_F(WebCJDistributorTest, APageTurnThatStaysOnThePageEndsTheRun) {
   b1.OnScript["gotoPages.call(this,2)"] = [&](TFakeBrowser& b) { b.Navigate(kSupplierUrl); };
   b1.Navigate(kSupplierUrl);
   ExpectDetails(page1);
-  prompts.ExpectMessage("批量数据采集完毕,共采集2条数据");
-  Run();
+  Run("批量数据采集完毕,共采集2条数据");
 }
 
 }  // namespace

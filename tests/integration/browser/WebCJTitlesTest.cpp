@@ -56,8 +56,9 @@ class WebCJTitlesTest : public datamtest::DataModuleTest {
     DataModuleTest::TearDown();
   }
   std::vector<std::string> Titles() { return Rows("sptable", "", {"SPName", "SPJC", "SPBM"}, "ID"); }
-  void Run() {
+  void Run(const std::string& done = {}) {
     prompts.ExpectMessage(kTitlesQuestion, IDOK);
+    if (!done.empty()) prompts.ExpectMessage(done);
     state.Click("CJSPTBItem");
   }
 
@@ -84,8 +85,7 @@ TEST_F(WebCJTitlesTest, TwoPagesWithShortNamesFromTheItemPages) {
       .ExpectReply("<meta charset=\"utf-8\"><ul><li>颜色:红</li></ul>")
       .ExpectReply("<meta charset=\"utf-8\"><ul><li class=\"attr\">货号: HH-333 </li></ul>")
       .ExpectReply("");
-  prompts.ExpectMessage(TitlesDoneMessage(4));
-  Run();
+  Run(TitlesDoneMessage(4));
   // The known title is not added again; its code changes only for a
   // non-empty one, its short name only for a value found.
   EXPECT_EQ(Titles(), (std::vector<std::string>{"旧标题|HH-333|NEW", "新品|HH-111|C111", "杯子||"}));
@@ -101,8 +101,7 @@ TEST_F(WebCJTitlesTest, TwoPagesWithShortNamesFromTheItemPages) {
 TEST_F(WebCJTitlesTest, APageWithoutPageVariablesIsCollectedOnce) {
   b1.Pages[kSellingUrl] = SellingPage({{"1", "单页", "A"}}, 0, 0, false);
   b1.Navigate(kSellingUrl);
-  prompts.ExpectMessage(TitlesDoneMessage(1));
-  Run();
+  Run(TitlesDoneMessage(1));
   EXPECT_EQ(Titles(), (std::vector<std::string>{"单页||A"}));
   EXPECT_TRUE(std::none_of(b1.Log.begin(), b1.Log.end(), [](const std::string& l) { return l.starts_with("script"); }));
 }
