@@ -15,12 +15,13 @@ constexpr TSoldItemsExpressions kIE9{
     .ShipBlock = "trade-order-main\".*?>发货.*?</tbody></table></div>",
     .DetailLink = "trade_item_detail.htm\\?bizOrderId=.*?\"&&&orderDetail.htm\\?bizOrderId=.*?\"",
     .IdInLink = "(?<==).*(?=\")",
-    .FlagPicture = "<i style='background:.*?</i>",
+    // Browsers write the style attribute in either quote.
+    .FlagPicture = "<i style=[\"']background:.*?</i>",
     .FlagNoRepeat = "no-repeat.*?px",
     .FlagNumber = "(?<=no-repeat).*(?=px)",
     .FlagStrip = " |-",
     .CashRow = "<tr.*?货到付款",
-    .CashIdTail = "&amp;.*|\".*",
+    .CashIdTail = "&amp;.*|&.*|\".*",
     .SnapCell = "tradeSnap.htm\\?tradeID=.*?</td>",
     .SnapId = "(?<=tradeID=).*?(?=\")",
     .MerchantCode = "(?<=商家编码：).*?(?=</div>)",
@@ -33,7 +34,7 @@ constexpr TSoldItemsExpressions kIE8{
     .ShipBlock = "trade-order-main\".*?>发货.*?</TBODY></TABLE></DIV>",
     .DetailLink = kIE9.DetailLink,
     .IdInLink = kIE9.IdInLink,
-    .FlagPicture = kIE9.FlagPicture,
+    .FlagPicture = "<I style=[\"']?background:.*?</I>&&&<i style=[\"']?background:.*?</i>",
     .FlagNoRepeat = kIE9.FlagNoRepeat,
     .FlagNumber = kIE9.FlagNumber,
     .FlagStrip = kIE9.FlagStrip,
@@ -60,8 +61,10 @@ std::string Without(std::string_view text, std::string_view pattern) {
   return pattern.empty() ? std::string(Trim(text)) : RepStr(text, "", pattern, preSingleLine);
 }
 
+// The id ends before further keys of the link, as the cash-on-delivery id
+// does, so the two lists name an order alike.
 std::string IdOfDetailLink(std::string_view text, const TSoldItemsExpressions& x) {
-  return First(First(text, x.DetailLink), x.IdInLink);
+  return Without(First(First(text, x.DetailLink), x.IdInLink), x.CashIdTail);
 }
 
 // The page number in the link text of the active pagination item.
@@ -113,7 +116,7 @@ std::string BlockCashOnDeliveryId(std::string_view block, TListMarkup markup) {
   const TSoldItemsExpressions& x = SoldItemsExpressions(markup);
   const std::string row = First(block, x.CashRow);
   if (row.empty()) return {};
-  return Without(IdOfDetailLink(row, x), x.CashIdTail);
+  return IdOfDetailLink(row, x);
 }
 
 std::string RefundLinkPattern(const TMarketHosts& hosts) {

@@ -401,7 +401,7 @@ std::vector<testing::TListOrder> ListOrders(int page) {
   orders.resize(3);
   if (page == 2) {
     for (testing::TListOrder& o : orders) {
-      o.Id[10] = '2';
+      o.Id[11] = '2';
       if (!o.RefundId.empty()) o.RefundId = o.Id;
     }
   }
@@ -477,9 +477,13 @@ TEST_F(BatchRunTest, DistributorTwoPages) {
   gMarket->Handle(testing::TestMarketplace::kDistributorHost, "/supplier/order/order_list.htm",
                   [](const httplib::Request& req, httplib::Response& res) {
                     const int page = PageParam(req);
-                    const std::vector<testing::TPurchaseOrder> orders =
-                        page == 1 ? std::vector<testing::TPurchaseOrder>{{"5566778801", "F1", "2"}, {"5566778802", "F2", "1"}}
-                                  : std::vector<testing::TPurchaseOrder>{{"5566778803", "F3", "4"}};
+                    std::vector<testing::TPurchaseOrder> orders;
+                    if (page == 1) {
+                      orders.push_back({"5566778801", "F1", "2"});
+                      orders.push_back({"5566778802", "F2", "1"});
+                    } else {
+                      orders.push_back({"5566778803", "F3", "4"});
+                    }
                     res.set_content(Utf8Page("<script>function gotoPages(n){location.href='/supplier/order/"
                                              "order_list.htm?page='+n;}</script>" +
                                              testing::DistributorListPage(orders, false, page, page == 1 ? 2 : 0)),
@@ -506,9 +510,12 @@ TEST_F(BatchRunTest, TitlesTwoPagesWithTheirItemNumbers) {
                     std::string html = "<script>var current_page = " + std::to_string(page) +
                                        ";\nvar max_page = 2;\nfunction gotoPage(n){location.href='/auction/merchandise/"
                                        "auction_list.htm?page='+n;}</script><table>";
-                    const std::vector<std::pair<std::string, std::string>> items =
-                        page == 1 ? std::vector<std::pair<std::string, std::string>>{{"11", "旧标题"}, {"12", "新 款 T恤"}}
-                                  : std::vector<std::pair<std::string, std::string>>{{"21", "帆布鞋"}, {"22", "旧标题"}};
+                    std::vector<std::pair<std::string, std::string>> items;
+                    if (page == 1) {
+                      items = {{"11", "旧标题"}, {"12", "新 款 T恤"}};
+                    } else {
+                      items = {{"21", "帆布鞋"}, {"22", "旧标题"}};
+                    }
                     for (const auto& [id, title] : items)
                       html += "<tr><td class=\"desc\"><p><a title=\"宝贝\" href=\"http://item.market.test/item.htm?id=" + id +
                               "\" target=\"_blank\">" + title + "</a></p><a href=\"#\">复制链接</a></td><td><label "

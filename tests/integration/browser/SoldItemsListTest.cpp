@@ -103,6 +103,20 @@ TEST_P(SoldItemsListTest, MallListIsKnownByItsTradeHostAndOrderMarks) {
   EXPECT_FALSE(IsMallList(Page(ThreeOrders()) + "trade-imfor-dd", hosts));
 }
 
+TEST_P(SoldItemsListTest, AsABrowserWritesIt) {
+  // Double-quoted style attributes, detail links with further keys.
+  std::string page = SoldItemsPage(ThreeOrders(), GetParam().ie8, 1, false);
+  auto replaceAll = [&page](const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = page.find(from, at)) != std::string::npos; at += to.size()) page.replace(at, from.size(), to);
+  };
+  replaceAll("style='", "style=\"");
+  replaceAll("'></i>", "\"></i>");
+  replaceAll("bizOrderId=2041378659012345\"", "bizOrderId=2041378659012345&amp;from=list\"");
+  const TSoldItemsPage lists = ReadSoldItemsPage(ZLHTMLStr(page, false), Markup(), hosts);
+  EXPECT_EQ(lists.OrderIds, (std::vector<std::string>{"2041378659012345", "2041378659012399", "2041378659012456"}));
+  EXPECT_EQ(lists.FlagNumbers, (std::vector<std::string>{"140", "", "60"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothMarkups, SoldItemsListTest,
                          ::testing::Values(TMarkupCase{"IE9", false}, TMarkupCase{"IE8", true}),
                          [](const auto& info) { return std::string(info.param.name); });
