@@ -38,6 +38,14 @@ TUpdateConfig& UpdateConfig() {
   return config;
 }
 
+std::string TemplateFolderAddress(const TUpdateConfig& config) {
+  const std::string_view first = std::string_view(config.Servers).substr(0, config.Servers.find(';'));
+  const std::size_t scheme = first.find("://");
+  if (scheme == std::string_view::npos) return {};
+  const std::size_t path = first.find('/', scheme + 3);
+  return std::string(first.substr(0, path)) + config.TemplateFolder;
+}
+
 bool UpdateAddressAllowed(std::string_view url) {
   if (StartsWithNoCase(url, "https://")) return url.size() > 8;
   if (!StartsWithNoCase(url, "http://")) return false;
