@@ -171,8 +171,8 @@ void TZJDownFormState::DownloadDone() {
     success_ = false;
     return;
   }
-  // An open template list shows the new rows.
-  if (windows_.ReportForm) windows_.ReportForm->FormShow();
+  // An open template list shows the new rows, keeping its search and row.
+  if (windows_.ReportForm) windows_.ReportForm->RefreshList();
 }
 
 }  // namespace quillo

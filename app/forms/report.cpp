@@ -113,7 +113,7 @@ void TReportFormState::FormShow() {
         if (c.FieldName == "bzname") c.Visible = true;
       }
     });
-    dm_.OpenTable(RepQ, dm_.DatabasePath(), "report", kWaybillFilter, "ID", true);
+    dm_.OpenTable(RepQ, dm_.DatabasePath(), "report", WaybillFilter(), "ID", true);
     return;
   }
   Notebook1.SetPageIndex(1);
@@ -142,13 +142,22 @@ void TReportFormState::DBGridEh1GetCellParams(const TGridColumn& column, TCellPa
   params.Background = bz && bz->AsString() == "Y" ? kDefaultReportColor : clWindow;
 }
 
+std::string TReportFormState::WaybillFilter() const {
+  const std::string_view text = TrimBlanks(SearEdit.Text());
+  if (text.empty()) return kWaybillFilter;
+  return std::string(kWaybillFilter) + " and repname LIKE '%" + EscapeFilterText(text) + "%'";
+}
+
 void TReportFormState::SearEditChange() {
   if (!RepQ.Active()) return;
-  const std::string_view text = TrimBlanks(SearEdit.Text());
-  const std::string filter = text.empty() ? std::string(kWaybillFilter)
-                                          : std::string(kWaybillFilter) + " and repname LIKE '%" +
-                                                EscapeFilterText(text) + "%'";
-  dm_.OpenTable(RepQ, dm_.DatabasePath(), "report", filter, "ID", true);
+  dm_.OpenTable(RepQ, dm_.DatabasePath(), "report", WaybillFilter(), "ID", true);
+}
+
+void TReportFormState::RefreshList() {
+  const bool onRow = RepQ.Active() && !(RepQ.Eof() && RepQ.Bof());
+  const int32_t id = onRow ? RepQ.FieldByName("ID").AsInteger() : 0;
+  FormShow();
+  if (onRow) RepQ.Locate("ID", Variant(id), {});
 }
 
 void TReportFormState::DBNavPlus1BeforeAction(TNavigateBtn button) {

@@ -52,6 +52,9 @@ class TReportFormState : public TFormState {
   // Show (also run again after a pack import): the page, the columns and RepQ.
   void FormShow() override;
   void FormClose() override;  // closes RepQ
+  // After a pack import: shown again with the seller's search and on the
+  // row that was current.
+  void RefreshList();
   void DBGridEh1GetCellParams(const TGridColumn& column, TCellParams& params);
   void SearEditChange();
   void DBNavPlus1BeforeAction(TNavigateBtn button);
@@ -70,6 +73,8 @@ class TReportFormState : public TFormState {
 
  private:
   void SetNameColumnsReadOnly(bool readOnly);
+  // The waybill templates, narrowed by SearEdit's text when there is one.
+  std::string WaybillFilter() const;
   void ShowDBEdit1();
 
   TDataModule1& dm_;

@@ -1,14 +1,6 @@
 #include "core/state/UpdateConfig.h"
 
-#ifndef QUILLO_UPDATE_SERVERS
-#define QUILLO_UPDATE_SERVERS ""
-#endif
-#ifndef QUILLO_UPDATE_NOTICE_SERVER
-#define QUILLO_UPDATE_NOTICE_SERVER ""
-#endif
-#ifndef QUILLO_DOWNLOAD_PAGE
-#define QUILLO_DOWNLOAD_PAGE ""
-#endif
+#include "UpdateConfigDefaults.h"
 
 namespace quillo {
 namespace {

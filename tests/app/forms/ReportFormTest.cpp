@@ -129,10 +129,16 @@ TEST_F(ReportFormTest, GetNewTemplatesByCourierOrCategory) {
   UpdateConfig().Servers = server.Base() + ";";
 
   auto waybills = Shown(0);
+  waybills->SearEdit.SetText("中通");
+  ASSERT_TRUE(Locate(*waybills, "中通电子快递单"));
+  prompts.ExpectMessage("是否更新中通电子模板", IDOK).ExpectMessage("中通电子更新失败,或无更新");
+  waybills->GetNewMBItem.Click();
   ASSERT_TRUE(Locate(*waybills, "中通快递单"));
   prompts.ExpectMessage("是否更新中通模板", IDOK).ExpectMessage("中通更新成功");
   waybills->GetNewMBItem.Click();
-  EXPECT_TRUE(Locate(*waybills, "中通新版"));
+  // The new row shows; the seller's search and row stay.
+  EXPECT_EQ(waybills->RepQ.FieldByName("repname").AsString(), "中通快递单");
+  EXPECT_EQ(Listed(*waybills), (std::vector<std::string>{"中通快递单", "中通电子快递单", "中通新版"}));
   waybills.reset();
 
   auto notes = Shown(1);
@@ -150,9 +156,10 @@ TEST_F(ReportFormTest, GetNewTemplatesByCourierOrCategory) {
   prompts.ExpectMessage("是否更新FHD模板", IDOK).ExpectMessage("FHD更新失败,或无更新");
   notes->GetNewMBItem.Click();
 
-  EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/QuilloUP/MB/%E4%B8%AD%E9%80%9A.zip", "/QuilloUP/MB/FHD.zip",
+  EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/QuilloUP/MB/%E4%B8%AD%E9%80%9A%E7%94%B5%E5%AD%90.zip",
+                                                         "/QuilloUP/MB/%E4%B8%AD%E9%80%9A.zip", "/QuilloUP/MB/FHD.zip",
                                                      "/QuilloUP/MB/FHD.zip"}));
-  EXPECT_EQ(modeless.shown, (std::vector<std::string>{"TZJDownForm", "TZJDownForm", "TZJDownForm"}));
+  EXPECT_EQ(modeless.shown, std::vector<std::string>(4, "TZJDownForm"));
   EXPECT_EQ(modeless.open, 0);
 }
 
