@@ -24,6 +24,7 @@
 #include "integration/courier/DataModuleCouriers.h"
 #include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
+#include "integration/browser/SelFHOpen.h"
 #include "platform/RunTemporaryFiles.h"
 #include "platform/ScopeExit.h"
 
@@ -59,6 +60,7 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // The collection browser: the login buttons open it, its "查看数据" the order list.
   MarketHosts().Load(ProgramFolder() + kSettingsFile);
   TWebCJOpener webCJ(dataModule, mainForm.Handlers(), ProgramFolder());
+  InstallSelFHForm();
   program.ProChangeToDataForm = [&mainForm] { mainForm.Handlers().ProChangeToDataForm(); };
 
   // Listening before the first show, so a later start made meanwhile is

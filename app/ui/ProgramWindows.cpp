@@ -34,6 +34,8 @@
 #include "core/orderlist/MoreSear.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SelPC.h"
+#include "app/ui/SelFH.h"
+#include "integration/browser/SelFHForm.h"
 
 namespace quillo {
 
@@ -99,6 +101,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
+  });
+  dialogs.Register("TSelFHForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TSelFHForm>(dynamic_cast<TSelFHFormState&>(form), parent);
   });
 }
 

@@ -25,6 +25,8 @@ constexpr TDefault kDefaults[] = {
     {TMarketRole::Distributor, "Distributor", "https", "gongxiao.tmall.com"},
     {TMarketRole::DistributorLogin, "DistributorLogin", "https", "login.taobao.com"},
     {TMarketRole::MarketDomain, "MarketDomain", "https", "taobao.com"},
+    {TMarketRole::Logistics, "Logistics", "https", "wuliu.taobao.com"},
+    {TMarketRole::Images, "Images", "https", "img.alicdn.com"},
     {TMarketRole::MallTrade, "MallTrade", "https", "trade.tmall.com"},
     {TMarketRole::MallDomain, "MallDomain", "https", "tmall.com"},
 };

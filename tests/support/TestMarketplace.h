@@ -28,6 +28,9 @@ class TestMarketplace {
   static constexpr const char* kDistributorLoginHost = "dlogin.market.test";
   static constexpr const char* kItemHost = "item.market.test";
   static constexpr const char* kSellerHost = "seller.market.test";
+  // Consign pages and order details of batch shipping, and the pictures.
+  static constexpr const char* kLogisticsHost = "wuliu.market.test";
+  static constexpr const char* kImageHost = "img.market.test";
   static constexpr const char* kMallTradeHost = "trade.tmall.market.test";
   static constexpr const char* kMallDomain = "tmall.market.test";
 
@@ -54,7 +57,8 @@ class TestMarketplace {
     return std::string("[MARKETHOST]\r\n") + "Login=http://" + kLoginHost + "\r\nTrade=http://" + kTradeHost +
            "\r\nSeller=http://" + kSellerHost + "\r\nItem=http://" + kItemHost + "\r\nDistributor=http://" +
            kDistributorHost + "\r\nDistributorLogin=http://" + kDistributorLoginHost +
-           "\r\nMarketDomain=http://market.test\r\nMallTrade=http://" + kMallTradeHost + "\r\nMallDomain=http://" +
+           "\r\nMarketDomain=http://market.test\r\n" + "Logistics=http://" + kLogisticsHost +
+           "\r\nImages=http://" + kImageHost + "\r\nMallTrade=http://" + kMallTradeHost + "\r\nMallDomain=http://" +
            kMallDomain + "\r\n";
   }
 
