@@ -5,13 +5,21 @@
 // rows (no encryption: that handicap is ours); floor: a plain pass over the
 // same values in memory.
 //
-// Export: the grid as a workbook, 100 000 rows x 30 visible columns. Floor:
-// the same cells written as CSV with stdio, from memory; beside it the same
-// CSV read through PeekRecords, to show what reading the table costs.
+// Export: the grid as a workbook, 100 000 rows x 30 visible columns. Peer:
+// the same cells (titles, typed values with the same number and date
+// formats, footer sums) written through the same xlsx library from memory,
+// read from the table beforehand, flushed and renamed into place as the
+// export does. Floor: the same cells written as CSV with stdio, from memory;
+// beside it the same CSV read through PeekRecords, to show what reading the
+// table costs.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <xlsxwriter.h>
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "GridBenchOrders.h"
@@ -69,6 +77,114 @@ void BM_ExportXlsxOurs(benchmark::State& state) {
   state.counters["MB"] = double(fs::file_size(file)) / 1e6;
 }
 
+// One cell of the peer's workbook, as the export would write it.
+struct PeerCell {
+  enum Kind : uint8_t { Empty, Text, Number, Boolean, Date } kind = Empty;
+  double number = 0;
+  std::string text;
+  lxw_datetime date{};
+  int format = -1;  // index into the peer's formats; -1: none
+};
+
+void BM_ExportXlsxPeer(benchmark::State& state) {
+  auto table = OpenOrders(OurOrders());
+  const TGridLayout layout = OrderListLayout();
+  const std::vector<int> visible = layout.VisibleColumns();
+  std::vector<TField*> fields;
+  std::vector<std::string> pictures{"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss"};  // formats 0 and 1
+  std::vector<int> numberFormat;
+  for (int i : visible) {
+    const TGridColumn& c = layout.Columns[size_t(i)];
+    fields.push_back(&table->FieldByName(c.FieldName));
+    int format = -1;
+    if (!c.DisplayFormat.empty() && IsPlainNumberPicture(c.DisplayFormat)) {
+      format = int(pictures.size());
+      pictures.push_back(c.DisplayFormat);
+    }
+    numberFormat.push_back(format);
+  }
+  std::vector<std::vector<PeerCell>> rows;
+  std::vector<double> sums(fields.size(), 0);
+  table->PeekRecords(1, table->RecordCount(), [&](int) {
+    auto& row = rows.emplace_back(fields.size());
+    for (size_t c = 0; c < fields.size(); ++c) {
+      TField& f = *fields[c];
+      PeerCell& cell = row[c];
+      if (f.IsNull()) continue;
+      if (IsNumberType(f.DataType())) {
+        cell.kind = PeerCell::Number;
+        cell.number = f.AsFloat();
+        cell.format = numberFormat[c];
+        sums[c] += cell.number;
+      } else if (f.DataType() == ftBoolean) {
+        cell.kind = PeerCell::Boolean;
+        cell.number = f.AsBoolean();
+      } else if (f.DataType() == ftDate || f.DataType() == ftDateTime) {
+        int y, m, d, h, n, sec, ms;
+        DecodeDate(f.AsDateTime(), y, m, d);
+        DecodeTime(f.AsDateTime(), h, n, sec, ms);
+        cell.kind = PeerCell::Date;
+        cell.date = {y, m, d, h, n, sec + ms / 1000.0};
+        cell.format = f.DataType() == ftDate ? 0 : 1;
+      } else {
+        cell.text = f.AsString();
+        if (!cell.text.empty()) cell.kind = PeerCell::Text;
+      }
+    }
+  }, &fields);
+  table->Close();
+  const std::string file = (BenchDir() / "orders-peer.xlsx").string();
+  const std::string temporary = file + ".part";
+  for (auto _ : state) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    std::vector<lxw_format*> formats;
+    for (const std::string& picture : pictures) {
+      formats.push_back(workbook_add_format(book));
+      format_set_num_format(formats.back(), picture.c_str());
+    }
+    for (size_t c = 0; c < visible.size(); ++c) {
+      const TGridColumn& column = layout.Columns[size_t(visible[c])];
+      worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(std::max(column.Width, 8)), nullptr);
+      worksheet_write_string(sheet, 0, lxw_col_t(c), column.Caption().c_str(), bold);
+    }
+    lxw_row_t r = 0;
+    for (const auto& row : rows) {
+      ++r;
+      for (size_t c = 0; c < row.size(); ++c) {
+        const PeerCell& cell = row[c];
+        lxw_format* f = cell.format >= 0 ? formats[size_t(cell.format)] : nullptr;
+        const auto col = lxw_col_t(c);
+        switch (cell.kind) {
+          case PeerCell::Empty: break;
+          case PeerCell::Text: worksheet_write_string(sheet, r, col, cell.text.c_str(), nullptr); break;
+          case PeerCell::Number: worksheet_write_number(sheet, r, col, cell.number, f); break;
+          case PeerCell::Boolean: worksheet_write_boolean(sheet, r, col, int(cell.number), nullptr); break;
+          case PeerCell::Date: {
+            lxw_datetime dt = cell.date;
+            worksheet_write_datetime(sheet, r, col, &dt, f);
+            break;
+          }
+        }
+      }
+    }
+    for (size_t c = 0; c < sums.size(); ++c)
+      if (layout.Columns[size_t(visible[c])].Footer.ValueType == TFooterValueType::Sum)
+        worksheet_write_number(sheet, r + 1, lxw_col_t(c), sums[c], nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("peer workbook not written");
+    // Flushed and put in place as the export does.
+    const int fd = ::open(temporary.c_str(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+    fs::rename(temporary, file);
+  }
+  state.counters["MB"] = double(fs::file_size(file)) / 1e6;
+}
+
 // One CSV line per record: texts quoted, numbers in the shortest form.
 void WriteCsvLine(std::FILE* out, const std::vector<std::string>& cells) {
   for (size_t c = 0; c < cells.size(); ++c) {
@@ -123,6 +239,7 @@ BENCHMARK(BM_FooterPassOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FooterPassSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FooterPassFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXlsxOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportXlsxPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportCsvFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportCsvThroughPeekRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 

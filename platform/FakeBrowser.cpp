@@ -174,6 +174,12 @@ int TFakeBrowser::FillPasswordFields(const std::string& password, int maxFields)
 std::string TFakeBrowser::RunPageScript(const std::string& script) {
   Read();
   Log.push_back("script " + script);
+  for (const auto& [key, reaction] : OnScript) {
+    if (script.find(key) != std::string::npos) {
+      reaction(*this);
+      break;
+    }
+  }
   return "null";
 }
 

@@ -21,6 +21,8 @@ class TFakeBrowser : public TWebBrowser {
   // Scripted reactions: a click on an element by id, a navigation to an address.
   std::map<std::string, std::function<void(TFakeBrowser&)>> OnClickId;
   std::map<std::string, std::function<void(TFakeBrowser&)>> OnArrive;
+  // A page script holding the key runs the reaction (a script that turns a page).
+  std::map<std::string, std::function<void(TFakeBrowser&)>> OnScript;
   // With a pump, a load ends LoadMs after Navigate; without, within Navigate.
   TVirtualEventPump* Pump = nullptr;
   uint32_t LoadMs = 0;

@@ -23,7 +23,11 @@ ProgressPort& Progress() {
 
 void RecordingProgress::ShowProgress(const TProgressWindow& window) {
   stopped_ = false;
-  events_.push_back({Kind::Show, window.Title, window.Max, window.Prompt, window.StopButton});
+  events_.push_back({Kind::Show, window.Title, window.Max, window.Prompt, window.StopButton, window.Alert});
+  if (!stopOnShow_.empty() && window.Title == stopOnShow_) {
+    stopped_ = true;
+    events_.push_back({Kind::Hide, {}, 0});
+  }
 }
 
 void RecordingProgress::UpdateProgress(int position) {

@@ -18,6 +18,11 @@ struct TProgressWindow {
   std::string Prompt;  // a line under the title; empty for none
   int Max = 100;
   bool StopButton = false;
+  // A red window that leaves the other windows usable (the seller types a
+  // captcha beside it), at Left, Top on the screen when they are not -1.
+  bool Alert = false;
+  int Left = -1;
+  int Top = -1;
 };
 
 class ProgressPort {
@@ -28,6 +33,8 @@ class ProgressPort {
   void ShowProgress(const std::string& title, int max) { ShowProgress(TProgressWindow{title, {}, max, false}); }
   // A new title for the window being shown.
   virtual void SetProgressTitle(const std::string& title) = 0;
+  // A new prompt line for the window being shown.
+  virtual void SetProgressPrompt(const std::string& /*prompt*/) {}
   // Moves the bar (showing the window when it is hidden) and lets pending events run.
   virtual void UpdateProgress(int position) = 0;
   // Whether the stop button was pressed since the window was last shown; the
@@ -43,24 +50,28 @@ ProgressPort& Progress();
 // when asked to.
 class RecordingProgress : public ProgressPort {
  public:
-  enum class Kind { Show, Title, Update, Hide };
+  enum class Kind { Show, Title, Prompt, Update, Hide };
   struct Event {
     Kind kind;
     std::string title = {};   // Show, Title
     int value = 0;            // Show: the maximum; Update: the position
     std::string prompt = {};  // Show
     bool stopButton = false;  // Show
+    bool alert = false;       // Show
   };
 
   using ProgressPort::ShowProgress;
   void ShowProgress(const TProgressWindow& window) override;
   void SetProgressTitle(const std::string& title) override { events_.push_back({Kind::Title, title}); }
+  void SetProgressPrompt(const std::string& prompt) override { events_.push_back({Kind::Prompt, {}, 0, prompt}); }
   void UpdateProgress(int position) override;
   bool ProgressStopped() override { return stopped_; }
   void HideProgress() override { events_.push_back({Kind::Hide, {}, 0}); }
 
   // The user presses stop once the bar reaches position (the window closes itself).
   void StopAt(int position) { stopAt_ = position; }
+  // The user presses stop as soon as a window with this title shows.
+  void StopOnShow(std::string title) { stopOnShow_ = std::move(title); }
 
   const std::vector<Event>& Events() const { return events_; }
   // The positions of the Update calls, in order.
@@ -70,6 +81,7 @@ class RecordingProgress : public ProgressPort {
  private:
   std::vector<Event> events_;
   int stopAt_ = -1;
+  std::string stopOnShow_;
   bool stopped_ = false;
 };
 

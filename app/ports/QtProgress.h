@@ -17,6 +17,7 @@ class QtProgress : public ProgressPort {
   using ProgressPort::ShowProgress;
   void ShowProgress(const TProgressWindow& window) override;
   void SetProgressTitle(const std::string& title) override;
+  void SetProgressPrompt(const std::string& prompt) override;
   void UpdateProgress(int position) override;
   bool ProgressStopped() override { return stopped_; }
   void HideProgress() override;

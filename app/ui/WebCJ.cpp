@@ -66,9 +66,11 @@ TWebCJWindow::TWebCJWindow(TDataModule1& dm, const std::string& programFolder, Q
   browsers_->addWidget(webB1_->View());
   browsers_->addWidget(webB2_->View());
   layout->addWidget(browsers_, 1);
-  tempWebB_ = new TQtWebBrowser(profile, this);
+  // The hidden browser is the stack's third page: behind the others until a
+  // batch run brings it over the client area for a captcha.
+  tempWebB_ = new TQtWebBrowser(profile, browsers_);
   tempWebB_->View()->setObjectName(QStringLiteral("TempWebB"));
-  tempWebB_->View()->hide();
+  browsers_->addWidget(tempWebB_->View());
 
   auto* tabs = new QTabBar(this);
   for (const std::string& caption : state_->PageCaptions) tabs->addTab(Q(caption));
@@ -95,7 +97,7 @@ TWebCJWindow::TWebCJWindow(TDataModule1& dm, const std::string& programFolder, Q
   AddCaptureMenu(*webB1_);
   AddCaptureMenu(*webB2_);
   form_ = std::make_unique<TWebCJForm>(dm, *state_, *webB1_, *webB2_, *tempWebB_);
-  state_->OnBringToFront = [this](int browser) { browsers_->setCurrentIndex(browser == 2 ? 1 : 0); };
+  state_->OnBringToFront = [this](int browser) { browsers_->setCurrentIndex(browser == 0 ? 2 : browser == 2 ? 1 : 0); };
   state_->OnMaximize = [this](bool maximized) { maximized ? showMaximized() : showNormal(); };
   state_->OnProgress = [this] {
     // (0, 0) is the end of loading: a full bar.
@@ -181,6 +183,21 @@ void TWebCJWindow::AddCaptureMenu(TQtWebBrowser& browser) {
     }
     menu->popup(view->mapToGlobal(pos));
   });
+}
+
+void TWebCJWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  KeepBounds();
+}
+
+void TWebCJWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepBounds();
+}
+
+void TWebCJWindow::KeepBounds() {
+  const QRect frame = frameGeometry();
+  state_->Bounds = {frame.left(), frame.top(), frame.width(), frame.height()};
 }
 
 void TWebCJWindow::closeEvent(QCloseEvent* event) {

@@ -49,9 +49,12 @@ class TWebCJWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildSettingsPages(QStackedWidget& pages);
+  void KeepBounds();
   void AddCaptureMenu(TQtWebBrowser& browser);
 
   std::unique_ptr<TWebCJFormState> state_;

@@ -114,7 +114,8 @@ TMainForm::~TMainForm() {
 
 void TMainForm::SetDataModule(TDataModule1* dataModule) {
   handlers_.SetDataModule(dataModule);
-  requests_.SetBusyTest([dataModule] { return dataModule && dataModule->OrderBusy(); });
+  requests_.SetBusyTest(
+      [dataModule] { return dataModule && (dataModule->OrderBusy() || dataModule->BatchRunning()); });
 }
 
 void TMainForm::PostAppRequest(TAppRequest request) {

@@ -160,6 +160,22 @@ class TDataModule1 {
    private:
     TDataModule1& dm_;
   };
+  // True while a batch run of the browser windows walks its pages (batch
+  // collection, titles, download). Between its orders the run waits for pages
+  // and lets events run; a request that fills the order form then would be
+  // saved under the run's order, so requests wait for the run's end. Unlike
+  // the busy mark it does not refuse the collections the run makes itself.
+  bool BatchRunning() const { return batchRuns_ > 0; }
+  class TBatchRunMark {
+   public:
+    explicit TBatchRunMark(TDataModule1& dm) : dm_(dm) { ++dm_.batchRuns_; }
+    ~TBatchRunMark() { --dm_.batchRuns_; }
+    TBatchRunMark(const TBatchRunMark&) = delete;
+    TBatchRunMark& operator=(const TBatchRunMark&) = delete;
+
+   private:
+    TDataModule1& dm_;
+  };
   // "SHOW", "POST" or "DEL" on the mastpost row named postName; false (and
   // nothing written or deleted) when there is no such row. SHOW of a missing
   // row empties the sender controls.
@@ -403,6 +419,7 @@ class TDataModule1 {
   ICollectionEngine* collectionEngine_ = nullptr;
   bool orderRunning_ = false;  // CZFHInfo runs
   int busyMarks_ = 0;
+  int batchRuns_ = 0;
 
   ICourierServices& Couriers() const;
   ICourierServices* courierServices_ = nullptr;

@@ -27,8 +27,10 @@ constexpr TDefault kDefaults[] = {
     {TMarketRole::MarketDomain, "MarketDomain", "https", "taobao.com"},
     {TMarketRole::Logistics, "Logistics", "https", "wuliu.taobao.com"},
     {TMarketRole::Images, "Images", "https", "img.alicdn.com"},
+    {TMarketRole::MallTrade, "MallTrade", "https", "trade.tmall.com"},
+    {TMarketRole::MallDomain, "MallDomain", "https", "tmall.com"},
 };
-static_assert(std::size(kDefaults) == kMarketRoleCount);
+static_assert(std::size(kDefaults) == kMarketRoleCount, "one default per role, in the order of TMarketRole");
 
 std::string Lower(std::string_view text) {
   std::string out(text);

@@ -20,8 +20,10 @@ enum class TMarketRole {
   MarketDomain,      // the marketplace's own domain (pages batch shipping accepts)
   Logistics,         // consign pages and the order details batch shipping checks
   Images,            // the marketplace's pictures (its error page's picture)
+  MallTrade,         // the mall's sold-items list and order details
+  MallDomain,        // the mall's own domain (its refund pages)
 };
-inline constexpr int kMarketRoleCount = 9;
+inline constexpr int kMarketRoleCount = 11;
 
 inline constexpr const char* kMarketHostSection = "MARKETHOST";
 

@@ -62,7 +62,14 @@ class TWebCJFormState : public TFormState {
   // Page-load progress for the status bar's progress bar ((0, 0) at the end).
   int Progress = 0;
   int ProgressMax = 0;
-  // The view hears these: the active browser comes to the front, the
+  // The window's place on the screen (the view keeps it current), for
+  // windows placed over it.
+  struct TBounds {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+  };
+  TBounds Bounds;
+  // The view hears these: the active browser (or, for 0, the hidden browser
+  // over the whole client area) comes to the front, the
   // window is maximised or restored, the progress moved, the window hides.
   std::function<void(int browser)> OnBringToFront;
   std::function<void(bool maximized)> OnMaximize;

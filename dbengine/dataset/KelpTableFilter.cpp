@@ -210,7 +210,7 @@ TKelpIndexList TKelpTableFilter::Pass() {
     table_.RecordToFieldBuffers(buffer_, *buffers, nullptr, TKelpTable::TBufferUse::Read);
   } else {
     buffers = UsedFieldBuffers();
-    if (DateRangePass(*buffers, kept)) return kept;
+    if (DateRangePass(*buffers, kept) || TextKeyPass(*buffers, kept)) return kept;
   }
   table_.tableIO_->ReadRecords(*buffers, list, 0, count, [&](int32_t pos) {
     table_.cursor_ = pos;

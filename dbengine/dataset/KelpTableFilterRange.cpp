@@ -71,11 +71,18 @@ bool TKelpTableFilter::DateRangePass(TFieldBuffers& used, TKelpIndexList& kept) 
   const int32_t end = compare == -1 ? pos - 1 : pos;  // no equal key: just before a larger last probe
   if (int64_t(end) - start + 1 > list.Count() / kMostOfList) return false;
 
+  TestIndexRange(byDay, start, end, used, kept);
+  return true;
+}
+
+void TKelpTableFilter::TestIndexRange(const TKelpIndexList& byIndex, int32_t start, int32_t end, TFieldBuffers& used,
+                                      TKelpIndexList& kept) {
   // The dataset's positions of those records, in its order.
+  const TKelpIndexList& list = table_.recordList_;
   std::vector<int32_t> positions;
   positions.reserve(std::size_t(std::max(end - start + 1, 0)));
   for (int32_t p = start; p <= end; ++p) {
-    const int32_t at = list.PosOfRecord(byDay[p].RecordNo);
+    const int32_t at = list.PosOfRecord(byIndex[p].RecordNo);
     if (at >= 0) positions.push_back(at);
   }
   std::sort(positions.begin(), positions.end());
@@ -85,12 +92,11 @@ bool TKelpTableFilter::DateRangePass(TFieldBuffers& used, TKelpIndexList& kept) 
   TKelpIndexList candidates;
   candidates.Assign(items);
   const auto count = int32_t(positions.size());
-  io->ReadRecords(used, candidates, 0, count, [&](int32_t i) {
+  table_.tableIO_->ReadRecords(used, candidates, 0, count, [&](int32_t i) {
     table_.cursor_ = positions[std::size_t(i)];
     if (Accepts()) kept.Add(items[std::size_t(i)]);
     if (table_.OnFilterProgress) table_.OnFilterProgress(table_, int(int64_t(i) * 100 / count));
   });
-  return true;
 }
 
 }  // namespace quillo

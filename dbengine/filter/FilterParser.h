@@ -9,6 +9,7 @@
 // Errors are EDatabaseError with the language's messages, and the platform's
 // EConvertError for a number or date literal it cannot convert; after a failed
 // Parse nothing is parsed. Texts are UTF-8.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,11 @@ class TFilterParser : public TExprParserBase {
   // (FirstDay > LastDay: none can), so a dataset can narrow its records
   // through an index on the field first and test only those. False otherwise.
   bool DateBounds(TFilterField& Field, int64_t& FirstDay, int64_t& LastDay) const;
+  // When the filter is, or is an AND chain holding, "F = 'text'" with F a
+  // text field and a constant without '*': F and the text of the first such
+  // term, so a dataset can take the records an index on F places at that
+  // text and test only those. False otherwise.
+  bool TextKeyTerm(TFilterField& Field, std::string& Text) const;
 
  protected:
   TFilterField FieldByName(std::string_view Name) override;

@@ -3,6 +3,7 @@
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/MarketHosts.h"
 #include "core/text/qmvfun.h"
+#include "integration/browser/WebCJBatch.h"
 #include "platform/BrowserPort.h"
 #include "platform/IniFiles.h"
 
@@ -69,6 +70,7 @@ TWebCJForm::TWebCJForm(TDataModule1& dm, TWebCJFormState& state, TWebBrowser& we
       {"CJTBItem", &TWebCJForm::CJTBItemClick},       {"CJSPTBItem", &TWebCJForm::CJSPTBItemClick},
   };
   for (const Click& click : kClicks) State.SetOnClick(click.name, [this, h = click.handler] { (this->*h)(); });
+  State.SetOnClick("CB1", [this] { CB1Click(); });
   State.OnFormShow = [this] { FormShow(); };
   State.OnFormClose = [this] { FormClose(); };
   dm_.Windows().WebCJForm = &State;
@@ -216,12 +218,17 @@ void TWebCJForm::FHTBItemClick() {
 
 void TWebCJForm::CJTBItemClick() {
   TOperation running(*this);
-  if (WebCJHooks().CJTBItemClick) WebCJHooks().CJTBItemClick(*this);
+  RunBatchCollection(*this);
 }
 
 void TWebCJForm::CJSPTBItemClick() {
   TOperation running(*this);
-  if (WebCJHooks().CJSPTBItemClick) WebCJHooks().CJSPTBItemClick(*this);
+  RunTitleCollection(*this);
+}
+
+void TWebCJForm::CB1Click() {
+  // Following the pages of the seller's own search may walk the whole history.
+  if (State.CB1.Checked() && State.CJBox.ItemIndex() == 1) ShowMsg(kSearchWarning);
 }
 
 bool TWebCJForm::OnLoginPage(TWebBrowser& browser, bool distributor) const {

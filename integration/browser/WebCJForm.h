@@ -6,7 +6,8 @@
 // (app/ui/WebCJ.h) gives it its browsers and forwards its clicks here;
 // tests give it scripted browsers.
 //
-// The batch operations of the toolbar belong to other windows; they install
+// The batch collection and the title collection run here (WebCJBatch.h);
+// the download and batch shipping belong to other windows, which install
 // themselves into WebCJHooks() at program start.
 #include <functional>
 #include <string>
@@ -21,8 +22,6 @@ class TWebBrowser;
 class TWebCJForm;
 
 struct TWebCJHooks {
-  std::function<void(TWebCJForm&)> CJTBItemClick;    // batch collection
-  std::function<void(TWebCJForm&)> CJSPTBItemClick;  // product titles
   std::function<void(TWebCJForm&)> ShowDownDDForm;   // download of paid orders, modal
   std::function<void(TWebCJForm&)> ShowSelFHForm;    // batch mark-shipped, modal
 };
@@ -75,6 +74,9 @@ class TWebCJForm {
   void FHTBItemClick();
   void CJTBItemClick();
   void CJSPTBItemClick();
+  // "采集时自动向后翻页" of the sold-items run: a warning when it follows the
+  // pages of the seller's own search.
+  void CB1Click();
 
   // The seller's nick and the markup variant from the active page's
   // navigation: SellerNick and the program's IEHtmlVer.

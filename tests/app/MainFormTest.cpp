@@ -153,6 +153,24 @@ TEST_F(MainFormTest, ARequestDuringTheDuplicatePromptRunsAfterTheSave) {
   ShowModal(shortNames);
 }
 
+TEST_F(MainFormTest, ARequestDuringABatchRunRunsAfterTheRun) {
+  const int32_t plus = StoreOrder({{"SName", "李四"}}, {"乙货"});
+  program.PlusMode = 1;
+  TMainForm& form = Window();
+  main.NameEdit.SetText("批量中的订单");
+  {
+    // A batch run waits for a page between two of its orders.
+    TDataModule1::TBatchRunMark running(*dm);
+    form.PostAppRequest({2, plus});
+    apptest::WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(form.Requests().Waiting(), 1u);
+    EXPECT_EQ(main.NameEdit.Text(), "批量中的订单");
+  }
+  ASSERT_TRUE(apptest::WaitUntil([&] { return form.Requests().Waiting() == 0; }, 5000));
+  EXPECT_EQ(program.CurBH, plus);
+  EXPECT_EQ(main.NameEdit.Text(), "李四");
+}
+
 TEST_F(MainFormTest, EveryControlOfTheStateHasItsWidget) {
   TMainForm& form = Window();
   EXPECT_EQ(TFormBinder::CheckWidgets(main, form), std::vector<std::string>{});

@@ -31,6 +31,8 @@ class TestMarketplace {
   // Consign pages and order details of batch shipping, and the pictures.
   static constexpr const char* kLogisticsHost = "wuliu.market.test";
   static constexpr const char* kImageHost = "img.market.test";
+  static constexpr const char* kMallTradeHost = "trade.tmall.market.test";
+  static constexpr const char* kMallDomain = "tmall.market.test";
 
   // The account the login page accepts, and the nick the list then shows.
   std::string User = "seller1";
@@ -56,7 +58,8 @@ class TestMarketplace {
            "\r\nSeller=http://" + kSellerHost + "\r\nItem=http://" + kItemHost + "\r\nDistributor=http://" +
            kDistributorHost + "\r\nDistributorLogin=http://" + kDistributorLoginHost +
            "\r\nMarketDomain=http://market.test\r\n" + "Logistics=http://" + kLogisticsHost +
-           "\r\nImages=http://" + kImageHost + "\r\n";
+           "\r\nImages=http://" + kImageHost + "\r\nMallTrade=http://" + kMallTradeHost + "\r\nMallDomain=http://" +
+           kMallDomain + "\r\n";
   }
 
   void Handle(const std::string& host, const std::string& path, Handler handler) {

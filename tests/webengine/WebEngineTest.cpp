@@ -28,13 +28,17 @@
 #include "core/schema/TableSchemas.h"
 #include "core/state/MarketSites.h"
 #include "core/text/TextScrambling.h"
+#include "integration/browser/DistributorPages.h"
 #include "integration/browser/MarketGet.h"
+#include "integration/browser/SoldItemsPages.h"
+#include "integration/browser/WebCJBatch.h"
 #include "integration/collection/CollectionEngine.h"
 #include "core/datamodule/ICollectionEngine.h"
 #include "platform/ClipboardPort.h"
 #include "integration/browser/WebCJForm.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/IniFiles.h"
+#include "platform/ProgressPort.h"
 #include "platform/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 #include "support/TestMarketplace.h"
@@ -424,6 +428,236 @@ TEST_F(WebEngineTest, TheCaptureOfADetailPageStoresItsOrder) {
   EXPECT_EQ(fhm.FieldByName("SOrderID").AsString(), "2041378659012345");
   fhm.Close();
   dm->SetCollectionEngine(nullptr);
+}
+
+
+// ---- the batch runs of the toolbar on the test marketplace ----
+
+std::string Utf8Page(const std::string& body) {
+  return "<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+}
+
+// The detail page fixture made the page of another order.
+std::string DetailBody(const std::string& id, const std::string& name, const std::string& memo) {
+  std::string page = testing::ReadFile(std::string(QUILLO_FIXTURES) + "/marketplace/taobao-detail.html");
+  page.erase(0, page.find('\n') + 1);
+  auto replaceAll = [&page](const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = page.find(from, at)) != std::string::npos; at += to.size()) page.replace(at, from.size(), to);
+  };
+  replaceAll("2041378659012345", id);
+  replaceAll("张三，", name + "，");
+  replaceAll(">送小礼品<", ">" + memo + "<");
+  return page;
+}
+
+std::string PurchaseBody(const std::string& id) {
+  std::string page = testing::ReadFile(std::string(QUILLO_FIXTURES) + "/marketplace/distributor-order-dl.html");
+  page.erase(0, page.find('\n') + 1);
+  for (std::size_t at = 0; (at = page.find("5566778800", at)) != std::string::npos; at += id.size()) page.replace(at, 10, id);
+  return page;
+}
+
+int PageParam(const httplib::Request& req) {
+  return req.has_param("page") ? std::stoi(req.get_param_value("page")) : 1;
+}
+
+class BatchRunTest : public WebEngineTest {
+ protected:
+  void SetUp() override {
+    WebEngineTest::SetUp();
+    if (IsSkipped()) return;
+    engine = std::make_unique<TCollectionEngine>(*dm);
+    dm->SetCollectionEngine(engine.get());
+    main.IECCB11.SetChecked(true);
+    main.IECCB4.SetChecked(true);
+  }
+  void TearDown() override {
+    if (dm) dm->SetCollectionEngine(nullptr);
+    engine.reset();
+    WebEngineTest::TearDown();
+  }
+  // The rows of a table, fields joined by "|", in the table's order.
+  std::vector<std::string> TableRows(const std::string& table, const std::vector<std::string>& fields) {
+    TKelpTable t;
+    t.SetDatabaseName(dm->DatabasePath());
+    t.SetPassword(FixedDatabasePassword());
+    t.SetTableName(table);
+    t.Open();
+    std::vector<std::string> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+      std::string row;
+      for (const std::string& f : fields) row += (row.empty() ? "" : "|") + t.FieldByName(f).AsString();
+      rows.push_back(row);
+    }
+    t.Close();
+    return rows;
+  }
+  void Open(const std::string& url, const std::string& text) {
+    TWebCJWindow& window = opener->Show();
+    window.WebB1().Navigate(url);
+    ASSERT_TRUE(PageHolds(window.WebB1(), text));
+  }
+
+  std::unique_ptr<TCollectionEngine> engine;
+  ProxiedClient client;
+  ScopedHttpClient installedClient{client};
+  RecordingProgress progress;
+  ScopedPort<ProgressPort> progressPort{progress};
+};
+
+// Two pages of three orders each, one of them cash on delivery per page.
+std::vector<testing::TListOrder> ListOrders(int page) {
+  std::vector<testing::TListOrder> orders = testing::ThreeOrders();
+  orders.resize(3);
+  if (page == 2) {
+    for (testing::TListOrder& o : orders) {
+      o.Id[11] = '2';
+      if (!o.RefundId.empty()) o.RefundId = o.Id;
+    }
+  }
+  return orders;
+}
+
+void ServeSoldItems() {
+  gMarket->Handle(testing::TestMarketplace::kTradeHost, "/trade/itemlist/list_sold_items.htm",
+                  [](const httplib::Request& req, httplib::Response& res) {
+                    const int page = PageParam(req);
+                    std::string html = testing::SoldItemsPage(ListOrders(page), false, page, page == 1);
+                    const std::string next = "<button class=\"pagination-next\">";
+                    if (const auto at = html.find(next); at != std::string::npos)
+                      html.replace(at, next.size(),
+                                   "<button class=\"pagination-next\" onclick=\"location.href='/trade/itemlist/"
+                                   "list_sold_items.htm?page=2'\">");
+                    res.set_content(Utf8Page(html), "text/html; charset=utf-8");
+                  });
+  gMarket->Handle(testing::TestMarketplace::kTradeHost, "/trade/detail/trade_item_detail.htm",
+                  [](const httplib::Request& req, httplib::Response& res) {
+                    const std::string id = req.get_param_value("bizOrderId");
+                    res.set_content(Utf8Page(DetailBody(id, "收件人" + id.substr(10, 2) + id.substr(14), "[客服小王]送小礼品")),
+                                    "text/html; charset=utf-8");
+                  });
+}
+
+TEST_F(BatchRunTest, SoldItemsTwoPagesWithAndWithoutCashOnDelivery) {
+  ServeSoldItems();
+  main.IECCB12.SetChecked(true);
+  main.KFAEdit.SetText("[");
+  main.KFBEdit.SetText("]");
+  const std::vector<std::string> fields{"SOrderID", "WEBUSER", "BZCOLOR", "SZT", "KFNAME", "SOrderMemo", "SName"};
+  for (const bool leaveOutCash : {true, false}) {
+    SCOPED_TRACE(leaveOutCash ? "CB2 on" : "CB2 off");
+    for (const char* table : {"fhm", "fhd"}) {
+      TKelpTable t;
+      t.SetDatabaseName(dm->DatabasePath());
+      t.SetPassword(FixedDatabasePassword());
+      t.SetTableName(table);
+      t.Open();
+      t.EmptyTable();
+      t.Close();
+    }
+    Open("http://trade.market.test/trade/itemlist/list_sold_items.htm", "已卖出的宝贝");
+    TWebCJFormState& state = Window().State();
+    state.CB2.SetChecked(leaveOutCash);
+    state.CB3.SetChecked(false);
+    state.CJBox.SetItemIndex(0);
+    prompts.ExpectMessage(kBatchQuestion, IDOK)
+        .ExpectMessage(leaveOutCash ? "批量数据采集完毕,共采集4条数据" : "批量数据采集完毕,共采集6条数据");
+    state.Click("CJTBItem");
+    EXPECT_TRUE(prompts.AllAnswered()) << (prompts.Failures().empty() ? "" : prompts.Failures()[0]);
+    std::vector<std::string> expected = {
+        "2041378659012345|小店主|黄|买家已付款|客服小王|送小礼品|收件人0145",
+        "2041378659012456|小店主|蓝|退款中|客服小王|送小礼品|收件人0156",
+        "2041378659022345|小店主|黄|买家已付款|客服小王|送小礼品|收件人0245",
+        "2041378659022456|小店主|蓝|退款中|客服小王|送小礼品|收件人0256",
+    };
+    if (!leaveOutCash) {
+      expected.push_back("2041378659012399|小店主||货到付款|客服小王|送小礼品|收件人0199");
+      expected.push_back("2041378659022399|小店主||货到付款|客服小王|送小礼品|收件人0299");
+    }
+    std::vector<std::string> rows = TableRows("fhm", fields);
+    std::sort(rows.begin(), rows.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(TableRows("fhd", {"BH"}).size(), expected.size() * 3u);  // three goods lines each
+  }
+  EXPECT_FALSE(dm->BatchRunning());
+}
+
+TEST_F(BatchRunTest, DistributorTwoPages) {
+  gMarket->Handle(testing::TestMarketplace::kDistributorHost, "/supplier/order/order_list.htm",
+                  [](const httplib::Request& req, httplib::Response& res) {
+                    const int page = PageParam(req);
+                    std::vector<testing::TPurchaseOrder> orders;
+                    if (page == 1) {
+                      orders.push_back({"5566778801", "F1", "2"});
+                      orders.push_back({"5566778802", "F2", "1"});
+                    } else {
+                      orders.push_back({"5566778803", "F3", "4"});
+                    }
+                    res.set_content(Utf8Page("<script>function gotoPages(n){location.href='/supplier/order/"
+                                             "order_list.htm?page='+n;}</script>" +
+                                             testing::DistributorListPage(orders, false, page, page == 1 ? 2 : 0)),
+                                    "text/html; charset=utf-8");
+                  });
+  gMarket->Handle(testing::TestMarketplace::kDistributorHost, "/supplier/order/order_detail.htm",
+                  [](const httplib::Request& req, httplib::Response& res) {
+                    res.set_content(Utf8Page(PurchaseBody(req.get_param_value("orderId"))), "text/html; charset=utf-8");
+                  });
+  Open("http://gongxiao.market.test/supplier/order/order_list.htm", "阿里");
+  Window().State().CJFXBox.SetItemIndex(2);
+  prompts.ExpectMessage(kBatchQuestion, IDOK).ExpectMessage("批量数据采集完毕,共采集3条数据");
+  Window().State().Click("CJTBItem");
+  std::vector<std::string> rows = TableRows("fhm", {"SOrderID", "WEBUSER", "BZCOLOR", "SName"});
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"5566778801|供货商甲|黄|令狐冲", "5566778802|供货商甲|红|令狐冲",
+                                            "5566778803|供货商甲|蓝|令狐冲"}));
+}
+
+TEST_F(BatchRunTest, TitlesTwoPagesWithTheirItemNumbers) {
+  gMarket->Handle(testing::TestMarketplace::kSellerHost, "/auction/merchandise/auction_list.htm",
+                  [](const httplib::Request& req, httplib::Response& res) {
+                    const int page = PageParam(req);
+                    std::string html = "<script>var current_page = " + std::to_string(page) +
+                                       ";\nvar max_page = 2;\nfunction gotoPage(n){location.href='/auction/merchandise/"
+                                       "auction_list.htm?page='+n;}</script><table>";
+                    std::vector<std::pair<std::string, std::string>> items;
+                    if (page == 1) {
+                      items = {{"11", "旧标题"}, {"12", "新 款 T恤"}};
+                    } else {
+                      items = {{"21", "帆布鞋"}, {"22", "旧标题"}};
+                    }
+                    for (const auto& [id, title] : items)
+                      html += "<tr><td class=\"desc\"><p><a title=\"宝贝\" href=\"http://item.market.test/item.htm?id=" + id +
+                              "\" target=\"_blank\">" + title + "</a></p><a href=\"#\">复制链接</a></td><td><label "
+                              "for=\"selectedIds:" + id + "\">商家编码：" + (id == "22" ? "" : "C" + id) + "</label></td></tr>";
+                    res.set_content(Utf8Page(html + "</table><p>关于</p>"), "text/html; charset=utf-8");
+                  });
+  gMarket->Handle(testing::TestMarketplace::kItemHost, "/item.htm", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.get_param_value("id");
+    res.set_content(Utf8Page(id == "21" ? "<ul><li>颜色:白</li></ul>" : "<ul><li>货号:&nbsp;HH-" + id + "</li></ul>"),
+                    "text/html; charset=utf-8");
+  });
+  {
+    TKelpTable sp;
+    sp.SetDatabaseName(dm->DatabasePath());
+    sp.SetPassword(FixedDatabasePassword());
+    sp.SetTableName("sptable");
+    sp.Open();
+    sp.EmptyTable();
+    sp.Append();
+    sp.FieldByName("SPName").SetAsString("旧标题");
+    sp.FieldByName("SPBM").SetAsString("OLD");
+    sp.Post();
+    sp.Close();
+  }
+  Open("http://seller.market.test/auction/merchandise/auction_list.htm", "复制链接");
+  TWebCJFormState& state = Window().State();
+  state.SPCJBox.SetChecked(true);
+  state.HHEdit.SetItemIndex(state.HHEdit.IndexOf("货号"));
+  prompts.ExpectMessage(kTitlesQuestion, IDOK).ExpectMessage(TitlesDoneMessage(4));
+  state.Click("CJSPTBItem");
+  EXPECT_EQ(TableRows("sptable", {"SPName", "SPJC", "SPBM"}),
+            (std::vector<std::string>{"旧标题|HH-22|C11", "新款T恤|HH-12|C12", "帆布鞋||C21"}));
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ class TKelpTableFilter : public TFilterFieldResolver {
   // (KelpTableFilterRange.cpp); false when the text allows no such pass or
   // the bounds keep too much of the list for it to pay.
   bool DateRangePass(TFieldBuffers& used, TKelpIndexList& kept);
+  // A filter holding "F = 'text'" (an AND chain may hold more) with F
+  // leading an index that compares at least as loosely as the filter: only
+  // the records the index places at that text are read and tested
+  // (KelpTableFilterTextKey.cpp); false when the text allows no such pass.
+  bool TextKeyPass(TFieldBuffers& used, TKelpIndexList& kept);
+  // Reads and tests the records at positions start..end of an index list,
+  // keeping those the test accepts in the order of the dataset's list.
+  void TestIndexRange(const TKelpIndexList& byIndex, int32_t start, int32_t end, TFieldBuffers& used,
+                      TKelpIndexList& kept);
   // The first index led by the table field (ascending ones only when asked); -1: none.
   int IndexLedBy(int fieldNo, bool ascendingOnly) const;
   // Key buffers for the table's fields in which only fieldNo holds a value.

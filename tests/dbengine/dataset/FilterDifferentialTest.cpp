@@ -132,6 +132,30 @@ class TGenerator {
             }};
   }
 
+  // "NAME = 'k'" joined by AND to other terms, the form a text index
+  // answers (the buyer query): the constant on either side, some with '*'.
+  TRandomFilter NameKeyFilter() {
+    const std::string K = TextConstants[Pick(std::size(TextConstants))];
+    const std::string Term = Pick(2) ? "NAME = '" + K + "'" : "'" + K + "' = NAME";
+    std::vector<TRandomFilter> Parts{{Term, [=](const TRow& R, const TOpts& O) {
+                                        const size_t Star = K.find('*');
+                                        if (O.Partial && Star != std::string::npos && Term[0] == 'N') {
+                                          const int N = Utf8CharCount(K.substr(0, Star));
+                                          return CompareLocaleTexts(FirstChars(R.NAME, N), FirstChars(K, N),
+                                                                    O.CaseInsensitive) == 0;
+                                        }
+                                        return CompareLocaleTexts(R.NAME, K, O.CaseInsensitive) == 0;
+                                      }}};
+    if (Pick(3)) Parts.insert(Parts.begin() + Pick(2), Filter(Between(0, 1)));
+    std::string Text;
+    for (size_t I = 0; I < Parts.size(); ++I) Text += (I ? " AND (" : "(") + Parts[I].Text + ")";
+    return {Text, [Parts](const TRow& R, const TOpts& O) {
+              for (const TRandomFilter& Part : Parts)
+                if (!Part.Holds(R, O)) return false;
+              return true;
+            }};
+  }
+
   TRandomFilter Filter(int Depth) {
     const int Choice = Depth <= 0 ? Pick(9) : Pick(12);
     switch (Choice) {
@@ -298,8 +322,9 @@ TEST(FilterDifferential, RandomFiltersKeepTheRowsOfAPlainEvaluator) {
 // The same rows stored in a table, with a record of another table between
 // each two. Each filter keeps the rows the plain evaluator keeps, in the
 // dataset's order: one dataset ordered by a descending index on ID (key
-// chains answered through it, bounds on D through the index on D, other
-// filters reading only their fields), one
+// chains answered through it, bounds on D through the index on D, a NAME
+// equal to a text through an index on NAME, other filters reading only
+// their fields), one
 // in physical order with an accept-all handler (every record read whole).
 TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
   TGenerator Generator(20122);
@@ -308,7 +333,10 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
       Dir, {{"rows",
              {{"N", ftAutoInc, 0, 0}, {"ID", ftInteger, 0, 0}, {"AMT", ftFloat, 0, 0}, {"NAME", ftString, 20, 0},
               {"FLAG", ftBoolean, 0, 0}, {"D", ftDate, 0, 0}, {"DT", ftDateTime, 0, 0}, {"BIG", ftLargeint, 0, 0}},
-             {{"ByID", tiDescending, {"ID"}}, {"ByD", 0, {"D"}}}},
+             {{"ByID", tiDescending, {"ID"}},
+              {"ByD", 0, {"D"}},
+              {"ByNameCase", 0, {"NAME"}},
+              {"ByName", tiCaseInsensitive, {"NAME"}}}},
             {"other", {{"X", ftInteger, 0, 0}}, {}}});
   auto Indexed = testing::MakeTable(File, "rows", "Indexed");
   auto Scanned = testing::MakeTable(File, "rows", "Scanned");
@@ -353,11 +381,14 @@ TEST(FilterDifferential, TablesKeepTheRowsOfAPlainEvaluatorInTheirOrder) {
     for (Table.First(); !Table.Eof(); Table.Next()) Numbers.push_back(Table.FieldByName("N").AsInteger() - 1);
     return Numbers;
   };
-  for (int Round = 0; Round < 200; ++Round) {
-    // Every third filter is a bare key chain, the form the index answers;
-    // every third another one bounds D, which the index on D answers.
-    const TRandomFilter Filter = Round % 3 == 0   ? Generator.KeyChainFilter()
-                                 : Round % 3 == 1 ? Generator.DateBoundsFilter()
+  for (int Round = 0; Round < 280; ++Round) {
+    // Every fourth filter is a bare key chain, the form the index answers;
+    // every fourth another one bounds D, which the index on D answers, and
+    // every fourth another one holds "NAME = 'k'", which an index on NAME
+    // answers (the one with case only for a filter with case).
+    const TRandomFilter Filter = Round % 4 == 0   ? Generator.KeyChainFilter()
+                                 : Round % 4 == 1 ? Generator.DateBoundsFilter()
+                                 : Round % 4 == 2 ? Generator.NameKeyFilter()
                                                   : Generator.Filter(Generator.Between(0, 2));
     const TOpts Opts{Generator.Pick(2) == 1, Generator.Pick(2) == 1};
     TFilterOptions Options = 0;
