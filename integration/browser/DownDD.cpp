@@ -258,6 +258,9 @@ void TDownDDForm::AutoBitBtnClick() {
     return;
   }
   if (retrying_) return;
+  // Requests posted to the program during the run wait for its end, so they
+  // cannot fill the order form between the run's save and its completion.
+  TDataModule1::TBatchRunMark runMark(dm_);
   running_ = true;
   ScopeExit ended([this] {
     running_ = false;
@@ -448,6 +451,7 @@ void TDownDDForm::CompleteOrder(const std::string& id) {
 
 void TDownDDForm::ReDownBtnClick() {
   if (running_ || retrying_) return;
+  TDataModule1::TBatchRunMark runMark(dm_);
   retrying_ = true;
   ScopeExit ended([this] {
     retrying_ = false;
