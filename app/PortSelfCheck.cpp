@@ -7,6 +7,7 @@
 #include "platform/DialogPort.h"
 #include "platform/FileDialogPort.h"
 #include "platform/HttpPort.h"
+#include "platform/ModelessPort.h"
 #include "platform/NoticePorts.h"
 #include "platform/Printers.h"
 #include "platform/ProgressPort.h"
@@ -45,6 +46,7 @@ std::vector<std::string> MissingProgramPorts() {
       {"notices", Installed<NoticePort>()},
       {"printers", Installed<PrinterPort>()},
       {"progress window", Installed<ProgressPort>()},
+      {"modeless windows", Installed<ModelessPort>()},
       {"timers", TimersRunOnTheirOwn()},
       {"registry store", Installed<RegistryStore>()},
       {"HTTP client", Installed<IHttpClient>()},

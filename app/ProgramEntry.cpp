@@ -13,6 +13,7 @@
 #include "app/ProgramServices.h"
 #include "app/QuilloApplication.h"
 #include "app/SingleInstance.h"
+#include "app/forms/report.h"
 #include "app/ports/QtEventPump.h"
 #include "app/ui/WebCJ.h"
 #include "app/ui/main.h"
@@ -52,6 +53,8 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // Electronic templates: the orders go to the courier's service first.
   TElectronicBranch electronicBranch(dataModule);
   electronicBranch.InstallInto(printRoad);
+  // The report menus' "报表配置": the template list of the category shown.
+  printRoad.ShowTemplateList = [&dataModule] { ShowReportForm(dataModule, 1); };
   mainForm.SetDataModule(&dataModule);
   // The collection browser: the login buttons open it, its "查看数据" the order list.
   MarketHosts().Load(ProgramFolder() + kSettingsFile);

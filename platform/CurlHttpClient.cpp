@@ -5,6 +5,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -41,6 +44,14 @@ bool HasHeader(const THttpRequest& request, std::string_view name) {
 struct Transfer {
   std::size_t cap = 0;
   bool tooLarge = false;
+  // Downloads: the body goes to the sink instead of `body`.
+  const THttpSink* sink = nullptr;
+  const THttpProgress* progress = nullptr;
+  std::uint64_t received = 0;
+  std::uint64_t maxBytes = 0;
+  bool cancelled = false;
+  std::exception_ptr sinkError;
+  CURL* easy = nullptr;
   std::string body;
   std::string statusLine;
   std::string extraCaFile;
@@ -55,6 +66,42 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   }
   t->body.append(data, n);
   return n;
+}
+
+size_t OnDownloadBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  long status = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) return n;  // an error page never reaches the sink
+  if (t->received + n > t->maxBytes) {
+    t->tooLarge = true;
+    return 0;
+  }
+  try {
+    (*t->sink)(data, n);
+  } catch (const std::exception&) {
+    // Raised again once curl has returned; an exception must not cross C code.
+    t->sinkError = std::current_exception();
+    return 0;
+  }
+  t->received += n;
+  return n;
+}
+
+int OnDownloadProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->progress || !*t->progress) return 0;
+  try {
+    if (!(*t->progress)(t->received, total > 0 ? static_cast<std::uint64_t>(total) : 0)) {
+      t->cancelled = true;
+      return 1;  // aborts the transfer
+    }
+  } catch (const std::exception&) {
+    t->sinkError = std::current_exception();
+    return 1;
+  }
+  return 0;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -271,6 +318,81 @@ THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions&
       }
     }
   }
+  return reply;
+}
+
+THttpReply CurlHttpClient::Download(const THttpRequest& request, const THttpDownloadOptions& options,
+                                    const THttpSink& sink, const THttpProgress& progress) {
+  if (!StartsWithNoCase(request.Url, "http://") && !StartsWithNoCase(request.Url, "https://")) {
+    throw EHttpError(THttpErrorKind::Transport, "Unsupported protocol: only http and https");
+  }
+  std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
+  if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
+  CURL* c = easy.get();
+
+  Transfer t;
+  t.extraCaFile = options.ExtraCaFile;
+  t.sink = &sink;
+  t.progress = &progress;
+  t.maxBytes = options.MaxBytes;
+  t.easy = c;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  Set(c, CURLOPT_URL, request.Url.c_str());
+  Set(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  Set(c, CURLOPT_FOLLOWLOCATION, 0L);
+  Set(c, CURLOPT_PROXY, "");
+  Set(c, CURLOPT_NOSIGNAL, 1L);
+  Set(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  Set(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  Set(c, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+  Set(c, CURLOPT_SSL_CTX_DATA, &t);
+  Set(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.ConnectTimeoutMs));
+  // No limit for the whole transfer; a stall is less than one byte a second
+  // for the whole stall time.
+  const long stallSeconds = std::max(1L, static_cast<long>((options.StallTimeoutMs + 999) / 1000));
+  Set(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Set(c, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+  Set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBytes));
+  Set(c, CURLOPT_HTTPGET, 1L);
+  Set(c, CURLOPT_WRITEFUNCTION, &OnDownloadBody);
+  Set(c, CURLOPT_WRITEDATA, &t);
+  Set(c, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Set(c, CURLOPT_HEADERDATA, &t);
+  Set(c, CURLOPT_NOPROGRESS, 0L);
+  Set(c, CURLOPT_XFERINFOFUNCTION, &OnDownloadProgress);
+  Set(c, CURLOPT_XFERINFODATA, &t);
+  Set(c, CURLOPT_ERRORBUFFER, errorText);
+
+  std::unique_ptr<curl_slist, ListCloser> headers;
+  auto add = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    if (!next) throw EHttpError(THttpErrorKind::Transport, "HTTP client out of memory");
+    headers.release();
+    headers.reset(next);
+  };
+  for (const auto& [name, value] : request.Headers) add(name + ": " + value);
+  if (!HasHeader(request, "accept")) add("Accept:");
+  Set(c, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode code = curl_easy_perform(c);
+  if (t.sinkError) std::rethrow_exception(t.sinkError);
+  if (code != CURLE_OK) {
+    if (t.cancelled) throw EHttpError(THttpErrorKind::Cancelled, "Download stopped");
+    const THttpErrorKind kind = t.tooLarge ? THttpErrorKind::TooLarge : KindOf(code);
+    std::string message = errorText[0] ? std::string(errorText) : curl_easy_strerror(code);
+    if (kind == THttpErrorKind::TooLarge) message = "Reply larger than " + std::to_string(options.MaxBytes) + " bytes";
+    throw EHttpError(kind, message);
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    const std::string line = t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
+    throw EHttpError(THttpErrorKind::Status, line, static_cast<int>(status));
+  }
+  THttpReply reply;
+  reply.Status = static_cast<int>(status);
+  reply.StatusLine = std::move(t.statusLine);
   return reply;
 }
 

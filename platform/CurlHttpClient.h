@@ -13,6 +13,10 @@ class CurlHttpClient : public IHttpClient {
  public:
   CurlHttpClient();
   THttpReply Send(const THttpRequest& request, const THttpOptions& options) override;
+  // Streams the body; a stall (no byte within StallTimeoutMs) fails as a
+  // time-out, whatever the transfer's length.
+  THttpReply Download(const THttpRequest& request, const THttpDownloadOptions& options,
+                      const THttpSink& sink, const THttpProgress& progress) override;
 };
 
 }  // namespace quillo

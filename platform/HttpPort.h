@@ -7,6 +7,7 @@
 // are followed only when THttpOptions allows), a reply over the cap, anything else on the wire.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,6 +56,22 @@ struct THttpOptions {
   std::string Proxy;
 };
 
+// A download streamed to its sink: no time limit for the whole transfer,
+// but one for a stall (no byte arriving), and a cap on the body.
+struct THttpDownloadOptions {
+  int ConnectTimeoutMs = 10000;
+  int StallTimeoutMs = 30000;                   // no byte for this long fails (Timeout)
+  std::uint64_t MaxBytes = std::uint64_t{64} << 20;  // a longer body fails (TooLarge)
+  std::string ExtraCaFile;
+};
+
+// Receives the body as it arrives; may throw to end the download.
+using THttpSink = std::function<void(const char* data, std::size_t size)>;
+// Called as bytes arrive and about once a second while waiting (total 0:
+// not announced). The caller runs its window's events here; false stops the
+// download (EHttpError Cancelled).
+using THttpProgress = std::function<bool(std::uint64_t received, std::uint64_t total)>;
+
 struct THttpReply {
   int Status = 0;
   std::string StatusLine;  // "HTTP/1.1 200 OK", without the line end
@@ -66,7 +83,8 @@ struct THttpReply {
   std::vector<THttpCookie> Cookies;
 };
 
-enum class THttpErrorKind { Connect, Timeout, Tls, Status, TooLarge, Transport };
+// Cancelled: a download's progress callback asked to stop.
+enum class THttpErrorKind { Connect, Timeout, Tls, Status, TooLarge, Transport, Cancelled };
 
 class EHttpError : public std::runtime_error {
  public:
@@ -86,6 +104,11 @@ class IHttpClient {
   // The reply of a 2xx status; anything else raises EHttpError. A status
   // error's message is the reply's status line.
   virtual THttpReply Send(const THttpRequest& request, const THttpOptions& options) = 0;
+  // Streams the body of a 2xx reply into sink; the status is returned, the
+  // reply's Body stays empty. Failures as Send. This default fetches the
+  // whole reply through Send (for scripted clients); real clients stream.
+  virtual THttpReply Download(const THttpRequest& request, const THttpDownloadOptions& options,
+                              const THttpSink& sink, const THttpProgress& progress);
 };
 
 // The installed client (InstallPort<IHttpClient>, or ScopedHttpClient for a

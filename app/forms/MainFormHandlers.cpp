@@ -60,6 +60,8 @@ const Click kClicks[] = {
     {"FKBoxLab", &TMainFormHandlers::FKBoxLabClick},     {"SaveWZBtn", &TMainFormHandlers::SaveWZBtnClick},
     {"RestoreWZBtn", &TMainFormHandlers::RestoreWZBtnClick}, {"SetKDGSLab", &TMainFormHandlers::SetKDGSLabClick},
     {"SetKDGSBtn", &TMainFormHandlers::SetKDGSBtnClick},
+    {"EditMBBtn", &TMainFormHandlers::EditMBBtnClick},   {"SetDefMBBtn", &TMainFormHandlers::SetDefMBBtnClick},
+    {"AddMBBtn", &TMainFormHandlers::AddMBBtnClick},
     {"PackBtn", &TMainFormHandlers::PackBtnClick},       {"EmptyBtn", &TMainFormHandlers::EmptyBtnClick},
     {"ModBtn", &TMainFormHandlers::ModBtnClick},         {"RecBtn", &TMainFormHandlers::RecBtnClick},
     {"JKToolBtn", &TMainFormHandlers::JKToolBtnClick},   {"UpdateBtn", &TMainFormHandlers::UpdateBtnClick},
@@ -164,13 +166,7 @@ void TMainFormHandlers::FormShow() {
     dm.InitMainForm();
   }
 
-  std::vector<std::string> templates;
-  std::string marked;
-  dm.GetBDFieldListA("report", "", "repname", "replei='' and isshow", "", "bz", "Y", templates, marked);
-  form_.RepBox.SetItems(templates);
-  if (!marked.empty()) form_.RepBox.SetItemIndex(form_.RepBox.IndexOf(marked));
-  form_.RepMBBox.SetItems(std::move(templates));
-  if (!form_.RepMBBox.Items().empty()) form_.RepMBBox.SetItemIndex(0);
+  RefillTemplateLists(false);
 
   std::vector<std::string> senders;
   dm.GetBDFieldListA("mastpost", "", "postname", "", "", "bz", "Y", senders, program_.DefPostName);

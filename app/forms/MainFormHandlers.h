@@ -125,6 +125,13 @@ class TMainFormHandlers {
   void RecBtnClick();
   void JKToolBtnClick();
 
+  // ---- templates (MainFormTemplates.cpp) ----
+  // The template chosen in RepMBBox in the designer.
+  void EditMBBtnClick();
+  // The template list (waybills), then both template lists refilled.
+  void SetDefMBBtnClick();
+  // A template pack file imported; templates of the same name replaced.
+  void AddMBBtnClick();
   // ---- the collection page and the browser rebuild (MainFormBrowserButtons.cpp) ----
   void LoginBtnClick();
   void AutoBitBtnClick();
@@ -166,6 +173,9 @@ class TMainFormHandlers {
   TDataModule1& DataModule() const;
   std::string SettingsFile() const;
   void RefillCouriers();
+  // RepBox with its default selected, RepMBBox the same items with the same
+  // selection (sameIndexInBoth) or its first item.
+  void RefillTemplateLists(bool sameIndexInBoth);
   void WireSMSMenu();
 
   TProgramState& program_;

@@ -13,6 +13,12 @@ void QtDialogs::Register(std::string className, TWindowFactory factory) {
   factories_[std::move(className)] = std::move(factory);
 }
 
+std::unique_ptr<QDialog> QtDialogs::Build(TFormState& form, QWidget* parent) const {
+  auto it = factories_.find(form.ClassName());
+  if (it == factories_.end()) throw std::logic_error("no window registered for " + form.ClassName());
+  return it->second(form, parent);
+}
+
 int QtDialogs::ShowModal(TFormState& form) {
   auto it = factories_.find(form.ClassName());
   if (it == factories_.end()) throw std::logic_error("no window registered for " + form.ClassName());

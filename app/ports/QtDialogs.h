@@ -25,6 +25,8 @@ class QtDialogs : public DialogPort {
 
   // Raises std::logic_error for a class without a registered window.
   int ShowModal(TFormState& form) override;
+  // The window of form's class, not yet shown (the modeless port shows it).
+  std::unique_ptr<QDialog> Build(TFormState& form, QWidget* parent) const;
 
  private:
   std::map<std::string, TWindowFactory, std::less<>> factories_;

@@ -6,6 +6,7 @@
 #include "app/ports/QtClipboard.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ports/QtFileDialogs.h"
+#include "app/ports/QtModeless.h"
 #include "app/ports/QtNotices.h"
 #include "app/ports/QtPrinters.h"
 #include "app/ports/QtProgress.h"
@@ -22,6 +23,7 @@ struct TQtPorts::Ports {
   QtNotices notices;
   QtPrinters printers;
   QtProgress progress;
+  QtModeless modeless{dialogs};
 };
 
 void ShowScreenCursor(TCursor cursor) {
@@ -42,6 +44,7 @@ TQtPorts::TQtPorts()
       previousNotices_(InstallPort<NoticePort>(&ports_->notices)),
       previousPrinters_(InstallPort<PrinterPort>(&ports_->printers)),
       previousProgress_(InstallPort<ProgressPort>(&ports_->progress)),
+      previousModeless_(InstallPort<ModelessPort>(&ports_->modeless)),
       previousCursorHandler_(SetScreenCursorHandler(ShowScreenCursor)) {
   SetTimerFactory(CreateQtTimer);
 }
@@ -50,6 +53,7 @@ TQtPorts::~TQtPorts() {
   SetTimerFactory({});
   SetScreenCursor(crDefault);
   SetScreenCursorHandler(std::move(previousCursorHandler_));
+  InstallPort<ModelessPort>(previousModeless_);
   InstallPort<ProgressPort>(previousProgress_);
   InstallPort<PrinterPort>(previousPrinters_);
   InstallPort<NoticePort>(previousNotices_);

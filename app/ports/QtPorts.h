@@ -17,6 +17,7 @@ class ClipboardPort;
 class NoticePort;
 class PrinterPort;
 class ProgressPort;
+class ModelessPort;
 class QtDialogs;
 
 class TQtPorts {
@@ -39,6 +40,7 @@ class TQtPorts {
   NoticePort* previousNotices_;
   PrinterPort* previousPrinters_;
   ProgressPort* previousProgress_;
+  ModelessPort* previousModeless_;
   std::function<void(TCursor)> previousCursorHandler_;
 };
 

@@ -13,8 +13,12 @@
 #include "app/ui/SMSWindows.h"
 #include "app/ui/SaveTX.h"
 #include "app/ui/ScanWindows.h"
+#include "app/ui/ZJDown.h"
 #include "app/ui/base_kdgs.h"
 #include "app/ui/base_spjc.h"
+#include "app/ui/report.h"
+#include "app/forms/ZJDown.h"
+#include "app/forms/report.h"
 #include "core/windows/base_spjc.h"
 #include "app/ui/setgrid.h"
 #include "app/ui/selserver.h"
@@ -65,6 +69,12 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("TSHelpForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSHelpForm>(parent); });
   dialogs.Register("TSelOptionForm",
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSelOptionForm>(parent); });
+  dialogs.Register("TReportForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TReportForm>(dynamic_cast<TReportFormState&>(form), parent);
+  });
+  dialogs.Register("TZJDownForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TZJDownForm>(dynamic_cast<TZJDownFormState&>(form), parent);
+  });
   dialogs.Register("THBTJForm", [](TFormState& form, QWidget* parent) {
     auto& stats = dynamic_cast<THBTJFormState&>(form);
     return std::make_unique<THBTJForm>(stats, stats.DataModule(), parent);

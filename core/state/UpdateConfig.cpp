@@ -1,14 +1,6 @@
 #include "core/state/UpdateConfig.h"
 
-#ifndef QUILLO_UPDATE_SERVERS
-#define QUILLO_UPDATE_SERVERS ""
-#endif
-#ifndef QUILLO_UPDATE_NOTICE_SERVER
-#define QUILLO_UPDATE_NOTICE_SERVER ""
-#endif
-#ifndef QUILLO_DOWNLOAD_PAGE
-#define QUILLO_DOWNLOAD_PAGE ""
-#endif
+#include "UpdateConfigDefaults.h"
 
 namespace quillo {
 namespace {
@@ -36,6 +28,14 @@ TUpdateConfig DefaultUpdateConfig() {
 TUpdateConfig& UpdateConfig() {
   static TUpdateConfig config = DefaultUpdateConfig();
   return config;
+}
+
+std::string TemplateFolderAddress(const TUpdateConfig& config) {
+  const std::string_view first = std::string_view(config.Servers).substr(0, config.Servers.find(';'));
+  const std::size_t scheme = first.find("://");
+  if (scheme == std::string_view::npos) return {};
+  const std::size_t path = first.find('/', scheme + 3);
+  return std::string(first.substr(0, path)) + config.TemplateFolder;
 }
 
 bool UpdateAddressAllowed(std::string_view url) {

@@ -25,6 +25,11 @@ struct TUpdateConfig {
 TUpdateConfig& UpdateConfig();
 TUpdateConfig DefaultUpdateConfig();
 
+// Where the template packs are fetched: the first server's scheme and host
+// with TemplateFolder as the path ("https://a.example/QuilloUP/MB/"); empty
+// when no server is set.
+std::string TemplateFolderAddress(const TUpdateConfig& config);
+
 // Addresses the program fetches from: https, or plain http to this machine
 // only (a local test server), so nobody on the way can change what arrives.
 bool UpdateAddressAllowed(std::string_view url);

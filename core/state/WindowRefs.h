@@ -20,6 +20,9 @@ class TSearFormState;
 class TMoreSearFormState;
 class TSearSubFormState;
 class TSHelpFormState;
+// The template list and the download window (app/forms/report.h, ZJDown.h).
+class TReportFormState;
+class TZJDownFormState;
 // The order list's item statistics and courier-rule windows
 // (core/orderlist/HBTJ.h, KDGSSet.h), shown modally by the list.
 class THBTJFormState;
@@ -46,6 +49,8 @@ struct TWindowRefs {
   TMoreSearFormState* MoreSearForm = nullptr;      // multi-condition search
   TSearSubFormState* SearSubForm = nullptr;        // detail search
   TSHelpFormState* SHelpForm = nullptr;            // order list help
+  TReportFormState* ReportForm = nullptr;          // template list: a pack import refreshes it
+  TZJDownFormState* ZJDownForm = nullptr;          // download window while it works
   THBTJFormState* HBTJForm = nullptr;              // item statistics: its result prints as RMHBSPQ
   TKDGSSetFormState* KDGSSetForm = nullptr;        // courier-assignment rules
   TScanFormState* ScanForm = nullptr;              // waybill entry against the ticked orders

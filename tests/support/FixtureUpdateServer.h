@@ -2,10 +2,13 @@
 // The update server as a local fixture: the folder "QuilloUP/" with the
 // files a test puts there, a log of the paths asked for, and switches that
 // make a file answer 404, stall in the middle of its body or run over any
-// sensible size. Plain http on 127.0.0.1 (the one place the program fetches
+// sensible size. The paths are logged decoded, the targets as they arrived
+// on the wire (percent-encoded). Plain http on 127.0.0.1 (the one place the program fetches
 // from without TLS).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -40,11 +43,22 @@ class FixtureUpdateServer {
   void Missing(const std::string& name) { Switch(missing_, name); }
   // The file sends its first bytes, then nothing until the server stops.
   void Stalled(const std::string& name) { Switch(stalled_, name); }
-  // The file answers 64 KiB of digits.
-  void Oversized(const std::string& name) { Switch(oversized_, name); }
+  // The file answers this many digits (64 KiB unless told), streamed without
+  // announcing its length.
+  void Oversized(const std::string& name, std::uint64_t bytes = 64 * 1024) {
+    Switch(oversized_, name);
+    std::lock_guard lock(mutex_);
+    oversizedBytes_[kFolder + name] = bytes;
+  }
+  // The decoded paths asked for ("/QuilloUP/MB/中通.zip").
   std::vector<std::string> Log() const {
     std::lock_guard lock(mutex_);
     return log_;
+  }
+  // The same requests' targets as sent ("/QuilloUP/MB/%E4%B8%AD%E9%80%9A.zip").
+  std::vector<std::string> Targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
   }
 
  private:
@@ -55,17 +69,28 @@ class FixtureUpdateServer {
   void Serve(const httplib::Request& req, httplib::Response& res) {
     std::string body;
     bool missing, stalled, oversized;
+    std::uint64_t oversizedBytes = 0;
     {
       std::lock_guard lock(mutex_);
       log_.push_back(req.path);
+      targets_.push_back(req.target);
       const auto it = files_.find(req.path);
       missing = missing_.count(req.path) || (it == files_.end() && !oversized_.count(req.path));
       stalled = stalled_.count(req.path) > 0;
       oversized = oversized_.count(req.path) > 0;
+      if (oversized) oversizedBytes = oversizedBytes_[req.path];
       if (it != files_.end()) body = it->second;
     }
     if (oversized) {
-      res.set_content(std::string(64 * 1024, '9'), "text/plain");
+      res.set_chunked_content_provider("text/plain", [this, oversizedBytes](size_t offset, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, '9');
+        if (offset >= oversizedBytes || stopping_) {
+          sink.done();
+          return true;
+        }
+        const std::uint64_t left = oversizedBytes - offset;
+        return sink.write(block.data(), static_cast<size_t>(std::min<std::uint64_t>(left, block.size())));
+      });
     } else if (missing) {
       res.status = 404;
     } else if (stalled) {
@@ -84,7 +109,8 @@ class FixtureUpdateServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::set<std::string> missing_, stalled_, oversized_;
-  std::vector<std::string> log_;
+  std::map<std::string, std::uint64_t> oversizedBytes_;
+  std::vector<std::string> log_, targets_;
   std::atomic<bool> stopping_{false};
 };
 
