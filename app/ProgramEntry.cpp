@@ -15,6 +15,7 @@
 #include "app/SingleInstance.h"
 #include "app/forms/report.h"
 #include "app/ports/QtEventPump.h"
+#include "app/ui/DownDD.h"
 #include "app/ui/WebCJ.h"
 #include "app/ui/main.h"
 #include "core/datamodule/MarketHosts.h"
@@ -24,6 +25,7 @@
 #include "integration/courier/DataModuleCouriers.h"
 #include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
+#include "integration/browser/SelFHOpen.h"
 #include "platform/RunTemporaryFiles.h"
 #include "platform/ScopeExit.h"
 
@@ -59,6 +61,9 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   // The collection browser: the login buttons open it, its "查看数据" the order list.
   MarketHosts().Load(ProgramFolder() + kSettingsFile);
   TWebCJOpener webCJ(dataModule, mainForm.Handlers(), ProgramFolder());
+  // Its download button opens the download of paid orders.
+  InstallDownDDWindow(dataModule);
+  InstallSelFHForm();
   program.ProChangeToDataForm = [&mainForm] { mainForm.Handlers().ProChangeToDataForm(); };
 
   // Listening before the first show, so a later start made meanwhile is

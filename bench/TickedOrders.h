@@ -23,6 +23,16 @@ inline void Tick(const std::string& database, int every, int count) {
   heads->EndUpdate();
 }
 
+// The built file of OursFor(orders, lines, fill) with those orders ticked,
+// made on first use (ticking 10 000 orders is slow to repeat per run).
+inline std::string TickedBuilt(int orders, int lines, const FillOptions& fill, int every, int count) {
+  const std::string kind = "tdb" + fill.Tag() + "-ticked" + std::to_string(every) + "x" + std::to_string(count);
+  return Built(kind, orders, lines, [&](const std::string& file, int n, int l) {
+    CopyBuilt(OursFor(n, l, fill), file);
+    Tick(file, every, count);
+  });
+}
+
 class ListStub : public TOrderListLink {
  public:
   std::unique_ptr<TKelpTable> rows;

@@ -13,8 +13,8 @@
 // transaction.
 //
 // Short names: 50 000 titles. The search (the filter, the count the footer
-// shows) beside SQLite's LIKE count; the pattern run over every title beside
-// a plain PCRE2 loop over the titles in memory.
+// shows; a new keyword every run) beside SQLite's LIKE count; the pattern
+// run over every title beside a plain PCRE2 loop over the titles in memory.
 //
 // SQLite runs with synchronous off (our writes are not flushed either) and
 // without encryption (that handicap is ours).
@@ -23,6 +23,7 @@
 #include <pcre2.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,10 +327,17 @@ struct TitleProgram {
   }
 };
 
+// A new keyword every run, so no run is answered from the filter the last
+// one left: 商品100 ... 商品499, each shown on 111 titles.
+std::string TitleKeyword(int64_t run) { return "商品" + std::to_string(100 + run % 400); }
+
 void BM_TitleSearch(benchmark::State& state) {
   TitleProgram p;
-  p.form->KeyEdit.SetText("商品123");
-  for (auto _ : state) p.form->SearBitBtnClick();
+  int64_t run = 0;
+  for (auto _ : state) {
+    p.form->KeyEdit.SetText(TitleKeyword(run++));
+    p.form->SearBitBtnClick();
+  }
   state.counters["shown"] = p.dm->SPJCQ.RecordCount();
 }
 
@@ -348,9 +356,12 @@ void BM_LiteTitleSearch(benchmark::State& state) {
   }
   sqlite3_finalize(add);
   lite.Exec("COMMIT");
-  sqlite3_stmt* s = lite.Prepare("SELECT count(*) FROM sptable WHERE SPName LIKE '%商品123%'");
+  sqlite3_stmt* s = lite.Prepare("SELECT count(*) FROM sptable WHERE SPName LIKE '%' || ? || '%'");
   int shown = 0;
+  int64_t run = 0;
   for (auto _ : state) {
+    const std::string keyword = TitleKeyword(run++);
+    sqlite3_bind_text(s, 1, keyword.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) shown = sqlite3_column_int(s, 0);
     sqlite3_reset(s);
   }

@@ -3,6 +3,8 @@
 #include "app/ports/QtDialogs.h"
 #include "app/ui/DZMDPrintF.h"
 #include "app/ui/DataIn.h"
+#include "app/ui/DownDD.h"
+#include "integration/browser/DownDDFormState.h"
 #include "integration/import/DataInForm.h"
 #include "app/ui/HBTJ.h"
 #include "app/ui/KDGSSet.h"
@@ -34,6 +36,8 @@
 #include "core/orderlist/MoreSear.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SelPC.h"
+#include "app/ui/SelFH.h"
+#include "integration/browser/SelFHForm.h"
 
 namespace quillo {
 
@@ -44,6 +48,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
                    [](TFormState&, QWidget* parent) { return std::make_unique<TDZMDPrintForm>(parent); });
   dialogs.Register("TDataInForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TDataInForm>(dynamic_cast<TDataInFormState&>(form), parent);
+  });
+  dialogs.Register("TDownDDForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TDownDDWindow>(dynamic_cast<TDownDDFormState&>(form), parent);
   });
   dialogs.Register("TInputKDDHForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TInputKDDHForm>(dynamic_cast<TInputKDDHFormState&>(form), parent);
@@ -99,6 +106,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
   dialogs.Register("THandHBForm", [](TFormState&, QWidget* parent) { return std::make_unique<THandHBForm>(parent); });
   dialogs.Register("TSelPCForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TSelPCForm>(dynamic_cast<TSelPCFormState&>(form), parent);
+  });
+  dialogs.Register("TSelFHForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TSelFHForm>(dynamic_cast<TSelFHFormState&>(form), parent);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "core/datamodule/MarketHosts.h"
 
 #include <cctype>
+#include <iterator>
 
 #include "core/text/RegexQuote.h"
 #include "platform/IniFiles.h"
@@ -24,7 +25,10 @@ constexpr TDefault kDefaults[] = {
     {TMarketRole::Distributor, "Distributor", "https", "gongxiao.tmall.com"},
     {TMarketRole::DistributorLogin, "DistributorLogin", "https", "login.taobao.com"},
     {TMarketRole::MarketDomain, "MarketDomain", "https", "taobao.com"},
+    {TMarketRole::Logistics, "Logistics", "https", "wuliu.taobao.com"},
+    {TMarketRole::Images, "Images", "https", "img.alicdn.com"},
 };
+static_assert(std::size(kDefaults) == kMarketRoleCount);
 
 std::string Lower(std::string_view text) {
   std::string out(text);

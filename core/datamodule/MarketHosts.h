@@ -18,7 +18,10 @@ enum class TMarketRole {
   Distributor,       // the distributor platform (supplier orders)
   DistributorLogin,  // the distributor platform's login page
   MarketDomain,      // the marketplace's own domain (pages batch shipping accepts)
+  Logistics,         // consign pages and the order details batch shipping checks
+  Images,            // the marketplace's pictures (its error page's picture)
 };
+inline constexpr int kMarketRoleCount = 9;
 
 inline constexpr const char* kMarketHostSection = "MARKETHOST";
 
@@ -47,7 +50,7 @@ class TMarketHosts {
   struct TEntry {
     std::string scheme, host;
   };
-  TEntry entries_[7];
+  TEntry entries_[kMarketRoleCount];
 };
 
 // The program's hosts, loaded at start (TMarketHosts::Load); tests may set them.

@@ -35,6 +35,8 @@ class TScanSPCodeFormState;
 class TSetPLDHFormState;
 // The merge window of the order list (core/orderlist/HandHB.h).
 class THandHBFormState;
+// The download of paid orders (integration/browser/DownDDFormState.h).
+class TDownDDFormState;
 
 struct TWindowRefs {
   TFormState* base_kdgsForm = nullptr;             // courier table
@@ -58,6 +60,7 @@ struct TWindowRefs {
   TScanSPCodeFormState* ScanSPCodeForm = nullptr;  // pick checking
   TSetPLDHFormState* SetPLDHForm = nullptr;        // batch modify
   THandHBFormState* HandHBForm = nullptr;          // merge of ticked orders
+  TDownDDFormState* DownDDForm = nullptr;          // download of paid orders
 };
 
 }  // namespace quillo

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <set>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "app/AppTestSupport.h"
 #include "app/FormBinder.h"
 #include "app/ports/QtDialogs.h"
+#include "app/ui/MainSMSMenu.h"
 #include "app/ui/ProgramWindows.h"
+#include "core/state/SMSMenu.h"
 #include "core/DataModuleFixture.h"
 #include "core/windows/SMSNR.h"
 #include "core/windows/SMSSendPL.h"
@@ -41,6 +46,27 @@ TEST_F(SMSWindowsTest, EveryControlHasItsWidget) {
   EXPECT_EQ(TFormBinder::CheckWidgets(batch, TSMSSendPLForm()), std::vector<std::string>{});
   EXPECT_EQ(TFormBinder::CheckWidgets(single, TSMSSendSingleForm()), std::vector<std::string>{});
   EXPECT_EQ(TFormBinder::CheckWidgets(content, TSMSNRForm()), std::vector<std::string>{});
+}
+
+TEST_F(SMSWindowsTest, TheTemplateMenuHasAnEntryForEveryItemOfItsState) {
+  QWidget window;
+  auto* memo = new QPlainTextEdit(&window);
+  memo->setObjectName("FHMBMemo");
+  TSMSMenuState state;
+  InstallSMSMenu(window, state);
+  std::set<std::string> names;
+  QTimer::singleShot(0, [&] {
+    auto* menu = window.findChild<QMenu*>("SMSMBPop");
+    ASSERT_NE(menu, nullptr);
+    for (QObject* child : menu->findChildren<QObject*>())
+      if (!child->objectName().isEmpty()) names.insert(child->objectName().toStdString());
+    menu->close();
+  });
+  emit memo->customContextMenuRequested(QPoint(2, 2));
+  EXPECT_EQ(state.PopupComponent, "FHMBMemo");
+  std::set<std::string> expected{state.N1.Name, state.N9.Name, state.N10.Name, state.N11.Name, state.N12.Name};
+  for (const TMenuItemState& item : state.N1.Items) expected.insert(item.Name);
+  for (const std::string& name : expected) EXPECT_TRUE(names.count(name)) << name;
 }
 
 TEST_F(SMSWindowsTest, BatchWindowSendsAndLogsOnScreen) {

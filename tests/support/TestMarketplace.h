@@ -28,6 +28,9 @@ class TestMarketplace {
   static constexpr const char* kDistributorLoginHost = "dlogin.market.test";
   static constexpr const char* kItemHost = "item.market.test";
   static constexpr const char* kSellerHost = "seller.market.test";
+  // Consign pages and order details of batch shipping, and the pictures.
+  static constexpr const char* kLogisticsHost = "wuliu.market.test";
+  static constexpr const char* kImageHost = "img.market.test";
 
   // The account the login page accepts, and the nick the list then shows.
   std::string User = "seller1";
@@ -52,7 +55,8 @@ class TestMarketplace {
     return std::string("[MARKETHOST]\r\n") + "Login=http://" + kLoginHost + "\r\nTrade=http://" + kTradeHost +
            "\r\nSeller=http://" + kSellerHost + "\r\nItem=http://" + kItemHost + "\r\nDistributor=http://" +
            kDistributorHost + "\r\nDistributorLogin=http://" + kDistributorLoginHost +
-           "\r\nMarketDomain=http://market.test\r\n";
+           "\r\nMarketDomain=http://market.test\r\n" + "Logistics=http://" + kLogisticsHost +
+           "\r\nImages=http://" + kImageHost + "\r\n";
   }
 
   void Handle(const std::string& host, const std::string& path, Handler handler) {

@@ -38,6 +38,14 @@
 #include "platform/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 #include "support/TestMarketplace.h"
+// Batch shipping on the marketplace's consign pages.
+#include "app/ui/SelFH.h"
+#include "integration/browser/SelFHForm.h"
+#include "platform/AtomicFileWrite.h"
+#include "platform/ScriptedFileDialogs.h"
+#include "platform/TextCodec.h"
+#include "support/ConsignPages.h"
+#include "support/SMSGatewayFixture.h"
 
 namespace quillo {
 namespace {
@@ -125,6 +133,108 @@ TEST_F(WebEngineTest, TheWindowHasEveryControlItsStateNames) {
   handlers->LoginBtnClick();
   EXPECT_EQ(TFormBinder::CheckWidgets(Window().State(), Window()), std::vector<std::string>{});
   EXPECT_EQ(windows.WebCJForm, &Window().State());
+}
+
+// ---- batch shipping ----
+
+// The marketplace's hosts through its proxy, anything else (the SMS gateway) directly.
+class MarketProxiedClient : public IHttpClient {
+ public:
+  THttpReply Send(const THttpRequest& request, const THttpOptions& options) override {
+    THttpOptions routed = options;
+    if (request.Url.find(".market.test") != std::string::npos) routed.Proxy = gMarket->ProxyUrl();
+    return client_.Send(request, routed);
+  }
+
+ private:
+  CurlHttpClient client_;
+};
+
+TEST_F(WebEngineTest, BatchShippingShipsTwoOrdersOnTheConsignPagesAndSendsTheirSMS) {
+  static testing::ConsignPages consign;
+  static const bool served = (consign.Serve(*gMarket), true);
+  (void)served;
+  consign.Set("7001", testing::ConsignPages::State::Open);
+  consign.Set("7002", testing::ConsignPages::State::Open);
+  testing::SMSGatewayFixture gateway("pw-sms");
+  gateway.Reply("result=0&description=%B7%A2%CB%CD%B6%CC%D0%C5%B3%C9%B9%A6&faillist=");  // 发送短信成功
+  gateway.Reply("result=0&description=%B7%A2%CB%CD%B6%CC%D0%C5%B3%C9%B9%A6&faillist=");
+  TIniFile(program.ExePath + kSettingsFile).WriteStrings({{"SMS", "HOST", gateway.Host()}, {"SELFH", "FHCHECK", "1"}});
+  MarketProxiedClient client;
+  ScopedHttpClient installedClient(client);
+  main.SMSAutoCB.SetChecked(true);
+  main.SMSUserEdit.SetText("卖家1");
+  main.SMSPWDEdit.SetText("pw-sms");
+  main.FHMBMemo.SetText("您的订单已由[快递公司]发出");
+
+  TKelpTable fhm;
+  fhm.SetDatabaseName(dm->DatabasePath());
+  fhm.SetPassword(FixedDatabasePassword());
+  fhm.SetTableName("fhm");
+  fhm.Open();
+  const std::pair<const char*, const char*> orders[] = {{"顺丰", "SF0001"}, {"联昊通", "LT0002"}};
+  for (int i = 0; i < 2; ++i) {
+    fhm.Append();
+    fhm.FieldByName("SOrderID").SetAsString(std::to_string(7001 + i));
+    fhm.FieldByName("SName").SetAsString("收件人" + std::to_string(i));
+    fhm.FieldByName("SDW").SetAsString("买家" + std::to_string(i));
+    fhm.FieldByName("SKDD").SetAsString(orders[i].first);
+    fhm.FieldByName("SKDDH").SetAsString(orders[i].second);
+    fhm.FieldByName("SMobile").SetAsString("1380000000" + std::to_string(i));
+    fhm.FieldByName("DASOURCE").SetAsString("淘宝");
+    fhm.FieldByName("WEBUSER").SetAsString(gMarket->Nick);
+    fhm.FieldByName("YDY").SetAsBoolean(true);
+    fhm.Post();
+  }
+  fhm.Close();
+
+  TWebCJFormState collection;
+  collection.SellerNick = gMarket->Nick;
+  TSelFHFormState form(*dm, collection);
+  {
+    TSelFHForm view(form);
+    EXPECT_EQ(TFormBinder::CheckWidgets(form, view), std::vector<std::string>{});
+    TFormBinder binder(form, view);
+    form.FormCreate();
+    form.FormShow();
+    view.show();
+    EXPECT_EQ(form.SELFHMQ.RecordCount(), 2);
+    form.RB2.SetChecked(true);
+    form.WaitBox.SetChecked(false);
+    form.SetALLSel(true);
+    prompts.ExpectMessage("将已选择的订单按:自已联系的物流方式进行自动发货,是否继续?", 1);
+    form.Click("PLFHBtn");
+    ScriptedFileDialogs files;
+    ScopedPort<FileDialogPort> filePort(files);
+    files.Expect(TFileDialogKind::Save, program.ExePath + "log.txt");
+    form.Click("OutBtn");
+    form.FormClose();
+  }
+  const std::vector<std::string> log = form.LogMemo.Lines().ToVector();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "淘宝自动发货完成  本次共需发货订单数：2；  成功发货订单数：2；  失败订单数：0");
+  const auto shipped = consign.Shipped();
+  ASSERT_EQ(shipped.size(), 2u);
+  EXPECT_EQ(shipped.at("7001").company, "SF");
+  EXPECT_EQ(shipped.at("7001").number, "SF0001");
+  EXPECT_EQ(shipped.at("7002").company, "LTS");
+  EXPECT_EQ(shipped.at("7002").number, "LT0002");
+  EXPECT_EQ(gateway.Requests().size(), 2u);
+  // The orders read back through a table of their own.
+  TKelpTable after;
+  after.SetDatabaseName(dm->DatabasePath());
+  after.SetPassword(FixedDatabasePassword());
+  after.SetTableName("fhm");
+  after.Open();
+  int marked = 0;
+  for (after.First(); !after.Eof(); after.Next())
+    marked += after.FieldByName("YFH").AsBoolean() && after.FieldByName("YSMS").AsBoolean();
+  EXPECT_EQ(marked, 2);
+  after.Close();
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(program.ExePath + "log.txt", saved));
+  EXPECT_NE(GbkToUtf8(saved).find("发货成功--订单编号:7002  买家昵称:买家1  发送短信成功\r\n"), std::string::npos);
+  EXPECT_TRUE(prompts.AllAnswered());
 }
 
 TEST_F(WebEngineTest, ManualLoginShowsTheSoldItemsListAndDownloadNeedsASeller) {
