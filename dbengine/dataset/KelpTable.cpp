@@ -83,7 +83,11 @@ void TKelpTable::InternalOpen() {
   tableIO_ = Database() ? Database()->FindTableIO(tableName_) : nullptr;
   if (!tableIO_) Error("Table '" + tableName_ + "' not found");
   TKelpTableIO* io = tableIO_;
-  ScopeFailure forget([&] { tableIO_ = nullptr; });
+  ScopeFailure forget([&] {
+    tableIO_ = nullptr;
+    openHold_.reset();
+  });
+  openHold_ = std::make_unique<TKelpDBFileLock>(io->Database());
   io->OpenShowing(indexName_);  // the shown index comes with the first load
   // Loaded before for another dataset: other writers may have changed it since.
   if (io->OpenCount() > 1) {
@@ -113,6 +117,7 @@ void TKelpTable::InternalOpen() {
 }
 
 void TKelpTable::InternalClose() {
+  openHold_.reset();
   // The key buffers are renewed at the next open: a range on them would be
   // on empty keys, so closing ends it (an active master link sets it again).
   rangeActive_ = false;
@@ -176,6 +181,7 @@ void TKelpTable::SyncListAfterReload(int32_t recordNo) {
 }
 
 void TKelpTable::DoAfterOpen() {
+  openHold_.reset();  // the handlers run without the lock
   CheckMasterRange();  // a master range switches Filtered off
   ReapplyRange();
   if (Filtered()) FilterAtOpen();
@@ -211,6 +217,8 @@ std::vector<TField*> TKelpTable::TableFields() {
 // ---- reading ----
 
 TGetResult TKelpTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
+  // The open's first read ends the hold (calculated fields follow).
+  ScopeExit endOpenHold([&] { openHold_.reset(); });
   const int n = recordList_.Count();
   if (n == 0) return grEOF;
   cursor_ = std::clamp(cursor_, -1, n);
@@ -260,8 +268,14 @@ void TKelpTable::ReadRecordData(TRecordBuffer buffer, int pos) {
   if (pos < 0 || pos >= recordList_.Count()) return;
   TFieldBuffers buffers;
   RecordToFieldBuffers(buffer, buffers, nullptr, TBufferUse::ReadDeferred);
-  tableIO_->ReadRecord(buffers, recordList_, pos);
+  // A list about to be narrowed shows other records next: no read-ahead.
+  tableIO_->ReadRecord(buffers, recordList_, pos, !NarrowsAfterOpen());
   RestartDeferredCount(buffer);
+}
+
+bool TKelpTable::NarrowsAfterOpen() const {
+  if (State() != dsOpening) return false;
+  return Filtered() || (masterLink_->Active() && !masterLink_->Fields().empty());
 }
 
 void TKelpTable::RecordToFieldBuffers(TRecordBuffer buffer, TFieldBuffers& buffers, const std::vector<bool>* wanted,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbengine/dataset/KDBDataSet.h"
+#include "dbengine/file/KelpDBLock.h"
 #include "dbengine/table/KelpIndexList.h"
 #include "dbengine/table/KelpTableIO.h"
 
@@ -135,6 +136,10 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   int rangeFieldCount_ = 0;
 
  private:
+  // The file's lock from the table I/O's open (catching up with other
+  // writers) to the end of the open's first read, held once for both
+  // instead of taken for each; let go before any event handler can run.
+  std::unique_ptr<TKelpDBFileLock> openHold_;
   friend class TKelpTableFilter;
   // Copies the list afresh and narrows it by range and filter; when the
   // filter pass fails the list shown before stays.
@@ -166,6 +171,9 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   // deleted elsewhere.
   int32_t CursorPhysicalPos();
   bool Narrowed() const { return Filtered() || rangeActive_; }
+  // While opening: the list is narrowed after the first read (a filter, a
+  // master range), so that read is all that is kept of it.
+  bool NarrowsAfterOpen() const;
   int IndexOfName(const std::string& name) const;
   // Dataset field of each table field (nullptr: none).
   std::vector<TField*> TableFields();

@@ -122,7 +122,9 @@ class TKelpTableIO {
   // The record at pos of the list. Read with the records the list shows
   // next under one lock (KelpTableIOBatch.cpp); while no writer of any
   // process has changed the table since, those come from memory.
-  void ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos);
+  // Without readAhead only that record is read (the caller's list is about
+  // to change).
+  void ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos, bool readAhead = true);
   // Reads the records at positions from .. from + count - 1 of the list in
   // turn into buffers, as ReadRecord does, calling visit(pos) after each.
   // Records are fetched in chunks under one file lock, neighbours in the
@@ -294,7 +296,7 @@ class TKelpTableIO {
   void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096);
   // Reads the records around pos of the list into the read-ahead; answers
   // the image of the one at pos.
-  const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos);
+  const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos, bool ahead = true);
   // The read-ahead's image of the item while the table is as it was read.
   const uint8_t* ReadAheadImage(const TKelpListItem& item);
   int32_t KeptImageUnderLock(int32_t physPos, std::vector<uint8_t>& raw);

@@ -146,7 +146,7 @@ bool TKelpTableIO::ReadKeptBlob(TStream& dest, int32_t descriptorPos, bool encry
   return true;
 }
 
-const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t pos) {
+const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t pos, bool ahead) {
   // The records the list shows next: further on, or further back when the
   // walk goes backwards.
   const int32_t count = list.Count();
@@ -156,6 +156,7 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
     from = std::max(0, pos - TKelpReadAhead::kRecords + 1);
     to = pos + 1;
   }
+  if (!ahead) from = pos, to = pos + 1;
   readAhead_.Clear();
   auto& items = readAhead_.Items();
   TKelpDBFileLock lock(io_);
@@ -172,7 +173,7 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
   // A short list ends here: the records after each of its records in the
   // file are most likely what the next short list of its kind (the next
   // master's detail lines) shows.
-  if (!backward && to - from < TKelpReadAhead::kRecords) {
+  if (ahead && !backward && to - from < TKelpReadAhead::kRecords) {
     const int64_t fileSize = io_.FileSize();
     for (const TKelpListItem& item : items) {
       const int64_t start = int64_t(item.RecordOffset) + recordSize_;
@@ -187,11 +188,11 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
   return image;
 }
 
-void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos) {
+void TKelpTableIO::ReadRecord(TFieldBuffers& buffers, const TKelpIndexList& list, int32_t pos, bool readAhead) {
   CheckLoaded();
   const TKelpListItem item = list[pos];
   const uint8_t* image = ReadAheadImage(item);
-  if (!image) image = FillReadAhead(list, pos);
+  if (!image) image = FillReadAhead(list, pos, readAhead);
   readAhead_.LastPos = pos;
   std::vector<uint8_t> plain;
   DecodeRecordInto(buffers, image, item.RecordOffset, plain);

@@ -198,6 +198,41 @@ TEST_F(KelpTableFilterTest, ParseErrorsLeaveTextAndRecordsAsTheyWere) {
   EXPECT_EQ(t->RecordCount(), 0);
 }
 
+// An open holds the file's lock once from catching up with other writers to
+// its first record; no handler runs under it, and a narrowed open shows the
+// first record that passes.
+TEST_F(KelpTableFilterTest, OpeningShowsTheFirstPassingRecordAndRunsNoHandlerUnderTheLock) {
+  auto held = Goods();  // the table I/O loaded already: the open catches up
+  struct Case {
+    const char* filter;
+    int firstId;  // 0: no record
+  };
+  for (const Case& c : {Case{"", 1}, Case{"SL > 5", 2}, Case{"SL > 100", 0}}) {
+    SCOPED_TRACE(c.filter);
+    auto t = MakeTable(file, "goods", "Goods");
+    if (!password.empty()) t->SetPassword(password);
+    t->SetIndexName("ByID");
+    t->SetFilter(c.filter);
+    t->SetFiltered(true);
+    int underLock = 0, filtered = 0;
+    auto locked = [&](TDataSet&) { underLock += held->Database()->FileIO()->LockHeld(); };
+    t->BeforeOpen = locked;
+    t->AfterOpen = locked;
+    t->AfterScroll = locked;
+    t->OnFilterRecord = [&](TDataSet& ds, bool&) {
+      ++filtered;
+      locked(ds);
+    };
+    t->Open();
+    EXPECT_EQ(underLock, 0);
+    EXPECT_GT(filtered, 0);
+    EXPECT_FALSE(t->Database()->FileIO()->LockHeld());
+    EXPECT_EQ(t->Database(), held->Database());
+    EXPECT_EQ(t->IsEmpty() ? 0 : t->FieldByName("ID").AsInteger(), c.firstId);
+    EXPECT_TRUE(t->Bof());
+  }
+}
+
 TEST_F(KelpTableFilterTest, PassFailingMidwayKeepsTheRecordsShownBefore) {
   auto t = Goods("ByID");
   t->SetFilter("SL > 5");
