@@ -73,8 +73,12 @@ class Pcre2 {
   std::vector<std::string> All(const std::string& text) const {
     std::vector<std::string> out;
     PCRE2_SIZE from = 0;
-    while (pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, PCRE2_NOTEMPTY, data_,
+    // The subject is checked as UTF-8 by the first match only: checking the
+    // whole page again at every match would make the loop quadratic.
+    uint32_t options = PCRE2_NOTEMPTY;
+    while (pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, options, data_,
                        nullptr) > 0) {
+      options |= PCRE2_NO_UTF_CHECK;
       const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
       out.emplace_back(text, v[0], v[1] - v[0]);
       from = v[1] > from ? v[1] : from + 1;
