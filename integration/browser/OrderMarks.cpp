@@ -5,6 +5,7 @@
 
 #include "core/text/RegexFunctions.h"
 #include "core/text/TextHelpers.h"
+#include "platform/TextBlanks.h"
 
 namespace quillo {
 
@@ -21,13 +22,6 @@ std::string QuoteMarker(std::string_view text) {
     quoted += c;
   }
   return quoted;
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 constexpr size_t kServiceNameBytes = 32;
@@ -55,7 +49,7 @@ std::string FlagColour(std::string_view number, TFlagSource source) {
       {{"100", "红"}, {"140", "黄"}, {"120", "绿"}, {"60", "蓝"}, {"80", "紫"}}};
   static constexpr std::array<Entry, 5> kDistributor{
       {{"1", "红"}, {"2", "黄"}, {"3", "绿"}, {"4", "蓝"}, {"5", "紫"}}};
-  const std::string key = Trimmed(number);
+  const std::string_view key = TrimBlanks(number);
   for (const auto& [n, colour] : source == TFlagSource::SoldItems ? kSoldItems : kDistributor)
     if (key == n) return std::string(colour);
   return {};
@@ -76,7 +70,7 @@ std::optional<std::string> GetOrdID(std::string_view refundId) {
 }
 
 TServiceName SplitServiceName(std::string_view memo, std::string_view start, std::string_view end) {
-  const std::string trimmed = Trimmed(memo);
+  const std::string_view trimmed = TrimBlanks(memo);
   TServiceName out;
   out.Name = CutToGbkBytes(MatStr(trimmed, MarkerPattern(start, end, false), preSingleLine),
                            kServiceNameBytes);
