@@ -32,6 +32,7 @@
 #include "support/DownloadListPages.h"
 #include "support/TempFolder.h"
 #include "support/TestMarketplace.h"
+#include "webengine/WebEngineTestSupport.h"
 
 namespace quillo {
 namespace {
@@ -40,28 +41,6 @@ using testing::TDownloadOrder;
 
 testing::TestMarketplace* gMarket = nullptr;
 std::string gNoWebEngine;
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    ProcessMessages();
-  }
-  return true;
-}
-
-class ProxiedClient : public IHttpClient {
- public:
-  THttpReply Send(const THttpRequest& request, const THttpOptions& options) override {
-    THttpOptions proxied = options;
-    proxied.Proxy = gMarket->ProxyUrl();
-    return client_.Send(request, proxied);
-  }
-
- private:
-  CurlHttpClient client_;
-};
 
 constexpr const char* kListPath = "/trade/itemlist/list_sold_items.htm";
 
@@ -155,7 +134,7 @@ class DownDDWebEngineTest : public ::testing::Test {
   testing::TempFolder folder_;
   ScriptedPrompts prompts;
   ScopedPromptPort promptPort{prompts};
-  ProxiedClient client;
+  ProxiedClient client{gMarket};
   ScopedHttpClient installedClient{client};
   TProgramState program;
   TMainFormState main;

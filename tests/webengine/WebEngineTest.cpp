@@ -42,6 +42,7 @@
 #include "platform/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 #include "support/TestMarketplace.h"
+#include "webengine/WebEngineTestSupport.h"
 // Batch shipping on the marketplace's consign pages.
 #include "app/ui/SelFH.h"
 #include "integration/browser/SelFHForm.h"
@@ -57,28 +58,6 @@ namespace {
 testing::TestMarketplace* gMarket = nullptr;
 std::string gNoWebEngine;  // why WebEngine cannot run here, empty when it can
 
-// Processes events until done() or ms pass.
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    ProcessMessages();
-  }
-  return true;
-}
-
-class ProxiedClient : public IHttpClient {
- public:
-  THttpReply Send(const THttpRequest& request, const THttpOptions& options) override {
-    THttpOptions proxied = options;
-    proxied.Proxy = gMarket->ProxyUrl();
-    return client_.Send(request, proxied);
-  }
-
- private:
-  CurlHttpClient client_;
-};
 
 class WebEngineTest : public ::testing::Test {
  protected:
@@ -273,7 +252,7 @@ TEST_F(WebEngineTest, AutoLoginFillsBothSecondPasswordFieldsAndLogsIn) {
   EXPECT_EQ(program.IEHtmlVer, "IE9");
 
   // MarketGet carries the browsers' login cookie.
-  ProxiedClient client;
+  ProxiedClient client{gMarket};
   ScopedHttpClient installedClient(client);
   ASSERT_TRUE(WaitFor([&] { return !cookies->CookiesFor("http://trade.market.test/").empty(); }));
   EXPECT_NE(MarketGet("http://trade.market.test/trade/itemlist/list_sold_items.htm", 5000).find(gMarket->Nick),
@@ -499,7 +478,7 @@ class BatchRunTest : public WebEngineTest {
   }
 
   std::unique_ptr<TCollectionEngine> engine;
-  ProxiedClient client;
+  ProxiedClient client{gMarket};
   ScopedHttpClient installedClient{client};
   RecordingProgress progress;
   ScopedPort<ProgressPort> progressPort{progress};

@@ -1,0 +1,40 @@
+#pragma once
+// What the WebEngine test programs share: waiting on the event loop, and the
+// program's HTTP client sent through the test marketplace's proxy.
+#include <QElapsedTimer>
+#include <functional>
+
+#include "app/ports/QtEventPump.h"
+#include "platform/CurlHttpClient.h"
+#include "support/TestMarketplace.h"
+
+namespace quillo {
+
+// Processes events until done() or ms pass.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > ms) return false;
+    ProcessMessages();
+  }
+  return true;
+}
+
+// Every request through the marketplace's proxy; the marketplace is the
+// test program's own, started before the first request.
+class ProxiedClient : public IHttpClient {
+ public:
+  explicit ProxiedClient(testing::TestMarketplace*& market) : market_(market) {}
+  THttpReply Send(const THttpRequest& request, const THttpOptions& options) override {
+    THttpOptions proxied = options;
+    proxied.Proxy = market_->ProxyUrl();
+    return client_.Send(request, proxied);
+  }
+
+ private:
+  testing::TestMarketplace*& market_;
+  CurlHttpClient client_;
+};
+
+}  // namespace quillo
