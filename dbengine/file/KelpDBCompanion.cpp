@@ -242,18 +242,29 @@ void TKelpDBCompanion::ReleaseTurnstile() {
 }
 
 void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
-                                    const TFileRegion& table) {
+                                    const TFileRegion& table, uint32_t* identityCrc) {
   if (fd_ < 0) return;
   // Which database the journal belongs to, told by what a copy of both
   // files keeps: a database put in this one's place since (another one, or
   // another state of this one) must not get these bytes.
   std::vector<uint8_t> records(kIdentitySize);
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(kIdentityLength));
-  if (ReadFileAt(dbFd, bytes.data(), kIdentityLength, kIdentityAt) != kIdentityLength)
-    DatabaseError("Stream read error");
-  PutLE32(records.data(), CalcCRC32(bytes.data(), int(bytes.size())));
+  if (identityCrc && *identityCrc != 0) {
+    PutLE32(records.data(), *identityCrc);
+  } else {
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(kIdentityLength));
+    if (ReadFileAt(dbFd, bytes.data(), kIdentityLength, kIdentityAt) != kIdentityLength)
+      DatabaseError("Stream read error");
+    const uint32_t crc = CalcCRC32(bytes.data(), int(bytes.size()));
+    PutLE32(records.data(), crc);
+    if (identityCrc) *identityCrc = crc;
+  }
   if (table.Current && table.Length > 0) {
-    PutLE32(records.data() + 4, CalcCRC32(table.Current, int(table.Length)));
+    const auto length = std::size_t(table.Length);
+    if (headerDigested_.size() != length || std::memcmp(headerDigested_.data(), table.Current, length) != 0) {
+      headerDigested_.assign(table.Current, table.Current + length);
+      headerCrc_ = CalcCRC32(table.Current, int(table.Length));
+    }
+    PutLE32(records.data() + 4, headerCrc_);
     PutLE32(records.data() + 8, uint32_t(table.Offset));
     PutLE32(records.data() + 12, uint32_t(table.Length));
   }

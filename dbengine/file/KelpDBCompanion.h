@@ -89,8 +89,11 @@ class TKelpDBCompanion {
   // dbFd; parts beyond dbSize, the file's size under the lock, need none) as
   // the journal; durable syncs it to disk. table: the header of the table
   // written, with its current bytes, which the journal's identity includes.
+  // identityCrc: the digest of the database's identity bytes when the
+  // caller knows them to be unchanged since the last journal (nullptr or 0:
+  // read them); set to the digest used.
   void BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
-                    const TFileRegion& table = {});
+                    const TFileRegion& table = {}, uint32_t* identityCrc = nullptr);
   // The modify is complete: the journal no longer counts.
   void EndJournal();
   // Flushes the companion file: a durable write that needs no journal of its
@@ -121,6 +124,10 @@ class TKelpDBCompanion {
   void WriteCounter(int slot, uint64_t value);
 
   int fd_ = -1;
+  // The table header digested for the last journal and its CRC: one table's
+  // writes in a row digest the same header bytes again and again.
+  std::vector<uint8_t> headerDigested_;
+  uint32_t headerCrc_ = 0;
   // The counters' page mapped read-only, so PeekChangeCount needs no system
   // call (nullptr: read with pread). The file never shrinks below that page.
   const uint8_t* counters_ = nullptr;

@@ -156,6 +156,7 @@ void TKelpDBFileIO::Close() {
   diskStream_.reset();  // closing the descriptor also drops its byte lock
   stream_ = nullptr;
   lockDepth_ = 0;
+  identityHold_ = 0;
   companion_.Close();
 }
 
@@ -205,6 +206,7 @@ void TKelpDBFileIO::WriteBuffer(const void* buffer, int64_t pos, std::size_t cou
   if (pos < 0 || pos + int64_t(count) > kMaxFileSize) TooBig();
   if (diskStream_ && !companion_.IsOpen()) RefuseWrite();
   companion_.WriteCounterNow();  // the others learn of a write before it lands
+  if (pos < kPrologueSize) identityHold_ = 0;  // the journal's identity bytes change
   stream_->SetPosition(pos);
   stream_->WriteBuffer(buffer, int64_t(count));
 }
@@ -841,7 +843,12 @@ void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool d
   if (!companion_.IsOpen()) RefuseWrite();
   // Under the lock the kept size is the file's: it was asked of the system
   // when the lock was taken and moved on by our own writes since.
-  companion_.BeginJournal(diskStream_->Handle(), FileSize(), regions, durable, table);
+  // Under one hold of the lock nobody else writes: the identity bytes read
+  // for the last journal are still the file's unless this connection wrote
+  // them (a batch of writes reads them once).
+  if (identityHold_ != lockHold_ || lockDepth_ == 0) identityCrc_ = 0;
+  companion_.BeginJournal(diskStream_->Handle(), FileSize(), regions, durable, table, &identityCrc_);
+  identityHold_ = lockDepth_ > 0 ? lockHold_ : 0;
 }
 
 void TKelpDBFileIO::EndJournal() {

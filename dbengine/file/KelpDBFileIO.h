@@ -268,6 +268,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void HandOverIfWaited();
   bool durable_ = DurableWritesDefault();
   TKelpDBCompanion companion_;
+  // The identity bytes' digest of the last journal, good while the lock
+  // taken then (lockHold_) is held and nothing was written into them.
+  uint32_t identityCrc_ = 0;
+  uint64_t identityHold_ = 0;
   // A read-only file's standing journal: old bytes read in place of the file's.
   std::vector<std::pair<int64_t, std::vector<uint8_t>>> journaledBytes_;
   TKelpOptions options_;

@@ -143,6 +143,7 @@ void TKelpTableIO::Unload() {
   indexDefs_.clear();
   keys_.clear();
   keyLayouts_.clear();
+  keysDistinct_.clear();
   recordTab_.clear();
   recordTabChunks_.clear();
   indexTabChunks_.clear();
@@ -208,6 +209,8 @@ void TKelpTableIO::LoadLocked(const std::string* showing) {
     for (int32_t f : def.FieldNos) types.push_back(fieldDefs_[std::size_t(f)].FieldType);
     keyLayouts_.emplace_back(types);
   }
+  keysDistinct_.clear();
+  for (std::size_t i = 0; i < indexCount; ++i) keysDistinct_.push_back(KeysAlwaysDistinct(int(i)));
   indexTabChunks_.assign(indexCount, TIntegerAry());
   nextLinks_.assign(indexCount, std::vector<int32_t>());
   physicalLoaded_ = false;                 // list 0 on first use

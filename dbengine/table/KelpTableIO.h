@@ -271,6 +271,9 @@ class TKelpTableIO {
   // searches, which are the same searches.
   std::vector<int32_t> CheckUniqueAndPlace(const std::vector<std::string>& keys, const PlainRecord& rec);
   bool KeyBetweenNeighbours(int indexNo, std::string_view key, int32_t pos);
+  // Whether no two live records can have equal keys in the index: it holds
+  // every field of a unique index, each compared at least as strictly.
+  bool KeysAlwaysDistinct(int indexNo) const;
   // InsertPosFor(indexNo, key, skipPos) as far as the keys in memory take
   // it: -1 when a probe's key would have to be read from the file.
   int32_t InsertPosFromCache(int indexNo, std::string_view key, int32_t skipPos);
@@ -350,6 +353,7 @@ class TKelpTableIO {
   std::vector<TKelpIndexList> lists_;
   std::vector<TKelpKeyCache> keys_;
   std::vector<TKelpKeyLayout> keyLayouts_;  // per index: how its keys compare
+  std::vector<bool> keysDistinct_;          // per index: KeysAlwaysDistinct
   std::unique_ptr<PlainRecord> keyScratch_;  // StoredKey's decoded slots
   std::vector<uint8_t> keyScratchRaw_;       // StoredKey's coded slot
 

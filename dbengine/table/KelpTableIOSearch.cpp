@@ -374,6 +374,33 @@ bool TKelpTableIO::KeyBetweenNeighbours(int indexNo, std::string_view key, int32
   return (pos == 0 || compare(pos - 1) > 0) && (pos + 1 >= list.Count() || compare(pos + 1) < 0);
 }
 
+// Keys equal in this index are equal in every field of a unique index the
+// index holds (a field compares alike in any index, except that a text or
+// blob field compares without case only where its index says so); the
+// unique index's keys are distinct among the live records, as every write
+// checks, so this index's keys are too. A unique index with a Time or
+// DateTime field (equal within a second, which does not carry over from one
+// pair of keys to the next) proves nothing.
+bool TKelpTableIO::KeysAlwaysDistinct(int indexNo) const {
+  const auto& def = indexDefs_[std::size_t(indexNo)];
+  const bool ci = (def.Options & tiCaseInsensitive) != 0;
+  for (std::size_t u = 0; u < indexDefs_.size(); ++u) {
+    const auto& unique = indexDefs_[u];
+    if (!(unique.Options & (tiPrimary | tiUnique)) || unique.FieldNos.empty()) continue;
+    if (!keyLayouts_[u].ComparesBytes()) continue;
+    const bool uniqueCi = (unique.Options & tiCaseInsensitive) != 0;
+    bool held = true;
+    for (int32_t f : unique.FieldNos) {
+      const bool caseMatters = IsTextKeyType(fieldDefs_[std::size_t(f)].FieldType);
+      held = std::find(def.FieldNos.begin(), def.FieldNos.end(), f) != def.FieldNos.end() &&
+             !(caseMatters && ci && !uniqueCi);
+      if (!held) break;
+    }
+    if (held) return true;
+  }
+  return false;
+}
+
 // The probes InsertPosFor would make, in the same order, as long as each
 // probed key is cached. The search it mirrors stops at the first equal key,
 // so meeting one among cached keys gives its very answer; a search that runs

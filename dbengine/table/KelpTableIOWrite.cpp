@@ -384,13 +384,43 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
         s->Encrypt() == ShouldEncrypt(f) && s->Compress() == ShouldCompress(f))
       given[std::size_t(f)] = false;
   }
-  // Only what is compared or kept is decoded: the key fields (the unique
-  // check and the keys) and the stored AutoInc value. A field that is neither
-  // keeps its stored bytes or is coded afresh from its buffer; stored blobs
-  // are read only when an index needs them.
+  // Every given value is coded into a copy of the stored image first: a slot
+  // coded to its stored bytes holds its stored value (coding is the same
+  // every time), so whether a field changed is told without decoding it.
+  // AutoInc waits for the stored value (0 keeps it).
+  std::vector<uint8_t> image = raw;
+  std::vector<bool> sameBytes(fieldCount, true);
+  {
+    PlainRecord fresh;
+    fresh.image.assign(std::size_t(recordSize_), 0);
+    fresh.blobs.resize(fieldCount);
+    for (std::size_t f = 0; f < fieldCount; ++f) {
+      if (!given[f]) continue;
+      if (IsBlobFieldType(fieldDefs_[f].FieldType) || int(f) == autoIncFieldNo_) {
+        sameBytes[f] = false;
+        continue;
+      }
+      const int32_t off = fieldOffsets_[f];
+      PutBufferValue(fresh, int(f), buffers.Items(int(f)));
+      EncodeSlot(int(f), fresh.image.data() + off, image.data() + off);
+      sameBytes[f] = std::memcmp(image.data() + off, raw.data() + off, std::size_t(slotSizes_[f])) == 0;
+    }
+  }
+  // An index whose fields all kept their bytes and whose keys are always
+  // distinct keeps the record where it is: its key is neither coded nor
+  // compared. Only what is compared or kept is decoded: the other indexes'
+  // key fields (the unique check and the keys) and the stored AutoInc value.
+  // A field that is neither keeps its stored bytes or is coded afresh from its
+  // buffer; stored blobs are read only when an index needs them.
+  std::vector<bool> keyed(indexCount, true);
   std::vector<bool> keyField(fieldCount, false);
-  for (std::size_t i = 0; i < indexCount; ++i)
-    for (int32_t f : indexDefs_[i].FieldNos) keyField[std::size_t(f)] = true;
+  for (std::size_t i = 0; i < indexCount; ++i) {
+    bool kept = keysDistinct_[i];
+    for (int32_t f : indexDefs_[i].FieldNos) kept = kept && sameBytes[std::size_t(f)];
+    keyed[i] = !kept;
+    if (keyed[i])
+      for (int32_t f : indexDefs_[i].FieldNos) keyField[std::size_t(f)] = true;
+  }
   std::vector<bool> decodeWanted(fieldCount, false);
   for (std::size_t f = 0; f < fieldCount; ++f)
     decodeWanted[f] = IsBlobFieldType(fieldDefs_[f].FieldType) ? keyField[f] && !given[f]
@@ -430,6 +460,10 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   std::vector<std::string> keys(indexCount);
   std::vector<bool> unchanged(indexCount, false);
   for (std::size_t i = 0; i < indexCount; ++i) {
+    if (!keyed[i]) {
+      unchanged[i] = true;
+      continue;
+    }
     bool same = true;
     for (int32_t f : indexDefs_[i].FieldNos) {
       if (!same) break;
@@ -446,7 +480,8 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   }
   // An unchanged key strictly between its neighbours' keys equals no other
   // key, so every search for it, with or without the record, ends where the
-  // record is: it stays, and it cannot clash in a unique index.
+  // record is: it stays, and it cannot clash in a unique index. In an index
+  // whose keys are always distinct that holds without reading them.
   // In a run of equal keys the search meets one among the keys in memory
   // before it needs the neighbours: its answer then stands, and the
   // neighbours are not read.
@@ -456,19 +491,22 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
   for (std::size_t i = 0; i < indexCount; ++i) {
     if (from[i] < 0) InvalidFile(io_);
     if (!unchanged[i]) continue;
+    if (keysDistinct_[i]) {
+      settled[i] = true;
+      continue;
+    }
     found[i] = InsertPosFromCache(int(i), keys[i], from[i]);
     if (found[i] < 0) settled[i] = KeyBetweenNeighbours(int(i), keys[i], from[i]);
   }
   CheckUnique(keys, rec, n, &settled);
 
-  // Code every given value into a copy of the stored image.
-  std::vector<uint8_t> image = raw;
+  // The blobs and AutoInc still to code (the other given values are).
   std::vector<std::string> coded(fieldCount);
   for (std::size_t f = 0; f < fieldCount; ++f) {
     if (!given[f]) continue;
     if (IsBlobFieldType(fieldDefs_[f].FieldType))
       coded[f] = EncodeBytes(io_, rec.blobs[f], ShouldEncrypt(int(f)), ShouldCompress(int(f)));
-    else if (!(int(f) == autoIncFieldNo_ && autoFromStore))
+    else if (int(f) == autoIncFieldNo_ && !autoFromStore)
       EncodeSlot(int(f), rec.image.data() + fieldOffsets_[f], image.data() + fieldOffsets_[f]);
   }
   // Blob placement, in field order, with the end of the file moving along.
@@ -593,7 +631,8 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
       if (events) events->RecordMoved(int(i), from[i], before[i]);
       lists_[i + 1].Move(from[i], to[i]);
     }
-    keys_[i].Put(n, keys[i]);
+    // A kept key is cached already, or was never needed.
+    if (keyed[i] && !(unchanged[i] && keys_[i].Has(n))) keys_[i].Put(n, keys[i]);
   }
   if (autoFromStore) {
     auto& b = buffers.Items(autoIncFieldNo_);

@@ -42,6 +42,8 @@ const std::vector<ModelIndex> kIndexes = {
     {{fDay, fAmount, fName}, false, false, false},
     {{fNote}, true, true, false},                // a blob as text, descending
     {{fFlag, fCode}, false, false, false},
+    {{fName, fID}, false, true, false},          // holds the primary index: keys never equal
+    {{fFlag, fBig}, true, false, false},         // holds the unique Largeint, descending
 };
 
 int Sign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
@@ -246,7 +248,9 @@ void RunModel(DbKind kind, unsigned seed, int steps) {
                  {"UBig", tiUnique, {"Big"}},
                  {"ByDayAmountName", 0, {"Day", "Amount", "Name"}},
                  {"ByNote", TKDIndexOptions(tiDescending | tiCaseInsensitive), {"Note"}},
-                 {"ByFlagCode", 0, {"Flag", "Code"}}});
+                 {"ByFlagCode", 0, {"Flag", "Code"}},
+                 {"ByNameID", tiCaseInsensitive, {"Name", "ID"}},
+                 {"ByFlagBig", tiDescending, {"Flag", "Big"}}});
   }
   auto ioA = OpenDatabase(file), ioB = OpenDatabase(file);
   TKelpTableIO a(*ioA), b(*ioB);
