@@ -251,8 +251,13 @@ void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const 
                                const std::function<void(int recNo)>& each) {
   if (from < 1 || from > recordList_.Count()) return;
   TFieldBuffers buffers;
-  RecordToFieldBuffers(buffer, buffers, nullptr, TBufferUse::Read);
+  // With a field list the texts asked for stay coded until read: a pass that
+  // tests flags first decodes the texts of the records it keeps only.
+  RecordToFieldBuffers(buffer, buffers, nullptr, fields ? TBufferUse::ReadDeferred : TBufferUse::Read);
   if (fields) {
+    buffers.DeferTextsOnly = true;
+    // No field keeps a flag from an earlier image.
+    if (buffers.DeferredFlags) std::memset(buffers.DeferredFlags, 0, std::size_t(buffers.Count()));
     for (int i = 0; i < buffers.Count(); ++i) {
       TField* f = std::size_t(i) < tableFields_.size() ? tableFields_[std::size_t(i)] : nullptr;
       if (!f || std::find(fields->begin(), fields->end(), f) == fields->end()) buffers.Items(i).Active = false;
@@ -260,6 +265,7 @@ void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const 
   }
   tableIO_->ReadRecords(buffers, recordList_, from - 1, count, [&](int32_t pos) {
     cursor_ = pos;
+    RestartDeferredCount(buffer);
     each(pos + 1);
   });
 }

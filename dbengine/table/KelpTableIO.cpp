@@ -631,7 +631,7 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
-    if (image) {
+    if (image && (!buffers.DeferTextsOnly || IsTextField(f))) {
       // Left coded: the first read of the field decodes it (DecodeField).
       flags[f] = 1;
       deferred = true;

@@ -327,5 +327,28 @@ TEST(PeekRecords, ShowsTheListedRunInListOrderAndClipsAtTheEnd) {
   EXPECT_DOUBLE_EQ(sum, 0.5 + 2.25 + 10 + 30);
 }
 
+TEST(PeekRecords, ATextReadOnlyForSomeRecordsShowsEachRecordsOwnText) {
+  TableListing listing;
+  TKelpTable& table = *listing.table;
+  table.SetFiltered(false);
+  table.Open();  // by ID: 1 A, 2 B, 3 A, 5 A, 7 C, 9 A
+  TField& id = table.FieldByName("ID");
+  TField& kind = table.FieldByName("KIND");
+  const std::vector<TField*> fields{&id, &kind};
+  // Texts stay coded until read: skipped records must not leave theirs to the next.
+  std::string odd, every, lastTwo;
+  table.PeekRecords(1, 6, [&](int) {
+    if (id.AsInteger() % 2) odd += kind.AsString();
+  }, &fields);
+  table.PeekRecords(1, 6, [&](int) { every += kind.AsString(); }, &fields);
+  table.PeekRecords(1, 6, [&](int recNo) {
+    if (recNo >= 5) lastTwo += kind.AsString() + id.AsString();
+  }, &fields);
+  EXPECT_EQ(odd, "AAACA");
+  EXPECT_EQ(every, "ABAACA");
+  EXPECT_EQ(lastTwo, "C7A9");
+  EXPECT_EQ(table.FieldByName("KIND").AsString(), "A");  // the current record (ID 1) again
+}
+
 }  // namespace
 }  // namespace quillo::testing
