@@ -6,8 +6,6 @@
 // second print sends only that one.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 
 #include <QDialog>
@@ -30,20 +28,12 @@
 #include "platform/TextCodec.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/QtReportServices.h"
+#include "support/PdfReaders.h"
 
 namespace quillo {
 namespace {
 
-std::string PdfText(const std::string& pdf) {
-  std::string out;
-  FILE* pipe = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::PdfText;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -3,8 +3,6 @@
 // show the grouped rows of the open window.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
@@ -15,20 +13,12 @@
 #include "platform/Registry.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/QtReportServices.h"
+#include "support/PdfReaders.h"
 
 namespace quillo {
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::PdfText;
 
 class ItemStatisticsPdf : public datamtest::SearTest {};
 
@@ -62,13 +52,12 @@ TEST_F(ItemStatisticsPdf, TheDefaultSheetPrintsTheGroupedRowsOfTheOpenWindow) {
   EXPECT_EQ(road.RMHBSPQ.DataSet(), nullptr);
   dm->SetPrintRoad(nullptr);
 
-  const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+  const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("商品合并统计表"), std::string::npos) << text;
   EXPECT_NE(text.find("纯棉短袖衬衫"), std::string::npos) << text;
   EXPECT_NE(text.find("SKU-9"), std::string::npos) << text;
   EXPECT_NE(text.find("50"), std::string::npos) << text;  // 10 × 2 + 10 × 3
-  if (const char* keep = std::getenv("QUILLO_RENDER_DIR"))
-    Output("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + std::string(keep) + "/item-statistics'");
+  testing::KeepFirstPage(pdf, "item-statistics");
 }
 
 }  // namespace

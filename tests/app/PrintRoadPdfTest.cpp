@@ -3,9 +3,6 @@
 // order is marked with the number typed into the number window.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
 
 #include <QLineEdit>
 #include <QtTest/QTest>
@@ -19,20 +16,12 @@
 #include "platform/Registry.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/QtReportServices.h"
+#include "support/PdfReaders.h"
 
 namespace quillo {
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::PdfText;
 
 class PrintRoadPdfTest : public datamtest::DataModuleTest {};
 
@@ -69,13 +58,12 @@ TEST_F(PrintRoadPdfTest, WaybillPrintedToPdfShowsTheReceiverAndMarksTheOrder) {
   });
   ASSERT_TRUE(road.LoadMyReport("中通快递单", "S"));
 
-  const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+  const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("张三丰"), std::string::npos) << text;
   EXPECT_NE(text.find("文三路90号"), std::string::npos) << text;
   EXPECT_NE(text.find("李寄件"), std::string::npos) << text;
   EXPECT_EQ(Rows("fhm", "BH=" + std::to_string(bh), {"YDY", "SKDD", "SKDDH"}).at(0), "True|中通|358000001");
-  if (const char* keep = std::getenv("QUILLO_RENDER_DIR"))
-    Output("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + std::string(keep) + "/waybill'");
+  testing::KeepFirstPage(pdf, "waybill");
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest/QTest>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/AppTestSupport.h"
@@ -39,20 +37,12 @@
 #include "report/qt/QtPrintTarget.h"
 #include "report/qt/QtReportServices.h"
 #include "support/FixtureUpdateServer.h"
+#include "support/PdfReaders.h"
 
 namespace quillo {
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
+using testing::PdfText;
 
 std::string Template(const std::string& marker) {
   std::ifstream in(DeliveredTemplatesFolder() + "/waybill.json", std::ios::binary);
@@ -185,7 +175,7 @@ TEST_F(TemplateWindowsTest, AFetchedPackPrintsThroughTheRoadToPdf) {
     }
   });
   ASSERT_TRUE(road.LoadMyReport("中通新版", "S"));
-  const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+  const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("新版单号"), std::string::npos) << text;
   EXPECT_NE(text.find("王五"), std::string::npos) << text;
 }

@@ -3,11 +3,7 @@
 // running the independent readers (pdfinfo, pdftotext, pdftoppm, zbarimg,
 // python3) and looking at pixels.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <QImage>
-#include <array>
 #include <map>
 #include <string>
 
@@ -17,29 +13,15 @@
 #include "report/qt/QtPrintTarget.h"
 #include "report/TemplateFormat.h"
 #include "report/ReportTestSupport.h"
+#include "support/PdfReaders.h"
 
 namespace quillo::qttest {
 
 using reporttest::TempDir;
 using reporttest::Text;
 
-struct CommandResult {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a shell command; its standard output (standard error dropped).
-inline CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using testing::CommandResult;
+using testing::RunCommand;
 
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
