@@ -11,9 +11,11 @@
 namespace quillo {
 
 bool TKelpTableFilter::Reusable(TKelpReadStamp& stamp) const {
-  // Handlers, calculated fields and the clock may answer otherwise for the
-  // same records; a range narrows the list to other records than the last.
-  if (!hasText_ || NeedsWholeRecord() || parser_.ReadsClock() || table_.rangeActive_) return false;
+  // Handlers and calculated fields may answer otherwise for the same
+  // records; a range narrows the list to other records than the last. (A
+  // text that reads the clock counts as the same only when the clock gave
+  // its tree the same values: TakeLastPass.)
+  if (!hasText_ || NeedsWholeRecord() || table_.rangeActive_) return false;
   bool known = false;
   stamp = table_.tableIO_->ReadStamp(known);
   return known;
@@ -22,7 +24,7 @@ bool TKelpTableFilter::Reusable(TKelpReadStamp& stamp) const {
 bool TKelpTableFilter::TakeLastPass(const TKelpReadStamp& stamp, TKelpIndexList& kept) const {
   const TKelpIndexList& list = table_.recordList_;
   if (!lastPass_ || !preparedText_ || lastPass_->Text != *preparedText_ ||
-      lastPass_->Options != table_.FilterOptions() || lastPass_->TableIO != table_.tableIO_ ||
+      lastPass_->ClockValues != parser_.ClockValues() || lastPass_->Options != table_.FilterOptions() || lastPass_->TableIO != table_.tableIO_ ||
       lastPass_->Database != table_.DatabaseName() || !(lastPass_->Stamp == stamp) ||
       lastPass_->Tested != list.Count())
     return false;
@@ -39,6 +41,7 @@ bool TKelpTableFilter::TakeLastPass(const TKelpReadStamp& stamp, TKelpIndexList&
 void TKelpTableFilter::KeepLastPass(const TKelpReadStamp& stamp, const TKelpIndexList& kept) {
   PassOutcome outcome;
   outcome.Text = preparedText_ ? *preparedText_ : std::string();
+  outcome.ClockValues = parser_.ClockValues();
   outcome.Options = table_.FilterOptions();
   outcome.Database = table_.DatabaseName();
   outcome.TableIO = table_.tableIO_;

@@ -96,9 +96,11 @@ class TKelpTableFilter : public TFilterFieldResolver {
   // by another index, reopened with its filter) keeps exactly these again,
   // so it takes them from here in its list's order instead of reading
   // (KelpTableFilterReuse.cpp). Not for tests whose outcome may change with
-  // the same records: handlers, calculated fields, the clock.
+  // the same records: handlers, calculated fields, a clock reading that
+  // differs (GETDATE).
   struct PassOutcome {
     std::string Text;
+    std::string ClockValues;  // what the clock gave the parsed tree
     unsigned Options = 0;
     std::string Database;
     TKelpTableIO* TableIO = nullptr;
