@@ -492,7 +492,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   if (static_cast<int>(bookmark.size()) != bookmarkSize_) DatabaseError("Bookmark not found");
   DoBeforeScroll();
   InternalGotoBookmark(bookmark.data());
-  Resync(rmExact | rmCenter);
+  Resync(rmExact | rmCenter, dcCursor);
   DoAfterScroll();
 }
 
@@ -782,7 +782,7 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
     RestoreCursor();
     return false;
   }
-  Resync(rmExact | rmCenter);
+  Resync(rmExact | rmCenter, dcCursor);
   DoAfterScroll();
   return true;
 }

@@ -343,6 +343,8 @@ class TDataSet : public TComponent {
     bof_ = eof_ = true;
   }
   void CheckCanModify();
+  // Resync, telling the data sources what the change was (a cursor move: dcCursor).
+  void Resync(TResyncMode mode, TDataSetChange change);
   [[noreturn]] void Error(std::string_view message) const { DatabaseError(message, Name()); }
 
  private:
@@ -354,8 +356,6 @@ class TDataSet : public TComponent {
   void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& onError);
   // Reads a record into the scratch buffer and, when there is one, makes it the active record.
   bool FetchRecord(TGetMode mode, bool doCheck = false);
-  // Resync, telling the data sources what the change was.
-  void Resync(TResyncMode mode, TDataSetChange change);
   // Runs visit with the fields showing the temporary buffer.
   void ShowTempBuffer(const std::function<void()>& visit);
   void ActivateFirst();

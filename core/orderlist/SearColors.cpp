@@ -54,12 +54,15 @@ void FillColorSetFromAll(TDataSet& orders, TColorZTSet& set) {
   TField& state = orders.FieldByName("SZT");
   const std::vector<TField*> fields{&ydy, &yfh, &held, &nick, &address, &state};
   TOrderColorRow row;
+  // The flags first: a printed, shipped or held order (most of a shop's
+  // table) is settled without reading its texts, which a table decodes
+  // only when they are read.
   orders.PeekRecords(1, orders.RecordCount(), [&](int) {
-    row.YDY = ydy.AsBoolean();
-    row.YFH = yfh.AsBoolean();
-    row.STOPFH = held.AsBoolean();
+    if (ydy.AsBoolean() || yfh.AsBoolean() || held.AsBoolean()) return;
     row.SZT = state.AsString();
+    if (!OpenState(row.SZT)) return;
     row.SDW = nick.AsString();
+    if (row.SDW.empty()) return;
     row.SAddress = address.AsString();
     if (IsOpenColorOrder(row)) set.Add(row.SDW, row.SAddress, row.SZT);
   }, &fields);

@@ -476,7 +476,7 @@ void TEncrypt::DecodeSlots(const TSlot* values, int count) {
     }
   }
   staged.resize(stagedMost);
-  explicit_bzero(staged.data(), staged.size());
+  if (!staged.empty()) explicit_bzero(staged.data(), staged.size());  // nothing staged: no buffer to wipe
 }
 
 void TEncrypt::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {

@@ -314,7 +314,7 @@ void TKDEDataSet::SetRecNo(int value) {
   if (value < 0 || value > GetRecordCount() || value == RecNo()) return;
   DoBeforeScroll();
   cursor_ = value - 1;
-  Resync(0);
+  Resync(0, dcCursor);
   DoAfterScroll();
 }
 

@@ -247,12 +247,24 @@ TGetResult TKelpTable::GetRecordAt(TRecordBuffer buffer, int recNo) {
   return GetRecord(buffer, gmCurrent, false);
 }
 
+namespace {
+constexpr std::size_t kFewFields = 8;
+}  // namespace
+
 void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const std::vector<TField*>* fields,
                                const std::function<void(int recNo)>& each) {
   if (from < 1 || from > recordList_.Count()) return;
   TFieldBuffers buffers;
-  RecordToFieldBuffers(buffer, buffers, nullptr, TBufferUse::Read);
+  // A pass asking for a few fields leaves their texts coded until read: one
+  // that tests flags first decodes the texts of the records it keeps only. A
+  // pass over whole rows (an export) decodes everything at the read instead,
+  // without keeping each record's image.
+  const bool deferTexts = fields && fields->size() <= kFewFields;
+  RecordToFieldBuffers(buffer, buffers, nullptr, deferTexts ? TBufferUse::ReadDeferred : TBufferUse::Read);
   if (fields) {
+    buffers.DeferTextsOnly = deferTexts;
+    // No field keeps a flag from an earlier image.
+    if (buffers.DeferredFlags) std::memset(buffers.DeferredFlags, 0, std::size_t(buffers.Count()));
     for (int i = 0; i < buffers.Count(); ++i) {
       TField* f = std::size_t(i) < tableFields_.size() ? tableFields_[std::size_t(i)] : nullptr;
       if (!f || std::find(fields->begin(), fields->end(), f) == fields->end()) buffers.Items(i).Active = false;
@@ -260,6 +272,7 @@ void TKelpTable::ReadRecordRun(TRecordBuffer buffer, int from, int count, const 
   }
   tableIO_->ReadRecords(buffers, recordList_, from - 1, count, [&](int32_t pos) {
     cursor_ = pos;
+    RestartDeferredCount(buffer);
     each(pos + 1);
   });
 }

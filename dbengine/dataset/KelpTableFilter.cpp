@@ -382,7 +382,8 @@ bool TKelpTable::FindRecord(bool restart, bool goForward) {
   const int32_t at = FilterState().Find(from, step);
   const bool found = at >= 0;
   if (found) cursor_ = at;
-  Resync(rmExact | rmCenter);
+  // An empty list has no record to show again (reading one would fail).
+  if (count > 0) Resync(rmExact | rmCenter, dcCursor);
   if (found) DoAfterScroll();
   return found;
 }

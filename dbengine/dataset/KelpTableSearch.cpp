@@ -122,7 +122,7 @@ bool TKelpTable::Locate(std::string_view keyFields, const Variant& keyValues, TL
   const int32_t pos = LocateRecord(keyFields, keyValues, options);
   if (pos < 0) return false;
   cursor_ = pos;
-  Resync(rmExact | rmCenter);
+  Resync(rmExact | rmCenter, dcCursor);
   DoAfterScroll();
   return true;
 }

@@ -320,7 +320,7 @@ void TMemoryDataSet::SetRecNo(int value) {
   if (value < 1 || value > static_cast<int>(view_.size()) || value == RecNo()) return;
   DoBeforeScroll();
   cursor_ = value - 1;
-  Resync(0);
+  Resync(0, dcCursor);
   DoAfterScroll();
 }
 

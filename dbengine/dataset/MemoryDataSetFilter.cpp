@@ -148,7 +148,7 @@ bool TMemoryDataSet::FindRecord(bool restart, bool goForward) {
   for (; i >= 0 && i < n; i += step) {
     if (Accepts(*view_[static_cast<size_t>(i)], test.get())) {
       cursor_ = i;
-      Resync(rmExact | rmCenter);
+      Resync(rmExact | rmCenter, dcCursor);
       DoAfterScroll();
       return true;
     }

@@ -145,7 +145,7 @@ bool TMemoryDataSet::Locate(std::string_view keyFields, const Variant& keyValues
   DoBeforeScroll();
   if (at < 0) return false;
   cursor_ = at;
-  Resync(rmExact | rmCenter);
+  Resync(rmExact | rmCenter, dcCursor);
   DoAfterScroll();
   return true;
 }

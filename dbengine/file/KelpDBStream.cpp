@@ -39,6 +39,18 @@ std::string WriteFailureCause(int err) {
   }
 }
 
+// 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* p, int64_t count, int64_t pos) {
+  for (int64_t done = 0; done < count;) {
+    ssize_t n = ::pwrite(fd, p + done, std::size_t(count - done), pos + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;  // nothing more will fit
+    done += n;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void SetWriteFaultHook(TWriteFaultHook hook) { FaultHook() = std::move(hook); }
@@ -68,16 +80,15 @@ void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const s
       err = fault.Errno;
     }
   }
-  for (int64_t done = 0; err == 0 && done < count;) {
-    ssize_t n = ::pwrite(fd, p + done, std::size_t(count - done), pos + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    else if (n == 0) err = ENOSPC;  // nothing more will fit
-    else done += n;
-  }
+  if (err == 0) err = WriteAll(fd, p, count, pos);
   if (err != 0)
     throw EStreamError("Stream write error: " + WriteFailureCause(err) + " (\"" + fileName + "\")");
   if (EventObserver()) NoteFileEvent({TFileEvent::Write, fileName, pos, buffer, count});
+}
+
+void WriteScratchAt(int fd, const void* buffer, int64_t count, int64_t pos, const std::string& fileName) {
+  if (const int err = WriteAll(fd, static_cast<const char*>(buffer), count, pos); err != 0)
+    throw EStreamError("Stream write error: " + WriteFailureCause(err) + " (\"" + fileName + "\")");
 }
 
 int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t pos) {

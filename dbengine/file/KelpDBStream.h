@@ -16,6 +16,9 @@ enum class TFileAccess { ReadOnly, ReadWrite, Create };
 // message naming its cause (the disk is full, an I/O error, the file is too
 // large) and the file.
 void WriteFileAt(int fd, const void* buffer, int64_t count, int64_t pos, const std::string& fileName);
+// WriteFileAt for a scratch file of the engine's own, never part of a
+// database: no fault hook or file event sees it.
+void WriteScratchAt(int fd, const void* buffer, int64_t count, int64_t pos, const std::string& fileName);
 // Reads up to count bytes at pos; answers how many came.
 int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t pos);
 

@@ -3,7 +3,8 @@
 // The old file is never written to, so a failure at any step leaves it as it
 // was. Neither file is held in memory: the old one is read where its records
 // lie, the new one written through a buffer, and each table's index chains
-// are worked out once its records are in.
+// are worked out once its records are in, one index at a time, from keys
+// that waited in a temporary file beside the new one.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/file.h>
@@ -26,6 +27,7 @@
 #include "dbengine/rebuild/KelpRebuildSource.h"
 #include "dbengine/rebuild/KelpRebuildStreams.h"
 #include "dbengine/table/KelpBulkAppend.h"
+#include "dbengine/table/KelpKeySpill.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
@@ -124,10 +126,11 @@ std::size_t ReaderCount() {
 // Writes the database of source rebuilt into target, an open, empty file I/O
 // object; progress is reported through progress. replicas: more database
 // objects on the same file as source, for more threads to read it; coders:
-// one database object coded like target for each reading thread.
+// one database object coded like target for each reading thread; spill:
+// where index keys wait until a table's records are in (memory when none).
 void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& replicas,
                  const std::vector<TKelpDBFileIO*>& coders, TKelpDBFileIO& target, const std::string& password,
-                 TKelpDBFileIO& progress) {
+                 TKelpDBFileIO& progress, TKelpKeySpill* spill) {
   std::string text;
   if (!source.GetComments(text, password) || !target.SetComments(text, password))
     DatabaseError("Cannot copy the database comments");
@@ -166,7 +169,10 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
   // Then the live records of each table, in the order the table shows them
   // without an index name: by the primary index, else physically.
   for (const std::string& name : names) {
-    TKelpTableIO table(source);
+    // Held only while its records are copied: its lists are gone by the
+    // time the chains are worked out.
+    auto held = std::make_unique<TKelpTableIO>(source);
+    TKelpTableIO& table = *held;
     table.SetTableName(name);
     table.Open();
     TKelpTableIO copy(target);
@@ -174,7 +180,7 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
     copy.Open();
     const TKelpIndexList& order = table.IndexList(table.GetPrimaryIndex() + 1);
     const int32_t count = order.Count();
-    TKelpBulkAppender bulk(copy);
+    TKelpBulkAppender bulk(copy, spill);
     auto report = [&](int32_t k) { progress.DoOperationProgress(k + 1, count); };
     if (&source == &progress) {
       // The progress handler may use the database being read: one thread.
@@ -194,6 +200,9 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
       bulk.AppendCopies(readers, coders, order, report);
       copies.clear();
     }
+    const int32_t lastAutoInc = table.Header().LastAutoInc;
+    table.Close();
+    held.reset();
     // The readers' heaps stay mapped after they end; the chains worked out
     // next are the peak of the compaction, so what they freed goes back,
     // beside the chains' start.
@@ -208,18 +217,17 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
     const int tableNo = target.GetTableIndex(name);
     TKelpTableHeader header;
     target.ReadTableHeader(tableNo, header);
-    if (table.Header().LastAutoInc > header.LastAutoInc) {
-      header.LastAutoInc = table.Header().LastAutoInc;
+    if (lastAutoInc > header.LastAutoInc) {
+      header.LastAutoInc = lastAutoInc;
       target.WriteTableHeader(tableNo, header);
     }
-    table.Close();
   }
 }
 
 // The database of source rebuilt with the options of io, written into built
 // (empty).
 void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& replicas,
-                    const std::string& password, TStream& built) {
+                    const std::string& password, TStream& built, TKelpKeySpill* spill) {
   TScopedMemoryDB memory(built);
   const TKelpOptions& o = io.Options();
   std::string cipher = o.EncryptAlgoName;
@@ -244,7 +252,7 @@ void BuildCompacted(TKelpDBFileIO& io, TKelpDBFileIO& source, const std::vector<
       coders.push_back(std::make_unique<TRebuildCoder>(options));
       coderIOs.push_back(&coders.back()->IO());
     }
-  RebuildInto(source, replicas, coderIOs, target, password, io);
+  RebuildInto(source, replicas, coderIOs, target, password, io, spill);
   target.Close();
 }
 
@@ -268,7 +276,9 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password, TReplacedFile& 
     RemoveStaleTempFiles(path.parent_path());
     TTempFile temp(path.parent_path());
     TFileWriteStream built(temp.Fd(), temp.Path());
-    BuildCompacted(io, source->IO(), replicaIOs, password, built);
+    // The keys wait on the disk the new file goes to, not in memory.
+    TKelpKeySpill spill(path.parent_path().string());
+    BuildCompacted(io, source->IO(), replicaIOs, password, built, &spill);
     built.Flush();
     replicaIOs.clear();
     replicas.clear();
@@ -292,7 +302,7 @@ void CompactDisk(TKelpDBFileIO& io, const std::string& password, TReplacedFile& 
 // A memory database is rebuilt inside its own stream.
 void CompactMemory(TKelpDBFileIO& io, const std::string& password) {
   TMemoryStream built;
-  BuildCompacted(io, io, {}, password, built);
+  BuildCompacted(io, io, {}, password, built, nullptr);
   TStream* stream = GetMemoryDBStream(io.FileName());
   if (!stream) DatabaseError("Cannot open file " + io.FileName());
   stream->SetSize(0);

@@ -41,7 +41,7 @@ class TFileReadStream : public TStream {
 };
 
 // Writes to a descriptor the caller owns (an empty file). Writes that follow
-// one another gather in a buffer of a few MB; a write elsewhere sends the
+// one another gather in a buffer of a MB; a write elsewhere sends the
 // buffer first. Reads see every write. Flush sends what is buffered.
 class TFileWriteStream : public TStream {
  public:
@@ -57,7 +57,7 @@ class TFileWriteStream : public TStream {
   void Flush();
 
  private:
-  static constexpr std::size_t kBufferSize = std::size_t(4) << 20;
+  static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
   int fd_;
   std::string fileName_;
   std::vector<uint8_t> buffer_;

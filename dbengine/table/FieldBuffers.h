@@ -58,6 +58,10 @@ class TFieldBuffers {
   // Without Image every field is decoded at the read.
   uint8_t* DeferredFlags = nullptr;
   uint8_t* DeferredImage = nullptr;
+  // With Image: only text fields are left coded; numbers, dates and flags
+  // (one cipher block each) are decoded at the read, side by side. For a
+  // pass that tests a record's flags before it reads its texts.
+  bool DeferTextsOnly = false;
 
  private:
   // Items stay where they are as others are added (callers keep references);

@@ -12,6 +12,7 @@
 #include "dbengine/file/KelpDBLock.h"
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/format/KelpDBPlacement.h"
+#include "dbengine/table/KelpKeySpill.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
 #include "platform/ByteCoding.h"
@@ -24,16 +25,19 @@ namespace quillo {
 using namespace kelpdb;
 using namespace kelptableio;
 
-TKelpBulkAppender::TKelpBulkAppender(TKelpTableIO& table) : table_(table) {
+TKelpBulkAppender::TKelpBulkAppender(TKelpTableIO& table, TKelpKeySpill* spill) : table_(table), spill_(spill) {
   table_.CheckLoaded();
   header_ = table_.header_;
   if (header_.RecordCount != 0) DatabaseError("Cannot append in bulk to a table that holds records");
   indexChunks_.resize(table_.indexDefs_.size());
   for (std::size_t i = 0; i < table_.indexDefs_.size(); ++i) {
     const TKDIndexOptions options = table_.indexDefs_[i].Options;
-    chains_.emplace_back(table_.keyLayouts_[i], (options & tiDescending) != 0,
-                         (options & (tiPrimary | tiUnique)) != 0);
+    const bool refusesEqual = (options & (tiPrimary | tiUnique)) != 0;
+    chains_.emplace_back(table_.keyLayouts_[i], (options & tiDescending) != 0, refusesEqual);
+    // A unique index looks for an equal key at every append: its keys stay.
+    spilled_.push_back(spill_ != nullptr && !refusesEqual);
   }
+  if (spill_) spill_->Start(chains_.size());
 }
 
 struct TKelpBulkAppender::Record {
@@ -365,7 +369,7 @@ void TKelpBulkAppender::Store(Record& record) {
       indexChunks_[i].push_back(plan.IndexTabChunks[i]);
     }
   }
-  for (std::size_t i = 0; i < indexCount; ++i) chains_[i].Add(keys[i]);
+  for (std::size_t i = 0; i < indexCount; ++i) spilled_[i] ? spill_->Add(i, keys[i]) : chains_[i].Add(keys[i]);
   count_ = n + 1;
 }
 
@@ -394,41 +398,42 @@ void TKelpBulkAppender::WriteIndexChunks(std::size_t indexNo, const std::vector<
   if (!order.empty()) header_.Indexes[indexNo].Head = order.front();
 }
 
-namespace {
-// The chains are independent of one another: a thread per core works them
-// out (the readers are done by then).
-std::vector<std::vector<int32_t>> FinishChains(std::vector<TKelpChainOrder>& chains) {
-  std::vector<std::vector<int32_t>> orders(chains.size());
+// The chains are independent of one another: a few threads work them out
+// and write them, one index at a time each, so that only a few indexes'
+// keys and orders are in memory at once.
+void TKelpBulkAppender::Finish() {
+  if (count_ > 0) WriteRecordChunk();
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
-  std::mutex failureLock;
+  std::mutex lock;  // the file, the header and failure
+  // One index's chain worked out and written; what it held is freed on return.
+  auto order = [&](std::size_t i) {
+    if (spilled_[i]) {
+      chains_[i].Reserve(spill_->Count(i), spill_->KeyBytes(i));
+      spill_->ForEach(i, [&](std::string_view key) { chains_[i].Add(key); });
+    }
+    const std::vector<int32_t> chain = chains_[i].Finish();
+    if (int32_t(chain.size()) != count_) DatabaseError("Cannot order the index '" + table_.indexDefs_[i].Name + "'");
+    std::lock_guard<std::mutex> hold(lock);
+    if (!failure) WriteIndexChunks(i, chain);
+  };
   auto work = [&] {
-    for (std::size_t i; (i = next++) < chains.size();) {
+    for (std::size_t i; (i = next++) < chains_.size();) {
       try {
-        orders[i] = chains[i].Finish();
+        order(i);
       } catch (...) {
-        std::lock_guard<std::mutex> hold(failureLock);
+        std::lock_guard<std::mutex> hold(lock);
         if (!failure) failure = std::current_exception();
       }
     }
   };
-  const std::size_t threads = std::min<std::size_t>(chains.size(), std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t threads = std::min<std::size_t>(
+      {chains_.size(), kChainThreads, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
   std::vector<std::thread> helpers;
   for (std::size_t k = 1; k < threads; ++k) helpers.emplace_back(work);
   work();
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
-  return orders;
-}
-}  // namespace
-
-void TKelpBulkAppender::Finish() {
-  if (count_ > 0) WriteRecordChunk();
-  const std::vector<std::vector<int32_t>> orders = FinishChains(chains_);
-  for (std::size_t i = 0; i < chains_.size(); ++i) {
-    if (int32_t(orders[i].size()) != count_) DatabaseError("Cannot order the index '" + table_.indexDefs_[i].Name + "'");
-    WriteIndexChunks(i, orders[i]);
-  }
   header_.RecordCount = count_;
   table_.WriteHeader(header_);
   table_.header_ = header_;

@@ -17,12 +17,15 @@
 namespace quillo {
 
 class TKelpDBFileIO;
+class TKelpKeySpill;
 class TKelpTableIO;
 
 class TKelpBulkAppender {
  public:
-  // table: open, with no record yet. Nothing else may write to it until Finish.
-  explicit TKelpBulkAppender(TKelpTableIO& table);
+  // table: open, with no record yet. Nothing else may write to it until
+  // Finish. spill: where the keys of indexes that are not unique wait for
+  // Finish (in memory when none); started afresh here, used until Finish.
+  explicit TKelpBulkAppender(TKelpTableIO& table, TKelpKeySpill* spill = nullptr);
   TKelpBulkAppender(const TKelpBulkAppender&) = delete;
   TKelpBulkAppender& operator=(const TKelpBulkAppender&) = delete;
 
@@ -73,7 +76,13 @@ class TKelpBulkAppender {
   std::vector<uint8_t> recordChunk_;  // the last record-tab chunk, filled as records come
   int32_t recordChunkAt_ = 0;
   std::vector<TIntegerAry> indexChunks_;  // per index: its chunks' offsets
+  // How many threads order the indexes at Finish: each holds one index's
+  // keys and order at a time, and one keeps a table's peak to the largest
+  // index's (more cut the time by about a tenth but add their indexes).
+  static constexpr std::size_t kChainThreads = 1;
   std::vector<TKelpChainOrder> chains_;
+  TKelpKeySpill* spill_;
+  std::vector<bool> spilled_;  // per index: its keys wait in spill_
   TKelpTableIO* copiedFrom_ = nullptr;
   std::vector<bool> sameCoding_;  // for copiedFrom_
   std::vector<bool> plainNeeded_;  // per field: its value counts in a key, or the append may change it

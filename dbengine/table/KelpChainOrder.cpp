@@ -133,6 +133,12 @@ void TKelpChainOrder::Add(std::string_view key) {
   }
 }
 
+void TKelpChainOrder::Reserve(int32_t count, int64_t bytes) {
+  if (int64_t(keys_.size()) + bytes > int64_t(UINT32_MAX)) DatabaseError("Out of memory");
+  starts_.reserve(starts_.size() + std::size_t(count));
+  keys_.reserve(keys_.size() + std::size_t(bytes));
+}
+
 std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
   const int32_t n = Count();
   std::size_t shared = n > 0 ? Key(0).size() : 0;
@@ -140,21 +146,23 @@ std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
     const std::string_view first = Key(0).substr(0, shared), key = Key(r);
     shared = std::size_t(std::mismatch(first.begin(), first.end(), key.begin(), key.end()).first - first.begin());
   }
+  // 12 bytes, not 16: a table's worth of them is the peak of its ordering.
   struct Entry {
-    uint64_t next8;  // the 8 bytes after the shared prefix, big-endian, zero-padded
+    uint32_t high, low;  // the 8 bytes after the shared prefix, big-endian, zero-padded
     int32_t recordNo;
+    uint64_t Next8() const { return uint64_t(high) << 32 | low; }
   };
   std::vector<Entry> entries(static_cast<std::size_t>(n));
   for (int32_t r = 0; r < n; ++r) {
     const std::string_view rest = Key(r).substr(shared);
     uint64_t next8 = 0;
     for (std::size_t k = 0; k < 8; ++k) next8 = next8 << 8 | (k < rest.size() ? uint8_t(rest[k]) : 0u);
-    entries[std::size_t(r)] = {next8, r};
+    entries[std::size_t(r)] = {uint32_t(next8 >> 32), uint32_t(next8), r};
   }
   // Zero padding keeps the byte order: a key that ends inside the 8 bytes
   // is below every longer key it starts, or ties with it on the number.
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.next8 != b.next8) return descending_ ? a.next8 > b.next8 : a.next8 < b.next8;
+    if (a.Next8() != b.Next8()) return descending_ ? a.Next8() > b.Next8() : a.Next8() < b.Next8();
     const int c = Key(a.recordNo).substr(shared).compare(Key(b.recordNo).substr(shared));
     return descending_ ? c > 0 : c < 0;
   });
@@ -186,7 +194,10 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
     }
     group[std::size_t(sorted[std::size_t(k)])] = groups;
   }
-  sorted = {};
+  std::vector<int32_t>().swap(sorted);
+  // The groups say all the rest needs of the keys.
+  std::string().swap(keys_);
+  std::vector<uint32_t>().swap(starts_);
   const std::size_t groupCount = std::size_t(groups) + 1;
   std::vector<int32_t> below(groupCount + 1, 0);  // Fenwick tree of appended records by group
   std::vector<int32_t> inGroup(groupCount, 0);
@@ -225,9 +236,10 @@ std::vector<int32_t> TKelpChainOrder::Finish() {
     }
   }
   if (online_) order = list_.ToVector();
-  keys_ = {};
-  starts_ = {};
-  seen_ = {};
+  // Assigning an empty value would keep the memory.
+  std::string().swap(keys_);
+  std::vector<uint32_t>().swap(starts_);
+  std::vector<uint64_t>().swap(seen_);
   seenCount_ = 0;
   greatest_ = -1;
   list_.Clear();

@@ -32,6 +32,8 @@ class TKelpChainOrder {
   bool MeetsEqual(std::string_view key);
   // The next record number's coded key.
   void Add(std::string_view key);
+  // Room for count more keys of bytes bytes together.
+  void Reserve(int32_t count, int64_t bytes);
   int32_t Count() const { return int32_t(starts_.size()); }
   // Record numbers in chain order; the keys are dropped.
   std::vector<int32_t> Finish();

@@ -613,6 +613,10 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
   uint8_t* flags = buffers.DeferredFlags;
   uint8_t* image = buffers.DeferredImage;
   bool deferred = false;
+  // The numbers, dates and flags decoded now go through the cipher together
+  // (DecodeFields): a record's one-block slots side by side, not one by one.
+  thread_local std::vector<TFieldDest> now;
+  now.clear();
   for (int f = 0; f < n; ++f) {
     auto& b = buffers.Items(f);
     if (!b.Active) continue;
@@ -628,15 +632,20 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
       continue;
     }
     if (!b.Buffer || b.FieldSize <= 0) continue;
-    if (image) {
+    if (image && (!buffers.DeferTextsOnly || IsTextField(f))) {
       // Left coded: the first read of the field decodes it (DecodeField).
       flags[f] = 1;
       deferred = true;
       continue;
     }
     if (flags) flags[f] = 0;
-    DecodeFieldInto(f, raw, static_cast<uint8_t*>(b.Buffer), b.FieldSize, plain);
+    // A text stops at the piece holding its end: decoded on its own, as a long
+    // slot mostly empty costs one piece.
+    if (IsTextField(f)) DecodeFieldInto(f, raw, static_cast<uint8_t*>(b.Buffer), b.FieldSize, plain);
+    else now.push_back({f, static_cast<uint8_t*>(b.Buffer), b.FieldSize});
   }
+  if (now.size() == 1) DecodeFieldInto(now[0].FieldNo, raw, now[0].Dest, now[0].DestSize, plain);
+  else if (!now.empty()) DecodeFields(raw, now.data(), int(now.size()));
   if (deferred) std::memcpy(image, raw, std::size_t(recordSize_));
 }
 

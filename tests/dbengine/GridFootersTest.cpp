@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/MemoryDataSet.h"
@@ -139,7 +141,11 @@ TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets)
     const Step steps[] = {
         {"open", [&] { ds.Open(); }, 1, 1},
         {"filter change", [&] { ds.SetFilter("KIND='A' OR KIND='B'"); }, 1, 1},
-        {"post of a changed amount", [&] { ds.Next(); setAmount(25); }, 0, 2},
+        {"locate", [&] { ds.Locate("ID", Variant(5), {}); }, 0, 5},
+        {"record number", [&] { ds.SetRecNo(3); }, 0, 3},
+        {"bookmark", [&] { const TBookmark b = ds.GetBookmark(); ds.SetRecNo(1); ds.GotoBookmark(b); }, 0, 3},
+        {"find next", [&] { ds.SetRecNo(1); ds.FindNext(); }, 0, 2},
+        {"post of a changed amount", [&] { setAmount(25); }, 0, 2},
         {"insert with no freight (adds 0)",
          [&] {
            ds.Append();
@@ -170,10 +176,13 @@ TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets)
       step.act();
       const int passes = grid.FooterPasses() - before;
       const int current = CurrentId(ds);
+      // The footers as the step left them: the walk's disabling of the source takes them again.
+      const double je = grid.FooterSum("SJE"), yf = grid.FooterSum("SYF");
+      const double count = grid.Layout().Columns[0].Footer.Value;
       const Totals want = Walk(ds, source);
-      EXPECT_DOUBLE_EQ(grid.FooterSum("SJE"), want.je);
-      EXPECT_DOUBLE_EQ(grid.FooterSum("SYF"), want.yf);
-      EXPECT_EQ(grid.Layout().Columns[0].Footer.Value, want.count);
+      EXPECT_DOUBLE_EQ(je, want.je);
+      EXPECT_DOUBLE_EQ(yf, want.yf);
+      EXPECT_EQ(count, want.count);
       if (step.passes >= 0) {
         EXPECT_EQ(passes, step.passes);
       }
@@ -182,6 +191,92 @@ TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets)
       }
       EXPECT_EQ(grid.FooterParams(0).Text, ds.Active() ? "合计:" + std::to_string(want.count) + " 条" : "");
     }
+  }
+}
+
+// The totals a full pass reads, taken without the grid hearing of it.
+Totals Peeked(TDataSet& ds) {
+  Totals t;
+  if (!ds.Active()) return t;
+  TField& je = ds.FieldByName("SJE");
+  TField& yf = ds.FieldByName("SYF");
+  t.count = ds.PeekRecords(1, ds.RecordCount(), [&](int) {
+    t.je += je.AsFloat();
+    if (!yf.IsNull()) t.yf += yf.AsFloat();
+  });
+  return t;
+}
+
+TEST(GridFooters, RandomCursorMovesAndWritesShowWhatAFullPassShows) {
+  const std::function<std::unique_ptr<Listing>()> makers[] = {
+      [] { return std::make_unique<MemoryListing>(); }, [] { return std::make_unique<TableListing>(); }};
+  for (const auto& make : makers) {
+    std::unique_ptr<Listing> listing = make();
+    TDataSet& ds = listing->DataSet();
+    SCOPED_TRACE(dynamic_cast<TKelpTable*>(&ds) ? "table" : "memory");
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TDBGridState grid(nullptr, "DBGridEh1");
+    grid.AddFooter("ID", TFooterValueType::Count);
+    grid.AddFooter("SJE", TFooterValueType::Sum);
+    grid.AddFooter("SYF", TFooterValueType::Sum);
+    grid.SetLiveFooters(true);
+    grid.SetDataSource(&source);
+    ds.Open();
+    std::mt19937 random(57);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const char* const kinds[] = {"A", "B", "C"};
+    int nextId = 100;
+    int moves = 0;
+    for (int step = 0; step < 400; ++step) {
+      const int count = ds.RecordCount();
+      const int what = pick(11);
+      const int passesBefore = grid.FooterPasses();
+      SCOPED_TRACE("step " + std::to_string(step) + ", action " + std::to_string(what));
+      switch (what) {
+        case 0: if (count > 0) ds.SetRecNo(1 + pick(count)); break;
+        case 1: ds.Locate("KIND", Variant(std::string(kinds[pick(3)])), {}); break;
+        case 2: ds.FindPrior(); break;
+        case 3: ds.Locate("ID", Variant(pick(nextId)), {}); break;
+        case 4: if (count > 0) { const TBookmark b = ds.GetBookmark(); ds.SetRecNo(1); ds.GotoBookmark(b); } break;
+        case 5:  // an amount changed, or a freight cleared or set
+          if (count == 0) break;
+          ds.Edit();
+          ds.FieldByName("SJE").SetAsFloat(pick(1000) / 4.0);
+          if (pick(3) == 0) ds.FieldByName("SYF").Clear();
+          else ds.FieldByName("SYF").SetAsFloat(pick(50));
+          ds.Post();
+          break;
+        case 6:  // a kind changed: the record may leave the list
+          if (count == 0) break;
+          ds.Edit();
+          ds.FieldByName("KIND").SetAsString(kinds[pick(3)]);
+          ds.Post();
+          break;
+        case 7:
+          ds.Append();
+          ds.FieldByName("ID").SetAsInteger(nextId++);
+          ds.FieldByName("KIND").SetAsString(kinds[pick(3)]);
+          ds.FieldByName("SJE").SetAsFloat(pick(400) / 8.0);
+          if (pick(2)) ds.FieldByName("SYF").SetAsFloat(pick(20));
+          ds.Post();
+          break;
+        case 8: if (count > 0) ds.Delete(); break;
+        case 9:
+          if (count == 0) break;
+          ds.Edit();
+          ds.FieldByName("SJE").SetAsFloat(-1);
+          ds.Cancel();
+          break;
+        case 10: ds.SetFilter(pick(2) ? "KIND='A'" : "KIND<>'C'"); break;
+      }
+      if (what <= 4) moves += grid.FooterPasses() - passesBefore;
+      const Totals want = Peeked(ds);
+      ASSERT_NEAR(grid.FooterSum("SJE"), want.je, 1e-9);
+      ASSERT_NEAR(grid.FooterSum("SYF"), want.yf, 1e-9);
+      ASSERT_EQ(grid.Layout().Columns[0].Footer.Value, want.count);
+    }
+    EXPECT_EQ(moves, 0) << "a cursor move took a full pass";
   }
 }
 
@@ -230,6 +325,29 @@ TEST(PeekRecords, ShowsTheListedRunInListOrderAndClipsAtTheEnd) {
   double sum = 0;
   ds.PeekRecords(1, 4, [&](int) { sum += ds.FieldByName("SJE").AsFloat(); }, &only);
   EXPECT_DOUBLE_EQ(sum, 0.5 + 2.25 + 10 + 30);
+}
+
+TEST(PeekRecords, ATextReadOnlyForSomeRecordsShowsEachRecordsOwnText) {
+  TableListing listing;
+  TKelpTable& table = *listing.table;
+  table.SetFiltered(false);
+  table.Open();  // by ID: 1 A, 2 B, 3 A, 5 A, 7 C, 9 A
+  TField& id = table.FieldByName("ID");
+  TField& kind = table.FieldByName("KIND");
+  const std::vector<TField*> fields{&id, &kind};
+  // Texts stay coded until read: skipped records must not leave theirs to the next.
+  std::string odd, every, lastTwo;
+  table.PeekRecords(1, 6, [&](int) {
+    if (id.AsInteger() % 2) odd += kind.AsString();
+  }, &fields);
+  table.PeekRecords(1, 6, [&](int) { every += kind.AsString(); }, &fields);
+  table.PeekRecords(1, 6, [&](int recNo) {
+    if (recNo >= 5) lastTwo += kind.AsString() + id.AsString();
+  }, &fields);
+  EXPECT_EQ(odd, "AAACA");
+  EXPECT_EQ(every, "ABAACA");
+  EXPECT_EQ(lastTwo, "C7A9");
+  EXPECT_EQ(table.FieldByName("KIND").AsString(), "A");  // the current record (ID 1) again
 }
 
 }  // namespace
