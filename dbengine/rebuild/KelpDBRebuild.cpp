@@ -195,6 +195,7 @@ void RebuildInto(TKelpDBFileIO& source, const std::vector<TKelpDBFileIO*>& repli
         copies.push_back(std::make_unique<TKelpTableIO>(*replica));
         copies.back()->SetTableName(name);
         copies.back()->Open();
+        TKelpBulkAppender::LetRecordTabGo(*copies.back());
         readers.push_back(copies.back().get());
       }
       bulk.AppendCopies(readers, coders, order, report);

@@ -118,8 +118,9 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
   constexpr std::size_t kAhead = 2;  // batches per lane
   const auto laneCount = int32_t(sources.size());
   const int32_t count = list.Count();
-  std::vector<TKelpListItem> items(std::size_t(count > 0 ? count : 0));
-  for (int32_t k = 0; k < count; ++k) items[std::size_t(k)] = list[k];
+  // Where each record lies is all the readers need of the list.
+  std::vector<int32_t> offsets(std::size_t(count > 0 ? count : 0));
+  for (int32_t k = 0; k < count; ++k) offsets[std::size_t(k)] = list[k].RecordOffset;
   std::vector<Lane> lanes(sources.size());
   auto read = [&](int32_t w) {
     Lane& lane = lanes[std::size_t(w)];
@@ -131,7 +132,7 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
       Batch batch;
       for (int32_t k = first; k < count && k < first + kBatch; ++k) {
         try {
-          Record record = ReadCopy(source, items[std::size_t(k)], &slotMemos);
+          Record record = ReadCopy(source, {.RecordOffset = offsets[std::size_t(k)]}, &slotMemos);
           PrepareStore(record, coder, memos);
           batch.records.push_back(std::move(record));
         } catch (...) {
@@ -190,6 +191,13 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
     std::lock_guard<std::mutex> hold(lane.lock);
     lane.spent.push_back(std::move(batch));
   }
+}
+
+void TKelpBulkAppender::LetRecordTabGo(TKelpTableIO& source) {
+  source.DropShownTail();
+  TRecordTabItems().swap(source.recordTab_);
+  TIntegerAry().swap(source.recordTabChunks_);
+  source.loaded_ = false;
 }
 
 TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item,

@@ -47,6 +47,10 @@ class TKelpBulkAppender {
   // until it returns; an error stops it at the item where it happened.
   void AppendCopies(const std::vector<TKelpTableIO*>& sources, const std::vector<TKelpDBFileIO*>& coders,
                     const TKelpIndexList& list, const std::function<void(int32_t)>& before);
+  // For a source of AppendCopies beside the first, just opened: it reads
+  // records where the first one's list says they lie, so the record tab its
+  // open loaded goes (a later use of it loads afresh).
+  static void LetRecordTabGo(TKelpTableIO& source);
   // Writes the index chunks and the header. The table I/O loads afresh
   // before its next use.
   void Finish();

@@ -150,6 +150,7 @@ void TKelpTableIO::Unload() {
   chainLoaded_.clear();
   physicalLoaded_ = false;
   readAhead_.Clear();
+  passCache_.Clear();
   loaded_ = false;
   stale_ = false;
 }
