@@ -404,7 +404,6 @@ void TEncrypt::DecodeSlots(const TSlot* values, int count) {
     return w;
   };
   auto store = [](uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); };
-  constexpr int kTextPiece = 4;  // blocks of a text per round
   const bool mode0 = mode_ == cmMode0;
   const uint64_t iv = load(vector_.get());
   std::vector<TSlotWork>& work = slotWork_;
@@ -431,7 +430,9 @@ void TEncrypt::DecodeSlots(const TSlot* values, int count) {
       const TSlot& slot = values[i];
       const int whole = slot.Size & ~7;
       const int left = (whole - w.done) / 8;
-      w.blocks = slot.Text ? std::min(kTextPiece, left) : left;
+      // A text's piece doubles from one block: most texts end in their
+      // first block or two, longer ones take few rounds more.
+      w.blocks = slot.Text ? std::min(std::max(1, w.done / 8), left) : left;
       w.first = int(n);
       uint64_t f = w.f;
       for (int b = 0; b < w.blocks; ++b) {

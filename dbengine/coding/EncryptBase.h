@@ -89,7 +89,8 @@ class TEncrypt {
   // Decodes each slot as DecodeBuffer right after Done would, and leaves the
   // chaining at the initial vector. In modes 0 and CBC of 8-byte blocks the
   // blocks of all values are decrypted side by side, round by round (a text
-  // a piece at a time, most ending in the first).
+  // a piece at a time, one block first and doubling, most ending in the
+  // first).
   void DecodeSlots(const TSlot* values, int count);
 
   // Sets the key (cut to MaxKeySize) and the initial vector: the first

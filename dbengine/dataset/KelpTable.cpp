@@ -123,7 +123,7 @@ void TKelpTable::InternalClose() {
   rangeActive_ = false;
   rangeFieldCount_ = 0;
   // The next open may bring other fields: a filter is parsed again then.
-  if (filter_) filter_->Forget();
+  if (filter_) filter_->Forget(tableIO_ && tableIO_->OpenCount() > 1);
   FreeKeyBuffers();
   // Our list goes first: a shown list still being walked is then dropped
   // with the table's, not walked to its end.

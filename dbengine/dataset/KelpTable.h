@@ -146,6 +146,7 @@ class TKelpTable : public TKDEDataSet, private TKelpTableEvents {
   void ReloadVisibleList();
   // The filter pass after opening; when it fails no record is shown.
   void FilterAtOpen();
+  bool openingPass_ = false;  // ActivateFilters runs FilterAtOpen's pass
   TKelpTableFilter& FilterState();
 
   // Table I/O callbacks while this dataset writes.

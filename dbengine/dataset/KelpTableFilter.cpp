@@ -96,9 +96,10 @@ void TKelpTableFilter::Prepare(const std::string& text) {
   preparedText_ = text;
 }
 
-void TKelpTableFilter::Forget() {
+void TKelpTableFilter::Forget(bool tableStaysLoaded) {
   preparedText_.reset();
   hasText_ = false;
+  if (!tableStaysLoaded) lastPass_.reset();
 }
 
 // ---- the resolver ----
@@ -191,11 +192,22 @@ std::unique_ptr<TFieldBuffers> TKelpTableFilter::UsedFieldBuffers() {
 
 // ---- passes ----
 
-TKelpIndexList TKelpTableFilter::Pass() {
+TKelpIndexList TKelpTableFilter::Pass(bool atOpen) {
   Prepare(table_.Filter());
-  const TKelpIndexList& list = table_.recordList_;
   // Nothing to test: every record stays, none needs reading.
-  if (!hasText_ && !table_.OnFilterRecord && !table_.RecordFilter) return list;
+  if (!hasText_ && !table_.OnFilterRecord && !table_.RecordFilter) return table_.recordList_;
+  TKelpReadStamp stamp;
+  const bool reusable = Reusable(stamp);
+  TKelpIndexList kept;
+  if (reusable && atOpen && TakeLastPass(stamp, kept)) return kept;
+  lastPass_.reset();
+  kept = Test();
+  if (reusable) KeepLastPass(stamp, kept);
+  return kept;
+}
+
+TKelpIndexList TKelpTableFilter::Test() {
+  const TKelpIndexList& list = table_.recordList_;
   ScanState scan(*this, true);
   if (!scan.buffer) return list;
   TKelpIndexList kept;
@@ -316,7 +328,7 @@ void TKelpTable::SetFiltered(bool value) {
 
 void TKelpTable::ActivateFilters() {
   // The pass builds the new list aside: when it fails, the list stays.
-  TKelpIndexList kept = FilterState().Pass();
+  TKelpIndexList kept = FilterState().Pass(openingPass_);
   if (kept.Count() == recordList_.Count()) return;
   const int32_t recordNo = CursorRecordNo();
   recordList_ = std::move(kept);
@@ -355,6 +367,8 @@ void TKelpTable::FilterAtOpen() {
     ClearBuffers();
     DataEvent(deDataSetChange);
   });
+  openingPass_ = true;
+  ScopeExit done([&] { openingPass_ = false; });
   ActivateFilters();
 }
 

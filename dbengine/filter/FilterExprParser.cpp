@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "dbengine/filter/FilterDateLiterals.h"
 #include "dbengine/filter/FilterDateTime.h"
@@ -71,6 +73,7 @@ void TExprParserBase::ParseText(std::string_view NewText) {
   Moment = ParseMoment();
   CurrentYear = filterdates::DecodeDayNumber(filterdates::StampDay(Moment)).Year;
   ReadClock = false;
+  ClockValueBytes.clear();
   Nesting = 0;
   ScopeFailure clear([&] { Nodes.Clear(); });
   SetText(NewText);
@@ -299,6 +302,7 @@ TExprNode* TExprParserBase::ParseFunction(TFunctionCode Code) {
     ReadClock = true;
     TExprNode* Node = Nodes.NewNode(TExprNodeKind::enConst, ftDateTime);
     Node->Value.Float = Moment;
+    NoteClockValue(Node);
     return Node;
   }
   TExprNode* Node = Nodes.NewNode(TExprNodeKind::enFunc, Type);
@@ -378,6 +382,19 @@ void TExprParserBase::ConvertToDateTime(TExprNode* Literal) {
     Literal->Value.Int = Day;
   }
   Literal->PartialLength = -1;
+  NoteClockValue(Literal);
+}
+
+void TExprParserBase::NoteClockValue(const TExprNode* Constant) {
+  ClockValueBytes += std::to_string(int(Constant->DataType)) + ":";
+  if (Constant->DataType == ftDateTime) {
+    char bytes[sizeof(double)];
+    std::memcpy(bytes, &Constant->Value.Float, sizeof bytes);
+    ClockValueBytes.append(bytes, sizeof bytes);
+  } else {
+    ClockValueBytes += std::to_string(Constant->Value.Int);
+  }
+  ClockValueBytes += ";";
 }
 
 void TExprParserBase::CheckComparison(TExprOperator Op, TExprNode* Left, TExprNode* Right) {

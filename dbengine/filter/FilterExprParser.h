@@ -10,6 +10,7 @@
 //   primary        := function "(" [args] ")" | True | False | field | [field]
 //                   | number | 'text' | "(" expression ")"
 // Operand types are checked while the tree is built.
+#include <string>
 #include <string_view>
 
 #include "dbengine/filter/FilterNodes.h"
@@ -24,6 +25,10 @@ class TExprParserBase : public TSyntaxParserBase {
   // Whether the parsed tree depends on the moment of parsing (GETDATE, a date
   // or time literal), so that a later parse of the same text may differ.
   bool ReadsClock() const { return ReadClock; }
+  // What the clock gave the tree, in parse order (GETDATE's moment, each
+  // date or time literal's value): two parses of one text with the same
+  // values built the same tree.
+  const std::string& ClockValues() const { return ClockValueBytes; }
 
  protected:
   // Builds the tree of Text into Nodes/Root; raises EDatabaseError.
@@ -58,6 +63,7 @@ class TExprParserBase : public TSyntaxParserBase {
   // becomes a Date, Time or DateTime constant.
   bool ConvertLiteralFacing(TExprNode* Literal, const TExprNode* Other);
   void ConvertToDateTime(TExprNode* Literal);
+  void NoteClockValue(const TExprNode* Constant);
   void CheckComparison(TExprOperator Op, TExprNode* Left, TExprNode* Right);
   TFieldType ArithmeticType(TExprOperator Op, TExprNode* Left, TExprNode* Right);
   TFieldType FunctionType(TFunctionCode Code, const std::vector<TExprNode*>& Args);
@@ -65,6 +71,7 @@ class TExprParserBase : public TSyntaxParserBase {
   int CurrentYear = 2000;
   double Moment = 0;
   bool ReadClock = false;
+  std::string ClockValueBytes;
   int Nesting = 0;
 };
 

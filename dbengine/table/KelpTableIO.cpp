@@ -151,6 +151,7 @@ void TKelpTableIO::Unload() {
   chainLoaded_.clear();
   physicalLoaded_ = false;
   readAhead_.Clear();
+  passCache_.Clear();
   loaded_ = false;
   stale_ = false;
 }
@@ -307,9 +308,8 @@ void TKelpTableIO::TakeChain(int indexNo, std::vector<int32_t> next) {
     order.Flush();
     NoteDangling(indexNo, walk.Dangling());
   }
-  // Datasets copy index lists and look records up in their copies (filters,
-  // bookmarks): mapped here, every copy shares the map.
-  list.MapRecords();
+  // Not mapped here: a write's own lookups map the list when they need it,
+  // and IndexList maps it before a dataset takes a copy (see there).
   next.resize(std::size_t(count));
   nextLinks_[std::size_t(indexNo)] = std::move(next);
 }
@@ -575,6 +575,11 @@ const TKelpIndexList& TKelpTableIO::IndexList(int listNo) const {
   if (list.Promised()) {
     if (self->shownHandedOut_) list.MapRecords();
     self->shownHandedOut_ = true;
+  } else {
+    // Datasets copy index lists and look records up in their copies
+    // (filters, bookmarks): mapped before the first copy, every copy shares
+    // the map. Lists only writes use are not mapped (5 bytes a record each).
+    list.MapRecords();
   }
   return list;
 }

@@ -35,6 +35,7 @@
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpPassCache.h"
 #include "dbengine/table/KelpReadAhead.h"
 #include "dbengine/table/KelpTableIOKeys.h"
 #include "platform/Stream.h"
@@ -98,6 +99,11 @@ class TKelpTableIO {
   void Reload();
   // Grows with every load, including those caused by another writer.
   int LoadCount() const { return loadCount_; }
+  // What the table looked like to this object: its load, the in-process
+  // change counter and the change count of every writer; while all three
+  // still hold, nobody has changed the table. Unknown without a companion
+  // file (or after a failed write).
+  TKelpReadStamp ReadStamp(bool& known) const { return CurrentReadStamp(known); }
   // Under the file lock: when another writer (another database object or
   // process) changed the table since the load, loads it afresh, keeping the
   // chains loaded that were (LoadCount then grows). What a dataset's Refresh
@@ -295,8 +301,10 @@ class TKelpTableIO {
 
   // Reading (KelpTableIOBatch.cpp). Under the lock: the images of the
   // items, neighbours in the file (at most maxGap bytes apart, in ascending
-  // order) with one read.
-  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096);
+  // order) with one read; those kept holds (checked under this lock) are
+  // copied from it instead.
+  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096,
+                        const TKelpPassCache* kept = nullptr);
   // Reads the records around pos of the list into the read-ahead; answers
   // the image of the one at pos.
   const uint8_t* FillReadAhead(const TKelpIndexList& list, int32_t pos, bool ahead = true);
@@ -379,6 +387,7 @@ class TKelpTableIO {
   uint64_t checkedHold_ = 0;
   bool checkedInHold_ = false;  // the last SyncWithFile relied on checkedHold_
   TKelpReadAhead readAhead_;
+  TKelpPassCache passCache_;  // the images of short passes (ReadRecords)
   // DecodeFields' work space, kept from call to call (the plain bytes are
   // wiped after each).
   std::vector<uint8_t> decodePlain_;

@@ -23,7 +23,7 @@ constexpr int64_t kFollowingBytes = 8 * 1024;  // read after each record of a sh
 }  // namespace
 
 void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads,
-                                    int64_t maxGap) {
+                                    int64_t maxGap, const TKelpPassCache* kept) {
   const auto size = std::size_t(recordSize_);
   const auto n = int32_t(items.size());
   reads.Image.assign(items.size(), nullptr);
@@ -33,6 +33,13 @@ void TKelpTableIO::ReadImagesLocked(const std::vector<TKelpListItem>& items, TKe
   for (int32_t i = 0; i < n;) {
     const int64_t first = items[std::size_t(i)].RecordOffset;
     if (first < kelpdb::kPrologueSize || first + recordSize_ > fileSize) kelptableio::InvalidFile(io_);
+    if (const uint8_t* image = kept ? kept->Find(first) : nullptr) {
+      uint8_t* at = reads.Single.data() + std::size_t(i) * size;
+      std::memcpy(at, image, size);
+      reads.Image[std::size_t(i)] = at;
+      ++i;
+      continue;
+    }
     // Records further on in the file with small gaps (other tables'
     // records between them) come with the same read, and are decoded
     // where they landed.
@@ -76,6 +83,9 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
   std::vector<const uint8_t*> images;        // by list order
   TKelpImageReads reads;                     // reused from chunk to chunk
   std::vector<uint8_t> plain;
+  // A short pass is kept for the next one over the same records; a longer
+  // one only takes what is kept.
+  bool keep = false;
   for (int32_t start = from; start < end; start += kChunkRecords) {
     const int32_t n = std::min(kChunkRecords, end - start);
     shown.resize(std::size_t(n));
@@ -91,7 +101,12 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
     for (int32_t k = 0; k < n; ++k) items[std::size_t(k)] = shown[std::size_t(order[std::size_t(k)])];
     {
       TKelpDBFileLock lock(io_);
-      ReadImagesLocked(items, reads, kPassMaxGap);
+      bool known = false;
+      passCache_.Check(CurrentReadStamp(known), known);
+      if (start == from) keep = passCache_.MakeRoom(std::size_t(end - from), recordSize_);
+      ReadImagesLocked(items, reads, kPassMaxGap, &passCache_);
+      for (int32_t k = 0; keep && k < n; ++k)
+        passCache_.Keep(items[std::size_t(k)].RecordOffset, reads.Image[std::size_t(k)], recordSize_);
     }
     images.resize(std::size_t(n));
     for (int32_t k = 0; k < n; ++k) images[std::size_t(order[std::size_t(k)])] = reads.Image[std::size_t(k)];
@@ -164,7 +179,8 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
   readAhead_.Stamp = CurrentReadStamp(known);
   if (!known) from = pos, to = pos + 1;  // only the record asked for, kept for nobody
   for (int32_t p = from; p < to; ++p) items.push_back(list[p]);
-  ReadImagesLocked(items, readAhead_.Reads());
+  passCache_.Check(readAhead_.Stamp, known);
+  ReadImagesLocked(items, readAhead_.Reads(), 4096, &passCache_);
   const uint8_t* image = readAhead_.Reads().Image[std::size_t(pos - from)];
   if (!known) {
     items.clear();

@@ -4,8 +4,9 @@
 // fields one by one: texts become their collation sort key and a NUL, numbers
 // fixed-width big-endian forms that sort like the values. Every field's form
 // is self-delimiting, so the key of the first k fields is a prefix of the
-// whole key. The table I/O caches these strings per record, so a binary
-// search compares bytes in memory instead of reading and decoding the file.
+// whole key. The table I/O caches these strings per record (KelpKeyCache.h),
+// so a binary search compares bytes in memory instead of reading and
+// decoding the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dbengine/format/KelpDBFormat.h"
+#include "dbengine/table/KelpKeyCache.h"
 
 namespace quillo {
 
@@ -65,34 +67,5 @@ class TKelpKeyLayout {
 // equality first, then "key less than stored" gives -1, otherwise 1.
 int CompareFieldValue(TKelpPlainValue key, TKelpPlainValue stored, int fieldType, bool caseInsensitive,
                       bool partial);
-
-// Per-index cache of coded keys by record number, kept in one byte arena.
-class TKelpKeyCache {
- public:
-  bool Has(int32_t recordNo) const {
-    return recordNo >= 0 && std::size_t(recordNo) < refs_.size() && refs_[std::size_t(recordNo)] != 0;
-  }
-  std::string_view Get(int32_t recordNo) const;
-  // Get for a record that may not be cached: false when it is not.
-  bool Find(int32_t recordNo, std::string_view& key) const {
-    if (recordNo < 0 || std::size_t(recordNo) >= refs_.size()) return false;
-    const uint32_t ref = refs_[std::size_t(recordNo)];
-    if (ref == 0) return false;
-    const char* at = arena_.data() + ref - 1;
-    uint32_t len;
-    std::memcpy(&len, at, 4);
-    key = std::string_view(at + 4, len);
-    return true;
-  }
-  void Put(int32_t recordNo, std::string_view key);
-  void Forget(int32_t recordNo);
-  void Clear();
-
- private:
-  void Compact();
-  std::vector<uint32_t> refs_;  // 0: not cached, else arena offset + 1
-  std::string arena_;           // 4-byte length, then the key
-  std::size_t garbage_ = 0;
-};
 
 }  // namespace quillo

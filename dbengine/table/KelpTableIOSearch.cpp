@@ -138,7 +138,7 @@ constexpr int32_t kKeySpanRead = 4096;
 std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item) {
   auto& cache = keys_[std::size_t(indexNo)];
   std::string_view known;
-  if (cache.Find(item.RecordNo, known)) return known;
+  if (cache.Take(item.RecordNo, known)) return known;
   {
     // Only the key fields' slots are read and decoded, into a scratch record
     // kept between calls (a search reads many keys; only the key fields'

@@ -45,7 +45,13 @@ void TKelpTableIO::WriteNext(int indexNo, const TIntegerAry& chunks, int32_t rec
 void TKelpTableIO::RememberNext(int indexNo, int32_t recordNo, int32_t next) {
   auto& links = nextLinks_[std::size_t(indexNo)];
   if (recordNo < 0) return;
-  if (std::size_t(recordNo) >= links.size()) links.resize(std::size_t(recordNo) + 1, -1);
+  if (std::size_t(recordNo) >= links.size()) {
+    // Appends add one link at a time: grown by an eighth, not doubled (26
+    // indexes of 100 000 records would hold another 10 MB unused).
+    if (std::size_t(recordNo) >= links.capacity())
+      links.reserve(std::max(std::size_t(recordNo) + 1, links.size() + links.size() / 8 + 64));
+    links.resize(std::size_t(recordNo) + 1, -1);
+  }
   links[std::size_t(recordNo)] = next;
 }
 

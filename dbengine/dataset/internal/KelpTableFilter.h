@@ -18,6 +18,7 @@
 
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/table/KelpIndexList.h"
+#include "dbengine/table/KelpReadAhead.h"
 #include "platform/DataSet.h"
 
 namespace quillo {
@@ -25,6 +26,7 @@ namespace quillo {
 class TField;
 class TFieldBuffers;
 class TKelpTable;
+class TKelpTableIO;
 
 class TKelpTableFilter : public TFilterFieldResolver {
  public:
@@ -35,11 +37,16 @@ class TKelpTableFilter : public TFilterFieldResolver {
   // prepared last is not parsed again.
   void Prepare(const std::string& text);
   // The fields may have changed (the table closed or opened): parse afresh.
-  void Forget();
+  // The last pass's outcome is kept only while the table stays loaded
+  // (another dataset holds it open), so the table is the same one.
+  void Forget(bool tableStaysLoaded = false);
 
   // The entries of the table's record list that the record test accepts, in
-  // list order. Reports progress and shows the wait cursor as it goes.
-  TKelpIndexList Pass();
+  // list order. Reports progress and shows the wait cursor as it goes. At
+  // open (reopened with its filter) the last pass's records may be taken
+  // instead, when nothing can have changed the outcome; a Refresh or a
+  // filter change always tests.
+  TKelpIndexList Pass(bool atOpen = false);
   // The first position from `from` stepping by `step` whose record the test
   // accepts; -1 when none.
   int32_t Find(int32_t from, int step);
@@ -82,6 +89,32 @@ class TKelpTableFilter : public TFilterFieldResolver {
   std::vector<int> UsedFields() const;
   // Field buffers over the record under test with only those fields active.
   std::unique_ptr<TFieldBuffers> UsedFieldBuffers();
+
+  // The records the last pass kept, by record number, and what they were
+  // kept for: a pass of the same text and options over the same records
+  // while no writer of any process has changed the table (the list re-sorted
+  // by another index, reopened with its filter) keeps exactly these again,
+  // so it takes them from here in its list's order instead of reading
+  // (KelpTableFilterReuse.cpp). Not for tests whose outcome may change with
+  // the same records: handlers, calculated fields, a clock reading that
+  // differs (GETDATE).
+  struct PassOutcome {
+    std::string Text;
+    std::string ClockValues;  // what the clock gave the parsed tree
+    unsigned Options = 0;
+    std::string Database;
+    TKelpTableIO* TableIO = nullptr;
+    TKelpReadStamp Stamp;
+    int32_t Tested = 0;        // records of the list the pass tested
+    std::vector<bool> Kept;  // by record number
+  };
+  std::optional<PassOutcome> lastPass_;
+  // The pass itself (without the outcome kept).
+  TKelpIndexList Test();
+  // Whether a pass now may take or keep an outcome: its stamp when so.
+  bool Reusable(TKelpReadStamp& stamp) const;
+  bool TakeLastPass(const TKelpReadStamp& stamp, TKelpIndexList& kept) const;
+  void KeepLastPass(const TKelpReadStamp& stamp, const TKelpIndexList& kept);
 
   TKelpTable& table_;
   TFilterParser parser_;
