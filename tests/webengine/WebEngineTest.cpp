@@ -646,13 +646,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   quillo::testing::TestMarketplace market;
   quillo::gMarket = &market;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The browser's sandbox refuses to start as root (CI runs as root).
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-          QByteArray("--proxy-server=") + QByteArray::fromStdString(market.ProxyUrl()) +
-              " --proxy-bypass-list=<-loopback> --disable-gpu");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  quillo::SetUpWebEngineEnvironment(market);
   QApplication app(argc, argv);
   quillo::TQtEventPump pump;
   quillo::ScopedEventPump installedPump(pump);

@@ -1,6 +1,8 @@
 #pragma once
-// What the WebEngine test programs share: waiting on the event loop, and the
-// program's HTTP client sent through the test marketplace's proxy.
+// What the WebEngine test programs share: the browser's start-up settings,
+// waiting on the event loop, and the program's HTTP client sent through the
+// test marketplace's proxy.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
 
@@ -9,6 +11,18 @@
 #include "support/TestMarketplace.h"
 
 namespace quillo {
+
+// Before the QApplication: offscreen unless a platform is set, no sandbox
+// (it refuses to start as root, and CI runs as root), every page through the
+// marketplace's proxy, no GPU.
+inline void SetUpWebEngineEnvironment(const testing::TestMarketplace& market) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          QByteArray("--proxy-server=") + QByteArray::fromStdString(market.ProxyUrl()) +
+              " --proxy-bypass-list=<-loopback> --disable-gpu");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 // Processes events until done() or ms pass.
 inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
