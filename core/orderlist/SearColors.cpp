@@ -16,24 +16,26 @@ bool IsOpenColorOrder(const TOrderColorRow& row) {
 }
 
 void TColorZTSet::Add(const std::string& nick, const std::string& address, const std::string& state) {
-  Nick& n = byNick_[nick];
-  n.addresses.insert(address);
-  n.states.insert(state);
   ++rows_;
-}
-
-bool TColorZTSet::HasOther(const std::unordered_set<std::string>& values, const std::string& value) {
-  return values.size() > 1 || (values.size() == 1 && *values.begin() != value);
+  auto [it, added] = byNick_.try_emplace(nick);
+  Nick& n = it->second;
+  if (added) {
+    n.address.first = address;
+    n.state.first = state;
+    return;
+  }
+  n.address.Add(address);
+  n.state.Add(state);
 }
 
 bool TColorZTSet::OtherAddress(const std::string& nick, const std::string& address) const {
   auto it = byNick_.find(nick);
-  return it != byNick_.end() && HasOther(it->second.addresses, address);
+  return it != byNick_.end() && it->second.address.HasOther(address);
 }
 
 bool TColorZTSet::OtherState(const std::string& nick, const std::string& state) const {
   auto it = byNick_.find(nick);
-  return it != byNick_.end() && HasOther(it->second.states, state);
+  return it != byNick_.end() && it->second.state.HasOther(state);
 }
 
 void FillColorSet(TDataSet& orders, TColorZTSet& set) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/Color.h"
 
@@ -44,11 +43,17 @@ class TColorZTSet {
   bool OtherState(const std::string& nick, const std::string& state) const;
 
  private:
-  struct Nick {
-    std::unordered_set<std::string> addresses;
-    std::unordered_set<std::string> states;
+  // What the questions need of a nick's orders: one address and one state
+  // seen, and whether another one was seen too.
+  struct Seen {
+    std::string first;
+    bool others = false;
+    void Add(const std::string& value) { others = others || value != first; }
+    bool HasOther(const std::string& value) const { return others || value != first; }
   };
-  static bool HasOther(const std::unordered_set<std::string>& values, const std::string& value);
+  struct Nick {
+    Seen address, state;
+  };
   std::unordered_map<std::string, Nick> byNick_;
   int rows_ = 0;
 };

@@ -83,17 +83,22 @@ void TEnc_Blowfish::LanesOf(uint8_t* const* blocks, const uint32_t* const* keys,
 
 // Eight lanes keep the loads busy: a run of blocks codes about 1.7 times
 // faster than in three, and a 32-byte piece of a text goes in one pass.
+// The blocks are spread evenly over the passes (nine go as five and four,
+// not eight and one: a pass of one block waits on every lookup).
 void TEnc_Blowfish::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
   uint8_t* lane[kLanes];
   const uint32_t* keys[kLanes];
+  const int total = count + (encodeToo ? 1 : 0);
+  const int passes = (total + kLanes - 1) / kLanes;
+  const int width = passes > 0 ? (total + passes - 1) / passes : kLanes;
   int n = 0;
   for (int b = 0; b < count; ++b) {
     lane[n] = blocks + 8 * b;
     keys[n++] = reversedP_;
-    if (n == kLanes) LanesOf(lane, keys, std::exchange(n, 0));
+    if (n == width) LanesOf(lane, keys, std::exchange(n, 0));
   }
   if (encodeToo) {
-    if (n == kLanes) LanesOf(lane, keys, std::exchange(n, 0));
+    if (n == width) LanesOf(lane, keys, std::exchange(n, 0));
     lane[n] = encodeToo;
     keys[n++] = P();
   }
@@ -102,8 +107,10 @@ void TEnc_Blowfish::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {
 
 void TEnc_Blowfish::CodeLanes(uint8_t* const* blocks, const uint8_t* encode, int count) {
   const uint32_t* keys[kLanes];
-  for (int from = 0; from < count; from += kLanes) {
-    const int n = std::min(kLanes, count - from);
+  const int passes = (count + kLanes - 1) / kLanes;
+  const int width = passes > 0 ? (count + passes - 1) / passes : kLanes;
+  for (int from = 0; from < count; from += width) {
+    const int n = std::min(width, count - from);
     for (int k = 0; k < n; ++k) keys[k] = encode[from + k] ? P() : reversedP_;
     LanesOf(blocks + from, keys, n);
   }

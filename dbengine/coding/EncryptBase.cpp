@@ -398,6 +398,12 @@ void TEncrypt::DecodeSlots(const TSlot* values, int count) {
     }
     return;
   }
+  bool oneBlockEach = true;
+  for (int i = 0; i < count && oneBlockEach; ++i) oneBlockEach = !values[i].Text && values[i].Size <= 8;
+  if (oneBlockEach) {
+    DecodeOneBlockSlots(values, count);
+    return;
+  }
   auto load = [](const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
@@ -477,6 +483,41 @@ void TEncrypt::DecodeSlots(const TSlot* values, int count) {
   }
   staged.resize(stagedMost);
   if (!staged.empty()) explicit_bzero(staged.data(), staged.size());  // nothing staged: no buffer to wipe
+}
+
+// Numbers, dates and flags: each slot is one whole block, decrypted and
+// chained from the initial vector, or shorter than a block, coded under the
+// encoded vector (no decryption at all). The whole blocks of a group go
+// through the cipher together.
+void TEncrypt::DecodeOneBlockSlots(const TSlot* values, int count) {
+  constexpr int kGroup = 32;
+  alignas(8) uint8_t staged[kGroup * 8];
+  int index[kGroup];
+  const uint8_t* iv = vector_.get();
+  const uint8_t* key = vectorKey_.get();
+  int stagedMost = 0;
+  for (int from = 0; from < count;) {
+    int n = 0;
+    int i = from;
+    for (; i < count && n < kGroup; ++i) {
+      const TSlot& slot = values[i];
+      if (slot.Size == 8) {
+        std::memcpy(staged + 8 * n, slot.Source, 8);
+        index[n++] = i;
+      } else {
+        for (int k = 0; k < slot.Size; ++k) slot.Dest[k] = slot.Source[k] ^ key[k];
+      }
+    }
+    from = i;
+    if (n == 0) continue;
+    stagedMost = std::max(stagedMost, n);
+    CodeBlocks(staged, n, nullptr);
+    for (int b = 0; b < n; ++b) {
+      uint8_t* dest = values[index[b]].Dest;
+      for (int k = 0; k < 8; ++k) dest[k] = staged[8 * b + k] ^ iv[k];
+    }
+  }
+  explicit_bzero(staged, std::size_t(stagedMost) * 8);
 }
 
 void TEncrypt::CodeBlocks(uint8_t* blocks, int count, uint8_t* encodeToo) {

@@ -151,6 +151,8 @@ class TEncrypt {
   void EncodeWith(const uint8_t* s, uint8_t* d, int size);
   template <int BS>
   void DecodeWith(const uint8_t* s, uint8_t* d, int size);
+  // DecodeSlots where no slot is a text or longer than one 8-byte block.
+  void DecodeOneBlockSlots(const TSlot* values, int count);
   // Modes 0 and CBC decoded in 64-bit words (8-byte blocks).
   void DecodeChained8(const uint8_t* s, uint8_t* d, int size);
   // Mode 3 codes both ways with the same loop.

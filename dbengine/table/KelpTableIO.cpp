@@ -614,21 +614,30 @@ bool TKelpTableIO::IsTextField(int fieldNo) const {
   return type == ftString || type == ftFixedChar;
 }
 
-void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
-                                    std::vector<uint8_t>& plain) {
+std::vector<int> TKelpTableIO::ActiveFields(const TFieldBuffers& buffers) const {
+  std::vector<int> active;
   const int n = std::min(buffers.Count(), int(fieldDefs_.size()));
+  for (int f = 0; f < n; ++f)
+    if (buffers.Items(f).Active) active.push_back(f);
+  return active;
+}
+
+void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
+                                    std::vector<uint8_t>& plain, const std::vector<int>* active) {
+  const int n = active ? int(active->size()) : std::min(buffers.Count(), int(fieldDefs_.size()));
   uint8_t* flags = buffers.DeferredFlags;
   uint8_t* image = buffers.DeferredImage;
-  bool deferred = false;
   // The numbers, dates and flags decoded now go through the cipher together
   // (DecodeFields): a record's one-block slots side by side, not one by one.
   thread_local std::vector<TFieldDest> now;
   now.clear();
-  for (int f = 0; f < n; ++f) {
+  for (int k = 0; k < n; ++k) {
+    const int f = active ? (*active)[std::size_t(k)] : k;
     auto& b = buffers.Items(f);
     if (!b.Active) continue;
     const int32_t off = fieldOffsets_[std::size_t(f)];
     if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) {
+      if (flags) flags[f] = 0;
       if (TOptimBlobStream* s = b.BlobStream()) {
         s->SetBlobInfo(&io_, recordOffset + off, ShouldEncrypt(f), ShouldCompress(f));
         s->SetKeptBytesFrom(this);
@@ -638,14 +647,15 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
       }
       continue;
     }
+    if (flags) flags[f] = 0;
     if (!b.Buffer || b.FieldSize <= 0) continue;
     if (image && (!buffers.DeferTextsOnly || IsTextField(f))) {
-      // Left coded: the first read of the field decodes it (DecodeField).
+      // Left coded: the first read of the field decodes it (DecodeField)
+      // from its slot in the image, which only flagged fields read.
       flags[f] = 1;
-      deferred = true;
+      std::memcpy(image + off, raw + off, std::size_t(slotSizes_[std::size_t(f)]));
       continue;
     }
-    if (flags) flags[f] = 0;
     // A text stops at the piece holding its end: decoded on its own, as a long
     // slot mostly empty costs one piece.
     if (IsTextField(f)) DecodeFieldInto(f, raw, static_cast<uint8_t*>(b.Buffer), b.FieldSize, plain);
@@ -653,7 +663,6 @@ void TKelpTableIO::DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, 
   }
   if (now.size() == 1) DecodeFieldInto(now[0].FieldNo, raw, now[0].Dest, now[0].DestSize, plain);
   else if (!now.empty()) DecodeFields(raw, now.data(), int(now.size()));
-  if (deferred) std::memcpy(image, raw, std::size_t(recordSize_));
 }
 
 // The slot is coded as a whole: it is decoded (a text up to its end), then
@@ -700,21 +709,29 @@ void TKelpTableIO::DecodeFields(const uint8_t* image, const TFieldDest* fields, 
       DecodeFieldInto(field.FieldNo, image, field.Dest, field.DestSize, scratch);
       continue;
     }
-    if (plain.size() < std::size_t(recordSize_)) plain.resize(std::size_t(recordSize_));
     const int32_t off = fieldOffsets_[f];
-    values.push_back({image + off, plain.data() + off, slotSizes_[f], IsTextField(field.FieldNo)});
+    // A buffer that holds the whole slot takes it straight; a smaller one
+    // gets what fits from a staged copy.
+    uint8_t* dest = field.Dest;
+    if (field.DestSize < slotSizes_[f]) {
+      if (plain.size() < std::size_t(recordSize_)) plain.resize(std::size_t(recordSize_));
+      dest = plain.data() + off;
+    }
+    values.push_back({image + off, dest, slotSizes_[f], IsTextField(field.FieldNo)});
     coded.push_back(&field);
   }
   if (values.empty()) return;
   io_.DecodeSlots(values.data(), int(values.size()));
-  // What fits is handed over, as DecodeFieldInto does.
   for (std::size_t i = 0; i < values.size(); ++i) {
     const auto slot = std::size_t(values[i].Size);
     const auto size = std::size_t(coded[i]->DestSize);
-    std::memcpy(coded[i]->Dest, values[i].Dest, std::min(slot, size));
-    if (slot < size) std::memset(coded[i]->Dest + slot, 0, size - slot);
+    if (values[i].Dest != coded[i]->Dest) {
+      std::memcpy(coded[i]->Dest, values[i].Dest, size);
+      explicit_bzero(values[i].Dest, slot);
+    } else if (slot < size) {
+      std::memset(coded[i]->Dest + slot, 0, size - slot);
+    }
   }
-  explicit_bzero(plain.data(), plain.size());
   values.clear();
 }
 

@@ -232,9 +232,11 @@ class TKelpTableIO {
   // before their next use, since the file may hold part of the write.
   void MarkStale();
   // Decodes one stored record image into the active buffers (blobs get their
-  // descriptor position for lazy loading).
+  // descriptor position for lazy loading). A pass gives the active fields'
+  // numbers (ActiveFields), found once for all its records.
   void DecodeRecordInto(TFieldBuffers& buffers, const uint8_t* raw, int32_t recordOffset,
-                        std::vector<uint8_t>& plain);
+                        std::vector<uint8_t>& plain, const std::vector<int>* active = nullptr);
+  std::vector<int> ActiveFields(const TFieldBuffers& buffers) const;
   // One field's slot of a record image into its buffer (plain: scratch).
   void DecodeFieldInto(int fieldNo, const uint8_t* raw, uint8_t* dest, int destSize, std::vector<uint8_t>& plain);
   // String and FixedChar fields: their slots are read up to the text's end.

@@ -83,6 +83,7 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
   std::vector<const uint8_t*> images;        // by list order
   TKelpImageReads reads;                     // reused from chunk to chunk
   std::vector<uint8_t> plain;
+  const std::vector<int> active = ActiveFields(buffers);
   // A short pass is kept for the next one over the same records; a longer
   // one only takes what is kept.
   bool keep = false;
@@ -111,7 +112,7 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
     images.resize(std::size_t(n));
     for (int32_t k = 0; k < n; ++k) images[std::size_t(order[std::size_t(k)])] = reads.Image[std::size_t(k)];
     for (int32_t i = 0; i < n; ++i) {
-      DecodeRecordInto(buffers, images[std::size_t(i)], shown[std::size_t(i)].RecordOffset, plain);
+      DecodeRecordInto(buffers, images[std::size_t(i)], shown[std::size_t(i)].RecordOffset, plain, &active);
       visit(start + i);
     }
   }

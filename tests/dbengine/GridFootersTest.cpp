@@ -109,7 +109,10 @@ Totals Walk(TDataSet& ds, TDataSource& source) {
 
 int CurrentId(TDataSet& ds) { return ds.Active() && !ds.IsEmpty() ? ds.FieldByName("ID").AsInteger() : -1; }
 
-TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets) {
+// Runs check over each listing (closed, holding kRows) with a grid of live
+// footers on it: column 0 counts the rows as "合计:0 条", SJE and SYF are
+// summed.
+void ForBothListingsWithFooters(const std::function<void(TDataSet&, TDataSource&, TDBGridState&)>& check) {
   const std::function<std::unique_ptr<Listing>()> makers[] = {
       [] { return std::make_unique<MemoryListing>(); }, [] { return std::make_unique<TableListing>(); }};
   for (const auto& make : makers) {
@@ -126,7 +129,13 @@ TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets)
     grid.AddFooter("SYF", TFooterValueType::Sum);
     grid.SetLiveFooters(true);
     grid.SetDataSource(&source);
+    check(ds, source, grid);
+  }
+}
 
+
+TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets) {
+  ForBothListingsWithFooters([](TDataSet& ds, TDataSource& source, TDBGridState& grid) {
     struct Step {
       const char* what;
       std::function<void()> act;
@@ -191,7 +200,7 @@ TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets)
       }
       EXPECT_EQ(grid.FooterParams(0).Text, ds.Active() ? "合计:" + std::to_string(want.count) + " 条" : "");
     }
-  }
+  });
 }
 
 // The totals a full pass reads, taken without the grid hearing of it.
@@ -208,20 +217,7 @@ Totals Peeked(TDataSet& ds) {
 }
 
 TEST(GridFooters, RandomCursorMovesAndWritesShowWhatAFullPassShows) {
-  const std::function<std::unique_ptr<Listing>()> makers[] = {
-      [] { return std::make_unique<MemoryListing>(); }, [] { return std::make_unique<TableListing>(); }};
-  for (const auto& make : makers) {
-    std::unique_ptr<Listing> listing = make();
-    TDataSet& ds = listing->DataSet();
-    SCOPED_TRACE(dynamic_cast<TKelpTable*>(&ds) ? "table" : "memory");
-    TDataSource source;
-    source.SetDataSet(&ds);
-    TDBGridState grid(nullptr, "DBGridEh1");
-    grid.AddFooter("ID", TFooterValueType::Count);
-    grid.AddFooter("SJE", TFooterValueType::Sum);
-    grid.AddFooter("SYF", TFooterValueType::Sum);
-    grid.SetLiveFooters(true);
-    grid.SetDataSource(&source);
+  ForBothListingsWithFooters([](TDataSet& ds, TDataSource&, TDBGridState& grid) {
     ds.Open();
     std::mt19937 random(57);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -277,7 +273,7 @@ TEST(GridFooters, RandomCursorMovesAndWritesShowWhatAFullPassShows) {
       ASSERT_EQ(grid.Layout().Columns[0].Footer.Value, want.count);
     }
     EXPECT_EQ(moves, 0) << "a cursor move took a full pass";
-  }
+  });
 }
 
 TEST(GridFooters, APassMovesNoCursorAndFiresNoRecordEvent) {

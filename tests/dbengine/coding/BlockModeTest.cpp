@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbengine/coding/CipherTestUtil.h"
@@ -199,7 +200,11 @@ TEST(BlockModes, ShortValuesFromTheInitialVector) {
 // length around the block edges, texts ending in any piece or not at all,
 // decoded in place or elsewhere, every cipher and mode.
 TEST(BlockModes, SlotsDecodedTogetherMatchEachAlone) {
-  const int sizes[] = {0, 1, 4, 7, 8, 9, 15, 16, 17, 21, 31, 32, 33, 41, 63, 64, 65, 201, 251};
+  const std::vector<int> mixed = {0, 1, 4, 7, 8, 9, 15, 16, 17, 21, 31, 32, 33, 41, 63, 64, 65, 201, 251};
+  // Numbers, dates and flags only (a footer pass), more than one group of blocks.
+  std::vector<int> numbers;
+  for (int i = 0; i < 120; ++i) numbers.push_back(i % 3 ? 8 : i % 9);
+  for (const auto& [sizes, textsToo] : {std::pair{mixed, true}, std::pair{numbers, false}})
   for (const Kind& kind : kKinds) {
     for (int mode = cmMode0; mode <= cmECB; ++mode) {
       auto c = Keyed(kind, mode);
@@ -207,7 +212,7 @@ TEST(BlockModes, SlotsDecodedTogetherMatchEachAlone) {
       std::vector<bool> text;
       uint32_t seed = 1;
       for (int size : sizes)
-        for (int kindOfValue = 0; kindOfValue < 3; ++kindOfValue) {  // number, short text, text without end
+        for (int kindOfValue = 0; kindOfValue < (textsToo ? 3 : 1); ++kindOfValue) {  // number, short text, text without end
           Bytes plain = Pattern(std::size_t(size), ++seed);
           for (auto& b : plain) b = uint8_t(b | 1);  // no NUL of its own
           const bool isText = kindOfValue > 0;
