@@ -139,6 +139,58 @@ void TKelpChainOrder::Reserve(int32_t count, int64_t bytes) {
   keys_.reserve(keys_.size() + std::size_t(bytes));
 }
 
+// 12 bytes, not 16: a table's worth of them is the peak of its ordering.
+struct TKelpChainOrder::SortEntry {
+  uint32_t high, low;  // 8 key bytes from the depth sorted on, big-endian, zero-padded
+  int32_t recordNo;
+  uint64_t Next8() const { return uint64_t(high) << 32 | low; }
+};
+
+// Sorts entries [from, to), whose keys agree on their first depth bytes
+// after the shared prefix, on the bytes from there: on the next 8 as one
+// number, then each run that ties on them on the 8 after, and so on, so
+// keys are read in order and compared whole only where they tie. Zero
+// padding keeps the byte order: a key that ends inside the 8 bytes is below
+// every longer key it starts (those that end are put first, shorter first),
+// or equal to one of the same length.
+void TKelpChainOrder::SortFrom(std::vector<SortEntry>& entries, std::size_t from, std::size_t to, std::size_t shared,
+                               std::size_t depth) const {
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string_view key = Key(entries[k].recordNo);
+    const std::size_t at = shared + depth;
+    uint64_t next8 = 0;
+    for (std::size_t b = 0; b < 8; ++b) next8 = next8 << 8 | (at + b < key.size() ? uint8_t(key[at + b]) : 0u);
+    entries[k].high = uint32_t(next8 >> 32);
+    entries[k].low = uint32_t(next8);
+  }
+  const bool down = descending_;
+  std::sort(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(to),
+            [down](const SortEntry& a, const SortEntry& b) { return down ? a.Next8() > b.Next8() : a.Next8() < b.Next8(); });
+  for (std::size_t i = from; i < to;) {
+    std::size_t j = i + 1;
+    while (j < to && entries[j].Next8() == entries[i].Next8()) ++j;
+    if (j - i > 1) {
+      // Keys that end within these 8 bytes: ordered by length, below (or,
+      // descending, above) the keys that go on, which are sorted further.
+      const std::size_t end = shared + depth + 8;
+      auto ends = [&](const SortEntry& e) { return Key(e.recordNo).size() <= end; };
+      auto first = entries.begin() + std::ptrdiff_t(i), last = entries.begin() + std::ptrdiff_t(j);
+      auto split = down ? std::partition(first, last, [&](const SortEntry& e) { return !ends(e); })
+                        : std::partition(first, last, ends);
+      auto shorter = [&](const SortEntry& a, const SortEntry& b) {
+        const std::size_t la = Key(a.recordNo).size(), lb = Key(b.recordNo).size();
+        return down ? la > lb : la < lb;
+      };
+      const auto goOnFrom = down ? first : split, goOnTo = down ? split : last;
+      std::sort(down ? split : first, down ? last : split, shorter);
+      if (goOnTo - goOnFrom > 1)
+        SortFrom(entries, std::size_t(goOnFrom - entries.begin()), std::size_t(goOnTo - entries.begin()), shared,
+                 depth + 8);
+    }
+    i = j;
+  }
+}
+
 std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
   const int32_t n = Count();
   std::size_t shared = n > 0 ? Key(0).size() : 0;
@@ -146,26 +198,9 @@ std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
     const std::string_view first = Key(0).substr(0, shared), key = Key(r);
     shared = std::size_t(std::mismatch(first.begin(), first.end(), key.begin(), key.end()).first - first.begin());
   }
-  // 12 bytes, not 16: a table's worth of them is the peak of its ordering.
-  struct Entry {
-    uint32_t high, low;  // the 8 bytes after the shared prefix, big-endian, zero-padded
-    int32_t recordNo;
-    uint64_t Next8() const { return uint64_t(high) << 32 | low; }
-  };
-  std::vector<Entry> entries(static_cast<std::size_t>(n));
-  for (int32_t r = 0; r < n; ++r) {
-    const std::string_view rest = Key(r).substr(shared);
-    uint64_t next8 = 0;
-    for (std::size_t k = 0; k < 8; ++k) next8 = next8 << 8 | (k < rest.size() ? uint8_t(rest[k]) : 0u);
-    entries[std::size_t(r)] = {uint32_t(next8 >> 32), uint32_t(next8), r};
-  }
-  // Zero padding keeps the byte order: a key that ends inside the 8 bytes
-  // is below every longer key it starts, or ties with it on the number.
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.Next8() != b.Next8()) return descending_ ? a.Next8() > b.Next8() : a.Next8() < b.Next8();
-    const int c = Key(a.recordNo).substr(shared).compare(Key(b.recordNo).substr(shared));
-    return descending_ ? c > 0 : c < 0;
-  });
+  std::vector<SortEntry> entries(static_cast<std::size_t>(n));
+  for (int32_t r = 0; r < n; ++r) entries[std::size_t(r)].recordNo = r;
+  SortFrom(entries, 0, entries.size(), shared, 0);
   std::vector<int32_t> sorted(static_cast<std::size_t>(n));
   for (int32_t k = 0; k < n; ++k) sorted[std::size_t(k)] = entries[std::size_t(k)].recordNo;
   return sorted;
@@ -194,10 +229,13 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
     }
     group[std::size_t(sorted[std::size_t(k)])] = groups;
   }
-  std::vector<int32_t>().swap(sorted);
   // The groups say all the rest needs of the keys.
   std::string().swap(keys_);
   std::vector<uint32_t>().swap(starts_);
+  // Keys all distinct: each append's search put its record between the
+  // keys below and above it, so the chain is in key order.
+  if (groups + 1 == n) return sorted;
+  std::vector<int32_t>().swap(sorted);
   const std::size_t groupCount = std::size_t(groups) + 1;
   std::vector<int32_t> below(groupCount + 1, 0);  // Fenwick tree of appended records by group
   std::vector<int32_t> inGroup(groupCount, 0);
