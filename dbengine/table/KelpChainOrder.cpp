@@ -237,31 +237,61 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
   if (groups + 1 == n) return sorted;
   std::vector<int32_t>().swap(sorted);
   const std::size_t groupCount = std::size_t(groups) + 1;
+  // The chain is the groups in key order, each holding its records in the
+  // order their insertions within the group left them: the records of a
+  // group are laid out together (from first[g], in append order) with the
+  // place each took among the group's records of its time.
+  std::vector<int32_t> first(groupCount + 1, 0);
+  for (int32_t t = 0; t < n; ++t) ++first[std::size_t(group[std::size_t(t)]) + 1];
+  for (std::size_t g = 0; g < groupCount; ++g) first[g + 1] += first[g];
   std::vector<int32_t> below(groupCount + 1, 0);  // Fenwick tree of appended records by group
   std::vector<int32_t> inGroup(groupCount, 0);
-  std::vector<int32_t> placed(static_cast<std::size_t>(n));  // by record: its place when appended
+  std::vector<int32_t> members(static_cast<std::size_t>(n));  // by group, in append order
+  std::vector<int32_t> placed(static_cast<std::size_t>(n));   // beside members: its place within the group
   for (int32_t t = 0; t < n; ++t) {
     const int32_t g = group[std::size_t(t)];
     int32_t a = 0;
     for (int32_t i = g; i > 0; i -= i & -i) a += below[std::size_t(i)];
     const int32_t size = inGroup[std::size_t(g)];
-    int32_t low = 0, high = t - 1, pos = -1;
+    // The append's search over the t records so far: every probe below the
+    // group says "above", every one past it "below"; it goes right after
+    // the first record of the group it meets, or, in an empty group, to
+    // where the group starts.
+    int32_t low = 0, high = t - 1, place = 0;
     while (low <= high) {
       const int32_t mid = (low + high) / 2;
-      if (mid < a) {
-        low = mid + 1;
-      } else if (mid >= a + size) {
-        high = mid - 1;
-      } else {
-        pos = mid + 1;
+      if (uint32_t(mid - a) < uint32_t(size)) {
+        place = mid + 1 - a;
         break;
       }
+      const bool under = mid < a;
+      low = under ? mid + 1 : low;
+      high = under ? high : mid - 1;
     }
-    placed[std::size_t(t)] = pos < 0 ? low : pos;
+    const auto at = std::size_t(first[std::size_t(g)] + size);
+    members[at] = t;
+    placed[at] = place;
     ++inGroup[std::size_t(g)];
     for (std::size_t i = std::size_t(g) + 1; i <= groupCount; i += i & (~i + 1)) ++below[i];
   }
-  return PlaceByInsertions(placed);
+  std::vector<int32_t>().swap(group);
+  std::vector<int32_t>().swap(below);
+  std::vector<int32_t>().swap(inGroup);
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::vector<int32_t> small, piece;
+  for (std::size_t g = 0; g < groupCount; ++g) {
+    const auto from = std::size_t(first[g]), to = std::size_t(first[g + 1]);
+    if (to - from <= 64) {
+      small.clear();
+      for (std::size_t k = from; k < to; ++k) small.insert(small.begin() + placed[k], members[k]);
+      std::copy(small.begin(), small.end(), order.begin() + std::ptrdiff_t(from));
+    } else {
+      piece.assign(placed.begin() + std::ptrdiff_t(from), placed.begin() + std::ptrdiff_t(to));
+      const std::vector<int32_t> within = PlaceByInsertions(piece);
+      for (std::size_t k = 0; k < within.size(); ++k) order[from + k] = members[from + std::size_t(within[k])];
+    }
+  }
+  return order;
 }
 
 std::vector<int32_t> TKelpChainOrder::Finish() {
