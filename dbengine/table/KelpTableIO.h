@@ -302,8 +302,12 @@ class TKelpTableIO {
   // Reading (KelpTableIOBatch.cpp). Under the lock: the images of the
   // items, neighbours in the file (at most maxGap bytes apart, in ascending
   // order) with one read; those kept holds (checked under this lock) are
-  // copied from it instead.
-  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096,
+  // copied from it instead. A read costs about as much as copying a few kB
+  // more, so passes and the read-ahead both read across gaps (other
+  // tables' records, blob areas) of up to kReadMaxGap bytes.
+  static constexpr int64_t kReadMaxGap = 4 * 1024;
+  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads,
+                        int64_t maxGap = kReadMaxGap,
                         const TKelpPassCache* kept = nullptr);
   // Reads the records around pos of the list into the read-ahead; answers
   // the image of the one at pos.
