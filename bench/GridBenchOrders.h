@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -79,15 +80,17 @@ inline std::unique_ptr<TKelpTable> OpenOrders(const std::string& file) {
   return t;
 }
 
-inline const std::string& OurOrders() {
-  static std::string file;
+// The orders' file of the given size, built once per run.
+inline const std::string& OurOrders(int orders = kOrders) {
+  static std::map<int, std::string> files;
+  std::string& file = files[orders];
   if (!file.empty()) return file;
   fs::create_directories(BenchDir());
-  file = (BenchDir() / "orders.tdb").string();
+  file = (BenchDir() / ("orders-" + std::to_string(orders) + ".tdb")).string();
   WriteDeliveredDatabase(RegulationDatabaseSchema(), file);
   auto t = OpenOrders(file);
   t->BeginUpdate();
-  for (int i = 1; i <= kOrders; ++i) {
+  for (int i = 1; i <= orders; ++i) {
     const Order o = OrderAt(i);
     t->Append();
     for (int k = 0; k < 12; ++k) t->FieldByName(kTexts[k]).SetAsString(o.text[k]);
@@ -104,11 +107,12 @@ inline const std::string& OurOrders() {
   return file;
 }
 
-inline const std::string& LiteOrders() {
-  static std::string file;
+inline const std::string& LiteOrders(int orders = kOrders) {
+  static std::map<int, std::string> files;
+  std::string& file = files[orders];
   if (!file.empty()) return file;
   fs::create_directories(BenchDir());
-  file = (BenchDir() / "orders.sqlite").string();
+  file = (BenchDir() / ("orders-" + std::to_string(orders) + ".sqlite")).string();
   Lite lite(file);
   lite.Exec("PRAGMA synchronous=OFF");
   CreateLiteTable(lite, *RegulationDatabaseSchema().FindTable("fhm"));
@@ -119,7 +123,7 @@ inline const std::string& LiteOrders() {
   marks += ",?,?,?,?,?,?";
   lite.Exec("BEGIN");
   sqlite3_stmt* insert = lite.Prepare("INSERT INTO fhm (" + columns + ") VALUES (" + marks + ")");
-  for (int i = 1; i <= kOrders; ++i) {
+  for (int i = 1; i <= orders; ++i) {
     const Order o = OrderAt(i);
     int p = 1;
     sqlite3_bind_int(insert, p++, i);

@@ -24,6 +24,12 @@
 //   work: an update of one unindexed column.
 // - Every case runs 5 times, the median reported, and the repetitions of all
 //   cases are randomly interleaved (so both sides see the same machine load).
+// - Peak memory is the peak resident memory a case adds. Opening and
+//   appending are measured in a child forked from this process (its free
+//   heap given back first); compaction and VACUUM each in a fresh process of
+//   their own that only opens the file and compacts or vacuums it (this
+//   program started again), so the figure is the compaction's own and not
+//   the heap earlier cases left in this process.
 //
 // Workloads: first screen ready (open the order table in BH order and read
 // 40 rows), the same while another dataset holds the table, BH=n, a
@@ -1050,6 +1056,65 @@ double PeakMegabytes(const std::function<void()>& work) {
   return mb;
 }
 
+// The work of a fresh process started with --peak-of what file: compact
+// (our database opened and compacted) or vacuum (SQLite's at the same
+// durability).
+void RunPeakWork(const std::string& what, const std::string& file) {
+  if (what == "compact") {
+    TKelpDatabase db;
+    db.SetDatabaseName("PeerCompactMemory");
+    db.SetFileName(file);
+    db.SetPassword(kPassword);
+    db.Open();
+    db.Compact();
+  } else if (what == "vacuum") {
+    Lite lite(file);
+    lite.Exec("PRAGMA synchronous=FULL");
+    lite.JournalMode("PERSIST");
+    lite.Exec("VACUUM");
+  } else {
+    throw std::runtime_error("unknown work " + what);
+  }
+}
+
+// In the fresh process: the peak resident memory the work adds, in MB, on
+// standard output.
+int PeakWorkMain(const std::string& what, const std::string& file) {
+  std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM := VmRSS
+  const int64_t before = RssAndPeak().first;
+  try {
+    RunPeakWork(what, file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  std::printf("%.3f\n", double(RssAndPeak().second - before) / (1024.0 * 1024.0));
+  return 0;
+}
+
+// This program started again (not forked) to run one work; -1 on failure.
+double PeakOfFreshProcess(const std::string& what, const std::string& file) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execl("/proc/self/exe", "bench_engine_peer", "--peak-of", what.c_str(), file.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[64];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) return -1;
+  return std::stod(out);
+}
+
 // Opening the heads and the lines, first screen of each, held open together.
 void BM_Kelp_PeakMemoryOpen(benchmark::State& state) {
   const std::string& file = EngineBase(int(state.range(0)));
@@ -1119,31 +1184,23 @@ void BM_Lite_PeakMemoryAppend(benchmark::State& state) {
 }
 
 // Compaction and VACUUM of a work copy of the base file: the peak resident
-// memory they add (the old file was once read whole into memory and the new
-// one built there).
+// memory they add, each measured in a fresh process of its own (this
+// program started again with --peak-of; see PeakOfFreshProcess) that only
+// opens the file and compacts or vacuums it: its peak RSS minus its RSS
+// before the open. A child forked from this process would re-touch the
+// heap the earlier cases left behind (the appends' trimmed arenas) and count
+// it as the compaction's.
 void BM_Kelp_PeakMemoryCompact(benchmark::State& state) {
   const std::string work = WorkCopy(EngineBase(int(state.range(0))));
   double mb = 0;
-  for (auto _ : state) mb = PeakMegabytes([&] {
-    TKelpDatabase db;
-    db.SetDatabaseName("PeerCompactMemory");
-    db.SetFileName(work);
-    db.SetPassword(kPassword);
-    db.Open();
-    db.Compact();
-  });
+  for (auto _ : state) mb = PeakOfFreshProcess("compact", work);
   state.counters["peakMB"] = mb;
 }
 
 void BM_Lite_PeakMemoryVacuum(benchmark::State& state) {
   const std::string work = WorkCopy(LiteBase(int(state.range(0))));
   double mb = 0;
-  for (auto _ : state) mb = PeakMegabytes([&] {
-    Lite lite(work);
-    lite.Exec("PRAGMA synchronous=FULL");
-    lite.JournalMode("PERSIST");
-    lite.Exec("VACUUM");
-  });
+  for (auto _ : state) mb = PeakOfFreshProcess("vacuum", work);
   state.counters["peakMB"] = mb;
 }
 
@@ -1222,6 +1279,7 @@ PEER(BM_Sizes)->Iterations(1);
 // Repetitions of all cases randomly interleaved unless the command line says
 // otherwise, so ours and SQLite's runs share the machine's load.
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--peak-of") == 0) return quillo::PeakWorkMain(argv[2], argv[3]);
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   bool given = false;

@@ -1,4 +1,5 @@
-// The order list's grid over 100 000 listed orders (GridBenchOrders.h):
+// The order list's grid over 100 000 listed orders (GridBenchOrders.h;
+// the footer pass also over 10 000, for the growth):
 //
 // Footers: one full pass of the sum list (nine sums, one count) over the
 // listed fhm rows. Peer: SQLite's SELECT COUNT(*), SUM(...) over the same
@@ -30,14 +31,14 @@ namespace quillo::gridbench {
 namespace {
 
 void BM_FooterPassOurs(benchmark::State& state) {
-  GridOnOrders o(OurOrders(), OrderListLayout());
+  GridOnOrders o(OurOrders(int(state.range(0))), OrderListLayout());
   for (auto _ : state) o.grid.RecalcFooters();
   state.counters["SJE"] = o.grid.FooterSum("SJE");
   state.counters["rows"] = o.table->RecordCount();
 }
 
 void BM_FooterPassSqlite(benchmark::State& state) {
-  Lite lite(LiteOrders());
+  Lite lite(LiteOrders(int(state.range(0))));
   std::string sql = "SELECT COUNT(*)";
   for (const char* f : kSums) sql += std::string(", SUM(") + f + ")";
   sqlite3_stmt* query = lite.Prepare(sql + " FROM fhm");
@@ -53,7 +54,7 @@ void BM_FooterPassSqlite(benchmark::State& state) {
 
 void BM_FooterPassFloor(benchmark::State& state) {
   std::vector<std::array<double, 9>> rows;
-  for (int i = 1; i <= kOrders; ++i) {
+  for (int i = 1; i <= state.range(0); ++i) {
     const Order o = OrderAt(i);
     rows.push_back({o.sums[0], o.sums[1], o.sums[2], o.sums[3], o.sums[4], o.sums[5], o.sums[6], o.sums[7], o.sums[8]});
   }
@@ -235,9 +236,10 @@ void BM_ExportCsvThroughPeekRecords(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FooterPassOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FooterPassSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FooterPassFloor)->Unit(benchmark::kMillisecond);
+#define SIZES Arg(10000)->Arg(kOrders)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FooterPassOurs)->SIZES;
+BENCHMARK(BM_FooterPassSqlite)->SIZES;
+BENCHMARK(BM_FooterPassFloor)->SIZES;
 BENCHMARK(BM_ExportXlsxOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportXlsxPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportCsvFloor)->Unit(benchmark::kMillisecond);

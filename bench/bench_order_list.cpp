@@ -1,12 +1,12 @@
-// The order list at 100 000 orders in the delivered database layout (every
-// index, encrypted records), orders spread over the past year, 40% not
-// printed, 30 000 buyer nicks.
+// The order list at 10 000 and 100 000 orders (the last argument) in the
+// delivered database layout (every index, encrypted records), orders spread
+// over the past year, 40% not printed, 30 000 buyer nicks.
 //
 // Query: the list's query as the seller runs it (filter, the untick pass over
 // the listed rows, footers, the first screen of 40 rows): the year span with
-// the tab "未打印订单" (about 40 000 listed) and the three-day span (about a
-// thousand). Sort: a title click on SKDDH over the year span, first screen.
-// Tick all: SetALLSel over the 100 000 listed, ticks alternating each run.
+// the tab "未打印订单" (about 40 000 listed at 100 000) and the three-day span
+// (about a thousand). Sort: a title click on SKDDH over the year span, first
+// screen. Tick all: SetALLSel over every listed order, ticks alternating each run.
 // Colours: the colour set's build plus 40 coloured rows.
 // Peer: SQLite with the same rows, columns and indexes, synchronous off (our
 // writes are not flushed either) and no encryption (that handicap is ours):
@@ -30,7 +30,7 @@ namespace {
 
 using namespace orderbench;
 
-constexpr int kOrders = 100000;
+constexpr int kSmall = 10000, kLarge = 100000;
 constexpr int kNicks = 30000;
 constexpr int kScreen = 40;
 const TDateTime kToday = EncodeDate(2026, 12, 12);
@@ -101,10 +101,10 @@ struct ListProgram {
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TSearFormState> list;
 
-  ListProgram() {
+  explicit ListProgram(int orders) {
     SetClock([] { return kToday + 0.5; });
     const fs::path folder = BenchDir() / "list";
-    CopyBuilt(Built("list-tdb", kOrders, 0, FillListOurs), folder / kRegulationFile);
+    CopyBuilt(Built("list-tdb", orders, 0, FillListOurs), folder / kRegulationFile);
     program.ExePath = folder.string() + "/";
     // Colours off, as for the peer's plain queries; the colour benchmark reads the set itself.
     main.DataCHKBox.SetChecked(false);
@@ -124,9 +124,9 @@ struct ListProgram {
   }
 };
 
-std::unique_ptr<Lite> ListLite() {
+std::unique_ptr<Lite> ListLite(int orders) {
   const fs::path work = BenchDir() / "list.sqlite";
-  CopyBuilt(Built("list-sqlite", kOrders, 0, FillListLite), work);
+  CopyBuilt(Built("list-sqlite", orders, 0, FillListLite), work);
   auto lite = std::make_unique<Lite>(work.string());
   lite->Exec("PRAGMA synchronous=OFF");
   return lite;
@@ -143,7 +143,7 @@ std::string LiteWhere(int tag, int tab) {
 
 void BM_ListQuery(benchmark::State& state) {
   const int tag = int(state.range(0)), tab = int(state.range(1));
-  ListProgram p;
+  ListProgram p(int(state.range(2)));
   p.list->GetCurSD(tag);
   p.list->ZTTab.TabIndex = tab;
   for (auto _ : state) {
@@ -155,7 +155,7 @@ void BM_ListQuery(benchmark::State& state) {
 
 void BM_LiteListQuery(benchmark::State& state) {
   const std::string where = LiteWhere(int(state.range(0)), int(state.range(1)));
-  auto lite = ListLite();
+  auto lite = ListLite(int(state.range(2)));
   sqlite3_stmt* sums = lite->Prepare("SELECT count(*), sum(SJS), sum(SWeight), sum(STJ), sum(SBJF), sum(SYF), "
                                      "sum(SYFJEA), sum(SYFJEB), sum(SJE), sum(SALLYHJE) FROM fhm WHERE " + where);
   sqlite3_stmt* screen = lite->Prepare("SELECT * FROM fhm WHERE " + where + " ORDER BY BH LIMIT 40");
@@ -175,7 +175,7 @@ void BM_LiteListQuery(benchmark::State& state) {
 }
 
 void BM_TitleSort(benchmark::State& state) {
-  ListProgram p;
+  ListProgram p(int(state.range(0)));
   p.list->GetCurSD(7);
   p.list->SearButtonClick();
   for (auto _ : state) {
@@ -185,7 +185,7 @@ void BM_TitleSort(benchmark::State& state) {
 }
 
 void BM_LiteTitleSort(benchmark::State& state) {
-  auto lite = ListLite();
+  auto lite = ListLite(int(state.range(0)));
   sqlite3_stmt* s = lite->Prepare("SELECT * FROM fhm WHERE " + LiteWhere(7, 0) + " ORDER BY SKDDH LIMIT 40");
   for (auto _ : state) {
     while (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
@@ -195,7 +195,7 @@ void BM_LiteTitleSort(benchmark::State& state) {
 }
 
 void BM_SetALLSel(benchmark::State& state) {
-  ListProgram p;
+  ListProgram p(int(state.range(0)));
   p.list->GetCurSD(7);
   p.list->SearButtonClick();
   bool value = true;
@@ -209,7 +209,7 @@ void BM_SetALLSel(benchmark::State& state) {
 // The same ticks as SetALLSel, each row's write taking the lock on its own
 // (how ticking wrote before writes were batched), for the before/after.
 void BM_SetALLSelSingleWrites(benchmark::State& state) {
-  ListProgram p;
+  ListProgram p(int(state.range(0)));
   p.list->GetCurSD(7);
   p.list->SearButtonClick();
   TKelpTable& rows = p.list->FHMQ;
@@ -231,7 +231,7 @@ void BM_SetALLSelSingleWrites(benchmark::State& state) {
 }
 
 void BM_LiteSetALLSel(benchmark::State& state) {
-  auto lite = ListLite();
+  auto lite = ListLite(int(state.range(0)));
   const std::string where = LiteWhere(7, 0);
   int value = 1;
   for (auto _ : state) {
@@ -244,7 +244,7 @@ void BM_LiteSetALLSel(benchmark::State& state) {
 }
 
 void BM_ColourSet(benchmark::State& state) {
-  ListProgram p;
+  ListProgram p(int(state.range(0)));
   p.main.DataCHKBox.SetChecked(true);
   p.list->GetCurSD(9);
   p.list->SearButtonClick();
@@ -263,7 +263,7 @@ void BM_ColourSet(benchmark::State& state) {
 }
 
 void BM_LiteColourSet(benchmark::State& state) {
-  auto lite = ListLite();
+  auto lite = ListLite(int(state.range(0)));
   sqlite3_stmt* s = lite->Prepare(
       "SELECT BH, SDW, SAddress, SZT FROM fhm WHERE NOT YDY AND NOT YFH AND NOT STOPFH AND (SZT='' OR "
       "SZT='买家已付款' OR SZT='等待买家付款') AND SDW<>'' AND SAddress<>'' ORDER BY BH");
@@ -280,16 +280,17 @@ void BM_LiteColourSet(benchmark::State& state) {
   state.counters["set"] = rows;
 }
 
-#define SPANS Args({7, 1})->Args({9, 0})->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_ListQuery)->SPANS;
-BENCHMARK(BM_LiteListQuery)->SPANS;
-BENCHMARK(BM_TitleSort)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteTitleSort)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetALLSel)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_SetALLSelSingleWrites)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_LiteSetALLSel)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_ColourSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteColourSet)->Unit(benchmark::kMillisecond);
+#define SPANS Args({7, 1, kSmall})->Args({9, 0, kSmall})->Args({7, 1, kLarge})->Args({9, 0, kLarge})
+#define SIZES Arg(kSmall)->Arg(kLarge)
+BENCHMARK(BM_ListQuery)->SPANS->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteListQuery)->SPANS->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSort)->SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteTitleSort)->SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetALLSel)->SIZES->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SetALLSelSingleWrites)->SIZES->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_LiteSetALLSel)->SIZES->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ColourSet)->SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteColourSet)->SIZES->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillo

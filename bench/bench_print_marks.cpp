@@ -1,7 +1,7 @@
 // The printing road's hot paths at scale.
 //
-// Batch marking: 1 000 ticked orders (every 100th) of an fhm table of
-// 100 000, marked after a printed batch as the composite's last page
+// Batch marking: 1 000 ticked orders (evenly spread) of an fhm table of
+// 10 000 or 100 000 (the argument), marked after a printed batch as the composite's last page
 // handler does it (each found in the order list's FHMQ by Locate on BH,
 // edit, printed flag, courier, next waybill number, batch number, post).
 // Peer: SQLite updating the same four fields of the same 1 000 rows by key
@@ -27,16 +27,17 @@ namespace {
 
 using namespace orderbench;
 
-constexpr int kOrders = 100000;
+constexpr int kSmall = 10000, kOrders = 100000;
 constexpr int kTicked = 1000;
 
 
 
-void BM_BatchMark1000Of100000(benchmark::State& state) {
+void BM_BatchMark1000(benchmark::State& state) {
+  const int orders = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    BenchProgram p(kOrders, 0, false);
-    Tick(p.dm->DatabasePath(), kOrders / kTicked, kTicked);
+    BenchProgram p(orders, 0, false);
+    Tick(p.dm->DatabasePath(), orders / kTicked, kTicked);
     ListStub list;
     list.rows = OpenOurTable(p.dm->DatabasePath(), "fhm");  // the list shows the orders in BH order
     p.windows.OrderList = &list;
@@ -52,12 +53,13 @@ void BM_BatchMark1000Of100000(benchmark::State& state) {
     benchmark::DoNotOptimize(p.program.KDDHStart);
   }
 }
-BENCHMARK(BM_BatchMark1000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchMark1000)->Arg(kSmall)->Arg(kOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SqliteMark1000Of100000(benchmark::State& state) {
+void BM_SqliteMark1000(benchmark::State& state) {
+  const int orders = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    auto lite = OpenLiteCopy(kOrders, 0);
+    auto lite = OpenLiteCopy(orders, 0);
     state.ResumeTiming();
     lite->Exec("BEGIN");
     sqlite3_stmt* update = lite->Prepare("UPDATE fhm SET YDY = 1, SKDD = ?, SKDDH = ?, SPLBH = ? WHERE BH = ?");
@@ -66,7 +68,7 @@ void BM_SqliteMark1000Of100000(benchmark::State& state) {
       sqlite3_bind_text(update, 1, "中通", -1, SQLITE_STATIC);
       sqlite3_bind_text(update, 2, number.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(update, 3, "202405020001", -1, SQLITE_STATIC);
-      sqlite3_bind_int(update, 4, 1 + i * (kOrders / kTicked));
+      sqlite3_bind_int(update, 4, 1 + i * (orders / kTicked));
       sqlite3_step(update);
       sqlite3_reset(update);
     }
@@ -74,7 +76,7 @@ void BM_SqliteMark1000Of100000(benchmark::State& state) {
     lite->Exec("COMMIT");
   }
 }
-BENCHMARK(BM_SqliteMark1000Of100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteMark1000)->Arg(kSmall)->Arg(kOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class NoPreview : public TPreviewPort {
  public:

@@ -128,11 +128,19 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
     TKelpDBFileIO& coder = coders.empty() ? table_.io_ : *coders[std::size_t(w)];
     std::vector<TKelpBytesMemo> memos(table_.indexDefs_.size());
     std::vector<TKelpBytesMemo> slotMemos(table_.fieldDefs_.size());
+    // Records this lane made and the writer has stored: read into again, so
+    // their buffers and keys are not allocated and freed for every record.
+    std::vector<Record> stored;
     for (int32_t first = w * kBatch; first < count; first += laneCount * kBatch) {
       Batch batch;
       for (int32_t k = first; k < count && k < first + kBatch; ++k) {
         try {
-          Record record = ReadCopy(source, {.RecordOffset = offsets[std::size_t(k)]}, &slotMemos);
+          Record record;
+          if (!stored.empty()) {
+            record = std::move(stored.back());
+            stored.pop_back();
+          }
+          ReadCopyInto(record, source, {.RecordOffset = offsets[std::size_t(k)]}, &slotMemos);
           PrepareStore(record, coder, memos);
           batch.records.push_back(std::move(record));
         } catch (...) {
@@ -153,6 +161,8 @@ void TKelpBulkAppender::AppendCopies(const std::vector<TKelpTableIO*>& sources,
         if (failed) return;
         spent.swap(lane.spent);
       }
+      for (Batch& done : spent)
+        for (Record& record : done.records) stored.push_back(std::move(record));
     }
   };
   std::vector<std::thread> readers;
@@ -202,13 +212,25 @@ void TKelpBulkAppender::LetRecordTabGo(TKelpTableIO& source) {
 
 TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, const TKelpListItem& item,
                                                       std::vector<TKelpBytesMemo>* slotMemos) {
+  Record record;
+  ReadCopyInto(record, source, item, slotMemos);
+  return record;
+}
+
+void TKelpBulkAppender::ReadCopyInto(Record& record, TKelpTableIO& source, const TKelpListItem& item,
+                                     std::vector<TKelpBytesMemo>* slotMemos) {
   TKelpTableIO& t = table_;
   const std::size_t fieldCount = t.fieldDefs_.size();
-  Record record{{std::vector<uint8_t>(std::size_t(t.recordSize_), 0), std::vector<std::string>(fieldCount)},
-                std::vector<uint8_t>(std::size_t(t.recordSize_), 0),
-                std::vector<bool>(fieldCount, false)};
-  std::vector<uint8_t> raw, slot;
-  std::string kept;
+  record.plain.image.assign(std::size_t(t.recordSize_), 0);
+  record.plain.blobs.resize(fieldCount);
+  for (std::string& blob : record.plain.blobs) blob.clear();
+  record.image.assign(std::size_t(t.recordSize_), 0);
+  record.coded.assign(fieldCount, false);
+  record.keyed = false;
+  record.blobsCoded = false;
+  // Per thread, kept from record to record.
+  thread_local std::vector<uint8_t> raw, slot;
+  thread_local std::string kept;
   {
     TKelpDBFileLock lock(source.io_);
     source.ReadImage(item.RecordOffset, raw);
@@ -254,7 +276,6 @@ TKelpBulkAppender::Record TKelpBulkAppender::ReadCopy(TKelpTableIO& source, cons
       }
     }
   }
-  return record;
 }
 
 std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record) const {
@@ -278,30 +299,36 @@ void TKelpBulkAppender::CodeBlobs(Record& record, TKelpDBFileIO& coder) {
 
 // A key depends on nothing but its fields' decoded slots, which have fixed
 // sizes: the same slot bytes give the same key.
-std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record, std::vector<TKelpBytesMemo>& memos) const {
+void TKelpBulkAppender::KeysInto(Record& record, std::vector<TKelpBytesMemo>& memos) const {
   const TKelpTableIO& t = table_;
-  std::vector<std::string> keys(t.indexDefs_.size());
-  std::string raw;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto make = [&](std::string& out) { out = t.CodedKey(int(i), record.plain, 0); };
+  record.keys.resize(t.indexDefs_.size());
+  thread_local std::string raw;
+  for (std::size_t i = 0; i < record.keys.size(); ++i) {
+    // The index's coded key (CodedKey), made in the buffer it goes to.
+    auto make = [&](std::string& out) {
+      const TKelpIndexDef& def = t.indexDefs_[i];
+      const bool ci = (def.Options & tiCaseInsensitive) != 0;
+      out.clear();
+      for (int32_t f : def.FieldNos)
+        AppendKeyPart(out, t.fieldDefs_[std::size_t(f)].FieldType, t.PlainValue(record.plain, f), ci);
+    };
     if (!memoKeys_[i]) {
-      make(keys[i]);
+      make(record.keys[i]);
       continue;
     }
     raw.clear();
     for (int32_t f : t.indexDefs_[i].FieldNos)
       raw.append(reinterpret_cast<const char*>(record.plain.image.data()) + t.fieldOffsets_[std::size_t(f)],
                  std::size_t(t.slotSizes_[std::size_t(f)]));
-    memos[i].Get(raw, keys[i], make);
+    memos[i].Get(raw, record.keys[i], make);
   }
-  return keys;
 }
 
 void TKelpBulkAppender::PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpBytesMemo>& memos) {
   const TKelpTableIO& t = table_;
   // A record still to be numbered is keyed once it has its number.
   if (t.autoIncFieldNo_ < 0 || GetLE32(record.plain.image.data() + t.fieldOffsets_[std::size_t(t.autoIncFieldNo_)]) != 0) {
-    record.keys = KeysOf(record, memos);
+    KeysInto(record, memos);
     record.keyed = true;
   }
   CodeBlobs(record, coder);

@@ -60,12 +60,17 @@ class TKelpBulkAppender {
   void PrepareCopy(TKelpTableIO& source);
   // slotMemos: one per field, of the calling thread, or none.
   Record ReadCopy(TKelpTableIO& source, const TKelpListItem& item, std::vector<TKelpBytesMemo>* slotMemos = nullptr);
+  // ReadCopy into record, a fresh one or one stored before: what it held
+  // is overwritten, its buffers reused.
+  void ReadCopyInto(Record& record, TKelpTableIO& source, const TKelpListItem& item,
+                    std::vector<TKelpBytesMemo>* slotMemos);
   // The work on a record that needs no other record: its keys (unless its
   // AutoInc is still to be numbered) and its blobs coded. Safe beside Store.
   // memos: one per index, of the calling thread.
   void PrepareStore(Record& record, TKelpDBFileIO& coder, std::vector<TKelpBytesMemo>& memos);
   std::vector<std::string> KeysOf(const Record& record) const;
-  std::vector<std::string> KeysOf(const Record& record, std::vector<TKelpBytesMemo>& memos) const;
+  // Into record.keys, each key's buffer reused.
+  void KeysInto(Record& record, std::vector<TKelpBytesMemo>& memos) const;
   void CodeBlobs(Record& record, TKelpDBFileIO& coder);
   // Appends a record whose slots marked coded already hold their stored bytes.
   void Store(Record& record);

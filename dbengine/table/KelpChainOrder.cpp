@@ -139,6 +139,58 @@ void TKelpChainOrder::Reserve(int32_t count, int64_t bytes) {
   keys_.reserve(keys_.size() + std::size_t(bytes));
 }
 
+// 12 bytes, not 16: a table's worth of them is the peak of its ordering.
+struct TKelpChainOrder::SortEntry {
+  uint32_t high, low;  // 8 key bytes from the depth sorted on, big-endian, zero-padded
+  int32_t recordNo;
+  uint64_t Next8() const { return uint64_t(high) << 32 | low; }
+};
+
+// Sorts entries [from, to), whose keys agree on their first depth bytes
+// after the shared prefix, on the bytes from there: on the next 8 as one
+// number, then each run that ties on them on the 8 after, and so on, so
+// keys are read in order and compared whole only where they tie. Zero
+// padding keeps the byte order: a key that ends inside the 8 bytes is below
+// every longer key it starts (those that end are put first, shorter first),
+// or equal to one of the same length.
+void TKelpChainOrder::SortFrom(std::vector<SortEntry>& entries, std::size_t from, std::size_t to, std::size_t shared,
+                               std::size_t depth) const {
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string_view key = Key(entries[k].recordNo);
+    const std::size_t at = shared + depth;
+    uint64_t next8 = 0;
+    for (std::size_t b = 0; b < 8; ++b) next8 = next8 << 8 | (at + b < key.size() ? uint8_t(key[at + b]) : 0u);
+    entries[k].high = uint32_t(next8 >> 32);
+    entries[k].low = uint32_t(next8);
+  }
+  const bool down = descending_;
+  std::sort(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(to),
+            [down](const SortEntry& a, const SortEntry& b) { return down ? a.Next8() > b.Next8() : a.Next8() < b.Next8(); });
+  for (std::size_t i = from; i < to;) {
+    std::size_t j = i + 1;
+    while (j < to && entries[j].Next8() == entries[i].Next8()) ++j;
+    if (j - i > 1) {
+      // Keys that end within these 8 bytes: ordered by length, below (or,
+      // descending, above) the keys that go on, which are sorted further.
+      const std::size_t end = shared + depth + 8;
+      auto ends = [&](const SortEntry& e) { return Key(e.recordNo).size() <= end; };
+      auto first = entries.begin() + std::ptrdiff_t(i), last = entries.begin() + std::ptrdiff_t(j);
+      auto split = down ? std::partition(first, last, [&](const SortEntry& e) { return !ends(e); })
+                        : std::partition(first, last, ends);
+      auto shorter = [&](const SortEntry& a, const SortEntry& b) {
+        const std::size_t la = Key(a.recordNo).size(), lb = Key(b.recordNo).size();
+        return down ? la > lb : la < lb;
+      };
+      const auto goOnFrom = down ? first : split, goOnTo = down ? split : last;
+      std::sort(down ? split : first, down ? last : split, shorter);
+      if (goOnTo - goOnFrom > 1)
+        SortFrom(entries, std::size_t(goOnFrom - entries.begin()), std::size_t(goOnTo - entries.begin()), shared,
+                 depth + 8);
+    }
+    i = j;
+  }
+}
+
 std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
   const int32_t n = Count();
   std::size_t shared = n > 0 ? Key(0).size() : 0;
@@ -146,26 +198,9 @@ std::vector<int32_t> TKelpChainOrder::SortedByBytes() const {
     const std::string_view first = Key(0).substr(0, shared), key = Key(r);
     shared = std::size_t(std::mismatch(first.begin(), first.end(), key.begin(), key.end()).first - first.begin());
   }
-  // 12 bytes, not 16: a table's worth of them is the peak of its ordering.
-  struct Entry {
-    uint32_t high, low;  // the 8 bytes after the shared prefix, big-endian, zero-padded
-    int32_t recordNo;
-    uint64_t Next8() const { return uint64_t(high) << 32 | low; }
-  };
-  std::vector<Entry> entries(static_cast<std::size_t>(n));
-  for (int32_t r = 0; r < n; ++r) {
-    const std::string_view rest = Key(r).substr(shared);
-    uint64_t next8 = 0;
-    for (std::size_t k = 0; k < 8; ++k) next8 = next8 << 8 | (k < rest.size() ? uint8_t(rest[k]) : 0u);
-    entries[std::size_t(r)] = {uint32_t(next8 >> 32), uint32_t(next8), r};
-  }
-  // Zero padding keeps the byte order: a key that ends inside the 8 bytes
-  // is below every longer key it starts, or ties with it on the number.
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.Next8() != b.Next8()) return descending_ ? a.Next8() > b.Next8() : a.Next8() < b.Next8();
-    const int c = Key(a.recordNo).substr(shared).compare(Key(b.recordNo).substr(shared));
-    return descending_ ? c > 0 : c < 0;
-  });
+  std::vector<SortEntry> entries(static_cast<std::size_t>(n));
+  for (int32_t r = 0; r < n; ++r) entries[std::size_t(r)].recordNo = r;
+  SortFrom(entries, 0, entries.size(), shared, 0);
   std::vector<int32_t> sorted(static_cast<std::size_t>(n));
   for (int32_t k = 0; k < n; ++k) sorted[std::size_t(k)] = entries[std::size_t(k)].recordNo;
   return sorted;
@@ -194,36 +229,69 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
     }
     group[std::size_t(sorted[std::size_t(k)])] = groups;
   }
-  std::vector<int32_t>().swap(sorted);
   // The groups say all the rest needs of the keys.
   std::string().swap(keys_);
   std::vector<uint32_t>().swap(starts_);
+  // Keys all distinct: each append's search put its record between the
+  // keys below and above it, so the chain is in key order.
+  if (groups + 1 == n) return sorted;
+  std::vector<int32_t>().swap(sorted);
   const std::size_t groupCount = std::size_t(groups) + 1;
+  // The chain is the groups in key order, each holding its records in the
+  // order their insertions within the group left them: the records of a
+  // group are laid out together (from first[g], in append order) with the
+  // place each took among the group's records of its time.
+  std::vector<int32_t> first(groupCount + 1, 0);
+  for (int32_t t = 0; t < n; ++t) ++first[std::size_t(group[std::size_t(t)]) + 1];
+  for (std::size_t g = 0; g < groupCount; ++g) first[g + 1] += first[g];
   std::vector<int32_t> below(groupCount + 1, 0);  // Fenwick tree of appended records by group
   std::vector<int32_t> inGroup(groupCount, 0);
-  std::vector<int32_t> placed(static_cast<std::size_t>(n));  // by record: its place when appended
+  std::vector<int32_t> members(static_cast<std::size_t>(n));  // by group, in append order
+  std::vector<int32_t> placed(static_cast<std::size_t>(n));   // beside members: its place within the group
   for (int32_t t = 0; t < n; ++t) {
     const int32_t g = group[std::size_t(t)];
     int32_t a = 0;
     for (int32_t i = g; i > 0; i -= i & -i) a += below[std::size_t(i)];
     const int32_t size = inGroup[std::size_t(g)];
-    int32_t low = 0, high = t - 1, pos = -1;
+    // The append's search over the t records so far: every probe below the
+    // group says "above", every one past it "below"; it goes right after
+    // the first record of the group it meets, or, in an empty group, to
+    // where the group starts.
+    int32_t low = 0, high = t - 1, place = 0;
     while (low <= high) {
       const int32_t mid = (low + high) / 2;
-      if (mid < a) {
-        low = mid + 1;
-      } else if (mid >= a + size) {
-        high = mid - 1;
-      } else {
-        pos = mid + 1;
+      if (uint32_t(mid - a) < uint32_t(size)) {
+        place = mid + 1 - a;
         break;
       }
+      const bool under = mid < a;
+      low = under ? mid + 1 : low;
+      high = under ? high : mid - 1;
     }
-    placed[std::size_t(t)] = pos < 0 ? low : pos;
+    const auto at = std::size_t(first[std::size_t(g)] + size);
+    members[at] = t;
+    placed[at] = place;
     ++inGroup[std::size_t(g)];
     for (std::size_t i = std::size_t(g) + 1; i <= groupCount; i += i & (~i + 1)) ++below[i];
   }
-  return PlaceByInsertions(placed);
+  std::vector<int32_t>().swap(group);
+  std::vector<int32_t>().swap(below);
+  std::vector<int32_t>().swap(inGroup);
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::vector<int32_t> small, piece;
+  for (std::size_t g = 0; g < groupCount; ++g) {
+    const auto from = std::size_t(first[g]), to = std::size_t(first[g + 1]);
+    if (to - from <= 64) {
+      small.clear();
+      for (std::size_t k = from; k < to; ++k) small.insert(small.begin() + placed[k], members[k]);
+      std::copy(small.begin(), small.end(), order.begin() + std::ptrdiff_t(from));
+    } else {
+      piece.assign(placed.begin() + std::ptrdiff_t(from), placed.begin() + std::ptrdiff_t(to));
+      const std::vector<int32_t> within = PlaceByInsertions(piece);
+      for (std::size_t k = 0; k < within.size(); ++k) order[from + k] = members[from + std::size_t(within[k])];
+    }
+  }
+  return order;
 }
 
 std::vector<int32_t> TKelpChainOrder::Finish() {

@@ -53,6 +53,9 @@ class TKelpChainOrder {
   // Record numbers in key order: sorted on the bytes after the prefix all
   // keys share, their next 8 bytes compared as one number first.
   std::vector<int32_t> SortedByBytes() const;
+  struct SortEntry;
+  void SortFrom(std::vector<SortEntry>& entries, std::size_t from, std::size_t to, std::size_t shared,
+                std::size_t depth) const;
   std::vector<int32_t> ReplayByCounts();
   // The byte keys held, for a unique index: while they come in rising
   // order (a table copied in its primary order) a new key is met only if it

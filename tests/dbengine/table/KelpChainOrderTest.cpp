@@ -67,6 +67,39 @@ TEST(KelpChainOrder, OrderIsTheOneAppendingEachRecordGives) {
   }
 }
 
+// Byte-compared keys that tie on many bytes (a long shared start, then
+// texts that differ late or end early), all distinct or with repeats, and
+// raw keys one of which starts another (which the order then replays).
+TEST(KelpChainOrder, LongKeysThatTieOnManyBytesKeepTheAppendOrder) {
+  const std::vector<int> types{ftString};
+  const TKelpKeyLayout layout(types);
+  for (bool descending : {false, true}) {
+    for (int variety : {40, 100000}) {
+      std::mt19937 rng(uint32_t(variety + int(descending)));
+      std::vector<std::string> keys;
+      std::set<std::string> seen;
+      while (keys.size() < 3000) {
+        std::string text = "province city district road " + std::string(rng() % 3, 'x');
+        text += std::to_string(rng() % uint32_t(variety));
+        if (rng() % 4 == 0) text += " building " + std::to_string(rng() % 7);
+        std::string key;
+        AppendKeyPart(key, ftString, {reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1}, false);
+        if (variety > 1000 && !seen.insert(key).second) continue;  // all distinct
+        keys.push_back(key);
+      }
+      TKelpChainOrder order(layout, descending, false);
+      for (const auto& key : keys) order.Add(key);
+      EXPECT_EQ(order.Finish(), AppendedOneByOne(keys, layout, descending))
+          << "descending " << descending << " variety " << variety;
+    }
+    const std::vector<std::string> raw = {"abcdefghij", "abc", std::string("abc\0", 4), "abcdefghijk", "abc",
+                                          "abcdefgh",   "abcdefghij", "b", std::string("abcdefgh\0\0", 10)};
+    TKelpChainOrder order(layout, descending, false);
+    for (const auto& key : raw) order.Add(key);
+    EXPECT_EQ(order.Finish(), AppendedOneByOne(raw, layout, descending)) << "descending " << descending;
+  }
+}
+
 TEST(KelpChainOrder, AUniqueIndexMeetsOnlyKeysItHolds) {
   for (const std::vector<int>& types : {std::vector<int>{ftInteger}, std::vector<int>{ftDateTime}}) {
     TKelpChainOrder order(TKelpKeyLayout(types), false, true);
