@@ -18,9 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OrderBenchData.h"
 #include "core/datamodule/DataM.h"
@@ -64,18 +67,43 @@ void EditOneLine(benchmark::State& state, bool held) {
   state.counters["SJE"] = p.main.DBGridEh1.FooterSum("JE");
 }
 
+// Wall time of each insert. The first one after the tables are opened also
+// loads what a write needs held (every index chain of both tables; SQLite
+// reads its pages cold), the later ones search what is held: both are
+// reported beside the mean, which mixes them.
+class InsertTimes {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() { ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count()); }
+  void Report(benchmark::State& state) {
+    if (ms_.empty()) return;
+    state.counters["firstMs"] = ms_.front();
+    if (ms_.size() < 2) return;
+    std::sort(ms_.begin() + 1, ms_.end());
+    state.counters["laterMedianMs"] = ms_[1 + (ms_.size() - 1) / 2];
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::vector<double> ms_;
+};
+
 void InsertOneLine(benchmark::State& state, bool held) {
   Program p(int(state.range(0)), held);
   TMemoryDataSet& lines = p.dm->FHDataSet;
   int xh = 100;
+  InsertTimes times;
   for (auto _ : state) {
+    times.Start();
     lines.Append();
     lines.FieldByName("XH").SetAsInteger(++xh);
     lines.FieldByName("HWName").SetAsString("新商品");
     lines.FieldByName("SL").SetAsFloat(1);
     lines.FieldByName("DJ").SetAsFloat(2.5);
     lines.Post();
+    times.Stop();
   }
+  times.Report(state);
 }
 
 void BM_LineEdit(benchmark::State& state) { EditOneLine(state, false); }
@@ -135,7 +163,9 @@ void BM_LiteLineInsert(benchmark::State& state) {
   LitePeer peer(int(state.range(0)));
   const std::string name = "新商品";
   int xh = 100;
+  InsertTimes times;
   for (auto _ : state) {
+    times.Start();
     sqlite3_bind_int(peer.insertLine, 1, kShownOrder);
     sqlite3_bind_int(peer.insertLine, 2, ++xh);
     sqlite3_bind_text(peer.insertLine, 3, name.c_str(), -1, SQLITE_STATIC);
@@ -144,7 +174,9 @@ void BM_LiteLineInsert(benchmark::State& state) {
     sqlite3_bind_double(peer.insertLine, 6, 2.5);
     LitePeer::Run(peer.insertLine);
     peer.Total(xh * 2.5);
+    times.Stop();
   }
+  times.Report(state);
 }
 
 // Inserts grow the shown order, so their runs are kept to a fixed count.

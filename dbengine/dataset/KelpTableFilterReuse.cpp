@@ -29,11 +29,26 @@ bool TKelpTableFilter::TakeLastPass(const TKelpReadStamp& stamp, TKelpIndexList&
       lastPass_->Tested != list.Count())
     return false;
   // Unchanged since: every whole list of the load holds the same records.
-  const std::vector<bool>& passed = lastPass_->Kept;
-  std::vector<TKelpListItem> items = list.ToVector();
-  std::erase_if(items, [&](const TKelpListItem& item) {
-    return item.RecordNo < 0 || std::size_t(item.RecordNo) >= passed.size() || !passed[std::size_t(item.RecordNo)];
-  });
+  std::vector<TKelpListItem> items;
+  const std::vector<int32_t>& records = lastPass_->KeptRecords;
+  if (records.size() * 16 < std::size_t(list.Count())) {
+    // Few kept (an order's lines among all lines): each found by its record
+    // number and put in the list's order, without a pass over the list.
+    std::vector<int32_t> positions;
+    positions.reserve(records.size());
+    for (int32_t recordNo : records)
+      if (const int32_t pos = list.PosOfRecord(recordNo); pos >= 0) positions.push_back(pos);
+    std::sort(positions.begin(), positions.end());
+    TKelpIndexList::Reader reader(list);
+    items.reserve(positions.size());
+    for (int32_t pos : positions) items.push_back(reader[pos]);
+  } else {
+    const std::vector<bool>& passed = lastPass_->Kept;
+    items = list.ToVector();
+    std::erase_if(items, [&](const TKelpListItem& item) {
+      return item.RecordNo < 0 || std::size_t(item.RecordNo) >= passed.size() || !passed[std::size_t(item.RecordNo)];
+    });
+  }
   kept.Assign(items);
   return true;
 }
@@ -51,8 +66,11 @@ void TKelpTableFilter::KeepLastPass(const TKelpReadStamp& stamp, const TKelpInde
   int32_t most = -1;
   for (const TKelpListItem& item : items) most = std::max(most, item.RecordNo);
   outcome.Kept.assign(std::size_t(most + 1), false);
-  for (const TKelpListItem& item : items)
-    if (item.RecordNo >= 0) outcome.Kept[std::size_t(item.RecordNo)] = true;
+  for (const TKelpListItem& item : items) {
+    if (item.RecordNo < 0) continue;
+    outcome.Kept[std::size_t(item.RecordNo)] = true;
+    outcome.KeptRecords.push_back(item.RecordNo);
+  }
   lastPass_ = std::move(outcome);
 }
 

@@ -192,6 +192,8 @@ void TKelpIndexList::Clear() {
   starts_.clear();
   pages_.clear();
   mapped_ = true;
+  lastRecord_ = lastPos_ = -1;
+  passes_ = 0;
   count_ = 0;
   tail_.reset();
   promised_ = 0;
@@ -269,8 +271,52 @@ int32_t FindRecord(const TKelpListItem* items, std::size_t from, std::size_t to,
 }
 }  // namespace
 
+namespace {
+// Unmapped lookups that pass over the whole list before the map is built.
+constexpr int32_t kPassesBeforeMap = 1;
+}  // namespace
+
+int32_t TKelpIndexList::PosInBlockAt(int32_t pos, int32_t recordNo) const {
+  if (count_ == 0) return -1;
+  pos = std::clamp(pos, int32_t(0), count_ - 1);
+  const int32_t ord = BlockAt(pos);
+  const Block& items = *pool_[std::size_t(order_[std::size_t(ord)])];
+  const std::size_t slot = std::size_t(pos - starts_[std::size_t(ord)]);
+  if (slot < items.size() && items[slot].RecordNo == recordNo) return pos;
+  const int32_t k = FindRecord(items.data(), 0, items.size(), recordNo);
+  return k < 0 ? -1 : starts_[std::size_t(ord)] + k;
+}
+
+int32_t TKelpIndexList::PosUnmapped(int32_t recordNo) const {
+  if (recordNo == lastRecord_) {
+    // Writes since may have moved it a little: its block (or the one after
+    // an insert pushed it over) holds it still.
+    int32_t pos = PosInBlockAt(lastPos_, recordNo);
+    if (pos < 0) pos = PosInBlockAt(lastPos_ + 1, recordNo);
+    if (pos >= 0) {
+      lastPos_ = pos;
+      return pos;
+    }
+  }
+  if (passes_ >= kPassesBeforeMap) return -2;
+  ++passes_;
+  int32_t pos = -1;
+  for (std::size_t o = 0; o < order_.size() && pos < 0; ++o) {
+    const Block& items = *pool_[std::size_t(order_[o])];
+    const int32_t k = FindRecord(items.data(), 0, items.size(), recordNo);
+    if (k >= 0) pos = starts_[o] + k;
+  }
+  if (pos >= 0) lastRecord_ = recordNo, lastPos_ = pos;
+  return pos;
+}
+
 int32_t TKelpIndexList::PosOfRecord(int32_t recordNo) const {
   FillAll();
+  if (recordNo < 0) return -1;
+  if (!mapped_) {
+    const int32_t pos = PosUnmapped(recordNo);
+    if (pos != -2) return pos;
+  }
   std::size_t hint = 0;
   int32_t id = MappedBlock(recordNo, hint);
   if (id < 0) return -1;
@@ -297,7 +343,7 @@ void TKelpIndexList::PositionsOf(const TKelpIndexList* lists, std::size_t count,
     };
     for (std::size_t k = 0; k < count; ++k) {
       lists[k].FillAll();
-      if (!lists[k].mapped_) lists[k].BuildMap();
+      if (!lists[k].mapped_) continue;  // PosOfRecord looks without the map first
       if (const MapPage* p = mapPage(lists[k])) {
         __builtin_prefetch(&p->Block[at]);
         __builtin_prefetch(&p->Slot[at]);

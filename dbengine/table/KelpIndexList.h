@@ -66,7 +66,12 @@ class TKelpIndexList {
   // Empties the list and promises count items, taken from source on demand.
   void Promise(std::shared_ptr<TKelpListSource> source, int32_t count);
   bool Promised() const { return tail_ != nullptr; }
-  // Position of the record, -1 when it is not in the list.
+  // Position of the record, -1 when it is not in the list. A list filled in
+  // one go answers its first lookups without its record map: the record
+  // looked up last is checked where it was (a write that modifies one record
+  // finds it there again), any other record by one pass over the items. The
+  // map is built at the second record that needs a pass: building it touches
+  // ~5 bytes a record, a pass reads 8.
   int32_t PosOfRecord(int32_t recordNo) const;
   // PosOfRecord in each of count lists. Each lookup is a chain of loads (map
   // page, block, items) that miss the CPU cache in large lists; the lists'
@@ -128,6 +133,12 @@ class TKelpIndexList {
   int32_t MappedBlock(int32_t recordNo, std::size_t& slot) const;
   // The record map of every item, when it was left out by Append or Assign.
   void BuildMap() const;
+  // PosOfRecord of a list without its map: the last answer when it still
+  // holds, else a pass over the items while passes are cheaper than the map
+  // (-2: build the map and look there).
+  int32_t PosUnmapped(int32_t recordNo) const;
+  // The record within the block holding pos (clamped to the list), or -1.
+  int32_t PosInBlockAt(int32_t pos, int32_t recordNo) const;
   int32_t NewBlock();
   void AppendItems(const TKelpListItem* items, std::size_t count);
   // Takes items from the source up to position wanted (in runs), or all.
@@ -147,6 +158,9 @@ class TKelpIndexList {
   // when mapped_ is false (a lookup on a const list fills it in place).
   mutable std::vector<std::shared_ptr<MapPage>> pages_;
   mutable bool mapped_ = true;
+  // Unmapped lookups: the last record found and where, and the passes made.
+  mutable int32_t lastRecord_ = -1, lastPos_ = -1;
+  mutable int32_t passes_ = 0;
   int32_t count_ = 0;
   std::shared_ptr<TKelpListSource> tail_;  // set while items are still to come
   int32_t promised_ = 0;

@@ -107,6 +107,7 @@ class TKelpTableFilter : public TFilterFieldResolver {
     TKelpReadStamp Stamp;
     int32_t Tested = 0;        // records of the list the pass tested
     std::vector<bool> Kept;  // by record number
+    std::vector<int32_t> KeptRecords;  // the same records, as numbers
   };
   std::optional<PassOutcome> lastPass_;
   // The pass itself (without the outcome kept).

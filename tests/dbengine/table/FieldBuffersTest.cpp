@@ -226,6 +226,61 @@ TEST(KelpIndexList, FilledInRunsFindsEveryRecordAfterChanges) {
   EXPECT_EQ(copy.ToVector(), items);
 }
 
+// A list filled in one go finds its records before it has a map: the record
+// looked up last again after writes moved it a little or far (into another
+// block), or deleted it; records never in the list; then other records,
+// which build the map. Every answer is the plain vector's.
+TEST(KelpIndexList, UnmappedLookupsFollowTheRecordThroughChanges) {
+  std::mt19937 rng(11);
+  std::vector<TKelpListItem> model;
+  for (int32_t r = 0; r < 3000; ++r) model.push_back({r * 10, (r * 7) % 3000});
+  TKelpIndexList list;
+  list.Append(model.data(), model.size());
+  auto expectAt = [&](int32_t recordNo) {
+    const auto it = std::find_if(model.begin(), model.end(), [&](const auto& i) { return i.RecordNo == recordNo; });
+    const int32_t want = it == model.end() ? -1 : int32_t(it - model.begin());
+    ASSERT_EQ(list.PosOfRecord(recordNo), want) << recordNo;
+  };
+  const int32_t watched = model[1500].RecordNo;
+  int32_t nextRecord = 3000;
+  for (int step = 0; step < 400; ++step) {
+    const int32_t at = int32_t(std::find_if(model.begin(), model.end(),
+                                            [&](const auto& i) { return i.RecordNo == watched; }) -
+                               model.begin());
+    const unsigned op = rng() % 8;
+    if (op < 4) {  // inserts near it, before or after
+      const int32_t pos = std::clamp(at + int32_t(rng() % 9) - 4, 0, int32_t(model.size()));
+      const TKelpListItem item{nextRecord * 10, nextRecord};
+      ++nextRecord;
+      list.Insert(pos, item);
+      model.insert(model.begin() + pos, item);
+    } else if (op < 6) {  // deletes of others anywhere
+      int32_t pos = int32_t(rng() % model.size());
+      if (pos == at) pos = (pos + 1) % int32_t(model.size());
+      list.Delete(pos);
+      model.erase(model.begin() + pos);
+    } else {  // the record itself moves a little; in the last steps also far
+      const int32_t to = op == 6 || step < 300 ? std::clamp(at + int32_t(rng() % 5) - 2, 0, int32_t(model.size()) - 1)
+                                 : int32_t(rng() % model.size());
+      list.Move(at, to);
+      const TKelpListItem item = model[std::size_t(at)];
+      model.erase(model.begin() + at);
+      model.insert(model.begin() + to, item);
+    }
+    expectAt(watched);
+  }
+  expectAt(-1);
+  expectAt(nextRecord + 3);
+  TKelpIndexList copy = list;
+  for (int k = 0; k < 50; ++k) expectAt(model[rng() % model.size()].RecordNo);
+  const int32_t gone = model[10].RecordNo;
+  list.Delete(10);
+  model.erase(model.begin() + 10);
+  expectAt(gone);
+  expectAt(watched);
+  EXPECT_EQ(copy.PosOfRecord(gone), 10);
+}
+
 // A reader keeps the block of its last read: reads that stay in it, leave
 // it, come back after the list grew or reach into a promised list's items not
 // yet taken all give the list's own items.
