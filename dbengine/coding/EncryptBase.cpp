@@ -412,74 +412,96 @@ void TEncrypt::DecodeSlots(const TSlot* values, int count) {
   auto store = [](uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); };
   const bool mode0 = mode_ == cmMode0;
   const uint64_t iv = load(vector_.get());
+  // A byte of the word is 0: a text's end lies in it.
+  auto hasNul = [](uint64_t v) { return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0; };
   std::vector<TSlotWork>& work = slotWork_;
   work.resize(std::size_t(std::max(count, 0)));
-  for (int i = 0; i < count; ++i) work[std::size_t(i)] = {iv, 0, 0, 0, -1, values[i].Size > 0};
+  // The slots still being decoded: a round walks only these.
+  std::vector<int>& open = slotOpen_;
+  open.clear();
+  for (int i = 0; i < count; ++i) {
+    work[std::size_t(i)] = {iv, 0, 0, 0, -1, values[i].Size > 0};
+    if (values[i].Size > 0) open.push_back(i);
+  }
   std::vector<uint8_t>& staged = slotStaged_;
   std::vector<uint8_t*>& lanes = slotLanes_;
   std::vector<uint8_t>& encodeFlags = slotEncode_;
   std::size_t stagedMost = 0;
-  for (bool any = true; any;) {
-    any = false;
-    std::size_t n = 0;
-    staged.clear();
-    encodeFlags.clear();
-    auto stage = [&](uint64_t block, bool encode) {
-      staged.resize(staged.size() + 8);
-      store(staged.data() + 8 * n, block);
-      encodeFlags.push_back(encode ? 1 : 0);
-      return int(n++);
-    };
-    for (int i = 0; i < count; ++i) {
+  while (!open.empty()) {
+    // This round's pieces: a text's piece doubles from one block (most
+    // texts end in their first block or two, longer ones take few rounds
+    // more), any other value comes whole. One staging area for all of them.
+    std::size_t most = 0;
+    for (int i : open) {
       TSlotWork& w = work[std::size_t(i)];
-      if (!w.open) continue;
+      const TSlot& slot = values[i];
+      const int left = ((slot.Size & ~7) - w.done) / 8;
+      w.blocks = slot.Text ? std::min(std::max(1, w.done / 8), left) : left;
+      most += std::size_t(w.blocks) + 1;
+    }
+    if (staged.size() < 8 * most) staged.resize(8 * most);
+    if (encodeFlags.size() < most) encodeFlags.resize(most);
+    std::size_t n = 0;
+    for (int i : open) {
+      TSlotWork& w = work[std::size_t(i)];
       const TSlot& slot = values[i];
       const int whole = slot.Size & ~7;
-      const int left = (whole - w.done) / 8;
-      // A text's piece doubles from one block: most texts end in their
-      // first block or two, longer ones take few rounds more.
-      w.blocks = slot.Text ? std::min(std::max(1, w.done / 8), left) : left;
       w.first = int(n);
       uint64_t f = w.f;
       for (int b = 0; b < w.blocks; ++b) {
         const uint64_t c = load(slot.Source + w.done + 8 * b);
-        stage(c, false);
+        store(staged.data() + 8 * n, c);
+        encodeFlags[n++] = 0;
         f = mode0 ? f ^ c : c;
       }
       w.key = -1;
-      if (w.done + 8 * w.blocks == whole && whole < slot.Size)
-        w.key = whole == 0 && f == iv ? -2 : stage(f, true);
+      if (w.done + 8 * w.blocks == whole && whole < slot.Size) {
+        if (whole == 0 && f == iv) {
+          w.key = -2;
+        } else {
+          store(staged.data() + 8 * n, f);
+          encodeFlags[n] = 1;
+          w.key = int(n++);
+        }
+      }
     }
-    stagedMost = std::max(stagedMost, staged.size());
+    stagedMost = std::max(stagedMost, 8 * n);
     lanes.resize(n);
     for (std::size_t b = 0; b < n; ++b) lanes[b] = staged.data() + 8 * b;
     if (n > 0) CodeLanes(lanes.data(), encodeFlags.data(), int(n));
-    for (int i = 0; i < count; ++i) {
+    std::size_t still = 0;
+    for (int i : open) {
       TSlotWork& w = work[std::size_t(i)];
-      if (!w.open) continue;
       const TSlot& slot = values[i];
       const int whole = slot.Size & ~7;
       const int from = w.done;
+      bool nul = false;
       for (int b = 0; b < w.blocks; ++b, w.done += 8) {
         const uint64_t c = load(slot.Source + w.done);  // before Dest is written: it may be Source
-        store(slot.Dest + w.done, load(staged.data() + 8 * (w.first + b)) ^ w.f);
+        const uint64_t plain = load(staged.data() + 8 * (w.first + b)) ^ w.f;
+        store(slot.Dest + w.done, plain);
+        nul = nul || hasNul(plain);
         w.f = mode0 ? w.f ^ c : c;
       }
       if (w.key != -1) {
         uint8_t key[8];
         std::memcpy(key, w.key == -2 ? vectorKey_.get() : staged.data() + 8 * w.key, 8);
-        for (int k = whole; k < slot.Size; ++k) slot.Dest[k] = slot.Source[k] ^ key[k - whole];
+        for (int k = whole; k < slot.Size; ++k) {
+          slot.Dest[k] = slot.Source[k] ^ key[k - whole];
+          nul = nul || slot.Dest[k] == 0;
+        }
         explicit_bzero(key, sizeof key);
         w.done = slot.Size;
       }
-      if (slot.Text && std::memchr(slot.Dest + from, 0, std::size_t(w.done - from))) {
+      if (slot.Text && nul) {
         ClearAfterText(slot.Dest + from, slot.Dest + slot.Size);
         w.open = false;
       } else if (w.done >= slot.Size) {
         w.open = false;
       }
-      any = any || w.open;
+      if (w.open) open[still++] = i;
     }
+    open.resize(still);
   }
   staged.resize(stagedMost);
   if (!staged.empty()) explicit_bzero(staged.data(), staged.size());  // nothing staged: no buffer to wipe

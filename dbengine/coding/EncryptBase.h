@@ -185,6 +185,7 @@ class TEncrypt {
   std::vector<uint8_t> slotStaged_;
   std::vector<uint8_t*> slotLanes_;
   std::vector<uint8_t> slotEncode_;
+  std::vector<int> slotOpen_;
   // Set by InitKey without a vector, forgotten by Protect (so by any Init).
   bool keyedFromPassword_ = false;
   uint8_t keyFingerprint_[20] = {};

@@ -287,16 +287,23 @@ class TKelpTableIO {
   int32_t InsertPosFromCache(int indexNo, std::string_view key, int32_t skipPos);
 
   // Searches.
-  // ahead(pos) is told the two places the search may probe next while the
-  // current probe's key is compared, so it can fetch their items early.
+  // ahead(low, high) is told the positions still searched before each
+  // probe, so it can fetch what the next probes need early.
   template <typename Probe, typename Ahead>
   static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode, Ahead ahead);
   template <typename Probe>
   static int32_t BinarySearch(int32_t count, Probe probe, int& compare, int mode) {
-    return BinarySearch(count, probe, compare, mode, [](int32_t) {});
+    return BinarySearch(count, probe, compare, mode, [](int32_t, int32_t) {});
   }
+  // readWindow: a reader's search, whose last few probes' keys may come in
+  // one read (ReadWindowKeys); the write path's searches leave it off.
   int32_t SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare, int mode,
-                      int32_t skipPos = -1);
+                      int32_t skipPos = -1, bool readWindow = false);
+  // The keys of the list's positions low..high not cached yet, read with one
+  // read when their records lie close together in the file (records stored
+  // one after the other: an order's lines, orders by number) and cached;
+  // otherwise nothing, and each probe reads its own key.
+  void ReadWindowKeys(int indexNo, TKelpIndexList::Reader& items, int32_t low, int32_t high);
   int32_t InsertPosFor(int indexNo, std::string_view key, int32_t skipPos = -1);
   int32_t SearchPartial(const TFieldBuffers& buffers, const TKelpIndexList& list, int fieldCount, int& compare,
                         int mode, int indexNo);
@@ -304,8 +311,12 @@ class TKelpTableIO {
   // Reading (KelpTableIOBatch.cpp). Under the lock: the images of the
   // items, neighbours in the file (at most maxGap bytes apart, in ascending
   // order) with one read; those kept holds (checked under this lock) are
-  // copied from it instead.
-  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads, int64_t maxGap = 4096,
+  // copied from it instead. A read costs about as much as copying a few kB
+  // more, so passes and the read-ahead both read across gaps (other
+  // tables' records, blob areas) of up to kReadMaxGap bytes.
+  static constexpr int64_t kReadMaxGap = 4 * 1024;
+  void ReadImagesLocked(const std::vector<TKelpListItem>& items, TKelpImageReads& reads,
+                        int64_t maxGap = kReadMaxGap,
                         const TKelpPassCache* kept = nullptr);
   // Reads the records around pos of the list into the read-ahead; answers
   // the image of the one at pos.

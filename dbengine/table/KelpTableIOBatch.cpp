@@ -13,11 +13,9 @@ namespace quillo {
 namespace {
 // A pass reads its records in chunks, each in file order: a filter's
 // candidates (an index range) lie scattered over the file, and only many of
-// them at once have neighbours close enough to share a read. A read costs
-// about as much as copying a few kB more, so a pass skips larger gaps than
-// the read-ahead of a screen does.
+// them at once have neighbours close enough to share a read (across gaps
+// of up to TKelpTableIO::kReadMaxGap, as the read-ahead of a screen).
 constexpr int32_t kChunkRecords = 4096;
-constexpr int64_t kPassMaxGap = 4 * 1024;
 constexpr int64_t kMaxSpan = 1024 * 1024;  // bytes of one read
 constexpr int64_t kFollowingBytes = 8 * 1024;  // read after each record of a short list
 }  // namespace
@@ -105,7 +103,7 @@ void TKelpTableIO::ReadRecords(TFieldBuffers& buffers, const TKelpIndexList& lis
       bool known = false;
       passCache_.Check(CurrentReadStamp(known), known);
       if (start == from) keep = passCache_.MakeRoom(std::size_t(end - from), recordSize_);
-      ReadImagesLocked(items, reads, kPassMaxGap, &passCache_);
+      ReadImagesLocked(items, reads, kReadMaxGap, &passCache_);
       for (int32_t k = 0; keep && k < n; ++k)
         passCache_.Keep(items[std::size_t(k)].RecordOffset, reads.Image[std::size_t(k)], recordSize_);
     }
@@ -181,7 +179,7 @@ const uint8_t* TKelpTableIO::FillReadAhead(const TKelpIndexList& list, int32_t p
   if (!known) from = pos, to = pos + 1;  // only the record asked for, kept for nobody
   for (int32_t p = from; p < to; ++p) items.push_back(list[p]);
   passCache_.Check(readAhead_.Stamp, known);
-  ReadImagesLocked(items, readAhead_.Reads(), 4096, &passCache_);
+  ReadImagesLocked(items, readAhead_.Reads(), kReadMaxGap, &passCache_);
   const uint8_t* image = readAhead_.Reads().Image[std::size_t(pos - from)];
   if (!known) {
     items.clear();

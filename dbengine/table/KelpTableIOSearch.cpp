@@ -203,8 +203,7 @@ int32_t TKelpTableIO::BinarySearch(int32_t count, Probe probe, int& compare, int
   compare = -2;
   while (low <= high) {
     int32_t mid = (low + high) / 2;
-    if (low < mid) ahead((low + mid - 1) / 2);
-    if (mid < high) ahead((mid + 1 + high) / 2);
+    ahead(low, high);
     int c = probe(mid);
     if (c == 0) {
       compare = 0;
@@ -226,21 +225,78 @@ int32_t TKelpTableIO::BinarySearch(int32_t count, Probe probe, int& compare, int
   return result;
 }
 
+namespace {
+// A reader's search reads the keys of its last window of positions at once
+// when their records lie within this many bytes of the file: one read in
+// place of the five or so probes below it that the key cache rarely holds.
+constexpr int32_t kWindowKeys = 32;
+constexpr int64_t kWindowSpan = 64 * 1024;
+}  // namespace
+
 // skipPos: search the list as if the item at skipPos were not there.
 int32_t TKelpTableIO::SearchCoded(int indexNo, const TKelpIndexList& list, std::string_view key, int& compare,
-                                  int mode, int32_t skipPos) {
+                                  int mode, int32_t skipPos, bool readWindow) {
   const bool descending = (indexDefs_[std::size_t(indexNo)].Options & tiDescending) != 0;
   const TKelpKeyLayout& layout = keyLayouts_[std::size_t(indexNo)];
   const int32_t count = list.Count() - (skipPos >= 0 ? 1 : 0);
   TKelpIndexList::Reader items(list);
+  auto at = [&](int32_t pos) { return skipPos >= 0 && pos >= skipPos ? pos + 1 : pos; };
+  bool window = readWindow && skipPos < 0;
   return BinarySearch(
       count,
       [&](int32_t pos) {
-        int32_t at = skipPos >= 0 && pos >= skipPos ? pos + 1 : pos;
-        int c = layout.Compare(key, StoredKey(indexNo, items[at]));
+        int c = layout.Compare(key, StoredKey(indexNo, items[at(pos)]));
         return descending ? -c : c;
       },
-      compare, mode, [&](int32_t pos) { items.Prefetch(skipPos >= 0 && pos >= skipPos ? pos + 1 : pos); });
+      compare, mode, [&](int32_t low, int32_t high) {
+        if (window && high - low < kWindowKeys) {
+          window = false;
+          ReadWindowKeys(indexNo, items, low, high);
+        }
+        // The two places the search may probe next, fetched while this
+        // probe's key is compared.
+        const int32_t mid = (low + high) / 2;
+        if (low < mid) items.Prefetch(at((low + mid - 1) / 2));
+        if (mid < high) items.Prefetch(at((mid + 1 + high) / 2));
+      });
+}
+
+void TKelpTableIO::ReadWindowKeys(int indexNo, TKelpIndexList::Reader& items, int32_t low, int32_t high) {
+  const auto& fieldNos = indexDefs_[std::size_t(indexNo)].FieldNos;
+  for (int32_t f : fieldNos)
+    if (IsBlobFieldType(fieldDefs_[std::size_t(f)].FieldType)) return;  // a blob's key is read on its own
+  auto& cache = keys_[std::size_t(indexNo)];
+  std::vector<TKelpListItem> window;
+  int64_t first = INT64_MAX, last = -1;
+  for (int32_t pos = low; pos <= high; ++pos) {
+    const TKelpListItem item = items[pos];
+    if (cache.Has(item.RecordNo)) continue;
+    window.push_back(item);
+    first = std::min<int64_t>(first, item.RecordOffset);
+    last = std::max<int64_t>(last, item.RecordOffset);
+  }
+  // A slot a probe would not reach is never a reason to fail: anything
+  // outside the file is left to the probes' own reads.
+  if (window.size() < 2 || first < kPrologueSize || last + recordSize_ - first > kWindowSpan ||
+      last + recordSize_ > io_.FileSize())
+    return;
+  std::vector<uint8_t>& raw = keyScratchRaw_;
+  raw.resize(std::size_t(last + recordSize_ - first));
+  io_.ReadBuffer(raw.data(), first, raw.size());
+  PlainRecord& rec = *keyScratch_;
+  rec.image.resize(std::size_t(recordSize_));
+  rec.blobs.resize(fieldDefs_.size());
+  for (const TKelpListItem& item : window) {
+    const uint8_t* image = raw.data() + (item.RecordOffset - first);
+    for (int32_t f : fieldNos) {
+      const int32_t off = fieldOffsets_[std::size_t(f)];
+      if (IsTextField(f))
+        io_.DecodeText(image + off, rec.image.data() + off, ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
+      else
+        DecodeSlot(f, image + off, rec.image.data() + off);
+    }
+    cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
+  }
 }
 
 namespace {
@@ -298,7 +354,7 @@ int32_t TKelpTableIO::SearchIndexBound(const TFieldBuffers& buffers, const TKelp
   if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
   int mode = first ? kFirstEqual : kLastEqual;
   if (partial) return SearchPartial(buffers, list, fieldCount, compare, mode, indexNo);
-  return SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, buffers, fieldCount), compare, mode);
+  return SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, buffers, fieldCount), compare, mode, -1, true);
 }
 
 void TKelpTableIO::SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffers& high, const TKelpIndexList& list,
@@ -307,7 +363,7 @@ void TKelpTableIO::SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffe
   if (indexNo < 0 || std::size_t(indexNo) >= indexDefs_.size()) DatabaseError("List index out of bounds");
   const std::string lowKey = CodedKeyFromBuffers(indexNo, low, fieldCount);
   int compare = -2;
-  int32_t pos = SearchCoded(indexNo, list, lowKey, compare, kFirstEqual);
+  int32_t pos = SearchCoded(indexNo, list, lowKey, compare, kFirstEqual, -1, true);
   start = compare == 1 ? pos + 1 : pos;  // no equal key: just after a smaller last probe
   const auto& def = indexDefs_[std::size_t(indexNo)];
   const int k = KeyFieldCount(indexNo, fieldCount);
@@ -318,7 +374,8 @@ void TKelpTableIO::SearchRangeBounds(const TFieldBuffers& low, const TFieldBuffe
     sameKey = a.Size == b.Size && (a.Size == 0 || std::memcmp(a.Data, b.Data, a.Size) == 0);
   }
   if (!sameKey) {
-    pos = SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, high, fieldCount), compare, kLastEqual);
+    pos = SearchCoded(indexNo, list, CodedKeyFromBuffers(indexNo, high, fieldCount), compare, kLastEqual, -1,
+                      true);
     end = compare == -1 ? pos - 1 : pos;  // no equal key: just before a larger last probe
     return;
   }

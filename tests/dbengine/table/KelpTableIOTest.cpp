@@ -542,6 +542,66 @@ TEST(KelpTableIO, SearchesStopAsDescribed) {
   EXPECT_EQ(compare, -2);
 }
 
+// A reader's search takes the keys of its last probes from one read of the
+// records around them: the bounds of every key (equal keys spread over the
+// file, texts of one and several blocks) are those of a plain count, on a
+// fresh load and after modifies moved keys the cache held.
+TEST(KelpTableIO, SearchBoundsOverManyRecordsMatchACount) {
+  TableFixture t({{"N", ftInteger, 0, 0}, {"S", ftString, 24, 0}}, {{"ByNS", 0, {"N", "S"}}, {"ByS", 0, {"S"}}});
+  constexpr int kRows = 600;
+  auto textOf = [](int i) { return std::string(std::size_t(1 + i % 17), char('a' + i % 5)); };
+  std::vector<std::pair<int32_t, std::string>> rows;
+  for (int i = 0; i < kRows; ++i) {
+    rows.push_back({int32_t((i * 7) % 150), textOf(i)});
+    Row row(*t.table);
+    row.Set<int32_t>(0, rows.back().first);
+    row.SetText(1, rows.back().second);
+    t.table->AppendRecord(row.Buffers(), false);
+  }
+  auto expectBounds = [&](TKelpTableIO& table, const char* when) {
+    const auto& list = table.IndexList(1);
+    for (int32_t n = -1; n <= 151; ++n) {
+      int32_t below = 0, equal = 0;
+      for (const auto& r : rows) below += r.first < n, equal += r.first == n;
+      Row key(table);
+      key.Set<int32_t>(0, n);
+      int compare = 9;
+      const int32_t first = table.SearchIndexBound(key.Buffers(), list, false, 1, compare, true, 0);
+      if (equal == 0) {
+        EXPECT_NE(compare, 0) << when << " " << n;
+        continue;
+      }
+      EXPECT_EQ(compare, 0) << when << " " << n;
+      EXPECT_EQ(first, below) << when << " " << n;
+      const int32_t last = table.SearchIndexBound(key.Buffers(), list, false, 1, compare, false, 0);
+      EXPECT_EQ(last, below + equal - 1) << when << " " << n;
+    }
+    const auto& byText = table.IndexList(2);
+    for (int i = 0; i < 40; ++i) {
+      const std::string s = textOf(i);
+      int32_t below = 0, equal = 0;
+      for (const auto& r : rows) below += r.second < s, equal += r.second == s;
+      Row key(table);
+      key.SetText(1, s);
+      int compare = 9;
+      EXPECT_EQ(table.SearchIndexBound(key.Buffers(), byText, false, 0, compare, true, 1), below) << when << " " << s;
+      EXPECT_EQ(table.SearchIndexBound(key.Buffers(), byText, false, 0, compare, false, 1), below + equal - 1)
+          << when << " " << s;
+    }
+  };
+  std::unique_ptr<TKelpDBFileIO> holder;
+  expectBounds(*t.Reloaded(holder), "fresh load");
+  expectBounds(*t.table, "appender");
+  for (int32_t recNo : {0, 17, 298, 599}) {
+    rows[std::size_t(recNo)] = {int32_t(recNo % 3 == 0 ? 151 : -1), "zz"};
+    Row row(*t.table);
+    row.Set<int32_t>(0, rows[std::size_t(recNo)].first);
+    row.SetText(1, "zz");
+    t.table->ModifyRecord(row.Buffers(), t.table->IndexList(0).PosOfRecord(recNo), false);
+  }
+  expectBounds(*t.table, "after modifies");
+}
+
 TEST(KelpTableIO, PositionConversions) {
   TableFixture t({{"N", ftInteger, 0, 0}}, {{"Down", tiDescending, {"N"}}});
   for (int32_t n : {5, 9, 1}) {
