@@ -269,6 +269,9 @@ class TKelpTableIO {
   std::string CodedKey(int indexNo, const PlainRecord& rec, int fieldCount) const;
   std::string CodedKeyFromBuffers(int indexNo, const TFieldBuffers& buffers, int fieldCount) const;
   std::string_view StoredKey(int indexNo, const TKelpListItem& item);
+  // One key field's coded slot decoded into the scratch record's image (a
+  // text only up to its end).
+  void DecodeKeyField(int32_t fieldNo, const uint8_t* coded, PlainRecord& rec);
   int KeyFieldCount(int indexNo, int fieldCount) const;
   std::string UniqueText(int indexNo, const PlainRecord& rec) const;
   // Indexes marked in settled are passed over.

@@ -176,18 +176,22 @@ std::string_view TKelpTableIO::StoredKey(int indexNo, const TKelpListItem& item)
         raw.resize(std::size_t(slotSizes_[std::size_t(f)]));
         io_.ReadBuffer(raw.data(), int64_t(item.RecordOffset) + off, raw.size());
       }
-      const uint8_t* coded = raw.data() + (oneRead ? off - spanFrom : 0);
-      // A text's key ends at its NUL: only the cipher blocks up to it count.
-      if (IsTextField(f))
-        io_.DecodeText(coded, rec.image.data() + off, ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
-      else
-        DecodeSlot(f, coded, rec.image.data() + off);
+      DecodeKeyField(f, raw.data() + (oneRead ? off - spanFrom : 0), rec);
     }
     cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
     if (blobRead)
       for (auto& b : rec.blobs) std::string().swap(b);  // no blob's bytes held past the call
   }
   return cache.Get(item.RecordNo);
+}
+
+void TKelpTableIO::DecodeKeyField(int32_t fieldNo, const uint8_t* coded, PlainRecord& rec) {
+  uint8_t* plain = rec.image.data() + fieldOffsets_[std::size_t(fieldNo)];
+  // A text's key ends at its NUL: only the cipher blocks up to it count.
+  if (IsTextField(fieldNo))
+    io_.DecodeText(coded, plain, ShouldEncrypt(fieldNo), slotSizes_[std::size_t(fieldNo)]);
+  else
+    DecodeSlot(fieldNo, coded, plain);
 }
 
 // ---- searches ----
@@ -288,13 +292,7 @@ void TKelpTableIO::ReadWindowKeys(int indexNo, TKelpIndexList::Reader& items, in
   rec.blobs.resize(fieldDefs_.size());
   for (const TKelpListItem& item : window) {
     const uint8_t* image = raw.data() + (item.RecordOffset - first);
-    for (int32_t f : fieldNos) {
-      const int32_t off = fieldOffsets_[std::size_t(f)];
-      if (IsTextField(f))
-        io_.DecodeText(image + off, rec.image.data() + off, ShouldEncrypt(f), slotSizes_[std::size_t(f)]);
-      else
-        DecodeSlot(f, image + off, rec.image.data() + off);
-    }
+    for (int32_t f : fieldNos) DecodeKeyField(f, image + fieldOffsets_[std::size_t(f)], rec);
     cache.Put(item.RecordNo, CodedKey(indexNo, rec, 0));
   }
 }
