@@ -30,6 +30,18 @@ bool IsPrivateFolder(const char* path) {
          (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
+constexpr std::size_t kSocketPathRoom = sizeof(sockaddr_un::sun_path);
+
+// FNV-1a: a name for the folder that stays the same from start to start.
+std::string FolderKey(const std::string& folder) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : folder) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  static const char kHex[] = "0123456789abcdef";
+  std::string key(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) key[std::size_t(i)] = kHex[hash & 15];
+  return key;
+}
+
 }  // namespace
 
 std::array<unsigned char, kAppRequestFrameSize> EncodeAppRequest(TAppRequest request) {
@@ -63,8 +75,15 @@ std::string InstanceLockPath(const std::string& folder) {
 }
 
 std::string InstanceSocketPath(const std::string& folder) {
-  std::string path = folder + std::string(kInstanceName);
-  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+  if (std::string path = folder + std::string(kInstanceName); path.size() < kSocketPathRoom) return path;
+  const std::string temp = GetTempDir();
+  if (temp.empty()) return {};
+  std::string path = temp + "/instance-" + FolderKey(folder);
+  return path.size() < kSocketPathRoom ? path : std::string();
+}
+
+bool SocketBesideLock(const std::string& folder) {
+  return folder.size() + kInstanceName.size() < kSocketPathRoom;
 }
 
 std::string InstanceSocketNotePath(const std::string& folder) {
@@ -72,13 +91,16 @@ std::string InstanceSocketNotePath(const std::string& folder) {
 }
 
 std::string RunningInstanceSocket(const std::string& folder) {
-  if (std::string path = InstanceSocketPath(folder); !path.empty()) return path;
+  if (SocketBesideLock(folder)) return InstanceSocketPath(folder);
   const std::string note = InstanceSocketNotePath(folder);
   struct stat st {};
-  if (::lstat(note.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return {};
   std::string path;
-  if (!ReadWholeFile(note, path)) return {};
-  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+  if (::lstat(note.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+      ReadWholeFile(note, path) && !path.empty() && path.size() < kSocketPathRoom) {
+    return path;
+  }
+  // No note yet (the running instance is still starting): where it will listen.
+  return InstanceSocketPath(folder);
 }
 
 }  // namespace quillo

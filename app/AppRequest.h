@@ -35,12 +35,17 @@ TAppRequest RequestForArgument(std::string_view firstArgument);
 // fresh folder of each start would let two instances run).
 std::string InstanceFolder(const std::string& programFolder);
 std::string InstanceLockPath(const std::string& folder);  // folder + name + ".lock"
-// folder + name; empty when that is too long for a local socket (the socket
-// then lies in a short private folder, named in InstanceSocketNotePath).
+// folder + name; when that is too long for a local socket, a short path in the
+// user's private temporary folder named after the folder (so instances of two
+// program folders keep apart); empty when even that does not fit.
 std::string InstanceSocketPath(const std::string& folder);
-std::string InstanceSocketNotePath(const std::string& folder);  // folder + name + ".socket"
-// The socket a later start connects to: InstanceSocketPath, or the path the
-// running instance wrote into the note (only a note of this user counts).
+// Whether folder + name fits a local socket's path.
+bool SocketBesideLock(const std::string& folder);
+// Where the running instance of a long folder wrote the path it listens on:
+// folder + name + ".socket".
+std::string InstanceSocketNotePath(const std::string& folder);
+// The socket a later start connects to: InstanceSocketPath, or for a long
+// folder the path in the note (only a note of this user counts).
 std::string RunningInstanceSocket(const std::string& folder);
 
 }  // namespace quillo

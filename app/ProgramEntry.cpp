@@ -1,12 +1,19 @@
 #include "app/ProgramEntry.h"
 
+#include <unistd.h>
+
+#include <QMessageBox>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/AppRequestClient.h"
+#include "app/AppRequestQueue.h"
+#include "app/ApplicationTitle.h"
+#include "app/ChineseTranslations.h"
 #include "app/DesktopSession.h"
+#include "app/EmbeddedBrowserStart.h"
 #include "app/HandlerGuard.h"
 #include "app/PortSelfCheck.h"
 #include "app/ProgramFolder.h"
@@ -37,8 +44,38 @@ namespace {
 // backlog full of them clears in time, with room for a start still under way.
 constexpr std::chrono::milliseconds kSecondStartBound{6000};
 
+// Said in a window when a second start could not hand over its request.
+constexpr const char* kRequestNotHandedOver =
+    "沃岚快递单打印已在运行，但它没有回应，这次的请求没能交给它。\n"
+    "请切换到已打开的程序窗口再试；如果程序没有反应，请关闭它后重新启动。";
+
+// A second start whose request was lost says so on the terminal and, with a
+// desktop, in a window: it may well have been started from a browser menu.
+int SayRequestNotHandedOver(int argc, char** argv, const std::string& socketPath) {
+  std::fprintf(stderr, "quillo: 程序已在运行，但无法把请求交给它（%s）\n", socketPath.c_str());
+  if (!DesktopSessionAvailable()) return 1;
+  QApplication app(argc, argv);
+  TChineseTranslations translations;
+  QMessageBox::warning(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromUtf8(kRequestNotHandedOver));
+  return 1;
+}
+
 // The main window, then the data module; the event loop until the main window closes.
 int RunProgram(const std::string& runParam, TSingleInstance* instance) {
+  // Listening before anything is shown, so a later start made meanwhile
+  // (while a start-up message is open, or the first show collects) is
+  // served at once; its request waits until the main window has shown.
+  TMainForm* shownForm = nullptr;
+  TAppRequestQueue early([&shownForm](TAppRequest request) { shownForm->PostAppRequest(request); });
+  early.SetBusyTest([&shownForm] { return shownForm == nullptr; });
+  if (instance && !instance->Listen([&early](TAppRequest request) { early.Post(request); })) {
+    std::fprintf(stderr, "quillo: cannot listen on %s; later starts cannot reach this one\n",
+                 instance->SocketPath().c_str());
+  }
+  ScopeExit stopListening([instance] {
+    if (instance) instance->StopListening();
+  });
+
   TProgramState program;
   TMainFormState mainState;
   TWindowRefs windows;
@@ -66,16 +103,12 @@ int RunProgram(const std::string& runParam, TSingleInstance* instance) {
   InstallSelFHForm();
   program.ProChangeToDataForm = [&mainForm] { mainForm.Handlers().ProChangeToDataForm(); };
 
-  // Listening before the first show, so a later start made meanwhile is
-  // served once events run (they wait while the start-up collection runs).
-  if (instance && !instance->Listen([&mainForm](TAppRequest request) { mainForm.PostAppRequest(request); })) {
-    std::fprintf(stderr, "quillo: cannot listen on %s; later starts cannot reach this one\n",
-                 instance->SocketPath().c_str());
-  }
   // The first show collects the clipboard or empties the order form.
   RunGuarded([&] { mainForm.show(); });
+  shownForm = &mainForm;
+  early.Resume();
   const int result = QApplication::exec();
-  if (instance) instance->StopListening();
+  shownForm = nullptr;  // a request from now on waits, and never reaches the window going away
   return result;
 }
 
@@ -86,6 +119,9 @@ int RunFirstStart(int argc, char** argv, TSingleInstance* instance) {
   }
   // The embedded browsers draw through OpenGL contexts shared with the windows'.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (const std::string note = PrepareEmbeddedBrowser(::geteuid() == 0); !note.empty()) {
+    std::fprintf(stderr, "%s\n", note.c_str());
+  }
   QuilloApplication app(argc, argv);
   TQtEventPump eventPump;
   ScopedEventPump installedPump(eventPump);
@@ -124,8 +160,7 @@ int ProgramEntry(int argc, char** argv) {
     case TSingleInstance::TClaim::Second:
       // Touches no window, table or file: hand over the request and end.
       if (SendAppRequest(instance.SocketPath(), RequestForArgument(firstArgument), kSecondStartBound)) return 0;
-      std::fprintf(stderr, "quillo: 程序已在运行，但无法把请求交给它（%s）\n", instance.SocketPath().c_str());
-      return 1;
+      return SayRequestNotHandedOver(argc, argv, instance.SocketPath());
     case TSingleInstance::TClaim::NoLock:
       std::fprintf(stderr, "quillo: no instance lock in \"%s\"; running without one\n", folder.c_str());
       return RunFirstStart(argc, argv, nullptr);

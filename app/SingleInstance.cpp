@@ -1,7 +1,6 @@
 #include "app/SingleInstance.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -9,7 +8,6 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include "core/text/qmvfun.h"
 #include "platform/AtomicFileWrite.h"
 
 namespace quillo {
@@ -51,19 +49,16 @@ TSingleInstance::TClaim TSingleInstance::Claim() {
 }
 
 std::string TSingleInstance::SocketPath() const {
-  return socketPath_.empty() ? RunningInstanceSocket(folder_) : socketPath_;
+  return server_ ? socketPath_ : RunningInstanceSocket(folder_);
 }
 
 bool TSingleInstance::Listen(std::function<void(TAppRequest)> onRequest) {
   onRequest_ = std::move(onRequest);
-  if (socketPath_.empty()) {
-    // The folder's path is too long for a local socket: listen in the user's
-    // private temporary folder and leave its path beside the lock.
-    const std::string temp = GetTempDir();
-    if (temp.empty()) return false;
-    socketPath_ = temp + "/" + std::string(kInstanceName);
-    if (socketPath_.size() >= sizeof(sockaddr_un::sun_path)) socketPath_ = temp + "/quillo.sock";
-    if (!WriteFileAtomically(InstanceSocketNotePath(folder_), socketPath_, 0600)) return false;
+  if (socketPath_.empty()) return false;
+  // A folder too long for the socket: its path goes beside the lock for
+  // later starts (needed when the temporary folder is not the usual one).
+  if (!SocketBesideLock(folder_) && !WriteFileAtomically(InstanceSocketNotePath(folder_), socketPath_, 0600)) {
+    return false;
   }
   const QString name = QString::fromStdString(socketPath_);
   // We hold the lock, so a socket there belongs to an instance that is gone.
@@ -73,7 +68,9 @@ bool TSingleInstance::Listen(std::function<void(TAppRequest)> onRequest) {
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) Accept(socket);
   });
-  return server_->listen(name);
+  if (server_->listen(name)) return true;
+  server_.reset();
+  return false;
 }
 
 void TSingleInstance::Accept(QLocalSocket* socket) {

@@ -144,12 +144,9 @@ void TMainFormHandlers::FormCreate(std::string exePath, std::string runParam) {
   LoadIinSet();
   SetEnableMainForm();
 
-  if (form_.IESCB3.Checked()) {
-    const TBrowserIntegration& ie = BrowserIntegration;
-    if (ie.CreateLinkFile) ie.CreateLinkFile(false);
-    if (form_.IESCB1.Checked() && ie.AddToIEBar) ie.AddToIEBar(false);
-    if (form_.IESCB2.Checked() && ie.AddToIEMenu) ie.AddToIEMenu(false);
-  }
+  // No browser integration is set up at start: pages are collected through
+  // the context menu of the program's own browser, which needs none (the
+  // start-up option "IECheck" stays stored).
   form_.WebBox.SetItemIndex(form_.WebBox.Items().empty() ? -1 : 0);
   // Floating-point faults give infinities and NaNs, never a trap.
   std::feclearexcept(FE_ALL_EXCEPT);

@@ -42,6 +42,9 @@ class TQtWebPage : public QWebEnginePage {
   bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& value, QString* result) override {
     return Shown() && QWebEnginePage::javaScriptPrompt(origin, msg, value, result);
   }
+  // The marketplace pages' console output is for their developers, not for
+  // the seller's terminal.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
  private:
   TQtWebBrowser& owner_;
@@ -53,6 +56,30 @@ QString Json(const std::string& text) {
   const QByteArray array = QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
+
+// The user's data folder (XDG_DATA_HOME) set to another folder for the
+// life of this object.
+class TScopedDataHome {
+ public:
+  explicit TScopedDataHome(const QString& folder)
+      : had_(qEnvironmentVariableIsSet(kName)), before_(qgetenv(kName)) {
+    qputenv(kName, folder.toLocal8Bit());
+  }
+  ~TScopedDataHome() {
+    if (had_) {
+      qputenv(kName, before_);
+    } else {
+      qunsetenv(kName);
+    }
+  }
+  TScopedDataHome(const TScopedDataHome&) = delete;
+  TScopedDataHome& operator=(const TScopedDataHome&) = delete;
+
+ private:
+  static constexpr const char* kName = "XDG_DATA_HOME";
+  bool had_;
+  QByteArray before_;
+};
 
 std::string Str(const QJsonValue& value) { return value.toString().toStdString(); }
 
@@ -86,9 +113,15 @@ QNetworkCookie ToQt(const THttpCookie& cookie) {
 QWebEngineProfile& QuilloWebProfile(const std::string& programFolder) {
   static QWebEngineProfile* profile = nullptr;
   if (!profile) {
-    profile = new QWebEngineProfile(QStringLiteral("Quillo"));
     const QString folder = QString::fromStdString(programFolder) + QStringLiteral("WebData");
     QDir().mkpath(folder);
+    {
+      // A named profile starts in a folder of its name under the user's data
+      // folder, and may write its first settings there, before it can be
+      // pointed elsewhere: it starts inside WebData instead.
+      const TScopedDataHome start(folder + QStringLiteral("/Start"));
+      profile = new QWebEngineProfile(QStringLiteral("Quillo"));
+    }
     profile->setPersistentStoragePath(folder);
     profile->setCachePath(folder + QStringLiteral("/Cache"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);

@@ -52,6 +52,15 @@ TMainFormState::TMainFormState() : TFormState("TMainForm") {
   WebBox.SetItems({"淘宝登陆(myseller.taobao.com)", "供销平台(gongxiao.tmall.com)"});
   WebBox.SetItemIndex(0);
 
+  // Pages are collected through the context menu of the program's own
+  // browser, which needs no set-up: the options and the button that set up
+  // Internet Explorer's toolbar button and menu entry are not shown here
+  // (their settings are kept as stored).
+  IESCB1.SetVisible(false);
+  IESCB2.SetCaption("通过内置浏览器右键菜单进行智能网页提取");
+  IESCB3.SetVisible(false);
+  IEBtn.SetVisible(false);
+
   IECCB1.SetCaption("自动将买家昵称作为单位名称进行采集");
   IECCB2.SetCaption("启动时从网页复制的内容中自动采集");
   IECCB3.SetCaption("保存快递单时重复订单号提醒操作");

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <QtGlobal>
 #include <filesystem>
 
 #include "AppTestSupport.h"
 #include "app/AppRequestQueue.h"
+#include "core/text/qmvfun.h"
 
 namespace quillo {
 namespace {
@@ -36,15 +38,22 @@ TEST(AppRequestFrame, InstanceFolderIsPrivate) {
   EXPECT_EQ(InstanceSocketPath("/run/x/"), "/run/x/Quillo_01 FOR ZUVIVUVUDO");
 }
 
-// A folder whose path leaves no room for the socket's name: the socket's
-// path is read from the note beside the lock, only when this user wrote it.
-TEST(AppRequestFrame, ALongFolderNamesItsSocketInANote) {
+// A folder whose path leaves no room for the socket's name: the socket lies in
+// the user's private temporary folder under a name of its own for each
+// folder, known to a later start before the running one has listened; the
+// note beside the lock, when this user wrote it, says where it listens.
+TEST(AppRequestFrame, ALongFolderHasAShortSocketOfItsOwn) {
   testing::TempFolder temp;
   const std::string folder = temp.str() + "/" + std::string(111 - temp.str().size() - 2, 'r') + "/";
+  const std::string other = temp.str() + "/" + std::string(111 - temp.str().size() - 2, 's') + "/";
   ASSERT_EQ(folder.size(), 111u);
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(InstanceSocketPath(folder), "");
-  EXPECT_EQ(RunningInstanceSocket(folder), "");
+  const std::string socket = InstanceSocketPath(folder);
+  EXPECT_EQ(socket.rfind(GetTempDir() + "/", 0), 0u) << socket;
+  EXPECT_LT(socket.size(), sizeof(sockaddr_un::sun_path));
+  EXPECT_EQ(InstanceSocketPath(folder), socket) << "the same from start to start";
+  EXPECT_NE(InstanceSocketPath(other), socket);
+  EXPECT_EQ(RunningInstanceSocket(folder), socket) << "no note yet";
   apptest::WriteFile(InstanceSocketNotePath(folder), "/tmp/quillo-1/q");
   EXPECT_EQ(RunningInstanceSocket(folder), "/tmp/quillo-1/q");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the app tests: waiting on the event loop with a bound, private
 // temporary folders, and starting the real executable.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,7 +68,9 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
 // The program as a child process, with the given environment variables set.
 class QuilloProcess {
  public:
-  QuilloProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+  // errorFile: where the process's stderr goes (empty: this process's own).
+  QuilloProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const std::string& errorFile = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
@@ -81,7 +84,12 @@ class QuilloProcess {
     for (auto& e : envText) envp.push_back(e.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, QUILLO_EXE, nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_t files;
+    ::posix_spawn_file_actions_init(&files);
+    if (!errorFile.empty())
+      ::posix_spawn_file_actions_addopen(&files, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (::posix_spawn(&pid_, QUILLO_EXE, &files, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    ::posix_spawn_file_actions_destroy(&files);
   }
   ~QuilloProcess() {
     if (Running()) {

@@ -63,5 +63,40 @@ TEST(FirstStart, ServesLaterStartsAndAStaleLockIsTakenOver) {
   EXPECT_TRUE(next.Running());
 }
 
+// A new seller's start on a damaged folder: a start-up message stays open
+// (nobody answers it here). A later start is taken meanwhile and ends at
+// once; its request waits for the main window, so nothing is collected while
+// the message is open. Also for a program folder too long for a socket
+// beside the lock, with no private runtime folder.
+TEST(FirstStart, ALaterStartIsTakenWhileAStartUpMessageIsOpen) {
+  for (const bool longFolder : {false, true}) {
+    SCOPED_TRACE(longFolder ? "long program folder" : "runtime folder");
+    ProgramFolders folders;
+    std::string program = folders.program.str();
+    auto env = folders.Env();
+    std::string instanceFolder = folders.Runtime();
+    if (longFolder) {
+      program += "/" + std::string(100 - program.size(), 'p');
+      std::filesystem::create_directory(program);
+      WriteDeliveredDatabases(program);
+      env["QUILLO_PROGRAM_DIR"] = program;
+      env["XDG_RUNTIME_DIR"] = "";
+      instanceFolder = program + "/";
+    }
+    std::filesystem::remove(program + "/KDDGZ.tdb");  // said at start, in a message
+    const std::string capture = program + "/Log/ClipCapture";
+
+    QuilloProcess first({}, env);
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitUntil([&] { return Exists(InstanceLockPath(instanceFolder)); }));
+    QuilloProcess second({"gettext"}, env);
+    ASSERT_TRUE(second.WaitForEnd());
+    EXPECT_EQ(second.ExitCode(), 0) << "the request was not taken";
+    WaitUntil([] { return false; }, 500);
+    EXPECT_TRUE(first.Running());
+    EXPECT_FALSE(Exists(capture)) << "a request ran before the main window had shown";
+  }
+}
+
 }  // namespace
 }  // namespace quillo

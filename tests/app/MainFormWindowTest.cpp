@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
@@ -142,6 +143,29 @@ TEST_F(MainFormWindowTest, EveryNamedControlIsAWidgetOfItsKind) {
   // The printer lists: the default printer's empty item first.
   EXPECT_EQ(main.PrintABox.Items(), (std::vector<std::string>{"", "HP 1020", "Zebra"}));
   EXPECT_EQ(main.PrintBBox.Items(), main.PrintABox.Items());
+}
+
+// Pages are collected through the program's own browser: nothing a seller
+// can see on the window names Internet Explorer, and the context-menu option
+// names the program's browser.
+TEST_F(MainFormWindowTest, NoVisibleCaptionNamesInternetExplorer) {
+  TMainForm& form = Window();
+  // Shown once its page is chosen: hidden neither itself nor by a parent
+  // other than a page of tabs.
+  auto seen = [&form](QWidget* w) {
+    for (QWidget* at = w; at && at != &form; at = at->parentWidget())
+      if (at->isHidden() && !qobject_cast<QStackedWidget*>(at->parentWidget())) return false;
+    return true;
+  };
+  ASSERT_TRUE(seen(Widget<QWidget>("SPJCBtn")));
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    if (!seen(w)) continue;
+    QString text = w->toolTip();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) text += " " + button->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) text += " " + label->text();
+    EXPECT_FALSE(text.contains("IE")) << w->objectName().toStdString() << ": " << text.toStdString();
+  }
+  EXPECT_EQ(Widget<QAbstractButton>("IESCB2")->text(), "通过内置浏览器右键菜单进行智能网页提取");
 }
 
 TEST_F(MainFormWindowTest, APersonTypesSavesRewritesAndDeletesAnOrder) {

@@ -82,17 +82,34 @@ TEST(SecondStart, SendsOneFrameWhoseWParamSaysWhetherToCollect) {
   }
 }
 
-TEST(SecondStart, EndsWhenTheLockHolderNeverListens) {
-  ProgramFolders folders;
-  HeldInstance instance(folders.Runtime());
-  ASSERT_TRUE(instance.Locked());
+// The lost request is said on the terminal, and in a window where there is a
+// desktop (the start may come from a browser menu, with no terminal to read).
+TEST(SecondStart, SaysSoWhenTheLockHolderNeverListens) {
+  for (const bool desktop : {false, true}) {
+    SCOPED_TRACE(desktop ? "with a desktop" : "without a desktop");
+    ProgramFolders folders;
+    HeldInstance instance(folders.Runtime());
+    ASSERT_TRUE(instance.Locked());
+    auto env = folders.Env();
+    if (!desktop)
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env[name] = "";
+    const std::string errors = folders.runtime / "stderr";
 
-  const auto before = FilesIn(folders.program.str());
-  QuilloProcess second({"gettext"}, folders.Env());
-  ASSERT_TRUE(second.Started());
-  EXPECT_TRUE(second.WaitForEnd()) << "still waiting for an instance that never listens";
-  EXPECT_NE(second.ExitCode(), 0) << "the lost request is said";
-  EXPECT_EQ(FilesIn(folders.program.str()), before);
+    const auto before = FilesIn(folders.program.str());
+    QuilloProcess second({"gettext"}, env, errors);
+    ASSERT_TRUE(second.Started());
+    auto said = [&] { return apptest::ReadFile(errors).find("无法把请求交给它") != std::string::npos; };
+    if (desktop) {
+      ASSERT_TRUE(apptest::WaitUntil(said)) << "still waiting for an instance that never listens";
+      // The window waits for the seller to read it.
+      EXPECT_FALSE(second.WaitForEnd(1500)) << "ended without a window";
+    } else {
+      EXPECT_TRUE(second.WaitForEnd()) << "still waiting for an instance that never listens";
+      EXPECT_EQ(second.ExitCode(), 1);
+      EXPECT_TRUE(said());
+    }
+    EXPECT_EQ(FilesIn(folders.program.str()), before);
+  }
 }
 
 }  // namespace

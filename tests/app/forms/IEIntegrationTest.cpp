@@ -103,17 +103,16 @@ TEST_F(IEIntegrationTest, RegistryEntriesOfTheButtonTheMenuAndTheEmulation) {
   EXPECT_EQ(store.ReadValue(kEmulation, "quillo")->integer, 8000);
 }
 
-TEST_F(IEIntegrationTest, TheStartUpCheckRunsOnlyWithItsOption) {
-  TIniFile ini(Path("QuilloSet.ini"));
-  ini.WriteStrings({{"IESCB", "IECheck", "0"}});
+// A fresh program folder with every option on, as a new seller has it: the
+// start asks nothing (a scripted prompt would fail on an unexpected question)
+// and writes neither the script file nor an entry.
+TEST_F(IEIntegrationTest, AFreshStartAsksNothingAndWritesNothing) {
+  TIniFile(Path("QuilloSet.ini")).WriteStrings({{"IESCB", "IECheck", "1"}, {"IESCB", "IEMenu", "1"},
+                                                {"IESCB", "IEToolBar", "1"}});
   Created();
+  Created();  // and again at the next start
   EXPECT_FALSE(std::filesystem::exists(Path("GetinfoToWk.htm")));
   EXPECT_FALSE(store.KeyExists(kBar));
-  ini.WriteStrings({{"IESCB", "IECheck", "1"}, {"IESCB", "IEMenu", "0"}});
-  testing::WriteFile(Path("GetinfoToWk.htm"), "mine");
-  Created();
-  EXPECT_EQ(LinkFile(), "mine");  // present: not rewritten
-  EXPECT_TRUE(store.KeyExists(kBar));
   EXPECT_FALSE(store.KeyExists(kMenu));
 }
 

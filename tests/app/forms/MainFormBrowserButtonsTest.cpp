@@ -66,6 +66,7 @@ TEST_F(BrowserButtonsTest, AutomaticLoginWithoutAnAccountSaysWhy) {
   EXPECT_TRUE(log.empty());
 }
 
+// The rebuild's handler (its button is not shown on this platform).
 TEST_F(BrowserButtonsTest, TheRebuildStopsAtTheFirstFailureWithItsOneMessage) {
   struct Case {
     bool link, bar, menu;
@@ -86,11 +87,11 @@ TEST_F(BrowserButtonsTest, TheRebuildStopsAtTheFirstFailureWithItsOneMessage) {
         [&](bool forced) { EXPECT_TRUE(forced); steps.push_back("ver"); }};
     prompts.ExpectMessage("是否进行重新IE一键设置?", IDOK);
     prompts.ExpectMessage(c.message);
-    main.Click("IEBtn");
+    handlers->IEBtnClick();
     EXPECT_EQ(steps, c.steps) << c.message;
   }
   prompts.ExpectMessage("是否进行重新IE一键设置?", IDCANCEL);
-  main.Click("IEBtn");
+  handlers->IEBtnClick();
 }
 
 }  // namespace

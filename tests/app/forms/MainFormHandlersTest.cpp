@@ -225,35 +225,28 @@ TEST_F(MainFormHandlersTest, PaymentKindsFromTheSettings) {
   EXPECT_EQ(TIniFile(Path(kSettingsFile)).ReadInteger("WK2", "FKBox", 9), -1);
 }
 
-TEST_F(MainFormHandlersTest, BrowserIntegrationAtStart) {
-  struct Case {
-    const char* iescb;  // IEToolBar, IEMenu, IECheck
-    std::vector<std::string> calls;
-  } cases[] = {
-      {"111", {"CreateLinkFile", "AddToIEBar", "AddToIEMenu"}},
-      {"011", {"CreateLinkFile", "AddToIEMenu"}},
-      {"101", {"CreateLinkFile", "AddToIEBar"}},
-      {"001", {"CreateLinkFile"}},
-      {"110", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.iescb);
-    WriteFile(Path(kSettingsFile), std::string("[IESCB]\r\nIEToolBar=") + c.iescb[0] + "\r\nIEMenu=" + c.iescb[1] +
-                                       "\r\nIECheck=" + c.iescb[2] + "\r\n");
+// Pages are collected through the program's own browser's context menu,
+// which needs no set-up: whatever the stored options say, the start sets up
+// no outside browser and asks nothing.
+TEST_F(MainFormHandlersTest, NoBrowserIntegrationIsSetUpAtStart) {
+  for (const char* iescb : {"111", "011", "101", "001", "110"}) {  // IEToolBar, IEMenu, IECheck
+    SCOPED_TRACE(iescb);
+    WriteFile(Path(kSettingsFile), std::string("[IESCB]\r\nIEToolBar=") + iescb[0] + "\r\nIEMenu=" + iescb[1] +
+                                       "\r\nIECheck=" + iescb[2] + "\r\n");
     std::vector<std::string> calls;
     auto record = [&calls](const char* name) {
-      return [&calls, name](bool forced) {
-        EXPECT_FALSE(forced);
+      return [&calls, name](bool) {
         calls.push_back(name);
         return true;
       };
     };
-    // The integration is installed before the window is created.
     TProgramState fresh;
     TMainFormHandlers handlers(fresh, main);
     handlers.BrowserIntegration = {record("CreateLinkFile"), record("AddToIEBar"), record("AddToIEMenu")};
     handlers.FormCreate(folder_.str() + "/", "");
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(calls, std::vector<std::string>{});
+    // The stored options are kept as they are, for the settings page to save back.
+    EXPECT_EQ(main.IESCB3.Checked(), iescb[2] == '1');
   }
 }
 
