@@ -25,4 +25,10 @@ for f in regulation.tdb KDDGZ.tdb empty.tdb; do
 done
 
 export QUILLO_PROGRAM_DIR="$program_dir"
+# Chromium's sandbox refuses the root user: the embedded browser runs
+# without it there (the program sees to this itself as well).
+if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  echo "Running as root: the embedded browser runs without Chromium's sandbox (an ordinary user is safer)."
+fi
 exec "$build_dir/app/quillo" "$@"
