@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -69,15 +70,22 @@ class ElectronicPrintPdfTest : public datamtest::DataModuleTest {
 
   // Prints the ticked orders into pdf; the account window is filled by fill
   // and closed with SetBtn (OK) or its close box.
+  // A message shown after the account window is kept in *message.
   void Print(const std::string& templateName, const std::string& pdf,
-             std::function<void(QDialog*)> fill, bool ok = true) {
+             std::function<void(QDialog*)> fill, bool ok = true, std::string* message = nullptr) {
     QtPrintTargetPort target(pdf);
     ScopedPort<TPrintTargetPort> scopedTarget(target);
-    apptest::WhenShown<QDialog>([fill, ok](QDialog* window) {
+    apptest::WhenShown<QDialog>([fill, ok, message](QDialog* window) {
       EXPECT_EQ(window->objectName(), "DZMDPrintForm");
       if (fill) fill(window);
       if (const char* keep = std::getenv("QUILLO_RENDER_DIR")) {
         window->grab().save(QString::fromStdString(std::string(keep) + "/account-window.png"));
+      }
+      if (message) {
+        apptest::WhenShown<QMessageBox>([message](QMessageBox* box) {
+          *message = box->text().toStdString();
+          box->accept();
+        });
       }
       if (ok) {
         QTest::mouseClick(window->findChild<QPushButton*>("SetBtn"), Qt::LeftButton);
@@ -187,6 +195,27 @@ TEST_F(ElectronicPrintPdfTest, StoNumbersAndUploadsThroughTheService) {
   Print("申通电子快递单", Path("sto2.pdf"), fill);
   EXPECT_EQ(sto.Seen().size(), 5u);
   EXPECT_EQ(Stored(bhs[1]), "268000000002|-浙-杭州|TSOK");
+}
+
+TEST_F(ElectronicPrintPdfTest, StoGivingFewerNumbersThanOrdersSaysWhichWereNotPrinted) {
+  testing::CourierFixtureService sto{R"(/sto/.*)"};
+  sto.Queue(R"({"success":true,"data":"268000000001,268000000002","message":""})");
+  sto.Queue(R"({"success":"true","data":"[{'expno':'268000000001','orderno':'T甲一','bigchar':'沪-浦东'}]"})");
+  sto.Queue(R"({"success":"true","data":"[{'expno':'268000000002','orderno':'T乙二','bigchar':'浙-杭州'}]"})");
+  std::string message;
+  Print("申通电子快递单", Path("sto.pdf"), [&](QDialog* w) {
+    Type(w, "STbasepathEdit", sto.Url("/sto/"));
+    Type(w, "STcusnameEdit", "客户甲");
+    Type(w, "STcuspwdEdit", "pw");
+  }, true, &message);
+  EXPECT_EQ(sto.Seen().size(), 3u);
+  EXPECT_EQ(Stored(bhs[2]), "||");
+  const std::string text = PdfText(Path("sto.pdf"));
+  EXPECT_TRUE(Has(text, "268000000001") && Has(text, "268000000002")) << text;
+  EXPECT_FALSE(Has(text, "丙三")) << text;
+  EXPECT_TRUE(Has(message, "1个订单没有获取到运单号，不打印")) << message;
+  EXPECT_TRUE(Has(message, "丙三（订单号 T丙三）")) << message;
+  EXPECT_FALSE(Has(message, "甲一")) << message;
 }
 
 TEST_F(ElectronicPrintPdfTest, YtoSendsOnlyTheOrdersWithATransferCentreCode) {
