@@ -10,7 +10,6 @@
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -70,22 +69,15 @@ class ElectronicPrintPdfTest : public datamtest::DataModuleTest {
 
   // Prints the ticked orders into pdf; the account window is filled by fill
   // and closed with SetBtn (OK) or its close box.
-  // A message shown after the account window is kept in *message.
   void Print(const std::string& templateName, const std::string& pdf,
-             std::function<void(QDialog*)> fill, bool ok = true, std::string* message = nullptr) {
+             std::function<void(QDialog*)> fill, bool ok = true) {
     QtPrintTargetPort target(pdf);
     ScopedPort<TPrintTargetPort> scopedTarget(target);
-    apptest::WhenShown<QDialog>([fill, ok, message](QDialog* window) {
+    apptest::WhenShown<QDialog>([fill, ok](QDialog* window) {
       EXPECT_EQ(window->objectName(), "DZMDPrintForm");
       if (fill) fill(window);
       if (const char* keep = std::getenv("QUILLO_RENDER_DIR")) {
         window->grab().save(QString::fromStdString(std::string(keep) + "/account-window.png"));
-      }
-      if (message) {
-        apptest::WhenShown<QMessageBox>([message](QMessageBox* box) {
-          *message = box->text().toStdString();
-          box->accept();
-        });
       }
       if (ok) {
         QTest::mouseClick(window->findChild<QPushButton*>("SetBtn"), Qt::LeftButton);
@@ -169,6 +161,35 @@ TEST_F(ElectronicPrintPdfTest, ZtoPrintsTheAcceptedOrdersAndSendsTheRefusedOneAg
   EXPECT_TRUE(Has(PdfText(Path("zto2.pdf")), "530000000002"));
 }
 
+TEST_F(ElectronicPrintPdfTest, ACutGoodsListSaysHowManyLinesItDoesNotShow) {
+  std::string goods;
+  for (int i = 1; i <= 12; ++i) goods += "商品" + std::to_string(i) + " 数量1\r\n";
+  auto first = Table("fhm", "BH=" + std::to_string(bhs[0]));
+  first->Edit();
+  first->FieldByName("SSPName").SetAsString(goods);
+  first->Post();
+  for (int32_t other : {bhs[1], bhs[2]}) {
+    auto row = Table("fhm", "BH=" + std::to_string(other));
+    row->Edit();
+    row->FieldByName("SEL").SetAsBoolean(false);
+    row->Post();
+  }
+  main.PNCB4.SetChecked(true);  // the goods are printed
+  testing::CourierFixtureService partner{R"(/client/interface\.php)"};
+  partner.Queue(R"({"result":true,"keys":{"mailno":"530000000001","mark":"苏州"}})");
+  Print("中通电子快递单", Path("cut.pdf"), [&](QDialog* w) {
+    Type(w, "ZTUrlEdit", partner.Url("/client/interface.php"));
+    Type(w, "ZTPartnerEdit", "1000000001");
+    Type(w, "ZTPWDEdit", "KEY123");
+  });
+  const std::string text = PdfText(Path("cut.pdf"));
+  EXPECT_TRUE(Has(text, "商品1 数量1")) << text;
+  EXPECT_FALSE(Has(text, "商品12")) << text;
+  // Seven of twelve lines fit: the last one shown counts the five below.
+  EXPECT_TRUE(Has(text, "商品7 数量1…还有5行")) << text;
+  testing::KeepFirstPage(Path("cut.pdf"), "cut-e-waybill", 100);
+}
+
 TEST_F(ElectronicPrintPdfTest, StoNumbersAndUploadsThroughTheService) {
   testing::CourierFixtureService sto{R"(/sto/.*)"};
   sto.Queue(R"({"success":true,"data":"268000000001,268000000002,268000000003","message":""})");
@@ -202,12 +223,13 @@ TEST_F(ElectronicPrintPdfTest, StoGivingFewerNumbersThanOrdersSaysWhichWereNotPr
   sto.Queue(R"({"success":true,"data":"268000000001,268000000002","message":""})");
   sto.Queue(R"({"success":"true","data":"[{'expno':'268000000001','orderno':'T甲一','bigchar':'沪-浦东'}]"})");
   sto.Queue(R"({"success":"true","data":"[{'expno':'268000000002','orderno':'T乙二','bigchar':'浙-杭州'}]"})");
-  std::string message;
+  prompts.ExpectMessage();
   Print("申通电子快递单", Path("sto.pdf"), [&](QDialog* w) {
     Type(w, "STbasepathEdit", sto.Url("/sto/"));
     Type(w, "STcusnameEdit", "客户甲");
     Type(w, "STcuspwdEdit", "pw");
-  }, true, &message);
+  });
+  const std::string message = prompts.History().empty() ? "" : prompts.History().back().text;
   EXPECT_EQ(sto.Seen().size(), 3u);
   EXPECT_EQ(Stored(bhs[2]), "||");
   const std::string text = PdfText(Path("sto.pdf"));

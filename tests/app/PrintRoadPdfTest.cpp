@@ -5,7 +5,6 @@
 
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QtTest/QTest>
 
 #include "app/AppTestSupport.h"
@@ -26,20 +25,26 @@ namespace {
 
 using testing::PdfText;
 
-class PrintRoadPdfTest : public datamtest::DataModuleTest {};
+class PrintRoadPdfTest : public datamtest::DataModuleTest {
+ protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    InstallQtReportServices();
+    RegisterProgramWindows(dialogs);
+  }
+
+  ScriptedPrinters printers{{"仓库"}, "仓库"};
+  ScopedPrinterPort scopedPrinters{printers};
+  TMemoryRegistryStore registry;
+  ScopedRegistryStore scopedRegistry{registry};
+  QtDialogs dialogs;
+  ScopedPort<DialogPort> scopedDialogs{dialogs};
+};
 
 TEST_F(PrintRoadPdfTest, WaybillPrintedToPdfShowsTheReceiverAndMarksTheOrder) {
-  ScriptedPrinters printers({"仓库"}, "仓库");
-  ScopedPrinterPort scopedPrinters(printers);
-  TMemoryRegistryStore registry;
-  ScopedRegistryStore scopedRegistry(registry);
-  InstallQtReportServices();
   const std::string pdf = Path("waybill.pdf");
   QtPrintTargetPort target(pdf);
   ScopedPort<TPrintTargetPort> scopedTarget(target);
-  QtDialogs dialogs;
-  RegisterProgramWindows(dialogs);
-  ScopedPort<DialogPort> scopedDialogs(dialogs);
 
   const int32_t bh = Add("fhm", {{"SName", "张三丰"}, {"SKDDH", ""}});
   program.CurBH = bh;
@@ -75,18 +80,31 @@ int PdfPages(const std::string& pdf) {
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+TEST_F(PrintRoadPdfTest, AnAddressCutAtItsBoxEndsWithTheMark) {
+  const std::string pdf = Path("long-address.pdf");
+  QtPrintTargetPort target(pdf);
+  ScopedPort<TPrintTargetPort> scopedTarget(target);
+  program.CurBH = Add("fhm", {{"SName", "张三丰"}});
+  program.PrintType = "D";
+  program.RepVarType = "A";
+  main.NameEdit.SetText("张三丰");
+  std::string address = "浙江省杭州市西湖区";
+  for (int i = 0; i < 391; ++i) address += "长";  // 400 characters: more than the box holds at its smallest size
+  main.AddressEdit.SetText(address);
+  main.PCCB2.SetChecked(true);
+  main.PCCB3.SetChecked(true);
+  TReportPrintRoad road(*dm);
+  ASSERT_TRUE(road.LoadMyReport("中通快递单", "S"));
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("西湖区长长"), std::string::npos) << text;
+  EXPECT_NE(text.find("长…"), std::string::npos) << text;
+  testing::KeepFirstPage(pdf, "long-address", 100);
+}
+
 TEST_F(PrintRoadPdfTest, ABatchPrintsOnlyTheOrdersItsNumberRangeReaches) {
-  ScriptedPrinters printers({"仓库"}, "仓库");
-  ScopedPrinterPort scopedPrinters(printers);
-  TMemoryRegistryStore registry;
-  ScopedRegistryStore scopedRegistry(registry);
-  InstallQtReportServices();
   const std::string pdf = Path("ems.pdf");
   QtPrintTargetPort target(pdf);
   ScopedPort<TPrintTargetPort> scopedTarget(target);
-  QtDialogs dialogs;
-  RegisterProgramWindows(dialogs);
-  ScopedPort<DialogPort> scopedDialogs(dialogs);
 
   // Six ticked orders, and an EMS range with five numbers left: serials
   // 99999995 to 99999999.
@@ -103,8 +121,8 @@ TEST_F(PrintRoadPdfTest, ABatchPrintsOnlyTheOrdersItsNumberRangeReaches) {
   main.PCCB3_1.SetChecked(true);
   main.PCCB4.SetChecked(true);
   main.PCCB7_1.SetChecked(true);
-  std::string message;
-  apptest::WhenShown<QDialog>([&message](QDialog* window) {
+  prompts.ExpectMessage();
+  apptest::WhenShown<QDialog>([](QDialog* window) {
     for (const auto& [name, text] : {std::pair{"HeadEdit", "EA"}, std::pair{"FootEdit", "CN"}}) {
       auto* line = window->findChild<QLineEdit*>(name);
       line->setText(text);
@@ -112,16 +130,13 @@ TEST_F(PrintRoadPdfTest, ABatchPrintsOnlyTheOrdersItsNumberRangeReaches) {
     }
     auto* edit = window->findChild<QLineEdit*>("SKDDHEdit");
     QTest::keyClicks(edit, QString::fromStdString(std::string("99999995") + S10CheckDigit("99999995")));
-    apptest::WhenShown<QMessageBox>([&message](QMessageBox* box) {
-      message = box->text().toStdString();
-      box->accept();
-    });
     QTest::keyClick(edit, Qt::Key_Return);
   });
   TReportPrintRoad road(*dm);
   // The range's last number is given: the marking says so after printing.
   EXPECT_THROW(road.LoadMyReportALLDB("EMS快递单", "SEL=True", "BH"), ENumberRangeUsedUp);
 
+  const std::string message = prompts.History().empty() ? "" : prompts.History().back().text;
   EXPECT_EQ(PdfPages(pdf), 5);
   const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("周五"), std::string::npos) << text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
+#include "platform/Registry.h"
 #include "report/FormatNames.h"
 #include "report/ReportError.h"
 #include "report/Report.h"
@@ -293,6 +294,8 @@ TEST(TemplateFormat, ASellerReadsTheLoadErrorInChineseWithTheTemplateAndWhatToDo
        "模板“EMS快递单”无法使用：它不是本程序的模板（可能是旧版软件的模板或别的文件）。"
        "请重新导入该模板，或在“快递配置”中点“获取模板”重新下载。"},
   };
+  TMemoryRegistryStore registry;  // the report's print settings live there
+  ScopedRegistryStore scopedRegistry(registry);
   for (const Case& c : cases) {
     TReport report;
     report.SetReportName("EMS快递单");
