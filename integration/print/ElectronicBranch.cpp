@@ -8,10 +8,10 @@
 #include "core/text/qmvfun.h"
 #include "integration/courier/DZMDPrintF.h"
 #include "integration/print/ReportPrintRoad.h"
-#include "platform/DialogPort.h"
-#include "platform/ProgressPort.h"
-#include "platform/SameText.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/SameText.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {
