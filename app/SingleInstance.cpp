@@ -8,7 +8,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 
 namespace quillo {
 namespace {
