@@ -45,6 +45,7 @@ struct TRuleStepSetSource {
   int ID = 0;
   std::vector<TRuleStepSource> steps;
   TRulePlace place;                   // the "steps" line
+  int copyOf = -1;                    // "steps <ID> as <copyOf>" until resolved
 };
 
 struct TRuleData {
@@ -62,6 +63,11 @@ inline constexpr int kMaxStepsPerSet = 999;
 // at the first line that cannot be read.
 void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData& into);
 TRuleData ParseRuleText(std::string_view text, const std::string& fileName);
+
+// Gives every "steps <ID> as <other>" block the steps of <other> (written in
+// any file of the data), numbered under its own ID. ParseRuleText(text, name)
+// and ReadRuleFolder do it; a caller adding files one by one does it last.
+void ResolveStepCopies(TRuleData& rules);
 
 // Every "*.rules" file of the folder, in name order, read into one rule data.
 TRuleData ReadRuleFolder(const std::string& folder);

@@ -98,10 +98,21 @@ class Parser {
 
   void StartStepSet(std::string_view argument) {
     TRuleStepSetSource steps;
-    if (!ReadWholeNumber(argument, steps.ID) || steps.ID < 0 || steps.ID > kMaxStepSetID) {
+    // "steps <ID> as <earlier ID>": the same steps under another ID.
+    const std::size_t as = argument.find(" as ");
+    const std::string_view id = as == std::string_view::npos ? argument : TrimBlanks(argument.substr(0, as));
+    if (!ReadWholeNumber(id, steps.ID) || steps.ID < 0 || steps.ID > kMaxStepSetID) {
       Fail("\"steps\" needs its ID, a whole number from 0 to " + std::to_string(kMaxStepSetID));
     }
     steps.place = Here();
+    if (as != std::string_view::npos) {
+      if (!ReadWholeNumber(TrimBlanks(argument.substr(as + 4)), steps.copyOf)) {
+        Fail("\"steps <ID> as\" needs the ID of the steps it repeats");
+      }
+      into_.stepSets.push_back(std::move(steps));
+      block_ = Block::None;  // a copy takes no steps of its own
+      return;
+    }
     into_.stepSets.push_back(std::move(steps));
     block_ = Block::Steps;
   }
@@ -196,6 +207,24 @@ class Parser {
 
 }  // namespace
 
+void ResolveStepCopies(TRuleData& rules) {
+  for (TRuleStepSetSource& copy : rules.stepSets) {
+    if (copy.copyOf < 0) continue;
+    const auto from = std::find_if(rules.stepSets.begin(), rules.stepSets.end(),
+                                   [&](const TRuleStepSetSource& s) { return s.ID == copy.copyOf && s.copyOf < 0; });
+    if (from == rules.stepSets.end()) {
+      throw ERuleDataError(copy.place.Text() + ": steps " + std::to_string(copy.copyOf) +
+                           " are not written out anywhere");
+    }
+    copy.steps = from->steps;
+    for (TRuleStepSource& s : copy.steps) {
+      s.step.ID = copy.ID;
+      s.step.BH = copy.ID * 1000 + (s.step.BH - from->ID * 1000);
+    }
+    copy.copyOf = -1;
+  }
+}
+
 void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData& into) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Parser parser(fileName, into);
@@ -212,6 +241,7 @@ void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData
 TRuleData ParseRuleText(std::string_view text, const std::string& fileName) {
   TRuleData rules;
   ParseRuleText(text, fileName, rules);
+  ResolveStepCopies(rules);
   return rules;
 }
 
@@ -231,6 +261,7 @@ TRuleData ReadRuleFolder(const std::string& folder) {
     if (!in && !in.eof()) throw ERuleDataError(file.string() + ": cannot be read");
     ParseRuleText(text, file.string(), rules);
   }
+  ResolveStepCopies(rules);
   return rules;
 }
 
