@@ -39,13 +39,13 @@ struct TRuleStepSource {
   TRuleStep step;                     // BH = ID * 1000 + position (from 1)
   TRulePlace place;                   // the "step" line
   std::map<std::string, int> fields;
+  int includes = -1;                  // "include <ID>": stands for the steps of <ID> until resolved
 };
 
 struct TRuleStepSetSource {
   int ID = 0;
   std::vector<TRuleStepSource> steps;
   TRulePlace place;                   // the "steps" line
-  int copyOf = -1;                    // "steps <ID> as <copyOf>" until resolved
 };
 
 struct TRuleData {
@@ -64,9 +64,10 @@ inline constexpr int kMaxStepsPerSet = 999;
 void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData& into);
 TRuleData ParseRuleText(std::string_view text, const std::string& fileName);
 
-// Gives every "steps <ID> as <other>" block the steps of <other> (written in
-// any file of the data), numbered under its own ID. ParseRuleText(text, name)
-// and ReadRuleFolder do it; a caller adding files one by one does it last.
+// Puts in place of every "include <other>" line (and "steps <ID> as <other>",
+// a block that only includes <other>) the steps of <other>, written in any
+// file of the data, numbered in their block. ParseRuleText(text, name) and
+// ReadRuleFolder do it; a caller adding files one by one does it last.
 void ResolveStepCopies(TRuleData& rules);
 
 // Every "*.rules" file of the folder, in name order, read into one rule data.

@@ -64,9 +64,12 @@ class Parser {
       StartStepSet(argument);
     } else if (keyword == "step") {
       StartStep(argument);
+    } else if (keyword == "include") {
+      if (block_ != Block::Steps && block_ != Block::Step) Fail("\"include\" outside a \"steps\" block");
+      Include(argument);
     } else {
       Fail("cannot read this line: expected a comment, \"version:\", \"set <BH>\", "
-           "\"steps <ID>\", \"step <name>\" or \"<field>: <value>\"");
+           "\"steps <ID>\", \"step <name>\", \"include <ID>\" or \"<field>: <value>\"");
     }
   }
 
@@ -106,15 +109,23 @@ class Parser {
     }
     steps.place = Here();
     if (as != std::string_view::npos) {
-      if (!ReadWholeNumber(TrimBlanks(argument.substr(as + 4)), steps.copyOf)) {
-        Fail("\"steps <ID> as\" needs the ID of the steps it repeats");
-      }
       into_.stepSets.push_back(std::move(steps));
-      block_ = Block::None;  // a copy takes no steps of its own
+      block_ = Block::Steps;
+      Include(TrimBlanks(argument.substr(as + 4)));
+      block_ = Block::None;  // "as" takes no steps of its own
       return;
     }
     into_.stepSets.push_back(std::move(steps));
     block_ = Block::Steps;
+  }
+
+  void Include(std::string_view argument) {
+    TRuleStepSource include;
+    if (!ReadWholeNumber(argument, include.includes)) Fail("\"include\" needs the ID of the steps it repeats");
+    include.name = "include " + std::string(argument);
+    include.place = Here();
+    into_.stepSets.back().steps.push_back(std::move(include));
+    block_ = Block::Steps;  // a field after it belongs to no step
   }
 
   void StartStep(std::string_view argument) {
@@ -207,21 +218,48 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+// The steps of `id` with every include of theirs in place; `path` holds the
+// blocks being expanded, so that a block including itself is refused.
+std::vector<TRuleStepSource> ExpandedSteps(const TRuleData& rules, int id, const TRulePlace& from,
+                                           std::vector<int>& path) {
+  const auto set = std::find_if(rules.stepSets.begin(), rules.stepSets.end(),
+                                [&](const TRuleStepSetSource& s) { return s.ID == id; });
+  if (set == rules.stepSets.end()) throw ERuleDataError(from.Text() + ": steps " + std::to_string(id) + " are written nowhere");
+  if (std::find(path.begin(), path.end(), id) != path.end())
+    throw ERuleDataError(from.Text() + ": steps " + std::to_string(id) + " include themselves");
+  path.push_back(id);
+  std::vector<TRuleStepSource> steps;
+  for (const TRuleStepSource& s : set->steps) {
+    if (s.includes < 0) {
+      steps.push_back(s);
+      continue;
+    }
+    for (TRuleStepSource& included : ExpandedSteps(rules, s.includes, s.place, path)) steps.push_back(std::move(included));
+  }
+  path.pop_back();
+  return steps;
+}
+
+}  // namespace
+
 void ResolveStepCopies(TRuleData& rules) {
-  for (TRuleStepSetSource& copy : rules.stepSets) {
-    if (copy.copyOf < 0) continue;
-    const auto from = std::find_if(rules.stepSets.begin(), rules.stepSets.end(),
-                                   [&](const TRuleStepSetSource& s) { return s.ID == copy.copyOf && s.copyOf < 0; });
-    if (from == rules.stepSets.end()) {
-      throw ERuleDataError(copy.place.Text() + ": steps " + std::to_string(copy.copyOf) +
-                           " are not written out anywhere");
+  std::vector<std::vector<TRuleStepSource>> expanded;
+  for (const TRuleStepSetSource& set : rules.stepSets) {
+    std::vector<int> path;
+    expanded.push_back(ExpandedSteps(rules, set.ID, set.place, path));
+  }
+  for (std::size_t i = 0; i < rules.stepSets.size(); ++i) {
+    TRuleStepSetSource& set = rules.stepSets[i];
+    set.steps = std::move(expanded[i]);
+    if (set.steps.size() > static_cast<std::size_t>(kMaxStepsPerSet))
+      throw ERuleDataError(set.place.Text() + ": steps " + std::to_string(set.ID) + " have more than " +
+                           std::to_string(kMaxStepsPerSet) + " steps");
+    for (std::size_t k = 0; k < set.steps.size(); ++k) {
+      set.steps[k].step.ID = set.ID;
+      set.steps[k].step.BH = set.ID * 1000 + static_cast<int>(k) + 1;
     }
-    copy.steps = from->steps;
-    for (TRuleStepSource& s : copy.steps) {
-      s.step.ID = copy.ID;
-      s.step.BH = copy.ID * 1000 + (s.step.BH - from->ID * 1000);
-    }
-    copy.copyOf = -1;
   }
 }
 
