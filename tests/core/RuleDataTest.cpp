@@ -105,6 +105,23 @@ TEST(RuleData, ValuesAreTheTextAfterTheBlankOrBetweenBackticks) {
   EXPECT_EQ(steps[1].step.ID, 3);
 }
 
+TEST(RuleData, IncludedStepsStandInPlaceNumberedInTheirBlock) {
+  // A block may include one written later, or in another file.
+  const TRuleData rules = ParseRuleText(
+      "steps 7\nstep first\nRegExpStr: f\ninclude 3\nstep last\nRegExpStr: l\n"
+      "steps 8 as 3\n"
+      "steps 3\nstep a\nRegExpStr: a\nstep b\nRegExpStr: b\n",
+      "t.rules");
+  ASSERT_EQ(rules.stepSets.size(), 3u);
+  std::vector<std::string> seven, eight;
+  for (const TRuleStepSource& s : rules.stepSets[0].steps) seven.push_back(std::to_string(s.step.BH) + s.step.RegExpStr);
+  for (const TRuleStepSource& s : rules.stepSets[1].steps) eight.push_back(std::to_string(s.step.BH) + s.step.RegExpStr);
+  EXPECT_EQ(seven, (std::vector<std::string>{"7001f", "7002a", "7003b", "7004l"}));
+  EXPECT_EQ(eight, (std::vector<std::string>{"8001a", "8002b"}));
+  EXPECT_EQ(rules.stepSets[1].steps[0].step.ID, 8);
+  EXPECT_EQ(rules.stepSets[1].steps[0].place.Text(), "t.rules:9");  // where the step is written
+}
+
 TEST(RuleData, UnreadableLinesAreRefusedWithFileLineAndReason) {
   struct Case {
     std::string text;
@@ -131,6 +148,10 @@ TEST(RuleData, UnreadableLinesAreRefusedWithFileLineAndReason) {
       {"steps 5\nstep a\nstep a", "t.rules:3: step \"a\" is named twice in steps 5 (first on line 2)"},
       {"set 1\nhello world", "t.rules:2: cannot read this line"},
       {thousandSteps, "t.rules:1001: steps 1 has more than 999 steps"},
+      {"include 4", "t.rules:1: \"include\" outside a \"steps\" block"},
+      {"steps 1\ninclude x", "t.rules:2: \"include\" needs the ID of the steps it repeats"},
+      {"steps 1 as 9", "t.rules:1: steps 9 are written nowhere"},
+      {"steps 1\nstep a\ninclude 2\nsteps 2\ninclude 1", "t.rules:5: steps 1 include themselves"},
   };
   for (const Case& c : cases) {
     try {
