@@ -1,25 +1,17 @@
 #include "integration/collection/DataEscapes.h"
 
+#include <charconv>
+
 namespace quillo {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The four hex digits after "\u" at `at`, or -1.
 long EscapeAt(const std::string& text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  long value = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int digit = HexValue(text[i]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
+  unsigned value = 0;
+  const char* digits = text.data() + at + 2;
+  const auto [end, error] = std::from_chars(digits, digits + 4, value, 16);
+  return error == std::errc() && end == digits + 4 ? static_cast<long>(value) : -1;
 }
 
 void AppendUtf8(std::string& out, unsigned long cp) {
