@@ -5,6 +5,7 @@
 #include "core/rules/RuleData.h"
 #include "core/rules/RuleLabels.h"
 #include "core/rules/RuleLint.h"
+#include "core/rules/SwitchedRuleSets.h"
 #include "core/rules/RuleRows.h"
 #include "core/schema/TableSchemas.h"
 #include "support/TempFolder.h"
@@ -245,10 +246,23 @@ TEST(RuleData, LabelItemsReachTheHookWithHowTheyAreHandedOver) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST(RuleData, DeliveredChecksKeepTheSwitchedSetsAsTheMaintenancePageRestoresThem) {
+  const DeliveredRuleSet& restored = DeliveredRuleSets()[0];
+  const std::string set = "version: 1\nset " + std::to_string(restored.bh) + "\nPageLei: E\nID: ";
+  const std::string steps = "steps " + std::to_string(restored.stepSet) + "\nstep a\nRegExpStr: x\n";
+  const std::string tests = "\nPageTjStr1: " + restored.pageTest1 + "\nPageTjStr2: " + restored.pageTest2 + "\n";
+  EXPECT_EQ(LintText(set + std::to_string(restored.stepSet) + tests + steps, DeliveredLintHooks()), std::vector<std::string>{});
+  const std::vector<std::string> problems =
+      LintText(set + std::to_string(restored.stepSet) + "\nPageTjStr1: <h2>订单信息</h2>\n" + steps, DeliveredLintHooks());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("t.rules:2: set 2 must carry the step set and page tests the maintenance page restores"),
+            std::string::npos);
+}
+
 TEST(RuleData, DeliveredChecksKnowTheLabelsAndRangeCodes) {
   // Steps 5 run for a class-E set, steps 6 for a class-A set; the step field is on line 11.
   const auto problems = [](int id, const std::string& step) {
-    const std::string text = "version: 1\nset 1\nID: 5\nPageLei: E\nset 2\nID: 6\nPageLei: A\nsteps " +
+    const std::string text = "version: 1\nset 1\nID: 5\nPageLei: E\nset 3\nID: 6\nPageLei: A\nsteps " +
                              std::to_string(id) + "\nstep a\n" + step + (id == 5 ? "steps 6\n" : "steps 5\n");
     return Joined(LintText(text, DeliveredLintHooks()));
   };
