@@ -9,8 +9,8 @@
 #include "MainFormHandlersFixture.h"
 #include "core/rules/SwitchedRuleSets.h"
 #include "integration/collection/CollectionEngine.h"
-#include "platform/DatabaseError.h"
-#include "platform/ProgressPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/ProgressPort.h"
 #include "support/TempFolder.h"
 
 namespace quillo {
