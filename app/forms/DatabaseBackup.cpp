@@ -11,8 +11,8 @@
 #include "core/datamodule/DataM.h"
 #include "core/schema/DatabasePassword.h"
 #include "dbengine/dataset/KelpDatabaseCopy.h"
-#include "platform/DatabaseError.h"
-#include "platform/InOutError.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/InOutError.h"
 
 namespace quillo {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/text/qmvfun.h"
-#include "platform/Processes.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/Processes.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

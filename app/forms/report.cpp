@@ -5,12 +5,12 @@
 #include "core/state/UpdateConfig.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DatabaseError.h"
-#include "platform/DialogPort.h"
-#include "platform/EventPump.h"
-#include "platform/ModelessPort.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/ports/ModelessPort.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -145,7 +145,7 @@ void TReportFormState::DBGridEh1GetCellParams(const TGridColumn& column, TCellPa
 std::string TReportFormState::WaybillFilter() const {
   const std::string_view text = TrimBlanks(SearEdit.Text());
   if (text.empty()) return kWaybillFilter;
-  return std::string(kWaybillFilter) + " and repname LIKE '%" + EscapeFilterText(text) + "%'";
+  return std::string(kWaybillFilter) + " and " + LikeContains("repname", text);
 }
 
 void TReportFormState::SearEditChange() {

@@ -5,9 +5,9 @@
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/TableCloser.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
-#include "platform/IniFiles.h"
-#include "platform/NumberText.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -113,6 +113,36 @@ void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
   program_.InputKDDHOK = false;
   if (!usedUp.empty()) throw ENumberRangeUsedUp(usedUp);
   if (type == "D" && mainForm_.PCCB6.Checked() && program_.CloseMainForm) program_.CloseMainForm();
+}
+
+std::vector<int32_t> TDataModule1::BatchRowsPastNumberRange() {
+  std::vector<int32_t> past;
+  if (program_.PrintType != "P" || !program_.InputKDDHOK || !TempPrintQ.Active()) return past;
+  TOrderListLink* list = windows_.OrderList;
+  TDataSet* rows = list ? list->FHMQ() : nullptr;
+  if (!Usable(rows)) return past;
+  const TBookmark listRow = rows->GetBookmark();
+  ScopeExit back([&] {
+    if (!listRow.empty() && rows->BookmarkValid(listRow)) rows->GotoBookmark(listRow);
+  });
+  // The same walk as the marking: a row takes a number when it is ticked and
+  // the list holds its order; the range's last number ends the walk.
+  std::string next = program_.KDDHStart;
+  bool ended = false;
+  for (TempPrintQ.First(); !TempPrintQ.Eof(); TempPrintQ.Next()) {
+    const int32_t bh = TempPrintQ.FieldByName("BH").AsInteger();
+    if (ended) {
+      past.push_back(bh);
+      continue;
+    }
+    if (!TempPrintQ.FieldByName("SEL").AsBoolean() || !rows->Locate("BH", Variant(bh), 0)) continue;
+    try {
+      next = GetNextYDHStart(program_.KDDHHead, next, program_.KDDHFoot, program_.CurKDGS);
+    } catch (const ENumberRangeUsedUp&) {
+      ended = true;
+    }
+  }
+  return past;
 }
 
 void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {

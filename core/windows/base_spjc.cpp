@@ -5,13 +5,13 @@
 #include "core/text/qmvfun.h"
 #include "core/windows/setgrid.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/ClipboardPort.h"
-#include "platform/DatabaseError.h"
-#include "platform/DialogPort.h"
-#include "platform/FileDialogPort.h"
-#include "platform/GridExport.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/data/GridExport.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 
@@ -91,7 +91,7 @@ void Tbase_spjcFormState::SearBitBtnClick() {
   const std::string keyword(TrimBlanks(KeyEdit.Text()));
   TKelpTable& q = dm_.SPJCQ;
   if (!q.Active()) return;
-  q.SetFilter(keyword.empty() ? std::string() : "SPName LIKE '%" + EscapeFilterText(keyword) + "%'");
+  q.SetFilter(keyword.empty() ? std::string() : LikeContains("SPName", keyword));
   q.SetFiltered(true);
   q.First();
   DBGridEh1.RecalcFooters();

@@ -7,9 +7,9 @@
 #include "dbengine/filter/FilterDateTime.h"
 #include "dbengine/filter/FilterNodes.h"
 #include "dbengine/filter/FilterTypeRules.h"
-#include "platform/Collation.h"
-#include "platform/LikeMatch.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/Collation.h"
+#include "platform/text/LikeMatch.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {
@@ -190,7 +190,7 @@ void TExprNode::Compute(const TExprEvalContext& Context) {
     case opGE: Value.Bool = CompareOperands(Left, L, Right, R, Context) >= 0; return;
     case opGT: Value.Bool = CompareOperands(Left, L, Right, R, Context) > 0; return;
     case opLE: Value.Bool = CompareOperands(Left, L, Right, R, Context) <= 0; return;
-    case opLIKE: Value.Bool = LikeMatch(L.Text, R.Text, !Context.CaseInsensitive); return;
+    case opLIKE: Value.Bool = LikeMatch(L.Text, R.Text, !Context.CaseInsensitive, LikeEscape); return;
     default: break;
   }
 

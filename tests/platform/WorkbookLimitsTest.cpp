@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/Workbook.h"
+#include "platform/files/Workbook.h"
 #include "support/ResourceProbe.h"
 #include "support/TempFolder.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dbengine/support/WriteSafetyTable.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo::testing {
 namespace {
