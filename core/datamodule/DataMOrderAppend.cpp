@@ -78,7 +78,7 @@ TOrderOutcome TDataModule1::AppendOrder(bool quiet) {
 std::optional<TStoredOrder> TDataModule1::FindStoredOrder(const std::string& windowIds) {
   // The orders holding one of the form's ids come from the kept ids of fhm
   // (read again whenever anyone wrote fhm since); each is read and tested
-  // as the filter "SOrderID LIKE '%ids%'" and the id comparison test it.
+  // as the filter LikeContains("SOrderID", ids) and the id comparison test it.
   std::vector<int32_t> holding;
   bool caseSensitive = true;
   {
@@ -95,10 +95,11 @@ std::optional<TStoredOrder> TDataModule1::FindStoredOrder(const std::string& win
     }
     holding = storedIds_.Holding(windowIds);
   }
-  const std::string pattern = "%" + windowIds + "%";
+  const std::string pattern = "%" + EscapeLikeText(windowIds) + "%";
   for (const int32_t bh : holding) {
     std::optional<TStoredOrder> order = ReadStoredOrder(bh);
-    if (order && LikeMatch(order->OrderIds, pattern, caseSensitive) && OrderIdsShare(order->OrderIds, windowIds))
+    if (order && LikeMatch(order->OrderIds, pattern, caseSensitive, char32_t(kLikeEscape)) &&
+        OrderIdsShare(order->OrderIds, windowIds))
       return order;
   }
   return std::nullopt;
