@@ -9,8 +9,8 @@
 #include "core/datamodule/DataM.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/text/qmvfun.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

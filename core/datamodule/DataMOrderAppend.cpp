@@ -10,9 +10,9 @@
 #include "core/text/TextHelpers.h"
 #include "dbengine/file/KelpDBLock.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/LikeMatch.h"
-#include "platform/DialogPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/LikeMatch.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -1,9 +1,9 @@
 #include "core/datamodule/SMSInterFace.h"
 
-#include "platform/HttpPort.h"
-#include "platform/IniFiles.h"
-#include "platform/Md5.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/HttpPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/Md5.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

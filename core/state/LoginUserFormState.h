@@ -4,9 +4,9 @@
 // and the two switches of table machine. The data module enables or
 // disables the user-name edit as rows scroll; the window's logic is
 // app/forms/LoginUser.h.
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

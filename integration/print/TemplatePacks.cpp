@@ -8,7 +8,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/text/qmvfun.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"
 

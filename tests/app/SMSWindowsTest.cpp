@@ -22,7 +22,7 @@
 #include "core/windows/SMSNR.h"
 #include "core/windows/SMSSendPL.h"
 #include "core/windows/SMSSendSingle.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/testing/ScriptedHttp.h"
 
 namespace quillo::datamtest {
 namespace {

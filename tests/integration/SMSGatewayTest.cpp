@@ -3,8 +3,8 @@
 // not answer.
 #include "core/DataModuleFixture.h"
 #include "core/datamodule/SMSInterFace.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/IniFiles.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/files/IniFiles.h"
 #include "support/SMSGatewayFixture.h"
 
 namespace quillo::datamtest {
