@@ -247,7 +247,8 @@ void BM_LiteSetALLSel(benchmark::State& state) {
 
 // afterWrite: one order's tick changes before each run (not timed), so the
 // set is read afresh as after any change to the table; without, the list
-// asks again over an unchanged table (another span, tab or sort).
+// asks again over an unchanged table (another span, tab or sort), which the
+// kept set answers.
 void ColourSet(benchmark::State& state, bool afterWrite) {
   ListProgram p(int(state.range(0)));
   p.main.DataCHKBox.SetChecked(true);

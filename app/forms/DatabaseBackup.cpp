@@ -6,9 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "core/datamodule/DataM.h"
+#include "core/schema/DatabasePassword.h"
+#include "dbengine/dataset/KelpDatabaseCopy.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/InOutError.h"
 
 namespace quillo {
 namespace {
@@ -30,22 +34,6 @@ class Fd {
   int fd_;
 };
 
-void CopyAll(int from, int to, const std::string& source) {
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw EBackupFailed(Reason("cannot read " + source));
-    if (got == 0) return;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, buffer.data() + done, std::size_t(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throw EBackupFailed(Reason("cannot write the backup"));
-      done += put;
-    }
-  }
-}
-
 }  // namespace
 
 std::string BackupDatabaseFile(const std::string& exePath, TDateTime now) {
@@ -53,17 +41,29 @@ std::string BackupDatabaseFile(const std::string& exePath, TDateTime now) {
   const std::string folder = exePath + "Backup/";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw EBackupFailed(Reason("cannot make " + folder));
 
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) throw EBackupFailed(Reason("cannot open " + source));
   // Written under a temporary name first, so a copy cut short never looks
   // like a backup.
   std::string temp = folder + ".regulation-XXXXXX";
   Fd out(::mkstemp(temp.data()));  // mode 0600
   if (out.get() < 0) throw EBackupFailed(Reason("cannot create a file in " + folder));
   try {
-    CopyAll(in.get(), out.get(), source);
+    // Another program (or a second window) may be writing the database:
+    // the bytes are taken under the lock every writer holds, and the copy
+    // counts only once it reads back whole.
+    try {
+      CopyDatabaseFileLocked(source, out.get());
+    } catch (const EDatabaseError& e) {
+      throw EBackupFailed(std::string("cannot copy ") + source + ": " + e.what());
+    } catch (const EInOutError& e) {
+      throw EBackupFailed(e.what());
+    }
     if (::fsync(out.get()) != 0) throw EBackupFailed(Reason("cannot flush the backup"));
     if (::close(out.release()) != 0) throw EBackupFailed(Reason("cannot close the backup"));
+    try {
+      VerifyDatabaseFile(temp, FixedDatabasePassword());
+    } catch (const EDatabaseError& e) {
+      throw EBackupFailed(std::string("the copy does not read back whole: ") + e.what());
+    }
     const std::string stem = folder + "regulation-" + FormatDateTime("yyyymmdd-hhnnss", now);
     for (int n = 1;; ++n) {
       const std::string target = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".tdb";

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "app/forms/Updater.h"
+#include "app/forms/ZJDown.h"
 #include "app/forms/selserver.h"
 #include "core/datamodule/DataM.h"
 #include "core/state/ProgramState.h"
 #include "core/state/UpdateConfig.h"
 #include "core/text/qmvfun.h"
 #include "platform/ports/DialogPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/ports/ModelessPort.h"
 #include "platform/ports/HttpPort.h"
 #include "platform/ports/NoticePorts.h"
+#include "platform/ports/ProgressPort.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/ScopeExit.h"
 #include "platform/text/TextBlanks.h"
@@ -20,6 +25,11 @@ namespace {
 constexpr const char* kVersionFile = "version.txt";
 constexpr const char* kDatabaseVersionFile = "tdbver.txt";
 constexpr const char* kDefaultDatabaseVersion = "1.00";
+constexpr const char* kUpdaterVersionFile = "updatetool.txt";
+constexpr const char* kUpdaterArchive = "updatetool.zip";
+constexpr const char* kCheckTitle = "软件升级";
+constexpr const char* kCheckPrompt = "正在连接升级服务器，检查新版本...";
+constexpr int kCheckSteps = 3;
 constexpr int kNoticeSeconds = 30;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -45,24 +55,38 @@ double RemoteVersion(std::string_view text) {
 
 double LocalVersion(std::string_view text) { return StrToFloat(text); }
 
-std::string ReadVersionFile(const std::string& url, int timeoutMs) {
+std::string ReadVersionFile(const std::string& url, int timeoutMs, const std::function<bool()>& keepGoing) {
   if (!UpdateAddressAllowed(url)) return {};
-  THttpOptions options;
+  THttpDownloadOptions options;
   options.ConnectTimeoutMs = std::min(options.ConnectTimeoutMs, timeoutMs);
-  options.TransferTimeoutMs = timeoutMs;
-  options.MaxReplyBytes = kMaxVersionFileBytes;
+  options.StallTimeoutMs = timeoutMs;
+  options.MaxBytes = kMaxVersionFileBytes;
   try {
     THttpRequest request;
     request.Url = url;
     request.Headers = {{"Cache-Control", "no-cache"}};
-    return VersionBody(HttpClient().Send(request, options).Body);
+    std::string body;
+    HttpClient().Download(
+        request, options, [&body](const char* data, std::size_t size) { body.append(data, size); },
+        [&keepGoing](std::uint64_t, std::uint64_t) { return !keepGoing || keepGoing(); });
+    return VersionBody(body);
   } catch (const EHttpError&) {
     return {};  // an unreachable server answers nothing
   }
 }
 
 TUpdateCheck::TUpdateCheck(TProgramState& program, TDataModule1& dm, const TUpdateConfig& config)
-    : OpenPage([](const std::string& page) { RunFile(page); }), program_(program), dm_(dm), config_(config) {}
+    : OpenPage([](const std::string& page) { RunFile(page); }),
+      DownloadUpdater([&dm](const std::string& base) {
+        TZJDownFormState down(dm.Program(), dm, dm.Windows());
+        std::unique_ptr<TShownWindow> shown = ShowWorkingWindow(down);
+        ProcessMessages();
+        return down.DownZJandUpdate(base, kUpdaterArchive, "");
+      }),
+      RunUpdater([&program] { return StartUpdater(program.ExePath); }),
+      program_(program),
+      dm_(dm),
+      config_(config) {}
 
 void TUpdateCheck::ShowNotice() {
   const std::string text = ReadVersionFile(config_.NoticeServer + kVersionFile, TimeoutMs);
@@ -90,7 +114,49 @@ std::string TUpdateCheck::LocalDatabaseVersion() {
   return version.empty() ? kDefaultDatabaseVersion : version;
 }
 
+std::string TUpdateCheck::Read(const std::string& url, int step) {
+  if (stopped_) return {};
+  Progress().UpdateProgress(step);
+  const std::string body = ReadVersionFile(url, TimeoutMs, [this, step] {
+    Progress().UpdateProgress(step);
+    stopped_ = stopped_ || Progress().ProgressStopped();
+    return !stopped_;
+  });
+  stopped_ = stopped_ || Progress().ProgressStopped();
+  return stopped_ ? std::string() : body;
+}
+
+void TUpdateCheck::BringUpdaterUpToDate(const std::string& base) {
+  const std::string local = LocalUpdaterVersion(program_.ExePath);
+  const double own = LocalVersion(local);
+  std::string remote = Read(base + kUpdaterVersionFile, 0);
+  if (stopped_) return;
+  if (remote.empty()) remote = local;
+  if (RemoteVersion(remote) <= own) return;
+  // The download window shows its own progress and cancel.
+  Progress().HideProgress();
+  if (DownloadUpdater(base)) InstallDownloadedUpdater(program_.ExePath);
+  Progress().ShowProgress(TProgressWindow{kCheckTitle, kCheckPrompt, kCheckSteps, true});
+}
+
+void TUpdateCheck::ReportNewer(const std::string& newer) {
+  if (UpdaterPresent(program_.ExePath)) {
+    if (!RunUpdater()) ShowMsg("软件升级工具无法启动，请与软件供应商联系或重新点击升级按钮下载。\n" + newer);
+    return;
+  }
+  const std::string text = std::string(kUpdaterMissingText) + "\n\n" + newer;
+  if (config_.DownloadPage.empty()) {
+    ShowMsg(text + "请到软件下载页面下载安装新版本。");
+    return;
+  }
+  if (AskOK(text + "请到软件下载页面下载安装新版本。\n是否打开软件下载页面?")) OpenPage(config_.DownloadPage);
+}
+
 void TUpdateCheck::UpdateBtnClick() {
+  if (!UpdateServersSet(config_)) {
+    ShowMsg(kNoUpdateServerText);
+    return;
+  }
   TselserverForm chooser(config_.Servers);
   if (ShowModal(chooser) != mrOk) return;
   const std::string base = chooser.ChosenAddress();
@@ -103,9 +169,15 @@ void TUpdateCheck::UpdateBtnClick() {
   const double ownDatabase = LocalVersion(localDatabase);
   const double ownRules = LocalVersion(program_.DataVer);
 
-  std::string remoteDatabase = ReadVersionFile(base + kDatabaseVersionFile, TimeoutMs);
+  stopped_ = false;
+  Progress().ShowProgress(TProgressWindow{kCheckTitle, kCheckPrompt, kCheckSteps, true});
+  ScopeExit hide([] { Progress().HideProgress(); });
+  BringUpdaterUpToDate(base);
+  std::string remoteDatabase = Read(base + kDatabaseVersionFile, 1);
+  std::string text = Read(base + kVersionFile, 2);
+  if (stopped_) return;
+  Progress().HideProgress();
   if (remoteDatabase.empty()) remoteDatabase = localDatabase;
-  std::string text = ReadVersionFile(base + kVersionFile, TimeoutMs);
   if (text.empty()) text = std::string(kOwnProgramVersion) + "-P" + program_.DataVer;
   const TVersionParts parts = SplitVersionText(text);
   program_.NewDataVer = parts.Rules;
@@ -119,12 +191,7 @@ void TUpdateCheck::UpdateBtnClick() {
     ShowMsg("您目前使用的软件已是最新版本!");
     return;
   }
-  newer += "请到软件下载页面下载安装新版本。";
-  if (config_.DownloadPage.empty()) {
-    ShowMsg(newer);
-    return;
-  }
-  if (AskOK(newer + "\n是否打开软件下载页面?")) OpenPage(config_.DownloadPage);
+  ReportNewer(newer);
 }
 
 }  // namespace quillo

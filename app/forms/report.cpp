@@ -245,6 +245,10 @@ void TReportFormState::GetNewMBItemClick() {
     name = category_;
   }
   if (name.empty()) return;
+  if (!UpdateServersSet(UpdateConfig())) {
+    ShowMsg(kNoUpdateServerText);
+    return;
+  }
   if (!AskOK("是否更新" + name + "模板")) return;
   bool success = false;
   {

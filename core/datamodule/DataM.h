@@ -19,6 +19,7 @@
 #include "core/text/LineDeletion.h"
 #include "core/state/MainFormState.h"
 #include "core/datamodule/OrderOutcome.h"
+#include "core/datamodule/StoredOrderIds.h"
 #include "core/text/PageTidy.h"
 #include "core/state/ProgramState.h"
 #include "core/text/RangeCode.h"
@@ -394,6 +395,9 @@ class TDataModule1 {
   TOrderOutcome AppendOrder(bool quiet);
   // The first order in BH order that shares an id with windowIds.
   std::optional<TStoredOrder> FindStoredOrder(const std::string& windowIds);
+  // The same, through a filter pass over every order (when fhm cannot tell
+  // later changes, the kept ids are not used).
+  std::optional<TStoredOrder> FindStoredOrderByFilter(const std::string& windowIds);
   std::optional<TStoredOrder> ReadStoredOrder(int32_t bh);
   // BH of the first unprinted, unshipped order of the form's buyer; 0 when none.
   int32_t FindBuyerOrder();
@@ -427,6 +431,7 @@ class TDataModule1 {
   bool orderRunning_ = false;  // CZFHInfo runs
   int busyMarks_ = 0;
   int batchRuns_ = 0;
+  TStoredOrderIds storedIds_;  // the duplicate check's ids of fhm
 
   ICourierServices& Couriers() const;
   ICourierServices* courierServices_ = nullptr;

@@ -8,8 +8,10 @@
 #include "core/state/SaveTX.h"
 #include "core/datamodule/TableCloser.h"
 #include "core/text/TextHelpers.h"
+#include "dbengine/file/KelpDBLock.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/ports/DialogPort.h"
+#include "platform/text/LikeMatch.h"
 #include "platform/text/ScopeExit.h"
 
 namespace quillo {
@@ -74,6 +76,36 @@ TOrderOutcome TDataModule1::AppendOrder(bool quiet) {
 }
 
 std::optional<TStoredOrder> TDataModule1::FindStoredOrder(const std::string& windowIds) {
+  // The orders holding one of the form's ids come from the kept ids of fhm
+  // (read again whenever anyone wrote fhm since); each is read and tested
+  // as the filter LikeContains("SOrderID", ids) and the id comparison test it.
+  std::vector<int32_t> holding;
+  bool caseSensitive = true;
+  {
+    TableCloser closer(LocateFHMQ);
+    OpenTable(LocateFHMQ, DatabasePath(), "fhm", "", "BH", false);
+    LocateFHMQ.CheckActive();
+    caseSensitive = (LocateFHMQ.FilterOptions() & foCaseInsensitive) == 0;
+    if (!storedIds_.Current(LocateFHMQ)) {
+      // Under the lock, after taking in what others wrote before it, no
+      // writer can slip between the pass and the change count it keeps.
+      TKelpDBFileLock lock(LocateFHMQ.TableIO()->Database());
+      LocateFHMQ.Refresh();
+      if (!storedIds_.Read(LocateFHMQ)) return FindStoredOrderByFilter(windowIds);
+    }
+    holding = storedIds_.Holding(windowIds);
+  }
+  const std::string pattern = "%" + EscapeLikeText(windowIds) + "%";
+  for (const int32_t bh : holding) {
+    std::optional<TStoredOrder> order = ReadStoredOrder(bh);
+    if (order && LikeMatch(order->OrderIds, pattern, caseSensitive, char32_t(kLikeEscape)) &&
+        OrderIdsShare(order->OrderIds, windowIds))
+      return order;
+  }
+  return std::nullopt;
+}
+
+std::optional<TStoredOrder> TDataModule1::FindStoredOrderByFilter(const std::string& windowIds) {
   // LIKE pre-selects the rows whose ids contain the text; a row counts only
   // when one of its ids is one of the form's (12 is not 812).
   TableCloser closer(LocateFHMQ);
@@ -120,7 +152,15 @@ void TDataModule1::StoreNewOrder(bool markShipped) {
   LocateFHMQ.Append();
   WriteWholeOrder(LocateFHMQ, mainForm_, mainForm_.DBGridEh1.FooterSum("JE"));
   if (markShipped) LocateFHMQ.FieldByName("YFH").SetAsBoolean(true);
-  LocateFHMQ.Post();
+  {
+    // The kept ids take the new order when nobody else wrote fhm since they
+    // were read: the lock keeps others out from that check to the count after.
+    TKelpDBFileLock lock(LocateFHMQ.TableIO()->Database());
+    const bool idsCurrent = storedIds_.Current(LocateFHMQ);
+    LocateFHMQ.Post();
+    storedIds_.Stored(LocateFHMQ, LocateFHMQ.FieldByName("BH").AsInteger(),
+                      LocateFHMQ.FieldByName("SOrderID").AsString(), idsCurrent);
+  }
   program_.CurBH = LocateFHMQ.FieldByName("BH").AsInteger();
 }
 

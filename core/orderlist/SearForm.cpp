@@ -304,6 +304,7 @@ void TSearFormState::FormCreate() {
   for (const char* item : {"N20", "N21", "N22"}) MenuItem(item).Visible = pickCheck;
   // 4.
   ColorZTDataSet.Clear();
+  ColorSetStamp.Drop();
   // 5.
   FillCourierBox();
   std::vector<std::string> users;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datamodule/TableStamp.h"
 #include "core/orderlist/SearColors.h"
 #include "core/orderlist/SearFilter.h"
 #include "dbengine/dataset/KelpTable.h"
@@ -143,6 +144,7 @@ class TSearFormState : public TFormState {
   TKelpTable FHMQ, FHDQ, ATempQ, TempFHDQ, ScanQ, ScanSPMQ, ScanSPDQ, KDGZQ, EmptyMQ, EmptyDQ, TempDQ;
   TDataSource DSFHM, DSFHD;
   TColorZTSet ColorZTDataSet;  // the colour set, indexed by buyer nick
+  TKeptStamp ColorSetStamp;    // fhm as the colour set was filled from it
   TGridLayoutStorage PropStorageEh1{"", kSearLayoutSection};
 
   // ---- private state others read ----

@@ -7,6 +7,7 @@
 #include "core/orderlist/SelPC.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
+#include "dbengine/file/KelpDBLock.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/ports/DialogPort.h"
 #include "platform/text/ScopeExit.h"
@@ -19,14 +20,28 @@ namespace quillo {
 bool TSearFormState::ColoursOn() const { return SearMainOption(dm_.MainForm(), "DataCHKBox"); }
 
 void TSearFormState::GetColorBZDataSet() {
-  ColorZTDataSet.Clear();
   TKelpTable& temp = dm_.TempQ;
   ScopeExit close([&temp] { temp.Close(); });
+  if (!dm_.OpenTable(temp, dm_.DatabasePath(), "fhm", "", "BH", false)) {
+    ColorZTDataSet.Clear();
+    ColorSetStamp.Drop();
+    return;
+  }
+  // Nobody wrote fhm since the set was filled (a list query on another
+  // span or tab, a sort): it still holds.
+  if (ColorSetStamp.Holds(temp)) return;
+  ColorSetStamp.Drop();
+  // Under the lock, after taking in what others wrote before it, the pass
+  // sees the table the stamp kept with it describes.
+  TKelpDBFileLock lock(temp.TableIO()->Database());
+  temp.Refresh();
+  TTableStamp before, after;
+  const bool known = TTableStamp::Take(temp, before);
   // The test of kColorSetFilter made in one read of every order: the
   // engine's filter pass would read each record once to filter it and again
   // to hand it over.
-  if (!dm_.OpenTable(temp, dm_.DatabasePath(), "fhm", "", "BH", false)) return;
   FillColorSetFromAll(temp, ColorZTDataSet);
+  if (known && TTableStamp::Take(temp, after) && after == before) ColorSetStamp.Keep(temp);
 }
 
 void TSearFormState::DBGridEh1GetCellParams(TCellParams& params) {

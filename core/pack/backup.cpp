@@ -111,7 +111,9 @@ void TBackupFile::RestoreEntry(std::istream& source, const std::string& destinat
 
   bool complete = false;
   try {
-    BlockSink sink = [&out](const char* data, std::size_t size) {
+    BlockSink sink = [this, &out](const char* data, std::size_t size) {
+      writtenBytes_ += static_cast<int64_t>(size);
+      if (writtenBytes_ > MaxRestoredBytes) return false;
       out.write(data, static_cast<std::streamsize>(size));
       return static_cast<bool>(out);
     };
@@ -154,6 +156,7 @@ bool TBackupFile::RestoreArchive(const std::string& ArchiveName, std::string Tar
   if (!TargetFolder.empty() && TargetFolder.back() != '/') TargetFolder += '/';
   errorCode_ = 0;
   filesRestored_ = 0;
+  writtenBytes_ = 0;
   continue_ = true;
 
   std::string archiveName = ArchiveName;
@@ -176,6 +179,7 @@ bool TBackupFile::RestoreArchive(const std::string& ArchiveName, std::string Tar
   bool lastDecision = true;
   int32_t lastDateTime = 0;
   std::string lastDestination;
+  int entries = 0;
 
   while (true) {
     int32_t nameLength = ReadInt32(*source);
@@ -210,6 +214,11 @@ bool TBackupFile::RestoreArchive(const std::string& ArchiveName, std::string Tar
         ReadBlock(*source, nullptr, false, false);
       }
     } else {
+      if (++entries > MaxEntries) {
+        errorCode_ = beCannotReadFile;
+        continue_ = false;
+        break;
+      }
       int32_t dateTime = ReadInt32(*source);
       std::optional<std::string> destination =
           EntryDestination(rawName, TargetFolder, RestoreFullPath);

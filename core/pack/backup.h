@@ -63,6 +63,15 @@ struct TBackupUi {
 
 class TBackupFile {
  public:
+  // What one restore may write: a pack of templates holds a few files of
+  // some kilobytes each, and a few hundred kilobytes of compressed zeros
+  // must not fill the disk. Past either limit the restore stops with
+  // "Cannot read file" and the entry being written is removed.
+  static constexpr int kMaxEntries = 4096;
+  static constexpr int64_t kMaxRestoredBytes = int64_t{64} << 20;
+  int MaxEntries = kMaxEntries;
+  int64_t MaxRestoredBytes = kMaxRestoredBytes;
+
   // Archive name that reads from `Stream` instead of a file.
   static constexpr const char* kOwnStreamName = ":STREAM";
   // Largest chunk, stored or inflated; also the size of the reader's buffers.
@@ -137,6 +146,7 @@ class TBackupFile {
   int32_t totalSize_ = 0;
   int32_t secondValue_ = 0;
   int64_t restoredSize_ = 0;
+  int64_t writtenBytes_ = 0;  // every byte written to a file in this run
   std::string currentFile_;
   bool busy_ = false;
   bool continue_ = true;

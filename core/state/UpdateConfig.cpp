@@ -38,6 +38,14 @@ std::string TemplateFolderAddress(const TUpdateConfig& config) {
   return std::string(first.substr(0, path)) + config.TemplateFolder;
 }
 
+bool UpdateServersSet(const TUpdateConfig& config) {
+  // The chooser lists the texts before each ";": one that is not empty.
+  std::size_t start = 0;
+  for (std::size_t end; (end = config.Servers.find(';', start)) != std::string::npos; start = end + 1)
+    if (end > start) return true;
+  return false;
+}
+
 bool UpdateAddressAllowed(std::string_view url) {
   if (StartsWithNoCase(url, "https://")) return url.size() > 8;
   if (!StartsWithNoCase(url, "http://")) return false;

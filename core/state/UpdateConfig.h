@@ -30,6 +30,16 @@ TUpdateConfig DefaultUpdateConfig();
 // when no server is set.
 std::string TemplateFolderAddress(const TUpdateConfig& config);
 
+// What the update button and the template download say when the build
+// names no update server.
+inline constexpr const char* kNoUpdateServerText =
+    "未设置升级服务器，无法在线升级或获取模板。\n"
+    "升级服务器的地址在编译本程序时设置：CMake 变量 QUILLO_UPDATE_SERVERS"
+    "（例如 https://主机名/QuilloUP/; ），详见 README.md 的“Update server addresses”一节。";
+
+// Whether the build names at least one update server.
+bool UpdateServersSet(const TUpdateConfig& config);
+
 // Addresses the program fetches from: https, or plain http to this machine
 // only (a local test server), so nobody on the way can change what arrives.
 bool UpdateAddressAllowed(std::string_view url);

@@ -4,6 +4,7 @@
 // from outside (an updater someone put into the program folder), so every
 // offset and length is checked against what was read; any fault leaves the
 // caller's value as it was.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -161,6 +162,7 @@ std::string Utf8Of(const std::u16string& units) {
 struct Block {
   std::u16string key;
   std::uint64_t value = 0, valueLength = 0, children = 0, end = 0;
+  std::uint32_t declaredLength = 0;  // wValueLength as stored
   bool text = false;
 };
 
@@ -179,6 +181,7 @@ std::optional<Block> ReadBlock(const Bytes& res, std::uint64_t offset, std::uint
     b.key += char16_t(*unit);
   }
   b.text = *type == 1;
+  b.declaredLength = *valueLength;
   b.value = Align4(p + 2);
   b.valueLength = b.text ? 2ull * *valueLength : *valueLength;
   if (b.value > b.end || b.valueLength > b.end - b.value) {
@@ -245,8 +248,11 @@ void GetFileVersionValue(std::string_view fileName, std::string_view valueName, 
   // Value names are ASCII ("ProductVersion", "FileVersion", ...).
   const auto text = Query(res, {u"StringFileInfo", Utf16Of(table), Utf16Of(valueName)});
   if (!text) return;
+  // A string's length counts UTF-16 units even where a resource compiler
+  // marked it binary (wType 0): read that many units, within the block.
+  const std::uint64_t textEnd = std::min<std::uint64_t>(text->end, text->value + 2ull * text->declaredLength);
   std::u16string units;
-  for (std::uint64_t p = text->value; p + 2 <= text->value + text->valueLength; p += 2) {
+  for (std::uint64_t p = text->value; p + 2 <= textEnd; p += 2) {
     const std::uint32_t unit = *res.U16(p);
     if (unit == 0) break;
     units += char16_t(unit);

@@ -93,6 +93,11 @@ TKelpTableIO::TKelpTableIO(TKelpDBFileIO& database)
 // A dataset's copy of the shown list may outlive us: it gets its items now.
 TKelpTableIO::~TKelpTableIO() { DropShownTail(); }
 
+uint64_t TKelpTableIO::NextSerial() {
+  static std::atomic<uint64_t> serials{0};
+  return ++serials;
+}
+
 // ---- open, load, unload ----
 
 void TKelpTableIO::Open() {

@@ -99,6 +99,10 @@ class TKelpTableIO {
   void Reload();
   // Grows with every load, including those caused by another writer.
   int LoadCount() const { return loadCount_; }
+  // Tells this object from every other of the process, also one made later
+  // at the same address: with LoadCount and ReadStamp, a caller keeping
+  // something it derived from the table knows it still sees that table.
+  uint64_t Serial() const { return serial_; }
   // What the table looked like to this object: its load, the in-process
   // change counter and the change count of every writer; while all three
   // still hold, nobody has changed the table. Unknown without a companion
@@ -356,6 +360,8 @@ class TKelpTableIO {
   bool loaded_ = false;
   bool stale_ = false;  // a write failed part-way: load afresh before the next one
   int loadCount_ = 0;
+  const uint64_t serial_ = NextSerial();
+  static uint64_t NextSerial();
 
   std::vector<TKelpFieldDef> fieldDefs_;
   std::vector<TKelpIndexDef> indexDefs_;

@@ -3,6 +3,7 @@
 // order number, so both files list the orders in the same sequence.
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "core/datamodule/DataM.h"
@@ -33,16 +34,31 @@ constexpr const char* kOrderFields[] = {"SName", "SDW", "SJE", "SYF", "SOrderID"
                                         "SCust", "SJS", "SOrderDate", "SOrderMemo", "SSendType", "SFKDate", "SZT"};
 static_assert(std::size(kOrderColumns) == std::size(kOrderFields));
 
+// A cell of a report that holds no readable text: the seller is told which
+// one, and nothing of the reports is imported.
+class EUnreadableCell : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A report table with its columns found once, and the rows that are not
-// closed orders (the reports' "where 订单状态<>'交易关闭'").
+// closed orders (the reports' "where 订单状态<>'交易关闭'"). Every cell the
+// import reads must be text of the file's coding: bytes that are no
+// character would be stored as they came.
 class TReport {
  public:
   TReport(const std::string& fileName, const std::vector<const char*>& columns) {
     table_.LoadFromFile(fileName);
     for (const char* name : columns) columns_.emplace(name, table_.RequireColumn(name));
     const int state = table_.RequireColumn("订单状态");
-    for (int row = 0; row < table_.RowCount(); ++row)
+    columns_.emplace("订单状态", state);
+    for (int row = 0; row < table_.RowCount(); ++row) {
+      for (const auto& [name, column] : columns_)
+        if (!table_.CellReadable(row, column))
+          throw EUnreadableCell("文件" + fileName + "第" + std::to_string(row + 2) + "行的\"" + name +
+                                "\"含有无法识别的文字（不是有效的GBK编码），请改正后重新导入。本次未导入任何数据。");
       if (table_.Cell(row, state) != kClosedState) rows_.push_back(row);
+    }
   }
   int Count() const { return int(rows_.size()); }
   const std::string& Value(int index, const char* column) const {
@@ -88,6 +104,9 @@ bool TDataInFormState::ImportReports() {
                                                                                      "商品属性", "套餐信息", "商家编码"});
   } catch (const ECsvError&) {
     ShowMsg(kBadReport);
+    return false;
+  } catch (const EUnreadableCell& e) {
+    ShowMsg(e.what());
     return false;
   } catch (const EInOutError&) {
     ShowMsg(kBadReport);

@@ -8,6 +8,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/text/qmvfun.h"
+#include "platform/text/ScopeExit.h"
 #include "platform/text/TextCodec.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"
@@ -175,6 +176,9 @@ TTemplateImportResult ImportTemplateFolder(TDataModule1& dm, const std::string& 
 
 TTemplateImportResult ImportTemplatePack(TDataModule1& dm, const std::string& packFile, const std::string& folder,
                                          TTemplateImportMode mode, const TPackReaderUi& ui) {
+  // The restored files are only a way into the table: gone afterwards,
+  // whichever way the import ends.
+  ScopeExit removeRestored([&folder] { DeleteFilesInDir(folder, "*.*"); });
   RestoreTemplatePack(packFile, folder, ui);
   return ImportTemplateFolder(dm, folder, mode);
 }

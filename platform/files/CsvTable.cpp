@@ -83,6 +83,24 @@ std::vector<std::vector<std::string>> Parse(const std::string& text) {
   return records;
 }
 
+// Valid UTF-8 without the replacement character or a private-use character.
+bool IsReadableText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + std::size_t(length) > text.size()) return false;
+    char32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char t = static_cast<unsigned char>(text[i + std::size_t(k)]);
+      if ((t >> 6) != 2) return false;
+      code = code << 6 | (t & 0x3F);
+    }
+    if (code == 0xFFFD || (code >= 0xE000 && code <= 0xF8FF) || code >= 0xF0000) return false;
+    i += std::size_t(length);
+  }
+  return true;
+}
+
 }  // namespace
 
 void TCsvTable::LoadFromFile(const std::string& fileName) {
@@ -124,5 +142,7 @@ const std::string& TCsvTable::Cell(int row, int column) const {
   const std::vector<std::string>& r = rows_[std::size_t(row)];
   return std::size_t(column) < r.size() ? r[std::size_t(column)] : kEmpty;
 }
+
+bool TCsvTable::CellReadable(int row, int column) const { return IsReadableText(Cell(row, column)); }
 
 }  // namespace quillo

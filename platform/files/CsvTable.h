@@ -45,6 +45,10 @@ class TCsvTable {
   int RowCount() const { return int(rows_.size()); }
   // The cell's text (UTF-8); empty past the end of a short row.
   const std::string& Cell(int row, int column) const;
+  // False when the cell's bytes were no text of the file's coding: bytes
+  // that are no GBK character (they read as U+FFFD), GBK's user-defined
+  // areas (private-use characters no font shows), or broken UTF-8.
+  bool CellReadable(int row, int column) const;
 
  private:
   std::vector<std::string> header_;

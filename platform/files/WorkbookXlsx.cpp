@@ -3,7 +3,9 @@
 // styles (which tell dates from numbers).
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,14 +15,22 @@
 
 #include "platform/text/NumberText.h"
 #include "platform/files/Workbook.h"
+#include "platform/files/XmlScanner.h"
 
 namespace quillo {
 
 namespace {
 
-// An inflated part larger than this is refused (a sheet of a million
-// rows of twenty short cells stays well below it).
-constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t(1) << 30;
+// Parts are read as streams and refused before a byte is inflated when
+// their announced size is beyond any workbook a seller imports, or when
+// they inflate far more than XML does (a few hundred kilobytes that unpack
+// to hundreds of megabytes are made to exhaust the reader, not to hold
+// orders). The small parts (relationships, the workbook, its styles) are
+// held as documents, with a lower limit.
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t(256) << 20;
+constexpr zip_uint64_t kMaxDocumentBytes = zip_uint64_t(32) << 20;
+constexpr zip_uint64_t kRatioCheckedFrom = zip_uint64_t(8) << 20;
+constexpr zip_uint64_t kMaxRatio = 100;
 
 class TPackage {
  public:
@@ -35,20 +45,51 @@ class TPackage {
 
   bool Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
 
-  std::string Read(const std::string& name) const {
+  // The part's entry, checked against the limits; its announced size.
+  zip_file_t* Open(const std::string& name, zip_uint64_t limit, zip_uint64_t& size) const {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
       throw EWorkbookError("the package has no part " + name);
-    if (st.size > kMaxPartBytes) throw EWorkbookError("the part " + name + " is too big");
+    if (st.size > limit) throw EWorkbookError("the part " + name + " is too big");
+    if (st.size > kRatioCheckedFrom && (st.valid & ZIP_STAT_COMP_SIZE) && st.size / kMaxRatio > st.comp_size)
+      throw EWorkbookError("the part " + name + " inflates far beyond any workbook");
     zip_file_t* file = zip_fopen(zip_, name.c_str(), 0);
     if (!file) throw EWorkbookError("the part " + name + " cannot be opened");
-    std::string bytes(size_t(st.size), '\0');
-    const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
+    size = st.size;
+    return file;
+  }
+
+  std::string Read(const std::string& name) const {
+    zip_uint64_t size = 0;
+    zip_file_t* file = Open(name, kMaxDocumentBytes, size);
+    std::string bytes(size_t(size), '\0');
+    const zip_int64_t got = zip_fread(file, bytes.data(), size);
     zip_fclose(file);
     // A damaged entry reads short or fails its checksum.
-    if (got < 0 || zip_uint64_t(got) != st.size) throw EWorkbookError("the part " + name + " is damaged");
+    if (got < 0 || zip_uint64_t(got) != size) throw EWorkbookError("the part " + name + " is damaged");
     return bytes;
+  }
+
+  // Reads the part block by block through a scanner; no more than its
+  // announced size is ever inflated.
+  void Scan(const std::string& name, const std::function<void(TXmlScanner&)>& read) const {
+    zip_uint64_t size = 0;
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(Open(name, kMaxPartBytes, size), zip_fclose);
+    zip_uint64_t left = size;
+    TXmlScanner scanner([&](char* buffer, std::size_t capacity) -> std::size_t {
+      const zip_uint64_t want = std::min<zip_uint64_t>(capacity, left);
+      if (want == 0) return 0;
+      const zip_int64_t got = zip_fread(file.get(), buffer, want);
+      if (got <= 0) throw EWorkbookError("the part " + name + " is damaged");
+      left -= zip_uint64_t(got);
+      return std::size_t(got);
+    });
+    try {
+      read(scanner);
+    } catch (const EXmlScanError& e) {
+      throw EWorkbookError("the part " + name + " is no XML we read: " + e.what());
+    }
   }
 
   pugi::xml_document Xml(const std::string& name) const {
@@ -130,18 +171,6 @@ std::map<std::string, TRelation> Relations(const TPackage& pkg, const std::strin
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// The text of a string item: its <t>, or the <t> of every rich run; the
-// phonetic runs (<rPh>) are not part of it.
-std::string ItemText(pugi::xml_node item) {
-  std::string text;
-  for (pugi::xml_node c : item.children()) {
-    const std::string_view name = Local(c.name());
-    if (name == "t") text += c.text().get();
-    else if (name == "r") text += Child(c, "t").text().get();
-  }
-  return text;
 }
 
 // Whether a number format shows a date (and whether a time): the letters
@@ -240,45 +269,126 @@ std::string NumberText(const char* text, const TCellStyle* style, bool date1904)
   return FloatToStr(value);
 }
 
-void ReadSheet(const TPackage& pkg, const std::string& part, const std::vector<std::string>& shared,
-               const std::vector<TCellStyle>& styles, bool date1904, TWorksheet& sheet) {
-  pugi::xml_document doc = pkg.Xml(part);
-  pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
-  int nextRow = 0;
-  for (pugi::xml_node rowNode : data.children()) {
-    if (Local(rowNode.name()) != "row") continue;
-    int row = nextRow;
-    if (const char* r = Attr(rowNode, "r"); *r) row = std::atoi(r) - 1;
-    if (row < 0 || row >= TWorksheet::kMaxRows) throw EWorkbookError("a row lies outside the sheet");
-    nextRow = row + 1;
-    int nextColumn = 0;
-    for (pugi::xml_node c : rowNode.children()) {
-      if (Local(c.name()) != "c") continue;
-      int cellRow = row, column = nextColumn;
-      if (const char* ref = Attr(c, "r"); *ref && !ParseReference(ref, cellRow, column))
-        throw EWorkbookError("a cell reference is damaged");
-      nextColumn = column + 1;
-      const std::string_view type = Attr(c, "t");
-      const char* v = Child(c, "v").text().get();
-      std::string text;
-      if (type == "s") {
-        const long long index = std::atoll(v);
-        if (*v == '\0' || index < 0 || size_t(index) >= shared.size())
-          throw EWorkbookError("a shared string index is damaged");
-        text = shared[size_t(index)];
-      } else if (type == "inlineStr") {
-        text = ItemText(Child(c, "is"));
-      } else if (type == "str" || type == "e") {
-        text = v;
-      } else if (type == "b") {
-        text = std::string_view(v) == "1" ? "TRUE" : "FALSE";
-      } else if (*v) {
-        const long long s = std::atoll(Attr(c, "s"));
-        const TCellStyle* style = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
-        text = NumberText(v, style, date1904);
-      }
-      sheet.SetCell(cellRow, column, std::move(text));
+// The text of a string item (<si> or <is>, whose start tag was read): its
+// <t>, or the <t> of every rich run; the phonetic runs (<rPh>) are not part
+// of it. Reads to the item's end tag.
+std::string ScanItemText(TXmlScanner& x, std::string_view itemName) {
+  std::string text;
+  int inText = 0, inPhonetic = 0;
+  for (;;) {
+    switch (x.Next()) {
+      case TXmlScanner::TToken::StartTag:
+        if (x.SelfClosing()) break;
+        if (x.Name() == "t") ++inText;
+        else if (x.Name() == "rPh") ++inPhonetic;
+        break;
+      case TXmlScanner::TToken::EndTag:
+        if (x.Name() == itemName) return text;
+        if (x.Name() == "t" && inText > 0) --inText;
+        else if (x.Name() == "rPh" && inPhonetic > 0) --inPhonetic;
+        break;
+      case TXmlScanner::TToken::Text:
+        if (inText > 0 && inPhonetic == 0) text += x.Text();
+        break;
+      case TXmlScanner::TToken::End:
+        throw EWorkbookError("a string item is not closed");
     }
+  }
+}
+
+void ReadSharedStrings(TXmlScanner& x, std::vector<std::string>& shared) {
+  for (TXmlScanner::TToken token; (token = x.Next()) != TXmlScanner::TToken::End;) {
+    if (token != TXmlScanner::TToken::StartTag || x.Name() != "si") continue;
+    shared.push_back(x.SelfClosing() ? std::string() : ScanItemText(x, "si"));
+  }
+}
+
+// One cell (its start tag read): the value of its <v> or its inline string,
+// to the cell's end tag.
+struct TCellRead {
+  std::string type, style, value;
+  bool hasInline = false;
+  std::string inlineText;
+};
+
+void ScanCell(TXmlScanner& x, TCellRead& cell) {
+  bool inValue = false, valueSeen = false;
+  for (;;) {
+    switch (x.Next()) {
+      case TXmlScanner::TToken::StartTag:
+        if (x.Name() == "v" && !valueSeen) {
+          inValue = !x.SelfClosing();
+          valueSeen = true;
+        } else if (x.Name() == "is" && !x.SelfClosing()) {
+          cell.hasInline = true;
+          cell.inlineText = ScanItemText(x, "is");
+        }
+        break;
+      case TXmlScanner::TToken::EndTag:
+        if (x.Name() == "c") return;
+        if (x.Name() == "v") inValue = false;
+        break;
+      case TXmlScanner::TToken::Text:
+        if (inValue) cell.value += x.Text();
+        break;
+      case TXmlScanner::TToken::End:
+        throw EWorkbookError("a cell is not closed");
+    }
+  }
+}
+
+void ReadSheet(TXmlScanner& x, const std::vector<std::string>& shared, const std::vector<TCellStyle>& styles,
+               bool date1904, TWorksheet& sheet) {
+  bool inData = false;
+  int row = -1, nextRow = 0, nextColumn = 0;
+  for (TXmlScanner::TToken token; (token = x.Next()) != TXmlScanner::TToken::End;) {
+    if (token == TXmlScanner::TToken::EndTag) {
+      if (x.Name() == "sheetData") inData = false;
+      continue;
+    }
+    if (token != TXmlScanner::TToken::StartTag) continue;
+    if (x.Name() == "sheetData") {
+      inData = !x.SelfClosing();
+      continue;
+    }
+    if (!inData) continue;
+    if (x.Name() == "row") {
+      row = nextRow;
+      if (const std::string_view r = x.Attribute("r"); !r.empty()) row = std::atoi(std::string(r).c_str()) - 1;
+      if (row < 0 || row >= TWorksheet::kMaxRows) throw EWorkbookError("a row lies outside the sheet");
+      nextRow = row + 1;
+      nextColumn = 0;
+      continue;
+    }
+    if (x.Name() != "c" || row < 0) continue;
+    int cellRow = row, column = nextColumn;
+    if (const std::string_view ref = x.Attribute("r"); !ref.empty() && !ParseReference(ref, cellRow, column))
+      throw EWorkbookError("a cell reference is damaged");
+    nextColumn = column + 1;
+    TCellRead cell;
+    cell.type = x.Attribute("t");
+    cell.style = x.Attribute("s");
+    if (!x.SelfClosing()) ScanCell(x, cell);
+    const std::string_view type = cell.type;
+    const char* v = cell.value.c_str();
+    std::string text;
+    if (type == "s") {
+      const long long index = std::atoll(v);
+      if (*v == '\0' || index < 0 || size_t(index) >= shared.size())
+        throw EWorkbookError("a shared string index is damaged");
+      text = shared[size_t(index)];
+    } else if (type == "inlineStr") {
+      text = cell.inlineText;
+    } else if (type == "str" || type == "e") {
+      text = cell.value;
+    } else if (type == "b") {
+      text = cell.value == "1" ? "TRUE" : "FALSE";
+    } else if (*v) {
+      const long long s = std::atoll(cell.style.c_str());
+      const TCellStyle* style = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
+      text = NumberText(v, style, date1904);
+    }
+    sheet.SetCell(cellRow, column, std::move(text));
   }
 }
 
@@ -297,11 +407,7 @@ void ReadXlsxWorkbook(const std::string& fileName, TWorkbook& book) {
     if (EndsWith(rel.Type, "/styles")) stylesPart = rel.Target;
   }
   std::vector<std::string> shared;
-  if (!sharedPart.empty() && pkg.Has(sharedPart)) {
-    pugi::xml_document doc = pkg.Xml(sharedPart);
-    for (pugi::xml_node si : Child(doc, "sst").children())
-      if (Local(si.name()) == "si") shared.push_back(ItemText(si));
-  }
+  if (!sharedPart.empty() && pkg.Has(sharedPart)) pkg.Scan(sharedPart, [&](TXmlScanner& x) { ReadSharedStrings(x, shared); });
   const std::vector<TCellStyle> styles = ReadStyles(pkg, stylesPart);
   pugi::xml_document doc = pkg.Xml(workbookPart);
   pugi::xml_node workbook = Child(doc, "workbook");
@@ -314,7 +420,7 @@ void ReadXlsxWorkbook(const std::string& fileName, TWorkbook& book) {
     if (rel == rels.end() || !EndsWith(rel->second.Type, "/worksheet")) continue;
     TWorksheet sheet;
     sheet.Name = Attr(s, "name");
-    ReadSheet(pkg, rel->second.Target, shared, styles, is1904, sheet);
+    pkg.Scan(rel->second.Target, [&](TXmlScanner& x) { ReadSheet(x, shared, styles, is1904, sheet); });
     book.Sheets().push_back(std::move(sheet));
   }
 }

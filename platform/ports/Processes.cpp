@@ -14,7 +14,7 @@ namespace {
 
 // posix_spawnp reports a program that cannot be executed as an error, so a
 // failed start never leaves a child to wait for.
-pid_t Spawn(const std::vector<std::string>& argv) {
+pid_t Spawn(const std::vector<std::string>& argv, bool ownSession = false) {
   if (argv.empty() || argv[0].empty()) return -1;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -23,8 +23,15 @@ pid_t Spawn(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
+  if (ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }
@@ -80,8 +87,8 @@ int RunProcessAndWait(const std::vector<std::string>& argv) {
   return Wait(pid);
 }
 
-bool StartProcess(const std::vector<std::string>& argv) {
-  pid_t pid = Spawn(argv);
+bool StartProcess(const std::vector<std::string>& argv, bool ownSession) {
+  pid_t pid = Spawn(argv, ownSession);
   if (pid < 0) return false;
   std::thread([pid] { Wait(pid); }).detach();
   return true;

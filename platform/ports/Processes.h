@@ -20,7 +20,9 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 int RunProcessAndWait(const std::vector<std::string>& argv);
 
 // Starts the program and returns at once; its end is collected in the
-// background. False when it could not be started.
-bool StartProcess(const std::vector<std::string>& argv);
+// background. With ownSession it runs in a session of its own, so it goes on
+// when this program ends (an updater that replaces it). False when it could
+// not be started.
+bool StartProcess(const std::vector<std::string>& argv, bool ownSession = false);
 
 }  // namespace quillo

@@ -260,6 +260,40 @@ TEST_F(AppendTest, AnIdIsFoundOnlyWhenOneOfTheStoredIdsIsTheFormsId) {
   EXPECT_EQ(OrderCount(), 5u);
 }
 
+// While a table on fhm stays open, the save keeps the ids it read: its own
+// new orders join them, and any other write to fhm makes it read them again.
+TEST_F(AppendTest, KeptIdsFollowEveryWriteToTheTable) {
+  auto held = Table("fhm");
+  const auto save = [&](const char* name, const char* id) {
+    program.CurBH = 0;
+    TypeOrder(name, id, "交易成功");
+    return dm->CZFHInfo("APPE", true);
+  };
+  EXPECT_EQ(save("甲", "5001"), TOrderOutcome::StoredNew);
+  const int32_t first = program.CurBH;
+  EXPECT_EQ(save("乙", "5002"), TOrderOutcome::StoredNew);
+  EXPECT_EQ(save("甲", "5001"), TOrderOutcome::Updated);  // the save's own order, from the kept ids
+  EXPECT_EQ(program.CurBH, first);
+
+  // Written beside the save: a merged order holding the id among others,
+  // then an id changed in place, then an order deleted.
+  const int32_t merged = StoreOrder({{"SName", "丙"}, {"SOrderID", "9; 6001"}, {"SZT", kPaid}});
+  EXPECT_EQ(save("丙", "6001"), TOrderOutcome::Updated);
+  EXPECT_EQ(program.CurBH, merged);
+  {
+    auto row = Table("fhm", Filter(first));
+    row->Edit();
+    row->FieldByName("SOrderID").SetAsString("5005");
+    row->Post();
+  }
+  EXPECT_EQ(save("丁", "5001"), TOrderOutcome::StoredNew);
+  EXPECT_EQ(save("丁", "5005"), TOrderOutcome::Updated);
+  EXPECT_EQ(program.CurBH, first);
+  Table("fhm", Filter(merged))->Delete();
+  EXPECT_EQ(save("戊", "6001"), TOrderOutcome::StoredNew);
+  EXPECT_NE(program.CurBH, merged);
+}
+
 TEST_F(AppendTest, AStarEndingABuyerNameIsNoWildcard) {
   const int32_t stored = StoreBuyerOrder("张三丰");
   TypeOrder("张*", "", kPaid);

@@ -96,9 +96,9 @@ PeLayout BuildPe(const std::string& versionData, std::uint32_t resourceType = 16
   return pe;
 }
 
-// ProductVersion 2.3.0.1 in the table "080404b0" (lower case, as resource
+// ProductVersion 3.2.1.0 in the table "080404b0" (lower case, as resource
 // compilers write it), announced by the translation 0x0804 / 0x04B0.
-std::string ProductVersionResource(const std::u16string& table = u"080404b0") {
+std::string ProductVersionResource(const std::u16string& table = u"080404b0", bool stringsMarkedText = true) {
   std::string fixed(52, '\0');
   Put32(fixed, 0, 0xFEEF04BDu);
   std::string translation;
@@ -107,7 +107,8 @@ std::string ProductVersionResource(const std::u16string& table = u"080404b0") {
       u"VS_VERSION_INFO", false, fixed, 52,
       {VersionBlock(u"StringFileInfo", true, "", 0,
                     {VersionBlock(table, true, "", 0,
-                                  {TextBlock(u"CompanyName", u"沃岚"), TextBlock(u"ProductVersion", u"2.3.0.1")})}),
+                                  {TextBlock(u"CompanyName", u"沃岚"),
+                                   VersionBlock(u"ProductVersion", stringsMarkedText, Utf16z(u"3.2.1.0"), 8, {})})}),
        VersionBlock(u"VarFileInfo", true, "", 0, {VersionBlock(u"Translation", false, translation, 4, {})})});
 }
 
@@ -120,8 +121,12 @@ std::string ValueOf(const std::string& path, const std::string& name = "ProductV
 TEST(FileVersion, ReadsTheStringOfTheAnnouncedTranslation) {
   TempFolder dir;
   WriteFile(dir / "updatetool.exe", BuildPe(ProductVersionResource()).bytes);
-  EXPECT_EQ(ValueOf(dir / "updatetool.exe"), "2.3.0.1");
+  EXPECT_EQ(ValueOf(dir / "updatetool.exe"), "3.2.1.0");
   EXPECT_EQ(ValueOf(dir / "updatetool.exe", "CompanyName"), "沃岚");
+  // Some resource compilers mark a string binary (wType 0); its length still
+  // counts UTF-16 units, so the whole string is read, not half of it.
+  WriteFile(dir / "binary-marked.exe", BuildPe(ProductVersionResource(u"080404b0", false)).bytes);
+  EXPECT_EQ(ValueOf(dir / "binary-marked.exe"), "3.2.1.0");
   // A resource without the string asked for, or without the announced table: empty.
   EXPECT_EQ(ValueOf(dir / "updatetool.exe", "FileVersion"), "");
   WriteFile(dir / "other.exe", BuildPe(ProductVersionResource(u"040904b0")).bytes);

@@ -69,6 +69,36 @@ TEST_F(SearColors, TheRulesOfTheListOnATable) {
   EXPECT_EQ(p.Background, clDefault);
 }
 
+// The set is kept while fhm is unchanged and read again after any write
+// to it: an order added beside the list, then one changed, recolour the rows.
+TEST_F(SearColors, TheSetFollowsWritesToTheTable) {
+  main.DataCHKBox.SetChecked(true);
+  AddOrder({{"SDW", "甲"}, {"SAddress", "A1"}, {"SZT", "买家已付款"}});
+  TSearFormState& s = OpenAndShow();
+  const auto firstColour = [&s] {
+    s.FHMQ.First();
+    TCellParams p;
+    s.DBGridEh1GetCellParams(p);
+    return p.Background;
+  };
+  EXPECT_EQ(firstColour(), clDefault);
+  s.GetColorBZDataSet();  // unchanged: kept
+  EXPECT_EQ(s.ColorZTDataSet.RowCount(), 1);
+  const int32_t second = AddOrder({{"SDW", "甲"}, {"SAddress", "A2"}, {"SZT", "买家已付款"}});
+  s.GetColorBZDataSet();
+  EXPECT_EQ(s.ColorZTDataSet.RowCount(), 2);
+  EXPECT_EQ(firstColour(), clRed);
+  {
+    auto row = Table("fhm", "BH=" + std::to_string(second));
+    row->Edit();
+    row->FieldByName("YDY").SetAsBoolean(true);
+    row->Post();
+  }
+  s.GetColorBZDataSet();
+  EXPECT_EQ(s.ColorZTDataSet.RowCount(), 1);
+  EXPECT_EQ(firstColour(), clDefault);
+}
+
 // The indexed answer against the two filters of the colour rule over the
 // open orders of the same rows in a memory dataset, quoted and without
 // partial compare; the set is taken from all rows in one read.

@@ -48,6 +48,31 @@ TEST(CsvTable, RefusesWhatItCannotRead) {
   EXPECT_THROW(t.LoadFromFile("/nonexistent/report.csv"), EInOutError);
 }
 
+TEST(CsvTable, TellsCellsThatAreNoText) {
+  // Bytes that are no GBK character, GBK's user-defined area, broken UTF-8
+  // after a byte-order mark: each cell is told, its neighbours are not.
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"no GBK character", Utf8ToGbk("姓名,地址\n") + "\xFF\xFE\x80" + Utf8ToGbk(",杭州\n")},
+      {"a lead byte before a comma", Utf8ToGbk("姓名,地址\n") + "\x81" + Utf8ToGbk(",杭州\n")},
+      {"user-defined area", Utf8ToGbk("姓名,地址\n") + "\xAA\xA1" + Utf8ToGbk(",杭州\n")},
+      {"broken UTF-8", "\xEF\xBB\xBF姓名,地址\n\xE6\x9D,杭州\n"},
+  };
+  for (const Case& c : cases) {
+    TCsvTable t;
+    t.LoadFromBytes(c.file);
+    EXPECT_FALSE(t.CellReadable(0, 0)) << c.what;
+    EXPECT_TRUE(t.CellReadable(0, 1)) << c.what;
+    EXPECT_EQ(t.Cell(0, 1), "杭州") << c.what;
+  }
+  TCsvTable good;
+  good.LoadFromBytes(Utf8ToGbk("姓名\n张三€\n"));
+  EXPECT_TRUE(good.CellReadable(0, 0));
+}
+
 TEST(CsvTable, TheFileIsLeftAsItWas) {
   testing::TempFolder folder;
   const std::string file = folder / "orders.csv";

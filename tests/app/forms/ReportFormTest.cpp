@@ -163,6 +163,17 @@ TEST_F(ReportFormTest, GetNewTemplatesByCourierOrCategory) {
   EXPECT_EQ(modeless.open, 0);
 }
 
+TEST_F(ReportFormTest, GetTemplatesWithoutAServerSaysWhereToSetOne) {
+  UpdateConfig().Servers = "";
+  auto waybills = Shown(0);
+  waybills->SearEdit.SetText("中通");
+  ASSERT_TRUE(Locate(*waybills, "中通快递单"));
+  prompts.ExpectMessage(kNoUpdateServerText);
+  waybills->GetNewMBItem.Click();
+  EXPECT_TRUE(server.Log().empty());
+  EXPECT_TRUE(modeless.shown.empty());
+}
+
 TEST(ReportFormCategory, IsTakenFromTheMenusFilter) {
   EXPECT_EQ(CategoryOfFilter(" replei='fhd' "), "FHD");
   EXPECT_EQ(CategoryOfFilter("REPLEI='TJR' and isshow"), "TJR");

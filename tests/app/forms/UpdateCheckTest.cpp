@@ -6,20 +6,32 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "MainFormHandlersFixture.h"
 #include "app/forms/ChineseNumerals.h"
 #include "app/forms/UpdateCheck.h"
+#include "app/forms/Updater.h"
 #include "app/forms/selserver.h"
 #include "core/state/UpdateConfig.h"
 #include "platform/text/ConvertError.h"
 #include "platform/ports/CurlHttpClient.h"
 #include "platform/ports/NoticePorts.h"
+#include "platform/ports/ProgressPort.h"
 #include "platform/ports/Timer.h"
 #include "support/FixtureUpdateServer.h"
+#include "TemplateWindowsFixture.h"
 
 namespace quillo {
 namespace {
+
+using formstest::ReadBytes;
+using formstest::RecordingModeless;
 
 TEST(ChineseNumerals, ReadsNumbersAsTheyAreSpoken) {
   const std::pair<const char*, const char*> cases[] = {
@@ -82,11 +94,19 @@ class UpdateCheckTest : public formstest::MainFormHandlersFixture {
     UpdateConfig() = TUpdateConfig{};
     UpdateConfig().NoticeServer = server.Base();
     program.DataVer = "3.77";
+    // Downloads are saved in the temporary folder: the test's own.
+    const char* old = std::getenv("TMPDIR");
+    hadTmp_ = old != nullptr;
+    oldTmp_ = old ? old : "";
+    std::filesystem::create_directory(Path("tmp"));
+    setenv("TMPDIR", Path("tmp").c_str(), 1);
     Created();
     handlers->OpenDownloadPage = [this](const std::string& page) { opened.push_back(page); };
   }
   void TearDown() override {
     UpdateConfig() = saved_;
+    if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1);
+    else unsetenv("TMPDIR");
     MainFormHandlersFixture::TearDown();
   }
   void SetDatabaseVersion(const std::string& version) {
@@ -119,9 +139,117 @@ class UpdateCheckTest : public formstest::MainFormHandlersFixture {
   ScopedHttpClient http{curl};
   RecordingNotices notices;
   ScopedPort<NoticePort> noticePort{notices};
+  RecordingProgress progress;
+  ScopedPort<ProgressPort> progressPort{progress};
+  RecordingModeless modeless;
+  ScopedPort<ModelessPort> modelessPort{modeless};
   std::vector<std::string> opened;
   TUpdateConfig saved_;
+  bool hadTmp_ = false;
+  std::string oldTmp_;
 };
+
+// A zip archive of stored entries, written by hand (the checksums through zlib).
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  auto le = [](std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i) & 0xFF);
+  };
+  std::string zip, central;
+  for (const auto& [name, data] : entries) {
+    const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    const std::uint32_t offset = std::uint32_t(zip.size());
+    auto header = [&](std::string& out, bool centralEntry) {
+      le(out, centralEntry ? 0x02014b50 : 0x04034b50, 4);
+      if (centralEntry) le(out, 20, 2);
+      le(out, 20, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0x21, 2);
+      le(out, crc, 4), le(out, std::uint32_t(data.size()), 4), le(out, std::uint32_t(data.size()), 4);
+      le(out, std::uint32_t(name.size()), 2), le(out, 0, 2);
+      if (centralEntry) le(out, 0, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0, 4), le(out, offset, 4);
+      out += name;
+    };
+    header(zip, false);
+    zip += data;
+    header(central, true);
+  }
+  const std::uint32_t at = std::uint32_t(zip.size());
+  zip += central;
+  le(zip, 0x06054b50, 4), le(zip, 0, 2), le(zip, 0, 2), le(zip, std::uint32_t(entries.size()), 2);
+  le(zip, std::uint32_t(entries.size()), 2), le(zip, std::uint32_t(central.size()), 4), le(zip, at, 4), le(zip, 0, 2);
+  return zip;
+}
+
+// An updater that leaves a mark beside itself when it runs.
+const std::string kUpdaterScript = "#!/bin/sh\necho ran > \"$0.ran\"\n";
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::filesystem::exists(path);
+}
+
+TEST_F(UpdateCheckTest, ANewerUpdaterIsFetchedPutInPlaceAndStarted) {
+  // The server announces updater 2.0 (ours has no version: 1.00) and a
+  // newer program: the archive comes through the download window, its
+  // program replaces the updater, executable, and is started.
+  UpdateConfig().Servers = server.Base() + ";";
+  server.Put("updatetool.txt", "2.0");
+  server.Put("updatetool.zip", StoredZip({{"updatetool.exe", kUpdaterScript}}));
+  server.Put("version.txt", "7.690-P3.77");
+  server.Put("tdbver.txt", "1.00");
+  const std::string updater = program.ExePath + "updatetool.exe";
+  dialogs.Expect("TselserverForm", {ScriptedDialogs::Click("BitBtn1")});
+  main.Click("UpdateBtn");
+  EXPECT_EQ(modeless.shown, std::vector<std::string>{"TZJDownForm"});
+  EXPECT_EQ(ReadBytes(updater), kUpdaterScript);
+  EXPECT_EQ(std::filesystem::status(updater).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
+  EXPECT_TRUE(WaitForFile(updater + ".ran"));
+  EXPECT_TRUE(PathAsked("/QuilloUP/updatetool.zip"));
+  // The requests ran under the progress window with its stop button.
+  ASSERT_FALSE(progress.Events().empty());
+  EXPECT_EQ(progress.Events().front().title, "软件升级");
+  EXPECT_TRUE(progress.Events().front().stopButton);
+  EXPECT_EQ(progress.Events().back().kind, RecordingProgress::Kind::Hide);
+
+  // Nothing newer now: the updater is neither fetched again nor started.
+  std::filesystem::remove(updater + ".ran");
+  server.Put("version.txt", "7.687-P3.77");
+  server.Put("updatetool.txt", "1.00");
+  dialogs.Expect("TselserverForm", {ScriptedDialogs::Click("BitBtn1")});
+  prompts.ExpectMessage("您目前使用的软件已是最新版本!");
+  main.Click("UpdateBtn");
+  EXPECT_EQ(modeless.shown.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(updater + ".ran"));
+}
+
+TEST_F(UpdateCheckTest, AnUpdaterArchiveThatIsRefusedLeavesNoUpdater) {
+  // An archive whose entry would leave "UPTemp", and one without the
+  // updater: nothing is put in place or run, and the seller is told.
+  UpdateConfig().Servers = server.Base() + ";";
+  server.Put("updatetool.txt", "2.0");
+  server.Put("version.txt", "7.690-P3.77");
+  server.Put("tdbver.txt", "1.00");
+  for (const auto& archive : {StoredZip({{"../updatetool.exe", kUpdaterScript}}),
+                              StoredZip({{"readme.txt", "no updater here"}})}) {
+    server.Put("updatetool.zip", archive);
+    dialogs.Expect("TselserverForm", {ScriptedDialogs::Click("BitBtn1")});
+    prompts.ExpectMessage(std::string(kUpdaterMissingText) + "\n\n软件有新的版本：7.690\n请到软件下载页面下载安装新版本。");
+    main.Click("UpdateBtn");
+    EXPECT_FALSE(std::filesystem::exists(program.ExePath + "updatetool.exe"));
+  }
+}
+
+TEST_F(UpdateCheckTest, StopEndsTheCheckWithoutAWord) {
+  UpdateConfig().Servers = server.Base() + ";";
+  server.Put("updatetool.txt", "2.0");
+  server.Stalled("updatetool.txt");
+  server.Put("version.txt", "7.690-P3.77");
+  progress.StopAt(0);
+  dialogs.Expect("TselserverForm", {ScriptedDialogs::Click("BitBtn1")});
+  main.Click("UpdateBtn");  // no message expected
+  EXPECT_FALSE(PathAsked("version.txt"));
+  EXPECT_TRUE(modeless.shown.empty());
+}
 
 TEST_F(UpdateCheckTest, TheStartUpNoticeNamesWhatIsNewer) {
   struct Case {
@@ -190,16 +318,22 @@ TEST_F(UpdateCheckTest, TheChooserOffersEveryServerWithTheFirstChecked) {
   EXPECT_TRUE(firstChecked);
   EXPECT_TRUE(PathAsked("/QuilloUP/version.txt"));
   EXPECT_TRUE(PathAsked("/QuilloUP/tdbver.txt"));
-  EXPECT_FALSE(PathAsked("updatetool"));
+  EXPECT_TRUE(PathAsked("/QuilloUP/updatetool.txt"));
+  EXPECT_FALSE(PathAsked("updatetool.zip"));  // no newer updater announced
   EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(UpdateCheckTest, AnEmptyServerListOrCancelChoosesNothing) {
-  UpdateConfig().Servers = "";
-  dialogs.Expect("TselserverForm", {[](TFormState& f) {
-                   EXPECT_TRUE(dynamic_cast<TselserverForm&>(f).ServerButtons().empty());
-                 },
-                                    ScriptedDialogs::Click("BitBtn1")});
+TEST_F(UpdateCheckTest, NoServerSetSaysWhereToSetItAndCancelChoosesNothing) {
+  // A build without update servers: no empty chooser, the way to set one.
+  for (const char* servers : {"", ";", ";;"}) {
+    UpdateConfig().Servers = servers;
+    prompts.ExpectMessage(kNoUpdateServerText);
+    main.Click("UpdateBtn");
+  }
+  EXPECT_NE(std::string(kNoUpdateServerText).find("QUILLO_UPDATE_SERVERS"), std::string::npos);
+  // A first entry without address chooses nothing.
+  UpdateConfig().Servers = ";" + server.Base() + ";";
+  dialogs.Expect("TselserverForm", {ScriptedDialogs::Click("BitBtn1")});
   prompts.ExpectMessage("升级服务器获取失败");
   main.Click("UpdateBtn");
   UpdateConfig().Servers = server.Base() + ";";
@@ -217,14 +351,17 @@ TEST_F(UpdateCheckTest, NewerPartsAreNamedAndTheDownloadPageOpensOnlyOnOk) {
     int answer;
     bool opens;
   };
+  // No updater in the program folder: the seller is told so, with what is
+  // newer and the way to the download page.
+  const std::string head = std::string(kUpdaterMissingText) + "\n\n";
   const std::string tail = "请到软件下载页面下载安装新版本。";
   const Case cases[] = {
-      {"only the database newer", "7.687-P3.77", "1.10", "", "数据库有新的版本：1.10\n" + tail, IDOK, false},
+      {"only the database newer", "7.687-P3.77", "1.10", "", head + "数据库有新的版本：1.10\n" + tail, IDOK, false},
       {"all three, a page, OK", "7.690-P3.80", "1.10", "https://www.example.com/down.htm",
-       "软件有新的版本：7.690\n采集模块有新的版本：3.80\n数据库有新的版本：1.10\n" + tail + "\n是否打开软件下载页面?", IDOK,
-       true},
+       head + "软件有新的版本：7.690\n采集模块有新的版本：3.80\n数据库有新的版本：1.10\n" + tail + "\n是否打开软件下载页面?",
+       IDOK, true},
       {"a page, Cancel", "7.690-P3.77", "1.00", "https://www.example.com/down.htm",
-       "软件有新的版本：7.690\n" + tail + "\n是否打开软件下载页面?", IDCANCEL, false},
+       head + "软件有新的版本：7.690\n" + tail + "\n是否打开软件下载页面?", IDCANCEL, false},
       {"nothing newer", "7.687-P3.77", "1.00", "", "您目前使用的软件已是最新版本!", IDOK, false},
       {"files missing: the fallbacks", "", "", "", "您目前使用的软件已是最新版本!", IDOK, false},
   };
@@ -247,7 +384,7 @@ TEST_F(UpdateCheckTest, NewerPartsAreNamedAndTheDownloadPageOpensOnlyOnOk) {
     }
   }
   EXPECT_EQ(program.NewDataVer, "3.77");
-  EXPECT_FALSE(PathAsked("updatetool"));
+  EXPECT_FALSE(PathAsked("updatetool.zip"));
 }
 
 TEST_F(UpdateCheckTest, OwnVersionsThatAreNoNumbersEndTheCheck) {

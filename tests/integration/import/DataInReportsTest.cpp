@@ -166,5 +166,41 @@ TEST_F(DataInReportsTest, MissingOrUnreadableReportsEndTheRun) {
   EXPECT_TRUE(Log(form->Memo1).empty());
 }
 
+TEST_F(DataInReportsTest, BytesThatAreNoTextNameTheirRowAndFieldAndNothingIsImported) {
+  // Bytes FF FE 80 in a receiver's name (the fourth order, the file's fifth
+  // line) and a user-defined GBK character in an item's title.
+  struct Case {
+    bool inOrders;
+    std::string bytes, message;
+  };
+  const Case cases[] = {
+      {true, "\xFF\xFE\x80", "第5行的\"收货人姓名\""},
+      {false, "\xAA\xA1", "第3行的\"标题\""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string>& lines = c.inOrders ? kOrders : kItems;
+    const std::string name = c.inOrders ? "赵六" : "围巾";
+    const std::string path = c.inOrders ? Path("bad-orders.csv") : Path("bad-items.csv");
+    std::string text;
+    for (const std::string& l : lines) text += Utf8ToGbk(l) + "\r\n";
+    const std::string gbkName = Utf8ToGbk(name);
+    text.replace(text.find(gbkName), gbkName.size(), c.bytes);
+    testing::WriteFile(path, text);
+    const std::string orders = form->FileNameEdit.Text(), items = form->FileNameEdit2.Text();
+    (c.inOrders ? form->FileNameEdit : form->FileNameEdit2).SetText(path);
+    prompts.ExpectMessage();
+    form->PageControl1.SetPageIndex(0);
+    form->StartBtnClick();
+    ASSERT_FALSE(prompts.History().empty());
+    const std::string shown = prompts.History().back().text;
+    EXPECT_NE(shown.find(path), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("导入成功"), std::string::npos) << shown;
+    EXPECT_EQ(Rows("fhm", "", {"SName"}), std::vector<std::string>{"老客户"});
+    form->FileNameEdit.SetText(orders);
+    form->FileNameEdit2.SetText(items);
+  }
+}
+
 }  // namespace
 }  // namespace quillo::dataintest

@@ -157,5 +157,25 @@ TEST_F(TemplatePackImport, TheDataModulesReportListKeepsItsFilter) {
   EXPECT_EQ(rows, 1);
 }
 
+TEST_F(TemplatePackImport, NothingOfThePackStaysInTheWorkingFolder) {
+  // After an import, after a pack that runs over the reader's limit (256
+  // MiB of zeros in about 700 KB), and after one that is no pack.
+  const packtest::Chunk zeros = packtest::Deflated(std::string(16384, '\0'));
+  const std::string bomb = Path("bomb.bck");
+  std::ofstream(bomb, std::ios::binary)
+      << packtest::Header("", 0) << packtest::Entry(Utf8ToGbk("好@好.rmf"), 0, packtest::Block(packtest::Chunked(OurTemplate(), true)))
+      << packtest::Entry("z@z.rmf", 0, packtest::Block(std::vector<packtest::Chunk>(16384, zeros))) << packtest::End();
+  const std::string notAPack = Path("text.bck");
+  std::ofstream(notAPack) << "not a pack";
+  const auto before = Reports();
+  Import(Pack({File("新单@韵达.rmf", OurTemplate())}), TTemplateImportMode::Replace);
+  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_THROW(Import(bomb, TTemplateImportMode::Replace), ETemplatePackError);
+  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_THROW(Import(notAPack, TTemplateImportMode::Replace), ETemplatePackError);
+  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_EQ(Reports().size(), before.size() + 1);
+}
+
 }  // namespace
 }  // namespace quillo
