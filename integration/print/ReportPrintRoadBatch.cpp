@@ -51,6 +51,7 @@ bool TReportPrintRoad::LoadMyReportALLDB(const std::string& templateName, const 
       Progress().UpdateProgress(++position);
     }
   }
+  WarnOfEmptySender();
   if (!Electronic()) {
     NumberWindowStep(Main().PCCB7_1.Checked());
   } else {

@@ -8,6 +8,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/text/qmvfun.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCodec.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"
@@ -175,6 +176,12 @@ TTemplateImportResult ImportTemplateFolder(TDataModule1& dm, const std::string& 
 
 TTemplateImportResult ImportTemplatePack(TDataModule1& dm, const std::string& packFile, const std::string& folder,
                                          TTemplateImportMode mode, const TPackReaderUi& ui) {
+  // The working folder holds only this import's files: gone when it ends,
+  // whether it was stopped, failed or done.
+  ScopeExit removeFolder([&folder] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   RestoreTemplatePack(packFile, folder, ui);
   return ImportTemplateFolder(dm, folder, mode);
 }
