@@ -28,6 +28,7 @@ TLoginUserForm::TLoginUserForm(TDataModule1& dm) : dm_(dm) {
       c.ReadOnly = true;
     }
     layout.RowSelect = true;
+    layout.FitToWidth = true;  // the four columns within the fixed window
   });
   DBGridEh1.SetDataSource(&dm_.DSUserList);
   SetUpProgramNavigator(DBNavPlus1, &dm_.DSUserList, {nbInsert, nbDelete, nbPost, nbCancel});

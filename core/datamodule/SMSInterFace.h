@@ -20,7 +20,7 @@ inline constexpr int kSmsTimeoutMs = 6000;
 // No gateway is built in: the seller names the SMS service's address in
 // "QuilloSet.ini" [SMS] HOST. Until then every request says this.
 inline constexpr const char* kSmsNoHost =
-    "请先设置短信网关地址：在程序文件夹的 QuilloSet.ini 中 [SMS] 节写入 HOST=短信服务商给出的网关地址"
+    "请先设置短信网关地址：在程序文件夹的 QuilloSet.ini 中写入 [SMS] HOST=短信服务商给出的网关地址"
     "（如 https://网关主机），保存后再试。";
 
 // [SMS] HOST of the settings file (read only), trimmed and without a

@@ -15,6 +15,7 @@
 #include "app/FormBinder.h"
 #include "app/grid/DBGridEh.h"
 #include "app/grid/DBNavPlusWidget.h"
+#include "app/grid/DataSetTableModel.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/HBTJ.h"
 #include "app/ui/KDGSSet.h"

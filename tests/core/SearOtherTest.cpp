@@ -231,6 +231,7 @@ TEST_F(SearOrderFile, HoldsExactlyTheTickedOrdersAndTheirLines) {
 TEST_F(SearOrderFile, RefusesTheProgramsOwnDatabases) {
   AddOrder({{"SName", "甲"}});
   TSearFormState& s = OpenAndShow();
+  s.CkyBtnClick();  // ticks it
   const auto before = std::filesystem::file_size(dm->DatabasePath());
   for (const std::string& chosen : {dm->DatabasePath(), program.ExePath + "empty.tdb"}) {
     prompts.ExpectMessage("是否将选中的订单数据导出？").ExpectMessage("文件正在使用,不能导出");

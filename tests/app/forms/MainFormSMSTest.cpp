@@ -2,6 +2,7 @@
 #include "MainFormHandlersFixture.h"
 #include "core/state/MainFormState.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/IniFiles.h"
 #include "platform/ScriptedHttp.h"
 
 namespace quillo::formstest {
@@ -14,6 +15,7 @@ class MainFormSMSTest : public MainFormHandlersFixture {
   void SetUp() override {
     MainFormHandlersFixture::SetUp();
     Created();
+    TIniFile(Path(kSettingsFile)).WriteString("SMS", "HOST", "http://sms.test");
     main.SMSUserEdit.SetText("u");
     main.SMSPWDEdit.SetText("p");
     main.MobileEdit.SetText("13800000009");
