@@ -1,8 +1,8 @@
 #include "app/forms/LoginUser.h"
 
 #include "core/datamodule/DataM.h"
-#include "core/schema/DatabasePassword.h"
 #include "core/datamodule/TableCloser.h"
+#include "core/schema/DatabasePassword.h"
 #include "core/state/ProgramNavigator.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"

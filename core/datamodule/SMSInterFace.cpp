@@ -30,7 +30,7 @@ std::string SmsFailureText(const EHttpError& e, const std::string& host) {
       return "无法连接短信网关 " + host + "，请检查网络，以及 QuilloSet.ini 中 [SMS] HOST 的地址是否正确。";
     case THttpErrorKind::Timeout:
       return "短信网关 " + host + " 在" + std::to_string(kSmsTimeoutMs / 1000) +
-             "秒内没有应答，请稍后再试（短信可能已经发出，重发前请先查询余额）。";
+             "秒内没有应答，请检查网络后稍后再试。";
     case THttpErrorKind::Tls:
       return "与短信网关 " + host + " 的安全连接失败（证书不被信任），请检查 [SMS] HOST 的地址。";
     case THttpErrorKind::Status:
