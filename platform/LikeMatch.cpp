@@ -32,7 +32,7 @@ struct Scratch {
   std::vector<Word> next, cur;
 };
 
-void ParsePattern(std::string_view pattern, bool caseInsensitive, Scratch& sc,
+void ParsePattern(std::string_view pattern, bool caseInsensitive, char32_t escape, Scratch& sc,
                   std::size_t& fixed) {
   sc.pattern.clear();
   sc.literalClasses.clear();
@@ -42,12 +42,17 @@ void ParsePattern(std::string_view pattern, bool caseInsensitive, Scratch& sc,
   for (int32_t i = 0; i < n;) {
     UChar32 c;
     U8_NEXT(p, i, n, c);
-    if (c == '%') {
+    bool escaped = false;
+    if (escape != 0 && c >= 0 && static_cast<char32_t>(c) == escape && i < n) {
+      U8_NEXT(p, i, n, c);
+      escaped = true;
+    }
+    if (c == '%' && !escaped) {
       sc.pattern.push_back({Kind::Percent, 0});
       continue;
     }
     ++fixed;
-    if (c == '_') {
+    if (c == '_' && !escaped) {
       sc.pattern.push_back({Kind::Any, 0});
       continue;
     }
@@ -90,12 +95,12 @@ void BuildMasks(Scratch& sc, std::size_t words) {
 // Each column M(., j) is a bit set over i = 0..n, computed from the end of the
 // pattern: "_" is a shift, a literal a shift and a mask, a "%" fills every bit
 // up to the highest set bit below n of the next column.
-bool LikeMatch(std::string_view Text, std::string_view Pattern, bool CaseSensitive) {
+bool LikeMatch(std::string_view Text, std::string_view Pattern, bool CaseSensitive, char32_t Escape) {
   thread_local Scratch sc;
   const bool caseInsensitive = !CaseSensitive;
 
   std::size_t fixed = 0;
-  ParsePattern(Pattern, caseInsensitive, sc, fixed);
+  ParsePattern(Pattern, caseInsensitive, Escape, sc, fixed);
   const std::size_t m = sc.pattern.size();
   if (m == 1 && sc.pattern[0].kind == Kind::Percent) return true;
 

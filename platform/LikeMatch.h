@@ -10,10 +10,14 @@
 // "a%%" while "ab" is, and the empty text is LIKE "%" but not "%%").
 // The match runs in time proportional to text length x pattern length.
 // Texts are UTF-8; characters are code points, ill-formed bytes count as U+FFFD.
+//
+// With an Escape character (LIKE ... ESCAPE 'c'), the pattern character after
+// it stands for itself, so "100\%" finds the text "100%" and nothing else; an
+// Escape at the very end of the pattern stands for itself.
 #include <string_view>
 
 namespace quillo {
 
-bool LikeMatch(std::string_view Text, std::string_view Pattern, bool CaseSensitive);
+bool LikeMatch(std::string_view Text, std::string_view Pattern, bool CaseSensitive, char32_t Escape = 0);
 
 }  // namespace quillo

@@ -41,6 +41,49 @@ std::string FitLine(TTextMeasurer& m, const TReportFont& font, const std::string
   return prefix(good);
 }
 
+// The mark a cut text ends with, so that the reader sees something is missing.
+constexpr const char* kCutMark = "…";
+
+// line shortened so that line + mark fits in width (at least one character
+// of line stays; the drawing clips a box narrower than that).
+std::string WithMark(TTextMeasurer& m, const TReportFont& font, const std::string& line, const std::string& mark,
+                     double width) {
+  if (m.TextWidth(font, line + mark) <= width + kFitSlack) return line + mark;
+  if (line.empty()) return mark;
+  return FitLine(m, font, line, std::max(0.0, width - m.TextWidth(font, mark))) + mark;
+}
+
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// What a box that shows only its first `shown` lines hides: whether any text
+// is lost at all (dropped blank lines do not count) and how many of the
+// text's own lines (its goods lines, say) are not shown even in part.
+struct THidden {
+  bool any = false;
+  size_t wholeLines = 0;
+};
+THidden HiddenPart(TTextMeasurer& m, const TReportFont& font, std::string_view text, double width, bool wrap,
+                   size_t shown) {
+  THidden hidden;
+  size_t used = 0;  // lines the paragraphs so far take
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    const std::string_view paragraph = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    if (used >= shown) {
+      if (!Blank(paragraph)) {
+        hidden.any = true;
+        ++hidden.wholeLines;
+      }
+    } else {
+      used += BreakLines(m, font, paragraph, width, wrap, shown - used + 1).size();
+      if (used > shown) hidden.any = true;  // its end is cut off
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return hidden;
+}
+
 }  // namespace
 
 TFittedText FitText(TTextMeasurer& m, const TReportObject& o, const std::string& text) {
@@ -81,14 +124,34 @@ TFittedText FitText(TTextMeasurer& m, const TReportObject& o, const std::string&
     }
     layOut(sizeAt(found > 0 ? found : std::max(steps, 0)));
   }
+  // A cut text says so: a line cut at the right edge ends with the mark, and
+  // so does the last line shown when lines below it are dropped, with the
+  // number of the text's own lines not shown at all.
+  std::string lastLineMark;
   if (clip) {
     const size_t room = LinesInLength(stackLength, fit.lineHeight);
-    if (fit.lines.size() > room) fit.lines.resize(room);
+    if (fit.lines.size() > room) {
+      const THidden hidden = HiddenPart(m, fit.font, text, lineLength, o.wrap, room);
+      if (hidden.any)
+        lastLineMark = hidden.wholeLines > 0 ? std::string(kCutMark) + "还有" + std::to_string(hidden.wholeLines) + "行"
+                                             : std::string(kCutMark);
+      fit.lines.resize(room);
+    }
+  }
+  if (!lastLineMark.empty()) {
+    std::string& last = fit.lines.back();
+    std::string marked = WithMark(m, fit.font, last, lastLineMark, lineLength);
+    // A box too narrow for the count keeps the plain mark.
+    if (m.TextWidth(fit.font, marked) > lineLength + kFitSlack) marked = WithMark(m, fit.font, last, kCutMark, lineLength);
+    last = std::move(marked);
   }
   // A stretching text grows downwards only: its lines are cut at the edge too.
-  for (auto& line : fit.lines)
+  const size_t edgeCut = lastLineMark.empty() ? fit.lines.size() : fit.lines.size() - 1;
+  for (size_t i = 0; i < edgeCut; ++i) {
+    std::string& line = fit.lines[i];
     if (!line.empty() && m.TextWidth(fit.font, line) > lineLength + kFitSlack)
-      line = FitLine(m, fit.font, line, lineLength);
+      line = WithMark(m, fit.font, line, kCutMark, lineLength);
+  }
   return fit;
 }
 

@@ -24,8 +24,11 @@ bool MakeItem(const TCompiledObject& object, TItemContext& context, TPreparedIte
 // shrinking, the broken lines and their height. Without stretch, lines that
 // do not fit below each other are dropped; a line wider than the box (no
 // wrapping) loses the characters past its right edge; so nothing is printed
-// outside the box. The first line and its first character always stay (the
-// drawing clips them). At most kMaxTextLines lines are kept.
+// outside the box. A cut text shows it: a line cut at the edge ends with
+// "…", and when lines are dropped the last line shown ends with "…" and,
+// where whole lines of the text are hidden, how many ("…还有5行"). The first
+// line and its first character always stay (the drawing clips them). At
+// most kMaxTextLines lines are kept.
 struct TFittedText {
   TReportFont font;
   std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include "report/PreparedFile.h"
+#include "report/ReportError.h"
 #include "report/ReportLayout.h"
 #include "report/TemplateFormat.h"
 
@@ -38,6 +39,13 @@ void TReport::Clear() {
 void TReport::LoadFromBlob(std::string_view bytes) {
   try {
     tmpl_ = LoadSharedTemplate(bytes);
+  } catch (const EReportError& e) {
+    tmpl_ = EmptyTemplate();
+    overlayPrint_ = false;
+    // The seller meets this one: in Chinese, naming the template.
+    EReportError forSeller(TemplateErrorText(ReportName(), e));
+    forSeller.InChinese(e.Chinese(), e.Advice());
+    throw forSeller;
   } catch (...) {
     tmpl_ = EmptyTemplate();
     overlayPrint_ = false;

@@ -22,7 +22,8 @@ class TReport : public TReportBase {
 
   // Empties template, variables and prepared pages; the name and printer stay.
   void Clear();
-  // Raises EReportError for bytes that are no template of this program; the
+  // Raises EReportError for bytes that are no template of this program (its
+  // text for the seller, naming the report's name: set that first); the
   // report is then cleared.
   void LoadFromBlob(std::string_view bytes);
   std::string SaveToBlob() const;

@@ -86,12 +86,18 @@ TPictureRef MakePicture(std::string bytes, const std::string& where, const std::
     picture.format = TPictureFormat::Bmp;
     size = BmpSize(b);
   } else {
-    throw EReportError(where, key, "picture is not PNG, JPEG or BMP");
+    throw EReportError(where, key, "picture is not PNG, JPEG or BMP")
+        .InChinese("图片不是 PNG、JPEG 或 BMP 格式", kUseSmallerPicture);
   }
-  if (!size) throw EReportError(where, key, std::string(PictureFormatName(picture.format)) + " picture without a readable size");
+  if (!size)
+    throw EReportError(where, key, std::string(PictureFormatName(picture.format)) + " picture without a readable size")
+        .InChinese("图片已损坏，读不出它的大小", kUseSmallerPicture);
   if (size->width <= 0 || size->height <= 0 || size->width > kMaxPictureSide || size->height > kMaxPictureSide)
     throw EReportError(where, key, "picture of " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-                                       " pixels (at most " + std::to_string(kMaxPictureSide) + " a side)");
+                                       " pixels (at most " + std::to_string(kMaxPictureSide) + " a side)")
+        .InChinese("图片有 " + std::to_string(size->width) + " × " + std::to_string(size->height) +
+                       " 像素，太大，无法打印（每边最多 " + std::to_string(kMaxPictureSide) + " 像素）",
+                   kUseSmallerPicture);
   picture.width = int(size->width);
   picture.height = int(size->height);
   picture.bytes = std::move(bytes);
@@ -102,7 +108,10 @@ void CheckPicturePixels(const TReportPicture& picture, const std::string& where,
   if (int64_t(picture.width) * picture.height > kMaxPicturePixels)
     throw EReportError(where, key, "picture of " + std::to_string(picture.width) + " x " +
                                        std::to_string(picture.height) + " pixels is too large to print (at most " +
-                                       std::to_string(kMaxPicturePixels) + " pixels)");
+                                       std::to_string(kMaxPicturePixels) + " pixels)")
+        .InChinese("图片有 " + std::to_string(picture.width) + " × " + std::to_string(picture.height) +
+                       " 像素，太大，无法打印（最多 " + std::to_string(kMaxPicturePixels / 10'000) + " 万像素）",
+                   kUseSmallerPicture);
 }
 
 }  // namespace quillo

@@ -180,14 +180,21 @@ std::string PlaceOf(std::string_view text, size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
+EReportError NotATemplate() {
+  EReportError error(kNotAReportTemplate);
+  error.InChinese("它不是本程序的模板（可能是旧版软件的模板或别的文件）", kFetchTemplateAgain);
+  return error;
+}
+
 nlohmann::json Parse(std::string_view bytes) {
   if (bytes.size() > kMaxTemplateBytes)
-    throw EReportError("template of " + std::to_string(bytes.size()) + " bytes (at most 64 MiB)");
+    throw EReportError("template of " + std::to_string(bytes.size()) + " bytes (at most 64 MiB)")
+        .InChinese("模板有 " + std::to_string(bytes.size()) + " 字节，太大（最多 64 MiB）", kFetchTemplateAgain);
   size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
                                   bytes[start] == '\n'))
     ++start;
-  if (start >= bytes.size() || bytes[start] != '{') throw EReportError(kNotAReportTemplate);
+  if (start >= bytes.size() || bytes[start] != '{') throw NotATemplate();
   // The keys seen in each open object, with the key the object stands under:
   // a key given twice is refused rather than the last one silently winning.
   struct OpenObject {
@@ -207,7 +214,8 @@ nlohmann::json Parse(std::string_view bytes) {
       std::string key = parsed.get<std::string>();
       if (!open.back().keys.insert(key).second)
         throw EReportError("Damaged report template: the key \"" + key + "\" is given twice in one object (in " +
-                           open.back().under + ")");
+                           open.back().under + ")")
+            .InChinese("模板已损坏，“" + open.back().under + "”中的“" + key + "”出现了两次", kFetchTemplateAgain);
       lastKey = std::move(key);
     }
     return true;
@@ -219,8 +227,11 @@ nlohmann::json Parse(std::string_view bytes) {
     // The parser's own text is for programmers; say where and what in ours.
     const size_t at = e.byte > 0 ? size_t(e.byte) - 1 : 0;
     const std::string place = PlaceOf(bytes, start + at);
-    if (at >= text.size()) throw EReportError("Damaged report template: the text ends too early (" + place + ")");
-    throw EReportError("Damaged report template: not valid JSON at " + place);
+    if (at >= text.size())
+      throw EReportError("Damaged report template: the text ends too early (" + place + ")")
+          .InChinese("模板已损坏，内容不完整", kFetchTemplateAgain);
+    throw EReportError("Damaged report template: not valid JSON at " + place)
+        .InChinese("模板已损坏，内容读不懂", kFetchTemplateAgain);
   } catch (const nlohmann::json::out_of_range&) {
     throw EReportError("Damaged report template: a number too large to read");
   }
@@ -274,9 +285,9 @@ std::string WriteTemplate(const TReportTemplate& t) {
 
 TReportTemplate ReadTemplate(std::string_view bytes) {
   const nlohmann::json doc = Parse(bytes);
-  if (!doc.is_object()) throw EReportError(kNotAReportTemplate);
+  if (!doc.is_object()) throw NotATemplate();
   auto format = doc.find("format");
-  if (format == doc.end() || *format != "quillo-report") throw EReportError(kNotAReportTemplate);
+  if (format == doc.end() || *format != "quillo-report") throw NotATemplate();
   TJsonFields f(doc, "template");
   f.Text("format");
   const nlohmann::json& version = f.Raw("version");

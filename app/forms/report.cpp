@@ -145,7 +145,7 @@ void TReportFormState::DBGridEh1GetCellParams(const TGridColumn& column, TCellPa
 std::string TReportFormState::WaybillFilter() const {
   const std::string_view text = TrimBlanks(SearEdit.Text());
   if (text.empty()) return kWaybillFilter;
-  return std::string(kWaybillFilter) + " and repname LIKE '%" + EscapeFilterText(text) + "%'";
+  return std::string(kWaybillFilter) + " and " + LikeContains("repname", text);
 }
 
 void TReportFormState::SearEditChange() {

@@ -205,6 +205,13 @@ class TDataModule1 {
   // copy the copy being printed (from 1): a batch is marked once, on its
   // first copy.
   void RMCompEndPrintPage(int& pageNo, int reportCount, int copy = 1);
+  // Before a numbered batch ("P" with the number window confirmed) prints:
+  // the print rows (TempPrintQ, from its current filter) that the marking
+  // above would leave without a number because the courier's number range
+  // ends before them, in print order. Those pages must not print. Empty when
+  // the range lasts or no numbers are given. TempPrintQ's position moves;
+  // the order list's current row does not.
+  std::vector<int32_t> BatchRowsPastNumberRange();
 
   // ---- courier services (core/datamodule/CourierServices.h; integration installs them) ----
   void SetCourierServices(ICourierServices* services) { courierServices_ = services; }

@@ -77,7 +77,7 @@ std::optional<TStoredOrder> TDataModule1::FindStoredOrder(const std::string& win
   // LIKE pre-selects the rows whose ids contain the text; a row counts only
   // when one of its ids is one of the form's (12 is not 812).
   TableCloser closer(LocateFHMQ);
-  OpenTable(LocateFHMQ, DatabasePath(), "fhm", "SOrderID LIKE '%" + EscapeFilterText(windowIds) + "%'", "BH", true);
+  OpenTable(LocateFHMQ, DatabasePath(), "fhm", LikeContains("SOrderID", windowIds), "BH", true);
   LocateFHMQ.CheckActive();
   TField& ids = LocateFHMQ.FieldByName("SOrderID");
   for (LocateFHMQ.First(); !LocateFHMQ.Eof(); LocateFHMQ.Next())

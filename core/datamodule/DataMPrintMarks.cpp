@@ -115,6 +115,36 @@ void TDataModule1::RMReport1EndPrintPage(int /*pageNo*/) {
   if (type == "D" && mainForm_.PCCB6.Checked() && program_.CloseMainForm) program_.CloseMainForm();
 }
 
+std::vector<int32_t> TDataModule1::BatchRowsPastNumberRange() {
+  std::vector<int32_t> past;
+  if (program_.PrintType != "P" || !program_.InputKDDHOK || !TempPrintQ.Active()) return past;
+  TOrderListLink* list = windows_.OrderList;
+  TDataSet* rows = list ? list->FHMQ() : nullptr;
+  if (!Usable(rows)) return past;
+  const TBookmark listRow = rows->GetBookmark();
+  ScopeExit back([&] {
+    if (!listRow.empty() && rows->BookmarkValid(listRow)) rows->GotoBookmark(listRow);
+  });
+  // The same walk as the marking: a row takes a number when it is ticked and
+  // the list holds its order; the range's last number ends the walk.
+  std::string next = program_.KDDHStart;
+  bool ended = false;
+  for (TempPrintQ.First(); !TempPrintQ.Eof(); TempPrintQ.Next()) {
+    const int32_t bh = TempPrintQ.FieldByName("BH").AsInteger();
+    if (ended) {
+      past.push_back(bh);
+      continue;
+    }
+    if (!TempPrintQ.FieldByName("SEL").AsBoolean() || !rows->Locate("BH", Variant(bh), 0)) continue;
+    try {
+      next = GetNextYDHStart(program_.KDDHHead, next, program_.KDDHFoot, program_.CurKDGS);
+    } catch (const ENumberRangeUsedUp&) {
+      ended = true;
+    }
+  }
+  return past;
+}
+
 void TDataModule1::RMCompEndPrintPage(int& pageNo, int reportCount, int copy) {
   if (pageNo != reportCount - 1 || program_.PrintType.empty()) return;
   CheckPrintType(program_.PrintType);

@@ -40,7 +40,7 @@ class PartMatches {
   Part& Of(const std::string& part) {
     auto [it, added] = parts_.try_emplace(part);
     if (added) {
-      it->second.pattern = "%" + part + "%";
+      it->second.pattern = "%" + EscapeLikeText(part) + "%";
       if (kept_ + orders_.size() <= kKeptAnswers) {
         it->second.known.assign(orders_.size(), -1);
         kept_ += orders_.size();
@@ -49,9 +49,9 @@ class PartMatches {
     return it->second;
   }
   bool Test(Part& part, size_t order) {
-    if (part.known.empty()) return LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_);
+    if (part.known.empty()) return LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_, kLikeEscape);
     int8_t& known = part.known[order];
-    if (known < 0) known = LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_) ? 1 : 0;
+    if (known < 0) known = LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_, kLikeEscape) ? 1 : 0;
     return known == 1;
   }
 
@@ -80,7 +80,7 @@ std::string CourierRuleEMSFilter(const std::string& base) { return base + " AND 
 std::string CourierRuleFilter(const std::string& base, const TCourierRule& rule) {
   std::string filter = base;
   for (const std::string& part : RuleParts(rule))
-    filter += " AND (SAddress LIKE '%" + EscapeFilterText(part) + "%')";
+    filter += " AND (" + LikeContains("SAddress", part) + ")";
   return filter;
 }
 

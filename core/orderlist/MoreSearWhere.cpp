@@ -8,12 +8,14 @@ namespace quillo {
 namespace {
 
 std::string Value(const std::string& control) { return EscapeFilterText(TrimBlanks(control)); }
+// The control's text as typed (trimmed), for LikeContains, which escapes it.
+std::string Typed(const std::string& control) { return std::string(TrimBlanks(control)); }
 
 // "为空" / "不为空" / other text of the memo and flag combos.
 std::string EmptyOrLike(const char* field, const std::string& v, bool bracketLike) {
   if (v == "为空") return std::string("AND (") + field + " = '')";
   if (v == "不为空") return std::string("AND (") + field + " <> '')";
-  const std::string like = std::string(field) + " LIKE '%" + v + "%'";
+  const std::string like = LikeContains(field, v);
   return bracketLike ? "AND (" + like + ")" : "AND " + like;
 }
 
@@ -33,8 +35,7 @@ std::string WhereText(const TMoreSearValues& v) {
     text += "\r\n";
   };
   auto like = [&line](const char* field, const std::string& control) {
-    if (const std::string value = Value(control); !value.empty())
-      line(std::string("AND (") + field + " LIKE '%" + value + "%')");
+    if (const std::string value = Typed(control); !value.empty()) line("AND (" + LikeContains(field, value) + ")");
   };
 
   if (const std::string dates = OrderDateFilter(v.OrderComBox, v.SDate, v.EDate); !dates.empty())
@@ -46,9 +47,9 @@ std::string WhereText(const TMoreSearValues& v) {
   like("SMobile", v.MobileEdit);
   like("SAddress", v.AddressEdit);
   like("SSPName", v.SPNameEdit);
-  if (const std::string m = Value(v.CustMemoEdit); !m.empty()) line(EmptyOrLike("SCust", m, true));
-  if (const std::string m = Value(v.OrderMemoEdit); !m.empty()) line(EmptyOrLike("SOrderMemo", m, true));
-  if (const std::string c = Value(v.BZColorEdit); !c.empty() && c != kAllItems) line(EmptyOrLike("BZCOLOR", c, false));
+  if (const std::string m = Typed(v.CustMemoEdit); !m.empty()) line(EmptyOrLike("SCust", m, true));
+  if (const std::string m = Typed(v.OrderMemoEdit); !m.empty()) line(EmptyOrLike("SOrderMemo", m, true));
+  if (const std::string c = Typed(v.BZColorEdit); !c.empty() && c != kAllItems) line(EmptyOrLike("BZCOLOR", c, false));
   like("DASOURCE", v.DaSourceEdit);
   like("WEBUSER", v.WebUserEdit);
   if (const std::string k = Value(v.KFEdit); !k.empty()) line("AND KFNAME='" + k + "'");
@@ -65,12 +66,12 @@ std::string WhereText(const TMoreSearValues& v) {
     line("AND (SKDDH >= '" + EscapeFilterText(waybill.substr(0, dash)) + "' AND SKDDH<='" +
          EscapeFilterText(waybill.substr(dash + 1)) + "')");
   } else if (!waybill.empty()) {
-    line("AND SKDDH LIKE '%" + EscapeFilterText(waybill) + "%'");
+    line("AND " + LikeContains("SKDDH", waybill));
   } else if (courier.empty() && v.ACB2) {
     line("AND SKDDH = ''");
   }
-  if (const std::string s = Value(v.SendTypeEdit); !s.empty()) line("AND SSendType LIKE '%" + s + "%'");
-  if (const std::string z = Value(v.ZTBox); !z.empty()) line("AND SZT LIKE '%" + z + "%'");
+  if (const std::string s = Typed(v.SendTypeEdit); !s.empty()) line("AND " + LikeContains("SSendType", s));
+  if (const std::string z = Typed(v.ZTBox); !z.empty()) line("AND " + LikeContains("SZT", z));
 
   for (const char* pair : {PairClause(v.YDY1, v.YDY2, "AND YDY", "AND NOT YDY"),
                            PairClause(v.YFH1, v.YFH2, "AND YFH", "AND NOT YFH"),

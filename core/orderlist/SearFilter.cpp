@@ -9,6 +9,8 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 
 std::string Value(const std::string& control) { return EscapeFilterText(TrimBlanks(control)); }
+// The control's text as typed (trimmed), for LikeContains, which escapes it.
+std::string Typed(const std::string& control) { return std::string(TrimBlanks(control)); }
 
 std::string Stamp(TDateTime value) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", value); }
 std::string Day(TDateTime value) { return FormatDateTime("yyyy-mm-dd", value); }
@@ -45,25 +47,27 @@ std::string BuildSearFilter(const TSearFilterValues& v, bool detailSearch) {
   if (const std::string dates = OrderDateFilter(v.OrderComBox, v.SDate, v.EDate); !dates.empty())
     line("(" + dates + ")");
   if (const std::string k = Value(v.KDGSBox); !k.empty() && k != kAllItems) line("AND SKDD = '" + k + "'");
-  if (const std::string n = Value(v.NameEdit); !n.empty())
-    line("AND (SName LIKE '%" + n + "%' OR SDW LIKE '%" + n + "%')");
-  if (const std::string d = Value(v.KDDHEdit); !d.empty()) line("AND SKDDH LIKE '%" + d + "%'");
-  if (const std::string o = Value(v.OrderIDEdit); !o.empty()) {
-    line("AND (SOrderID LIKE '%" + o + "%' OR DASOURCE='" + o + "' OR " + (detailSearch ? "WEBUSER" : "SZT") +
-         "='" + o + "')");
+  if (const std::string n = Typed(v.NameEdit); !n.empty())
+    line("AND (" + LikeContains("SName", n) + " OR " + LikeContains("SDW", n) + ")");
+  if (const std::string d = Typed(v.KDDHEdit); !d.empty()) line("AND " + LikeContains("SKDDH", d));
+  if (const std::string o = Typed(v.OrderIDEdit); !o.empty()) {
+    line("AND (" + LikeContains("SOrderID", o) + " OR DASOURCE=" + QuoteFilterText(o) + " OR " +
+         (detailSearch ? "WEBUSER" : "SZT") + "=" + QuoteFilterText(o) + ")");
   }
-  if (const std::string p = Value(v.PhoneEdit); !p.empty())
-    line("AND (SPhone LIKE '%" + p + "%' OR SMobile LIKE '%" + p + "%' OR SAddress LIKE '%" + p + "%')");
+  if (const std::string p = Typed(v.PhoneEdit); !p.empty()) {
+    line("AND (" + LikeContains("SPhone", p) + " OR " + LikeContains("SMobile", p) + " OR " +
+         LikeContains("SAddress", p) + ")");
+  }
   if (const std::string k = Value(v.KFEdit); !k.empty()) line("AND KFNAME='" + k + "'");
-  if (const std::string c = Value(v.BZColorEdit); c == "为空") {
+  if (const std::string c = Typed(v.BZColorEdit); c == "为空") {
     line("AND (BZCOLOR = '')");
   } else if (c == "不为空") {
     line("AND (BZCOLOR <> '')");
   } else if (!c.empty() && c != kAllItems) {
-    line("AND BZCOLOR LIKE '%" + c + "%'");
+    line("AND " + LikeContains("BZCOLOR", c));
   }
-  if (const std::string m = Value(v.MemoEdit); !m.empty())
-    line("AND (SCust LIKE '%" + m + "%' OR SOrderMemo LIKE '%" + m + "%')");
+  if (const std::string m = Typed(v.MemoEdit); !m.empty())
+    line("AND (" + LikeContains("SCust", m) + " OR " + LikeContains("SOrderMemo", m) + ")");
   // The list's shop-user box always holds a choice; an empty one means "全部" too.
   if (const std::string w = Value(v.WEBUSERBox); !detailSearch && !w.empty() && w != kAllItems)
     line("AND (WEBUSER = '" + w + "')");

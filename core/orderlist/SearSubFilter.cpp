@@ -42,7 +42,7 @@ std::optional<std::string> QuantityNumber(std::string_view typed) {
 std::string DetailClauses(const TSearSubValues& v) {
   std::string clauses;
   auto like = [&clauses](const char* field, const std::string& typed) {
-    if (!typed.empty()) clauses += std::string(" AND ") + field + " like '%" + EscapeFilterText(typed) + "%'";
+    if (!typed.empty()) clauses += " AND " + LikeContains(field, typed);
   };
   like("SPBM", v.SPBMEdit);
   like("HWName", v.SPNameEdit);

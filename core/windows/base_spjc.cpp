@@ -91,7 +91,7 @@ void Tbase_spjcFormState::SearBitBtnClick() {
   const std::string keyword(TrimBlanks(KeyEdit.Text()));
   TKelpTable& q = dm_.SPJCQ;
   if (!q.Active()) return;
-  q.SetFilter(keyword.empty() ? std::string() : "SPName LIKE '%" + EscapeFilterText(keyword) + "%'");
+  q.SetFilter(keyword.empty() ? std::string() : LikeContains("SPName", keyword));
   q.SetFiltered(true);
   q.First();
   DBGridEh1.RecalcFooters();

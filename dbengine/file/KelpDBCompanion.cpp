@@ -24,9 +24,14 @@ constexpr int kCounterSlots = 256;
 constexpr int64_t kJournalAt = 4096;
 constexpr int64_t kTurnstileByte = 4095;
 constexpr int64_t kRecordHead = 12;  // offset, length
+// Set in a record's length word when the bytes the change writes follow the
+// old ones (files stay below 2^31 bytes, so no length reaches it).
+constexpr uint32_t kAfterFollows = 0x80000000u;
 // The database as the journal found it: digests of its identity bytes and
-// of the written table's header, that header's offset, the file's size.
+// of the written table's header, that header's offset, the file's size
+// before the change and after it (0: not recorded).
 constexpr std::size_t kIdentitySize = 24;
+constexpr std::size_t kSizeBeforeRel = 16, kSizeAfterRel = 20;
 // The options block's random filler (drawn when the database was made, so
 // it differs between two databases and travels with a copy), the password
 // hash and the table directory: one run of bytes no modify changes.
@@ -40,6 +45,31 @@ bool SetByteLock(int fd, int64_t at, short type) {
   fl.l_start = at;
   fl.l_len = 1;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// One record of a journal: where, the old bytes, and the bytes the change
+// writes there (nullptr where the journal does not have them).
+struct TJournalRecord {
+  int64_t Offset;
+  uint32_t Length;
+  const uint8_t* Old;
+  const uint8_t* After;
+};
+
+// Calls visit for each record in order; false when one runs past the end.
+template <typename Visit>
+bool ForEachRecord(const std::vector<uint8_t>& records, Visit visit) {
+  for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
+    const uint32_t word = GetLE32(records.data() + at + 8);
+    const uint32_t length = word & ~kAfterFollows;
+    const std::size_t body = std::size_t(length) * ((word & kAfterFollows) ? 2 : 1);
+    if (at + kRecordHead + body > records.size()) return false;
+    const uint8_t* old = records.data() + at + kRecordHead;
+    visit(TJournalRecord{int64_t(GetLE64(records.data() + at)), length, old,
+                         (word & kAfterFollows) ? old + length : nullptr});
+    at += std::size_t(kRecordHead) + body;
+  }
+  return true;
 }
 }  // namespace
 
@@ -242,7 +272,7 @@ void TKelpDBCompanion::ReleaseTurnstile() {
 }
 
 void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
-                                    const TFileRegion& table, uint32_t* identityCrc) {
+                                    const TFileRegion& table, uint32_t* identityCrc, int64_t sizeAfter) {
   if (fd_ < 0) return;
   // Which database the journal belongs to, told by what a copy of both
   // files keeps: a database put in this one's place since (another one, or
@@ -268,18 +298,22 @@ void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<
     PutLE32(records.data() + 8, uint32_t(table.Offset));
     PutLE32(records.data() + 12, uint32_t(table.Length));
   }
-  PutLE64(records.data() + 16, uint64_t(dbSize));
+  PutLE32(records.data() + kSizeBeforeRel, uint32_t(dbSize));
+  PutLE32(records.data() + kSizeAfterRel, uint32_t(std::max<int64_t>(sizeAfter, 0)));
   for (const TFileRegion& region : regions) {
     const int64_t kept = std::min<int64_t>(region.Length, dbSize - region.Offset);
     if (kept <= 0) continue;
     const std::size_t at = records.size();
-    records.resize(at + std::size_t(kRecordHead + kept));
+    const int64_t body = region.After ? 2 * kept : kept;
+    records.resize(at + std::size_t(kRecordHead + body));
     PutLE64(records.data() + at, uint64_t(region.Offset));
-    PutLE32(records.data() + at + 8, uint32_t(kept));
+    PutLE32(records.data() + at + 8, uint32_t(kept) | (region.After ? kAfterFollows : 0));
+    uint8_t* old = records.data() + at + kRecordHead;
     if (region.Current)
-      std::memcpy(records.data() + at + kRecordHead, region.Current, std::size_t(kept));
-    else if (ReadFileAt(dbFd, records.data() + at + kRecordHead, kept, region.Offset) != kept)
+      std::memcpy(old, region.Current, std::size_t(kept));
+    else if (ReadFileAt(dbFd, old, kept, region.Offset) != kept)
       DatabaseError("Stream read error");
+    if (region.After) std::memcpy(old + kept, region.After, std::size_t(kept));
   }
   if (records.size() == kIdentitySize) return;
   uint8_t head[8];
@@ -343,30 +377,44 @@ TKelpDBCompanion::TJournalState TKelpDBCompanion::ReadJournal(int dbFd, std::vec
   return MatchesDatabase(dbFd, records) ? TJournalState::Stands : TJournalState::Foreign;
 }
 
-// The identity bytes as they were when the journal was written: read from
-// the database now, with the journal's old bytes laid over them (a modify
-// cut short may have changed the table's header).
+// The journal belongs to this very file: its identity bytes as they were
+// when the journal was written (read from the database now, with the
+// journal's old bytes laid over them: a change cut short may have changed
+// the table's header), a size between the sizes before and after the change,
+// and, where the change writes, every byte still the old one or already the
+// new one. A copy of another state of the same database put in the file's
+// place (older, or newer with more changes made) fails one of these, and
+// playing the journal into it would mix two states.
 bool TKelpDBCompanion::MatchesDatabase(int dbFd, const std::vector<uint8_t>& records) {
   struct stat st {};
-  if (::fstat(dbFd, &st) != 0 || GetLE64(records.data() + 16) > uint64_t(st.st_size)) return false;
+  if (::fstat(dbFd, &st) != 0) return false;
+  const uint32_t sizeBefore = GetLE32(records.data() + kSizeBeforeRel);
+  const uint32_t sizeAfter = GetLE32(records.data() + kSizeAfterRel);
+  if (sizeBefore > uint64_t(st.st_size) || (sizeAfter != 0 && uint64_t(st.st_size) > sizeAfter)) return false;
   auto asJournaled = [&](int64_t at, int64_t length, uint32_t digest) {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
     if (ReadFileAt(dbFd, bytes.data(), length, at) != length) return false;
-    for (std::size_t r = kIdentitySize; r + kRecordHead <= records.size();) {
-      const auto offset = int64_t(GetLE64(records.data() + r));
-      const uint32_t kept = GetLE32(records.data() + r + 8);
-      if (r + kRecordHead + kept > records.size()) return false;
-      const int64_t from = std::max(offset, at), to = std::min(offset + int64_t(kept), at + length);
-      if (from < to)
-        std::memcpy(bytes.data() + (from - at), records.data() + r + kRecordHead + (from - offset),
-                    std::size_t(to - from));
-      r += kRecordHead + kept;
-    }
-    return CalcCRC32(bytes.data(), int(length)) == digest;
+    const bool whole = ForEachRecord(records, [&](const TJournalRecord& r) {
+      const int64_t from = std::max(r.Offset, at), to = std::min(r.Offset + int64_t(r.Length), at + length);
+      if (from < to) std::memcpy(bytes.data() + (from - at), r.Old + (from - r.Offset), std::size_t(to - from));
+    });
+    return whole && CalcCRC32(bytes.data(), int(length)) == digest;
   };
   if (!asJournaled(kIdentityAt, kIdentityLength, GetLE32(records.data()))) return false;
   const int64_t tableAt = GetLE32(records.data() + 8), tableLength = GetLE32(records.data() + 12);
-  return tableLength == 0 || asJournaled(tableAt, tableLength, GetLE32(records.data() + 4));
+  if (tableLength != 0 && !asJournaled(tableAt, tableLength, GetLE32(records.data() + 4))) return false;
+  bool oldOrNew = true;
+  std::vector<uint8_t> now;
+  ForEachRecord(records, [&](const TJournalRecord& r) {
+    if (!oldOrNew || !r.After) return;
+    now.resize(r.Length);
+    if (ReadFileAt(dbFd, now.data(), r.Length, r.Offset) != int64_t(r.Length)) {
+      oldOrNew = false;
+      return;
+    }
+    for (uint32_t k = 0; k < r.Length && oldOrNew; ++k) oldOrNew = now[k] == r.Old[k] || now[k] == r.After[k];
+  });
+  return oldOrNew;
 }
 
 bool TKelpDBCompanion::JournalStands(int dbFd) {
@@ -384,15 +432,8 @@ bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
                   "of this one) and was not played back into \"" + databaseFile +
                   "\". Move the journal away to use the database as it is.");
   const bool complete = state == TJournalState::Stands;
-  if (complete) {
-    for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
-      const auto offset = int64_t(GetLE64(records.data() + at));
-      const uint32_t kept = GetLE32(records.data() + at + 8);
-      if (at + kRecordHead + kept > records.size()) break;
-      WriteFileAt(dbFd, records.data() + at + kRecordHead, kept, offset, databaseFile);
-      at += std::size_t(kRecordHead + kept);
-    }
-  }
+  if (complete)
+    ForEachRecord(records, [&](const TJournalRecord& r) { WriteFileAt(dbFd, r.Old, r.Length, r.Offset, databaseFile); });
   EndJournal();
   NoteFileChange();
   return complete;
@@ -414,14 +455,9 @@ bool TKelpDBCompanion::ReadStandingJournal(const std::string& databaseFile, int 
     DatabaseError("The journal \"" + NameFor(databaseFile) + "\" holds an unfinished change of another database (or "
                   "of another copy of this one); \"" + databaseFile + "\" cannot be read safely beside it.");
   if (state != TJournalState::Stands) return false;
-  for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
-    const auto offset = int64_t(GetLE64(records.data() + at));
-    const uint32_t kept = GetLE32(records.data() + at + 8);
-    if (at + kRecordHead + kept > records.size()) break;
-    oldBytes.emplace_back(offset, std::vector<uint8_t>(records.begin() + std::ptrdiff_t(at + kRecordHead),
-                                                       records.begin() + std::ptrdiff_t(at + kRecordHead + kept)));
-    at += std::size_t(kRecordHead + kept);
-  }
+  ForEachRecord(records, [&](const TJournalRecord& r) {
+    oldBytes.emplace_back(r.Offset, std::vector<uint8_t>(r.Old, r.Old + r.Length));
+  });
   return true;
 }
 

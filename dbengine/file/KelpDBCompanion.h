@@ -18,10 +18,13 @@
 // Layout: 0..7 journal length and CRC-32 (0: none), 8.. 256 counters of 8
 // bytes, 4096.. the journal: the database's identity (digests of bytes a copy
 // of both files keeps and another database does not share, the written
-// table's header among them, as they were before the change; see
-// dbengine/format/FORMAT.md), then records (8-byte offset, 4-byte length,
-// bytes). A journal whose database does not match is not played back: the
-// connection says so.
+// table's header among them, as they were before the change; the file's size
+// before and after the change; see dbengine/format/FORMAT.md), then records
+// (8-byte offset, 4-byte length, old bytes, and the bytes the change writes
+// there where it said them). A journal whose database does not match, or
+// whose file holds anything but the old or the new bytes where the change
+// writes (a copy of another state of the database put in its place), is not
+// played back: the connection says so.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,10 +35,15 @@ namespace quillo {
 // A region of the database file: offset, length, and its current bytes when
 // the caller holds them already (read or written by it under the same lock);
 // without them the journal reads the region from the file.
+// After: the bytes the change is going to write there, when the caller
+// knows them; the journal keeps them so that a play-back can tell the file it
+// was written against (each byte old or new, however far the change got)
+// from another state of the same database copied over it.
 struct TFileRegion {
   int64_t Offset = 0;
   int64_t Length = 0;
   const uint8_t* Current = nullptr;
+  const uint8_t* After = nullptr;
 };
 
 class TKelpDBCompanion {
@@ -91,9 +99,10 @@ class TKelpDBCompanion {
   // written, with its current bytes, which the journal's identity includes.
   // identityCrc: the digest of the database's identity bytes when the
   // caller knows them to be unchanged since the last journal (nullptr or 0:
-  // read them); set to the digest used.
+  // read them); set to the digest used. sizeAfter: the file's size once the
+  // change is complete (0: not known, the size is not checked).
   void BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
-                    const TFileRegion& table = {}, uint32_t* identityCrc = nullptr);
+                    const TFileRegion& table = {}, uint32_t* identityCrc = nullptr, int64_t sizeAfter = 0);
   // The modify is complete: the journal no longer counts.
   void EndJournal();
   // Flushes the companion file: a durable write that needs no journal of its

@@ -838,7 +838,8 @@ uint64_t TKelpDBFileIO::ChangeCount(int32_t headerOffset) { return companion_.Ch
 
 uint64_t TKelpDBFileIO::NoteChange(int32_t headerOffset) { return companion_.NoteChange(headerOffset); }
 
-void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool durable, const TFileRegion& table) {
+void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool durable, const TFileRegion& table,
+                                 int64_t sizeAfter) {
   if (!diskStream_) return;
   if (!companion_.IsOpen()) RefuseWrite();
   // Under the lock the kept size is the file's: it was asked of the system
@@ -847,7 +848,9 @@ void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool d
   // for the last journal are still the file's unless this connection wrote
   // them (a batch of writes reads them once).
   if (identityHold_ != lockHold_ || lockDepth_ == 0) identityCrc_ = 0;
-  companion_.BeginJournal(diskStream_->Handle(), FileSize(), regions, durable, table, &identityCrc_);
+  const int64_t size = FileSize();
+  companion_.BeginJournal(diskStream_->Handle(), size, regions, durable, table, &identityCrc_,
+                          std::max(size, sizeAfter));
   identityHold_ = lockDepth_ > 0 ? lockHold_ : 0;
 }
 

@@ -203,8 +203,10 @@ class TKelpDBFileIO : public TDataProcessOwner {
   // The regions a modify is about to overwrite, saved first; durable makes
   // the journal reach the disk before the database is touched.
   // table: the written table's header and its bytes, part of the journal's
-  // identity of the database.
-  void BeginJournal(const std::vector<TFileRegion>& regions, bool durable, const TFileRegion& table = {});
+  // identity of the database. sizeAfter: the file's size once the change is
+  // complete (0: the size it has now, for a change that appends nothing).
+  void BeginJournal(const std::vector<TFileRegion>& regions, bool durable, const TFileRegion& table = {},
+                    int64_t sizeAfter = 0);
   // The modify is complete. When clearing the journal fails part-way, what
   // is on disk decides: a journal that no longer stands means the modify
   // stays (no error); otherwise the error passes and the modify is undone.

@@ -190,7 +190,7 @@ void TExprNode::Compute(const TExprEvalContext& Context) {
     case opGE: Value.Bool = CompareOperands(Left, L, Right, R, Context) >= 0; return;
     case opGT: Value.Bool = CompareOperands(Left, L, Right, R, Context) > 0; return;
     case opLE: Value.Bool = CompareOperands(Left, L, Right, R, Context) <= 0; return;
-    case opLIKE: Value.Bool = LikeMatch(L.Text, R.Text, !Context.CaseInsensitive); return;
+    case opLIKE: Value.Bool = LikeMatch(L.Text, R.Text, !Context.CaseInsensitive, LikeEscape); return;
     default: break;
   }
 

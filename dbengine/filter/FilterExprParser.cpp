@@ -205,12 +205,22 @@ TExprNode* TExprParserBase::ParsePredicate() {
     return Node;
   }
   TExprNode* Right = ParseAdditive();
-  if (Op == opLIKE) {
-    if (!IsTextType(Left->DataType) || !IsTextType(Right->DataType)) TypeMismatch();
-  } else {
+  if (Op != opLIKE) {
     CheckComparison(Op, Left, Right);
+    return NewOperator(Op, ftBoolean, Left, Right);
   }
-  return NewOperator(Op, ftBoolean, Left, Right);
+  if (!IsTextType(Left->DataType) || !IsTextType(Right->DataType)) TypeMismatch();
+  TExprNode* Node = NewOperator(Op, ftBoolean, Left, Right);
+  // LIKE pattern ESCAPE 'c' (c one ASCII character): the pattern character
+  // after c stands for itself, so a typed "%" or "_" is searched as it is.
+  if (Token == TExprToken::etSymbol && IsKeyword("ESCAPE")) {
+    NextToken();
+    if (Token != TExprToken::etLiteral || TokenText.size() != 1 || static_cast<unsigned char>(TokenText[0]) >= 0x80)
+      DatabaseError("ESCAPE needs a text of one ASCII character but " + TokenDisplay() + " found");
+    Node->LikeEscape = static_cast<char32_t>(TokenText[0]);
+    NextToken();
+  }
+  return Node;
 }
 
 TExprNode* TExprParserBase::ParseAdditive() {

@@ -3,7 +3,7 @@
 //   expression     := and-expression { OR and-expression }
 //   and-expression := not-expression { AND not-expression }
 //   not-expression := NOT predicate | predicate
-//   predicate      := additive [ (= <> < <= > >= LIKE) additive
+//   predicate      := additive [ (= <> < <= > >= LIKE) additive [ESCAPE 'c']
 //                               | IN "(" expression { "," expression } ")" ]
 //   additive       := term { (+ | -) term }
 //   term           := primary { (* | /) primary }

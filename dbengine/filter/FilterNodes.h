@@ -82,6 +82,8 @@ class TExprNode {
   TFilterField Field;
   // Text constants: characters before the first '*', or -1 when there is none.
   int PartialLength = -1;
+  // LIKE with an ESCAPE clause: its escape character; 0 for none.
+  char32_t LikeEscape = 0;
   // Height of the subtree; bounded so that evaluating it cannot exhaust the stack.
   int Depth = 1;
   // An OR chain whose every operand is "integer field = integer constant" on

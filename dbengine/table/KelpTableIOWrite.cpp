@@ -246,28 +246,42 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     // as it was (what lies past its end needs none): a kill or a failed or
     // short write anywhere below leaves the table as it was before, once
     // the next writer or opener plays it back.
+    // Each with the bytes the append writes there, so that a play-back can
+    // tell the file it cut short from a later copy of the database.
     std::vector<TFileRegion> regions;
-    std::vector<std::array<uint8_t, 4>> storedLinks(indexCount);
+    std::vector<std::array<uint8_t, 4>> storedLinks(indexCount), newLinks(indexCount), newChunkWords(indexCount + 1);
+    std::array<uint8_t, kRecordTabItemSize> newRecordItem{};
+    std::vector<std::array<uint8_t, kIndexTabItemSize>> newIndexItems(indexCount);
     if (newChunks && n > 0) {
-      regions.push_back({recordTabChunks_.back(), 4});
-      for (std::size_t i = 0; i < indexCount; ++i)
-        if (!indexTabChunks_[i].empty()) regions.push_back({indexTabChunks_[i].back(), 4});
+      PutLE32(newChunkWords[0].data(), uint32_t(plan.RecordTabChunk));
+      regions.push_back({recordTabChunks_.back(), 4, nullptr, newChunkWords[0].data()});
+      for (std::size_t i = 0; i < indexCount; ++i) {
+        if (indexTabChunks_[i].empty()) continue;
+        PutLE32(newChunkWords[i + 1].data(), uint32_t(plan.IndexTabChunks[i]));
+        regions.push_back({indexTabChunks_[i].back(), 4, nullptr, newChunkWords[i + 1].data()});
+      }
     }
     if (!newChunks) {
-      regions.push_back({RecordTabItemPos(recordChunks, n), kRecordTabItemSize});
-      for (std::size_t i = 0; i < indexCount; ++i)
-        regions.push_back({IndexTabItemPos(chainChunks[i], n), kIndexTabItemSize});
+      PutLE32(newRecordItem.data(), uint32_t(recordOffset));
+      regions.push_back({RecordTabItemPos(recordChunks, n), kRecordTabItemSize, nullptr, newRecordItem.data()});
+      for (std::size_t i = 0; i < indexCount; ++i) {
+        PutLE32(newIndexItems[i].data(), uint32_t(n));
+        PutLE32(newIndexItems[i].data() + kIndexTabNextRel, uint32_t(nexts[i]));
+        regions.push_back({IndexTabItemPos(chainChunks[i], n), kIndexTabItemSize, nullptr, newIndexItems[i].data()});
+      }
     }
     for (std::size_t i = 0; i < indexCount; ++i) {
       if (preds[i] < 0) continue;
       PutLE32(storedLinks[i].data(), uint32_t(nexts[i]));
-      regions.push_back({IndexTabItemPos(chainChunks[i], preds[i]) + kIndexTabNextRel, 4, storedLinks[i].data()});
+      PutLE32(newLinks[i].data(), uint32_t(n));
+      regions.push_back({IndexTabItemPos(chainChunks[i], preds[i]) + kIndexTabNextRel, 4, storedLinks[i].data(),
+                         newLinks[i].data()});
     }
     const HeaderWords words = ChangedHeaderWords(headerRaw_, h);
     if (words.First < words.Last)
       regions.push_back({int64_t(HeaderOffset()) + int64_t(words.First), int64_t(words.Last - words.First),
-                         headerRaw_.data() + words.First});
-    io_.BeginJournal(regions, flush, HeaderIdentity());
+                         headerRaw_.data() + words.First, words.Raw.data() + words.First});
+    io_.BeginJournal(regions, flush, HeaderIdentity(), plan.FileEnd);
 
     if (newChunks) {
       std::vector<uint8_t> chunk(kRecordTabChunkSize, 0);
@@ -582,20 +596,28 @@ void TKelpTableIO::ModifyRecord(TFieldBuffers& buffers, int32_t physPos, bool fl
 
     // The record's bytes were read and the header's compared with the file
     // under this lock; only old blob areas are read again.
+    // With the bytes the modify writes there (blob areas aside, which a
+    // verified write may write again), so that a play-back can tell the
+    // file it cut short from a later copy of the database.
     std::vector<TFileRegion> regions;
     for (std::size_t f = 0; f < fieldCount; ++f)
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
         regions.push_back({placed[f].Offset, int64_t(coded[f].size()) + BlobAreaPadding(int32_t(coded[f].size()))});
-    regions.push_back({item.RecordOffset, recordSize_, raw.data()});
-    for (const TLinkWrite& w : links)
-      regions.push_back(
-          {IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4, w.Stored});
+    regions.push_back({item.RecordOffset, recordSize_, raw.data(), image.data()});
+    // A word set twice is written once, with the value memory holds now.
+    std::vector<std::array<uint8_t, 4>> newLinks(links.size());
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      const TLinkWrite& w = links[k];
+      PutLE32(newLinks[k].data(), uint32_t(nextLinks_[std::size_t(w.IndexNo)][std::size_t(w.RecordNo)]));
+      regions.push_back({IndexTabItemPos(indexTabChunks_[std::size_t(w.IndexNo)], w.RecordNo) + kIndexTabNextRel, 4,
+                         w.Stored, newLinks[k].data()});
+    }
     // Of the header, only the words WriteHeader(h) is going to write.
     const HeaderWords words = ChangedHeaderWords(headerRaw_, h);
     if (words.First < words.Last)
       regions.push_back({int64_t(HeaderOffset()) + int64_t(words.First), int64_t(words.Last - words.First),
-                         headerRaw_.data() + words.First});
-    io_.BeginJournal(regions, flush, HeaderIdentity());
+                         headerRaw_.data() + words.First, words.Raw.data() + words.First});
+    io_.BeginJournal(regions, flush, HeaderIdentity(), placer.FileEnd());
 
     for (std::size_t f = 0; f < fieldCount; ++f)
       if (given[f] && IsBlobFieldType(fieldDefs_[f].FieldType))
@@ -689,7 +711,10 @@ void TKelpTableIO::EmptyTable() {
     });
     // The header's words go in one write, which a kill can still cut short:
     // the journal keeps the table whole until the write is complete.
-    io_.BeginJournal({HeaderIdentity()}, true, HeaderIdentity());
+    TFileRegion header = HeaderIdentity();
+    const HeaderWords words = ChangedHeaderWords(headerRaw_, h);
+    header.After = words.Raw.data();
+    io_.BeginJournal({header}, true, HeaderIdentity());
     WriteHeader(h);
     io_.Flush();
     io_.EndJournal();

@@ -8,6 +8,7 @@
 #include "core/text/qmvfun.h"
 #include "integration/courier/DZMDPrintF.h"
 #include "integration/print/ReportPrintRoad.h"
+#include "integration/print/UnprintedOrders.h"
 #include "platform/DialogPort.h"
 #include "platform/ProgressPort.h"
 #include "platform/SameText.h"
@@ -254,6 +255,8 @@ bool TElectronicBranch::Batch() {
   };
   const int printRows = rows.RecordCount();
   int position = 0;
+  // Orders the STO service gave no number for: they cannot print.
+  std::vector<std::string> withoutNumber;
   switch (CourierPage(courier)) {
     case 0: {
       run.ShowProgress(printRows);
@@ -286,6 +289,7 @@ bool TElectronicBranch::Batch() {
           numbers.pop_front();
           numbered = true;
         }
+        if (!numbered && order) withoutNumber.push_back(OrderForMessage(rows));
         if (numbered && order && !Accepted(Field(rows, "KFNAME"))) UploadSto(dm_, *order);
         if (run.Step(++position)) return false;
       }
@@ -357,6 +361,11 @@ bool TElectronicBranch::Batch() {
     rows.Close();
     ShowMsg(kBatchNotAccepted);
     return false;
+  }
+  if (!withoutNumber.empty()) {
+    ShowMsg(UnprintedOrdersMessage("申通总部返回的运单号少于订单数，以下" + std::to_string(withoutNumber.size()) +
+                                       "个订单没有获取到运单号，不打印（请稍后重新打印这些订单）：",
+                                   withoutNumber));
   }
   return true;
 }

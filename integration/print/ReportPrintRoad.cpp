@@ -57,6 +57,7 @@ bool TReportPrintRoad::LoadWaybillTemplate(const std::string& templateName) {
   Program().CurKDGS.clear();
   TableCloser<TKelpTable> close(dm_.ReportQ);
   if (!OpenReportQ(WaybillTemplateFilter(templateName))) return false;
+  RMReport1.SetReportName(templateName);  // a load error names it
   RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
   Program().CurKDGS = dm_.ReportQ.FieldByName("bzname").AsString();
   return true;
@@ -175,8 +176,9 @@ bool TReportPrintRoad::PrintFHD(const std::string& templateName, TDataSet& row) 
   {
     TableCloser<TKelpTable> close(dm_.ReportQ);
     if (!OpenReportQ(DispatchNoteTemplateFilter(templateName))) return false;
-    RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
     repname = dm_.ReportQ.FieldByName("repname").AsString();
+    RMReport1.SetReportName(repname);  // a load error names it
+    RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
   }
   RMFHDataSet.SetDataSet(&dm_.FHDQ);
   ScopeExit rebind([this] { RMFHDataSet.SetDataSet(&dm_.FHDataSet); });
@@ -199,9 +201,9 @@ void TReportPrintRoad::PrintBB(const std::string& category) {
       ShowMsg("没有设置默认报表");
       return;
     }
+    RMReport1.SetReportName(dm_.ReportQ.FieldByName("repname").AsString());
     RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
     LoadReportVar(RMReport1, nullptr, Program().RepVarType);
-    RMReport1.SetReportName(dm_.ReportQ.FieldByName("repname").AsString());
     RMReport1.SetPrinterName(Main().PrintBBox.Text());
   }
   dm_.PrintJobBH = Program().CurBH;

@@ -1,11 +1,13 @@
 // The batch roads: the ticked orders' waybills as one composite job, and
 // their dispatch notes prepared one order at a time and joined from files.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "core/datamodule/TableCloser.h"
 #include "core/text/qmvfun.h"
 #include "integration/print/ReportPrintRoad.h"
+#include "integration/print/UnprintedOrders.h"
 #include "platform/ProgressPort.h"
 #include "platform/RunTemporaryFiles.h"
 #include "platform/ScopeExit.h"
@@ -52,8 +54,12 @@ bool TReportPrintRoad::LoadMyReportALLDB(const std::string& templateName, const 
     }
   }
   WarnOfEmptySender();
+  // Orders past the end of the number range would print without a number:
+  // they are left out, and the seller is told which.
+  std::vector<int32_t> pastRange;
   if (!Electronic()) {
     NumberWindowStep(Main().PCCB7_1.Checked());
+    pastRange = dm_.BatchRowsPastNumberRange();
   } else {
     Program().InputKDDHOK = false;
     if (!ElectronicBranch || !ElectronicBranch(rows, true)) return true;
@@ -63,7 +69,12 @@ bool TReportPrintRoad::LoadMyReportALLDB(const std::string& templateName, const 
   RMComp.Clear();
   orderReports_.clear();
   const std::string bytes = dm_.ReportQ.FieldByName("repnr").AsString();
+  std::vector<std::string> leftOut;
   for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (std::find(pastRange.begin(), pastRange.end(), rows.FieldByName("BH").AsInteger()) != pastRange.end()) {
+      leftOut.push_back(OrderForMessage(rows));
+      continue;
+    }
     auto report = std::make_unique<TReport>();
     report->SetReportName(templateName);
     report->LoadFromBlob(bytes);
@@ -73,6 +84,12 @@ bool TReportPrintRoad::LoadMyReportALLDB(const std::string& templateName, const 
   }
   dm_.ReportQ.Close();
   if (orderReports_.empty()) return true;
+  if (!leftOut.empty()) {
+    ShowMsg(UnprintedOrdersMessage("运单号号段只够前" + std::to_string(orderReports_.size()) + "个订单使用，以下" +
+                                       std::to_string(leftOut.size()) +
+                                       "个订单没有运单号，不打印（请设置新的号段后再打印）：",
+                                   leftOut));
+  }
   RMComp.SetReportName(templateName);
   RMComp.SetPrinterName(Main().PrintABox.Text());
   RMComp.SetOverlayPrint(orderReports_.front()->OverlayPrint());
@@ -103,6 +120,7 @@ bool TReportPrintRoad::PrintALLFHD(const std::string& templateName, const std::s
   RMFHDataSet.SetDataSet(&dm_.FHDQ);
   ScopeExit rebind([this] { RMFHDataSet.SetDataSet(&dm_.FHDataSet); });
   const std::string repname = dm_.ReportQ.FieldByName("repname").AsString();
+  RMReport1.SetReportName(repname);  // a load error names it
   RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
 
   const std::string tempDir = GetTempDir();

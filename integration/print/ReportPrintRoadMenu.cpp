@@ -35,10 +35,10 @@ bool TReportPrintRoad::LoadMenuReport(const std::string& caption, const char* mi
       return false;
     }
     RMReport1.Clear();
+    RMReport1.SetReportName(caption);  // a load error names it
     RMReport1.LoadFromBlob(dm_.ReportQ.FieldByName("repnr").AsString());
   }
   LoadReportVar(RMReport1, nullptr, Program().RepVarType);
-  RMReport1.SetReportName(caption);
   return true;
 }
 

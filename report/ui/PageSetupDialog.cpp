@@ -152,9 +152,14 @@ void TPageSetupDialog::LoadBackground(const std::string& fileName) {
   if (!in) throw EReportError("无法打开图片文件: " + fileName);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() > kMaxPictureFile) throw EReportError("图片文件太大: " + fileName);
-  TPictureRef picture = MakePicture(std::move(bytes), fileName, "background");
-  // Refused here, as the template reader would refuse it once saved.
-  CheckPicturePixels(*picture, fileName, "background");
+  TPictureRef picture;
+  try {
+    picture = MakePicture(std::move(bytes), fileName, "background");
+    // Refused here, as the template reader would refuse it once saved.
+    CheckPicturePixels(*picture, fileName, "background");
+  } catch (const EReportError& e) {
+    throw EReportError(PictureErrorText(fileName, e));
+  }
   QImage image;
   image.loadFromData(reinterpret_cast<const uchar*>(picture->bytes.data()), int(picture->bytes.size()));
   background_ = picture;

@@ -272,8 +272,13 @@ void TReportDesignerForm::LoadPicture(TObjectRef ref) {
   TFileDialog dialog;
   dialog.filter = "图片文件(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp";
   if (!ExecuteOpenDialog(dialog)) return;
-  TPictureRef picture = MakePicture(ReadFileBytes(dialog.fileName, 32u << 20), dialog.fileName, "picture");
-  CheckPicturePixels(*picture, dialog.fileName, "picture");
+  TPictureRef picture;
+  try {
+    picture = MakePicture(ReadFileBytes(dialog.fileName, 32u << 20), dialog.fileName, "picture");
+    CheckPicturePixels(*picture, dialog.fileName, "picture");
+  } catch (const EReportError& e) {
+    throw EReportError(PictureErrorText(dialog.fileName, e));
+  }
   // The picture joins the template's list in one step with the object.
   TReportTemplate changed = model_.Template();
   TReportObject& o = ref.band < 0 ? changed.objects.at(size_t(ref.index))
@@ -321,7 +326,11 @@ void TReportDesignerForm::OpenBtnClick() {
   TFileDialog dialog;
   dialog.filter = kTemplateFilter;
   if (!ExecuteOpenDialog(dialog)) return;
-  model_.ReplaceTemplate(ReadTemplate(ReadFileBytes(dialog.fileName, kMaxTemplateBytes)));
+  try {
+    model_.ReplaceTemplate(ReadTemplate(ReadFileBytes(dialog.fileName, kMaxTemplateBytes)));
+  } catch (const EReportError& e) {
+    throw EReportError(TemplateErrorText(dialog.fileName, e));
+  }
   Changed();
 }
 

@@ -161,6 +161,35 @@ TEST_F(ElectronicPrintPdfTest, ZtoPrintsTheAcceptedOrdersAndSendsTheRefusedOneAg
   EXPECT_TRUE(Has(PdfText(Path("zto2.pdf")), "530000000002"));
 }
 
+TEST_F(ElectronicPrintPdfTest, ACutGoodsListSaysHowManyLinesItDoesNotShow) {
+  std::string goods;
+  for (int i = 1; i <= 12; ++i) goods += "商品" + std::to_string(i) + " 数量1\r\n";
+  auto first = Table("fhm", "BH=" + std::to_string(bhs[0]));
+  first->Edit();
+  first->FieldByName("SSPName").SetAsString(goods);
+  first->Post();
+  for (int32_t other : {bhs[1], bhs[2]}) {
+    auto row = Table("fhm", "BH=" + std::to_string(other));
+    row->Edit();
+    row->FieldByName("SEL").SetAsBoolean(false);
+    row->Post();
+  }
+  main.PNCB4.SetChecked(true);  // the goods are printed
+  testing::CourierFixtureService partner{R"(/client/interface\.php)"};
+  partner.Queue(R"({"result":true,"keys":{"mailno":"530000000001","mark":"苏州"}})");
+  Print("中通电子快递单", Path("cut.pdf"), [&](QDialog* w) {
+    Type(w, "ZTUrlEdit", partner.Url("/client/interface.php"));
+    Type(w, "ZTPartnerEdit", "1000000001");
+    Type(w, "ZTPWDEdit", "KEY123");
+  });
+  const std::string text = PdfText(Path("cut.pdf"));
+  EXPECT_TRUE(Has(text, "商品1 数量1")) << text;
+  EXPECT_FALSE(Has(text, "商品12")) << text;
+  // Seven of twelve lines fit: the last one shown counts the five below.
+  EXPECT_TRUE(Has(text, "商品7 数量1…还有5行")) << text;
+  testing::KeepFirstPage(Path("cut.pdf"), "cut-e-waybill", 100);
+}
+
 TEST_F(ElectronicPrintPdfTest, StoNumbersAndUploadsThroughTheService) {
   testing::CourierFixtureService sto{R"(/sto/.*)"};
   sto.Queue(R"({"success":true,"data":"268000000001,268000000002,268000000003","message":""})");
@@ -187,6 +216,28 @@ TEST_F(ElectronicPrintPdfTest, StoNumbersAndUploadsThroughTheService) {
   Print("申通电子快递单", Path("sto2.pdf"), fill);
   EXPECT_EQ(sto.Seen().size(), 5u);
   EXPECT_EQ(Stored(bhs[1]), "268000000002|-浙-杭州|TSOK");
+}
+
+TEST_F(ElectronicPrintPdfTest, StoGivingFewerNumbersThanOrdersSaysWhichWereNotPrinted) {
+  testing::CourierFixtureService sto{R"(/sto/.*)"};
+  sto.Queue(R"({"success":true,"data":"268000000001,268000000002","message":""})");
+  sto.Queue(R"({"success":"true","data":"[{'expno':'268000000001','orderno':'T甲一','bigchar':'沪-浦东'}]"})");
+  sto.Queue(R"({"success":"true","data":"[{'expno':'268000000002','orderno':'T乙二','bigchar':'浙-杭州'}]"})");
+  prompts.ExpectMessage();
+  Print("申通电子快递单", Path("sto.pdf"), [&](QDialog* w) {
+    Type(w, "STbasepathEdit", sto.Url("/sto/"));
+    Type(w, "STcusnameEdit", "客户甲");
+    Type(w, "STcuspwdEdit", "pw");
+  });
+  const std::string message = prompts.History().empty() ? "" : prompts.History().back().text;
+  EXPECT_EQ(sto.Seen().size(), 3u);
+  EXPECT_EQ(Stored(bhs[2]), "||");
+  const std::string text = PdfText(Path("sto.pdf"));
+  EXPECT_TRUE(Has(text, "268000000001") && Has(text, "268000000002")) << text;
+  EXPECT_FALSE(Has(text, "丙三")) << text;
+  EXPECT_TRUE(Has(message, "1个订单没有获取到运单号，不打印")) << message;
+  EXPECT_TRUE(Has(message, "丙三（订单号 T丙三）")) << message;
+  EXPECT_FALSE(Has(message, "甲一")) << message;
 }
 
 TEST_F(ElectronicPrintPdfTest, YtoSendsOnlyTheOrdersWithATransferCentreCode) {

@@ -8,6 +8,7 @@
 
 #include "SearFixture.h"
 #include "core/orderlist/KDGSSet.h"
+#include "dbengine/filter/QuoteFilterText.h"
 #include "platform/DatabaseError.h"
 #include "platform/IniFiles.h"
 
@@ -263,12 +264,8 @@ TEST_F(KDGSSet, RandomizedAgainstTheStepByStepFilterPasses) {
         if (ems) LiteralSetKDD(*this, *dm, CourierRuleEMSFilter(base), "EMS");
         for (auto r = sorted.rbegin(); r != sorted.rend(); ++r) {
           std::string filter = base;
-          for (std::string part : {r->SHEN, r->SHI, r->QU, r->JD}) {
-            if (part.empty()) continue;
-            for (size_t at = part.find('\''); at != std::string::npos; at = part.find('\'', at + 2))
-              part.insert(at, "'");
-            filter += " AND (SAddress LIKE '%" + part + "%')";
-          }
+          for (const std::string& part : {r->SHEN, r->SHI, r->QU, r->JD})
+            if (!part.empty()) filter += " AND (" + LikeContains("SAddress", part) + ")";
           LiteralSetKDD(*this, *dm, filter, r->KDGS);
         }
         if (withDefault) LiteralSetKDD(*this, *dm, base, defaultCourier);

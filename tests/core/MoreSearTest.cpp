@@ -32,25 +32,25 @@ TEST(MoreSearWhere, EachControlAloneGivesItsClauseAfterTheDates) {
   };
   const Case cases[] = {
       {[](TMoreSearValues&) {}, ""},
-      {[](TMoreSearValues& v) { v.OrderIDEdit = " 88 "; }, "AND (SOrderID LIKE '%88%')"},
-      {[](TMoreSearValues& v) { v.NameEdit = "张"; }, "AND (SName LIKE '%张%')"},
-      {[](TMoreSearValues& v) { v.DWEdit = "买家"; }, "AND (SDW LIKE '%买家%')"},
-      {[](TMoreSearValues& v) { v.PhoneEdit = "0571"; }, "AND (SPhone LIKE '%0571%')"},
-      {[](TMoreSearValues& v) { v.MobileEdit = "139"; }, "AND (SMobile LIKE '%139%')"},
-      {[](TMoreSearValues& v) { v.AddressEdit = "文三路"; }, "AND (SAddress LIKE '%文三路%')"},
-      {[](TMoreSearValues& v) { v.SPNameEdit = "毛衣"; }, "AND (SSPName LIKE '%毛衣%')"},
+      {[](TMoreSearValues& v) { v.OrderIDEdit = " 88 "; }, "AND (SOrderID LIKE '%88%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.NameEdit = "张"; }, "AND (SName LIKE '%张%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.DWEdit = "买家"; }, "AND (SDW LIKE '%买家%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.PhoneEdit = "0571"; }, "AND (SPhone LIKE '%0571%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.MobileEdit = "139"; }, "AND (SMobile LIKE '%139%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.AddressEdit = "文三路"; }, "AND (SAddress LIKE '%文三路%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.SPNameEdit = "毛衣"; }, "AND (SSPName LIKE '%毛衣%' ESCAPE '\\')"},
       {[](TMoreSearValues& v) { v.CustMemoEdit = "为空"; }, "AND (SCust = '')"},
       {[](TMoreSearValues& v) { v.CustMemoEdit = "不为空"; }, "AND (SCust <> '')"},
-      {[](TMoreSearValues& v) { v.CustMemoEdit = "急"; }, "AND (SCust LIKE '%急%')"},
+      {[](TMoreSearValues& v) { v.CustMemoEdit = "急"; }, "AND (SCust LIKE '%急%' ESCAPE '\\')"},
       {[](TMoreSearValues& v) { v.OrderMemoEdit = "为空"; }, "AND (SOrderMemo = '')"},
       {[](TMoreSearValues& v) { v.OrderMemoEdit = "不为空"; }, "AND (SOrderMemo <> '')"},
-      {[](TMoreSearValues& v) { v.OrderMemoEdit = "赠品"; }, "AND (SOrderMemo LIKE '%赠品%')"},
+      {[](TMoreSearValues& v) { v.OrderMemoEdit = "赠品"; }, "AND (SOrderMemo LIKE '%赠品%' ESCAPE '\\')"},
       {[](TMoreSearValues& v) { v.BZColorEdit = "为空"; }, "AND (BZCOLOR = '')"},
       {[](TMoreSearValues& v) { v.BZColorEdit = "不为空"; }, "AND (BZCOLOR <> '')"},
-      {[](TMoreSearValues& v) { v.BZColorEdit = "红"; }, "AND BZCOLOR LIKE '%红%'"},
+      {[](TMoreSearValues& v) { v.BZColorEdit = "红"; }, "AND BZCOLOR LIKE '%红%' ESCAPE '\\'"},
       {[](TMoreSearValues& v) { v.BZColorEdit = ""; }, ""},
-      {[](TMoreSearValues& v) { v.DaSourceEdit = "淘宝"; }, "AND (DASOURCE LIKE '%淘宝%')"},
-      {[](TMoreSearValues& v) { v.WebUserEdit = "店一"; }, "AND (WEBUSER LIKE '%店一%')"},
+      {[](TMoreSearValues& v) { v.DaSourceEdit = "淘宝"; }, "AND (DASOURCE LIKE '%淘宝%' ESCAPE '\\')"},
+      {[](TMoreSearValues& v) { v.WebUserEdit = "店一"; }, "AND (WEBUSER LIKE '%店一%' ESCAPE '\\')"},
       {[](TMoreSearValues& v) { v.KFEdit = "小王"; }, "AND KFNAME='小王'"},
       {[](TMoreSearValues& v) { v.KDGSBox = " 中通 "; }, "AND SKDD = '中通'"},
       {[](TMoreSearValues& v) { v.KDGSBox = ""; }, ""},
@@ -59,14 +59,14 @@ TEST(MoreSearWhere, EachControlAloneGivesItsClauseAfterTheDates) {
       {[](TMoreSearValues& v) { v.KDGSBox = "中通", v.ACB1 = true; }, "AND SKDD = '中通'"},
       {[](TMoreSearValues& v) { v.ACB2 = true; }, ""},  // the courier box shows "全部"
       {[](TMoreSearValues& v) { v.KDGSBox = "", v.ACB2 = true; }, "AND SKDDH = ''"},
-      {[](TMoreSearValues& v) { v.KDGSBox = "", v.KDDHEdit = "77", v.ACB2 = true; }, "AND SKDDH LIKE '%77%'"},
-      {[](TMoreSearValues& v) { v.KDDHEdit = "123"; }, "AND SKDDH LIKE '%123%'"},
+      {[](TMoreSearValues& v) { v.KDGSBox = "", v.KDDHEdit = "77", v.ACB2 = true; }, "AND SKDDH LIKE '%77%' ESCAPE '\\'"},
+      {[](TMoreSearValues& v) { v.KDDHEdit = "123"; }, "AND SKDDH LIKE '%123%' ESCAPE '\\'"},
       {[](TMoreSearValues& v) { v.KDDHEdit = "1000-1999"; }, "AND (SKDDH >= '1000' AND SKDDH<='1999')"},
       {[](TMoreSearValues& v) { v.KDDHEdit = "a-b-c"; }, "AND (SKDDH >= 'a' AND SKDDH<='b-c')"},
       {[](TMoreSearValues& v) { v.KDDHEdit = "1'0-2'0"; }, "AND (SKDDH >= '1''0' AND SKDDH<='2''0')"},
-      {[](TMoreSearValues& v) { v.SendTypeEdit = "快递"; }, "AND SSendType LIKE '%快递%'"},
-      {[](TMoreSearValues& v) { v.ZTBox = "买家已付款"; }, "AND SZT LIKE '%买家已付款%'"},
-      {[](TMoreSearValues& v) { v.NameEdit = "O'Brien"; }, "AND (SName LIKE '%O''Brien%')"},
+      {[](TMoreSearValues& v) { v.SendTypeEdit = "快递"; }, "AND SSendType LIKE '%快递%' ESCAPE '\\'"},
+      {[](TMoreSearValues& v) { v.ZTBox = "买家已付款"; }, "AND SZT LIKE '%买家已付款%' ESCAPE '\\'"},
+      {[](TMoreSearValues& v) { v.NameEdit = "O'Brien"; }, "AND (SName LIKE '%O''Brien%' ESCAPE '\\')"},
   };
   for (const Case& c : cases) {
     TMoreSearValues v = Span();
@@ -111,12 +111,12 @@ TEST(MoreSearWhere, EverythingTogetherInClauseOrderAndTheThreeDateForms) {
   v.YDY1 = v.YFH2 = v.YTH1 = v.YSMS2 = true;
   EXPECT_EQ(WhereText(v),
             "(SOrderDate>='2026-12-10 00:00:00' AND SOrderDate<='2026-12-12 23:59:59')\r\n"
-            "AND (SOrderID LIKE '%1%')\r\nAND (SName LIKE '%2%')\r\nAND (SDW LIKE '%3%')\r\n"
-            "AND (SPhone LIKE '%4%')\r\nAND (SMobile LIKE '%5%')\r\nAND (SAddress LIKE '%6%')\r\n"
-            "AND (SSPName LIKE '%7%')\r\nAND (SCust = '')\r\nAND (SOrderMemo <> '')\r\n"
-            "AND BZCOLOR LIKE '%红%'\r\nAND (DASOURCE LIKE '%8%')\r\nAND (WEBUSER LIKE '%9%')\r\n"
+            "AND (SOrderID LIKE '%1%' ESCAPE '\\')\r\nAND (SName LIKE '%2%' ESCAPE '\\')\r\nAND (SDW LIKE '%3%' ESCAPE '\\')\r\n"
+            "AND (SPhone LIKE '%4%' ESCAPE '\\')\r\nAND (SMobile LIKE '%5%' ESCAPE '\\')\r\nAND (SAddress LIKE '%6%' ESCAPE '\\')\r\n"
+            "AND (SSPName LIKE '%7%' ESCAPE '\\')\r\nAND (SCust = '')\r\nAND (SOrderMemo <> '')\r\n"
+            "AND BZCOLOR LIKE '%红%' ESCAPE '\\'\r\nAND (DASOURCE LIKE '%8%' ESCAPE '\\')\r\nAND (WEBUSER LIKE '%9%' ESCAPE '\\')\r\n"
             "AND KFNAME='k'\r\nAND SKDD = '中通'\r\nAND (SKDDH >= '10' AND SKDDH<='20')\r\n"
-            "AND SSendType LIKE '%s%'\r\nAND SZT LIKE '%z%'\r\n"
+            "AND SSendType LIKE '%s%' ESCAPE '\\'\r\nAND SZT LIKE '%z%' ESCAPE '\\'\r\n"
             "AND YDY\r\nAND NOT YFH\r\nAND STOPFH\r\nAND NOT YSMS\r\n");
   v = Span();
   v.OrderComBox = 2;

@@ -32,21 +32,21 @@ TEST(SearFilter, EachControlAloneGivesItsClauseAfterTheDates) {
       {[](TSearFilterValues& v) { v.KDGSBox = " 中通 "; }, "AND SKDD = '中通'"},
       {[](TSearFilterValues& v) { v.KDGSBox = "全部"; }, ""},
       {[](TSearFilterValues& v) { v.KDGSBox = "  "; }, ""},
-      {[](TSearFilterValues& v) { v.NameEdit = "张"; }, "AND (SName LIKE '%张%' OR SDW LIKE '%张%')"},
-      {[](TSearFilterValues& v) { v.KDDHEdit = "123"; }, "AND SKDDH LIKE '%123%'"},
+      {[](TSearFilterValues& v) { v.NameEdit = "张"; }, "AND (SName LIKE '%张%' ESCAPE '\\' OR SDW LIKE '%张%' ESCAPE '\\')"},
+      {[](TSearFilterValues& v) { v.KDDHEdit = "123"; }, "AND SKDDH LIKE '%123%' ESCAPE '\\'"},
       {[](TSearFilterValues& v) { v.OrderIDEdit = "88"; },
-       "AND (SOrderID LIKE '%88%' OR DASOURCE='88' OR SZT='88')"},
+       "AND (SOrderID LIKE '%88%' ESCAPE '\\' OR DASOURCE='88' OR SZT='88')"},
       {[](TSearFilterValues& v) { v.PhoneEdit = "139"; },
-       "AND (SPhone LIKE '%139%' OR SMobile LIKE '%139%' OR SAddress LIKE '%139%')"},
+       "AND (SPhone LIKE '%139%' ESCAPE '\\' OR SMobile LIKE '%139%' ESCAPE '\\' OR SAddress LIKE '%139%' ESCAPE '\\')"},
       {[](TSearFilterValues& v) { v.KFEdit = "小王"; }, "AND KFNAME='小王'"},
       {[](TSearFilterValues& v) { v.BZColorEdit = "为空"; }, "AND (BZCOLOR = '')"},
       {[](TSearFilterValues& v) { v.BZColorEdit = "不为空"; }, "AND (BZCOLOR <> '')"},
-      {[](TSearFilterValues& v) { v.BZColorEdit = "红"; }, "AND BZCOLOR LIKE '%红%'"},
+      {[](TSearFilterValues& v) { v.BZColorEdit = "红"; }, "AND BZCOLOR LIKE '%红%' ESCAPE '\\'"},
       {[](TSearFilterValues& v) { v.BZColorEdit = "全部"; }, ""},
-      {[](TSearFilterValues& v) { v.MemoEdit = "急"; }, "AND (SCust LIKE '%急%' OR SOrderMemo LIKE '%急%')"},
+      {[](TSearFilterValues& v) { v.MemoEdit = "急"; }, "AND (SCust LIKE '%急%' ESCAPE '\\' OR SOrderMemo LIKE '%急%' ESCAPE '\\')"},
       {[](TSearFilterValues& v) { v.WEBUSERBox = "店一"; }, "AND (WEBUSER = '店一')"},
       {[](TSearFilterValues& v) { v.NameEdit = "O'Brien"; },
-       "AND (SName LIKE '%O''Brien%' OR SDW LIKE '%O''Brien%')"},
+       "AND (SName LIKE '%O''Brien%' ESCAPE '\\' OR SDW LIKE '%O''Brien%' ESCAPE '\\')"},
   };
   for (const Case& c : cases) {
     TSearFilterValues v = Span();
@@ -95,13 +95,13 @@ TEST(SearFilter, AllTogetherInOrderAndTheDetailSearchVariant) {
   const std::string all = BuildSearFilter(v);
   EXPECT_EQ(all, std::string(kDates) +
                      "AND SKDD = '中通'\r\n"
-                     "AND (SName LIKE '%张%' OR SDW LIKE '%张%')\r\n"
-                     "AND SKDDH LIKE '%1%'\r\n"
-                     "AND (SOrderID LIKE '%8%' OR DASOURCE='8' OR SZT='8')\r\n"
-                     "AND (SPhone LIKE '%9%' OR SMobile LIKE '%9%' OR SAddress LIKE '%9%')\r\n"
+                     "AND (SName LIKE '%张%' ESCAPE '\\' OR SDW LIKE '%张%' ESCAPE '\\')\r\n"
+                     "AND SKDDH LIKE '%1%' ESCAPE '\\'\r\n"
+                     "AND (SOrderID LIKE '%8%' ESCAPE '\\' OR DASOURCE='8' OR SZT='8')\r\n"
+                     "AND (SPhone LIKE '%9%' ESCAPE '\\' OR SMobile LIKE '%9%' ESCAPE '\\' OR SAddress LIKE '%9%' ESCAPE '\\')\r\n"
                      "AND KFNAME='k'\r\n"
-                     "AND BZCOLOR LIKE '%红%'\r\n"
-                     "AND (SCust LIKE '%m%' OR SOrderMemo LIKE '%m%')\r\n"
+                     "AND BZCOLOR LIKE '%红%' ESCAPE '\\'\r\n"
+                     "AND (SCust LIKE '%m%' ESCAPE '\\' OR SOrderMemo LIKE '%m%' ESCAPE '\\')\r\n"
                      "AND (WEBUSER = '店')\r\n"
                      "AND STOPFH\r\n");
   const std::string detail = BuildSearFilter(v, true);

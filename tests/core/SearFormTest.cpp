@@ -108,6 +108,34 @@ TEST_F(Sear, AQueryUnticksTheListedRowsOnlyAndListsInBHOrderAfterASort) {
   EXPECT_EQ(s.TickedOrderFilter(), s.FHMQ.Filter() + " AND SEL");
 }
 
+TEST_F(Sear, TypedWildcardsAndQuotesAreSearchedAsTheyAre) {
+  AddOrder({{"SName", "100%"}, {"SMobile", "138_0000"}, {"SOrderMemo", "打九折 90%"}});
+  AddOrder({{"SName", "1000"}, {"SMobile", "13810000"}, {"SOrderMemo", "打九折 900"}});
+  AddOrder({{"SName", "zy"}, {"SMobile", "139"}, {"SOrderMemo", "O'Brien 代收"}});
+  AddOrder({{"SName", "_y"}, {"SMobile", "1\\2"}, {"SOrderMemo", ""}});
+  TSearFormState& s = OpenAndShow();
+  struct Case {
+    TEditState TSearFormState::*edit;
+    const char* typed;
+    const char* listed;  // SName of the orders found
+  };
+  const Case cases[] = {
+      {&TSearFormState::NameEdit, "100%", "100%"}, {&TSearFormState::NameEdit, "_y", "_y"},
+      {&TSearFormState::NameEdit, "%", "100%"},    {&TSearFormState::NameEdit, "_", "_y"},
+      {&TSearFormState::NameEdit, "0", "100%,1000"},
+      {&TSearFormState::PhoneEdit, "8_", "100%"},  {&TSearFormState::PhoneEdit, "\\", "_y"},
+      {&TSearFormState::MemoEdit, "90%", "100%"},  {&TSearFormState::MemoEdit, "'", "zy"},
+      {&TSearFormState::MemoEdit, "O'B", "zy"},    {&TSearFormState::MemoEdit, "' OR '1'='1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (TEditState* edit : {&s.NameEdit, &s.PhoneEdit, &s.MemoEdit}) edit->SetText("");
+    (s.*c.edit).SetText(c.typed);
+    s.SearButtonClick();
+    EXPECT_EQ(Listed("SName"), c.listed);
+  }
+}
+
 TEST_F(Sear, SJJDateIndexListsNewestFirstAndWhereBtnClearsItsControls) {
   AddOrder({{"SName", "d10"}, {"SJJDate", Variant::FromDateTime(EncodeDate(2026, 12, 10))}});
   AddOrder({{"SName", "d12"}});

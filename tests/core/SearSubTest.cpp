@@ -18,10 +18,10 @@ TEST(SearSubFilter, ClausesAsTypedEscapedAndAQuantityOnlyWhenItIsANumber) {
   };
   const Case cases[] = {
       {{}, ""},
-      {{"A1"}, " AND SPBM like '%A1%'"},
-      {{"", "毛衣"}, " AND HWName like '%毛衣%'"},
-      {{"", "", "红色"}, " AND SPATT like '%红色%'"},
-      {{" a'b "}, " AND SPBM like '% a''b %'"},
+      {{"A1"}, " AND SPBM LIKE '%A1%' ESCAPE '\\'"},
+      {{"", "毛衣"}, " AND HWName LIKE '%毛衣%' ESCAPE '\\'"},
+      {{"", "", "红色"}, " AND SPATT LIKE '%红色%' ESCAPE '\\'"},
+      {{" a'b "}, " AND SPBM LIKE '% a''b %' ESCAPE '\\'"},
       {{"", "", "", "大于", "3"}, " AND SL>3"},
       {{"", "", "", "等于", "2"}, " AND SL=2"},
       {{"", "", "", "小于", "+2.5"}, " AND SL<2.5"},
@@ -33,7 +33,7 @@ TEST(SearSubFilter, ClausesAsTypedEscapedAndAQuantityOnlyWhenItIsANumber) {
       {{"", "", "", "等于", "+-"}, ""},
       {{"", "", "", "等于", "1e5"}, ""},
       {{"", "", "", "等于", "2 OR 1=1"}, ""},
-      {{"X", "Y", "Z", "等于", "2"}, " AND SPBM like '%X%' AND HWName like '%Y%' AND SPATT like '%Z%' AND SL=2"},
+      {{"X", "Y", "Z", "等于", "2"}, " AND SPBM LIKE '%X%' ESCAPE '\\' AND HWName LIKE '%Y%' ESCAPE '\\' AND SPATT LIKE '%Z%' ESCAPE '\\' AND SL=2"},
   };
   for (const Case& c : cases) EXPECT_EQ(DetailClauses(c.values), c.clauses) << c.values.SLEdit;
 }

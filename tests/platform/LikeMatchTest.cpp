@@ -64,6 +64,28 @@ TEST(LikeMatch, WildcardsCaseAndQuirks) {
   }
 }
 
+TEST(LikeMatch, EscapedWildcardsStandForThemselves) {
+  const LikeCase cases[] = {
+      {"100%", "%100\\%%", false, true},
+      {"1000", "%100\\%%", false, false},
+      {"zy", "%\\_y%", false, false},
+      {"a_y", "%\\_y%", false, true},
+      {"abc", "\\%", false, false},
+      {"%", "\\%", false, true},
+      {"a\\b", "%\\\\%", false, true},    // an escaped escape is one backslash
+      {"ab", "%\\\\%", false, false},
+      {"a\\", "a\\", false, true},         // a trailing escape stands for itself
+      {"顺丰%", "顺丰\\%", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern + " ESCAPE '\\'");
+    EXPECT_EQ(LikeMatch(c.text, c.pattern, c.caseSensitive, U'\\'), c.expected);
+  }
+  // Without an escape character the backslash is an ordinary character.
+  EXPECT_TRUE(LikeMatch("100\\x", "100\\%", false));
+  EXPECT_FALSE(LikeMatch("100%", "100\\%", false));
+}
+
 TEST(LikeMatch, LongTextsStayQuick) {
   // Backtracking would need about 2^40 steps for this pattern.
   std::string text(4000, 'a');

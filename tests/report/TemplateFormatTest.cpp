@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
+#include "platform/Registry.h"
 #include "report/FormatNames.h"
 #include "report/ReportError.h"
+#include "report/Report.h"
 #include "report/TemplateFormat.h"
 
 namespace quillo {
@@ -272,6 +274,38 @@ TEST(TemplateFormat, DamagedAndHostileTemplatesAreRefusedInOurOwnWords) {
   }
   // The largest picture that may be drawn is still read.
   EXPECT_NO_THROW(ReadTemplate(Edited(tiny64, Base64Encode(PngClaiming(8000, 5000)))));
+}
+
+TEST(TemplateFormat, ASellerReadsTheLoadErrorInChineseWithTheTemplateAndWhatToDo) {
+  const std::string tiny64 = Base64Encode(TinyPng());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;  // the whole message the seller reads
+  };
+  const Case cases[] = {
+      {"a picture too large to print", Edited(tiny64, Base64Encode(PngClaiming(8000, 8000))),
+       "模板“EMS快递单”无法使用：图片有 8000 × 8000 像素，太大，无法打印（最多 4000 万像素）。"
+       "请在报表设计器中换用较小的图片后保存。"},
+      {"a key twice", Edited("\"version\": 1", "\"version\": 1, \"version\": 1"),
+       "模板“EMS快递单”无法使用：模板已损坏，“template”中的“version”出现了两次。"
+       "请重新导入该模板，或在“快递配置”中点“获取模板”重新下载。"},
+      {"no template at all", "PK\x03\x04",
+       "模板“EMS快递单”无法使用：它不是本程序的模板（可能是旧版软件的模板或别的文件）。"
+       "请重新导入该模板，或在“快递配置”中点“获取模板”重新下载。"},
+  };
+  TMemoryRegistryStore registry;  // the report's print settings live there
+  ScopedRegistryStore scopedRegistry(registry);
+  for (const Case& c : cases) {
+    TReport report;
+    report.SetReportName("EMS快递单");
+    try {
+      report.LoadFromBlob(c.bytes);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const EReportError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+    }
+  }
 }
 
 TEST(TemplateFormat, TheSmallestShrinkSizeIsWrittenOnlyWhenSet) {

@@ -1,7 +1,8 @@
 // A text object's content fitted to its box with the fixed-advance
 // measurer (ASCII half an em, Chinese a full em, lines 1.2 em apart): lines
-// past the box are dropped, unwrapped lines cut at the right edge, shrinking
-// stops at the largest half point that fits or at the object's smallest size.
+// past the box are dropped, unwrapped lines cut at the right edge, a cut text
+// ends with "…" (and the count of its lines not shown), shrinking stops at
+// the largest half point that fits or at the object's smallest size.
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
@@ -27,19 +28,25 @@ struct Case {
 
 TEST(TextFit, LinesStayInsideTheBoxAndShrinkStopsWhereAsked) {
   const Case cases[] = {
-      {"lines past the bottom are dropped", kSevenLines, 20, 13, true, false, false, 4, 0, 10, {"一", "二", "三"}},
+      {"lines past the bottom are dropped and counted", kSevenLines, 20, 13, true, false, false, 4, 0, 10,
+       {"一", "二", "三…还有4行"}},
       {"a stretching text keeps them all", kSevenLines, 20, 13, true, true, false, 4, 0, 10,
        {"一", "二", "三", "四", "五", "六", "七"}},
-      {"an unwrapped line is cut at the right edge", "ABCDEFGHIJ", 10, 5, false, false, false, 4, 0, 10, {"ABCDE"}},
+      {"an unwrapped line is cut at the right edge", "ABCDEFGHIJ", 10, 5, false, false, false, 4, 0, 10, {"ABC…"}},
+      {"a wrapped line's dropped end is marked", "一二三四五六七八", 10, 9, true, false, false, 4, 0, 10,
+       {"一二", "三…"}},
+      {"dropped blank lines are no loss", "一\n二\n\n \n", 20, 9, true, false, false, 4, 0, 10, {"一", "二"}},
+      {"a box too narrow for the count keeps the plain mark", "一\nABCDEFGHIJ\n三", 10, 9, false, false, false, 4,
+       0, 10, {"一", "ABC…"}},
       {"shrinking finds the largest half point that fits", kSevenLines, 20, 13, true, false, true, 4, 0, 4,
        {"一", "二", "三", "四", "五", "六", "七"}},
       {"shrinking stops at the smallest size the object allows", kSevenLines, 20, 13, true, false, true, 6, 0, 6,
-       {"一", "二", "三", "四", "五"}},
+       {"一", "二", "三", "四", "五…还有2行"}},
       {"a wide line shrinks until it fits across", "ABCDEFGHIJ", 10, 10, false, false, true, 4, 0, 5.5,
        {"ABCDEFGHIJ"}},
       {"text that fits keeps its size", "AB", 10, 10, false, false, true, 4, 0, 10, {"AB"}},
       {"a turned text stacks its lines across the width", kSevenLines, 9, 40, true, false, false, 4, 90, 10,
-       {"一", "二"}},
+       {"一", "二…还有5行"}},
       {"a box lower than a line keeps its first line", "一二", 20, 2, true, false, false, 4, 0, 10, {"一二"}},
   };
   TFixedAdvanceMeasurer measurer;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -156,6 +157,86 @@ TEST(KelpTableIOJournal, AChangeCutShortInEveryJournalCase) {
       fs::remove(file);
       fs::remove(TKelpDBCompanion::NameFor(file));
     }
+  }
+}
+
+// A writer killed at each of its database writes (after it, or with half of
+// it landed); then a copy of another state of the same database is written
+// over the crashed file in place (same file, as a restore tool or a sync
+// client does): an older copy, the copy the change began from, and a newer,
+// larger one. The journal is played only into the file it was written
+// against: the other copies keep their bytes, and the newer and older ones
+// are refused with the message naming both files.
+TEST(KelpTableIOJournal, ACopyOfAnotherStatePutInPlaceOfACrashedFileIsNeverPlayedInto) {
+  TempFolder dir;
+  const std::string older = SeededSafetyFile(dir);
+  struct Run {
+    const char* name;
+    std::function<void(SafetyTable&)> change;
+  };
+  const std::vector<Run> runs = {
+      {"append", [](SafetyTable& t) { t.Append("b05", 300); }},
+      {"modify", [](SafetyTable& t) { t.Modify(4, "a00", 400); }},  // to the front, its memo moved
+  };
+  for (const Run& run : runs) {
+    TempFolder states;
+    const std::string began = states.str() + "/began.kdb", newer = states.str() + "/newer.kdb";
+    fs::copy_file(older, began);
+    SafetyTable(began).Append("k10", 100);
+    fs::copy_file(began, newer);
+    {
+      SafetyTable t(newer);
+      run.change(t);
+      t.Append("k11", 200);
+    }
+    const std::map<std::string, std::string> copies = {
+        {"older", FileBytes(older)}, {"as it began", FileBytes(began)}, {"newer", FileBytes(newer)}};
+    bool ranThrough = false;
+    for (int at = 0; !ranThrough && at < 64; ++at) {
+      for (bool half : {false, true}) {
+        TempFolder crash;
+        const std::string crashed = crash.str() + "/t.kdb";
+        fs::copy_file(began, crashed);
+        const int status = InChild([&] {
+          SafetyTable t(crashed);
+          auto seen = std::make_shared<int>(0);
+          SetWriteFaultHook([=](const std::string& name, int64_t, int64_t count) -> TWriteFault {
+            if (name != crashed || (*seen)++ != at) return {};
+            return {.Errno = 0, .Landed = half ? count / 2 : count, .Kill = true};
+          });
+          run.change(t);
+        });
+        if (!WIFSIGNALED(status)) {
+          ranThrough = true;
+          break;
+        }
+        for (const auto& [copyName, bytes] : copies) {
+          SCOPED_TRACE(std::string(run.name) + ", killed " + (half ? "in" : "after") + " write " +
+                       std::to_string(at) + ", " + copyName + " copy put in place");
+          TempFolder folder;
+          const std::string file = folder.str() + "/t.kdb";
+          CopyPair(crashed, file);
+          WriteFile(file, bytes);
+          const std::string journal = FileBytes(TKelpDBCompanion::NameFor(file));
+          const std::string error = ErrorOf([&] { SafetyTable(file).Records(); });
+          EXPECT_EQ(FileBytes(file), bytes);
+          if (copyName == "as it began") {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(WalkChains(file), "");
+          } else {
+            EXPECT_NE(error.find("was not played back"), std::string::npos) << error;
+            EXPECT_NE(error.find(file), std::string::npos) << error;
+            EXPECT_EQ(FileBytes(TKelpDBCompanion::NameFor(file)), journal);
+          }
+        }
+        // The crashed file itself: played back, whole, as it began.
+        SCOPED_TRACE(std::string(run.name) + ", as left at write " + std::to_string(at));
+        EXPECT_EQ(ErrorOf([&] { SafetyTable(crashed).Records(); }), "");
+        EXPECT_EQ(WalkChains(crashed), "");
+        EXPECT_EQ(SafetyTable(crashed).Records(), SafetyTable(began).Records());
+      }
+    }
+    EXPECT_TRUE(ranThrough) << run.name;
   }
 }
 

@@ -179,7 +179,10 @@ const std::vector<Case>& Cases() {
          c.stoNumbers = {"S1,S2"};
          c.stoUploads = {{"甲", "S1;T甲;A"}, {"乙", "S2;T乙;B"}, {"丙", "X;T丙;C"}};
        },
-       0, true, -1, {}, {"STO_vip0009 3", "STO_vip0007 甲 S1", "STO_vip0007 乙 S2"},
+       0, true, -1,
+       {"申通总部返回的运单号少于订单数，以下1个订单没有获取到运单号，不打印（请稍后重新打印这些订单）：\n"
+        "丙（订单号 T丙;X丙）"},
+       {"STO_vip0009 3", "STO_vip0007 甲 S1", "STO_vip0007 乙 S2"},
        {"申通电子|S1|-A|TSOK", "申通电子|S2|-B|TSOK", "|||"}, {"甲", "乙"}},
       {"STO batch: a lower-case tsok still prints, nothing numbered", "申通电子快递单", true,
        {{"甲", "S7", "tsok"}, {"乙", "S8", ""}},
