@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "core/text/qmvfun.h"
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 
 namespace quillo {
 namespace {

@@ -18,10 +18,10 @@
 #include "app/QtText.h"
 #include "app/grid/DBGridEh.h"
 #include "app/grid/DBNavPlusWidget.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/ListViewState.h"
-#include "platform/ScopeExit.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/controls/ListViewState.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

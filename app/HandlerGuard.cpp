@@ -5,8 +5,8 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ChineseErrorText.h"
-#include "platform/DatabaseError.h"
-#include "platform/PromptPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 

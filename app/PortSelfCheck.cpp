@@ -3,17 +3,17 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/ClipboardPort.h"
-#include "platform/DialogPort.h"
-#include "platform/FileDialogPort.h"
-#include "platform/HttpPort.h"
-#include "platform/ModelessPort.h"
-#include "platform/NoticePorts.h"
-#include "platform/Printers.h"
-#include "platform/ProgressPort.h"
-#include "platform/PromptPort.h"
-#include "platform/Registry.h"
-#include "platform/Timer.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/ports/HttpPort.h"
+#include "platform/ports/ModelessPort.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/ports/Printers.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/ports/PromptPort.h"
+#include "platform/ports/Registry.h"
+#include "platform/ports/Timer.h"
 #include "report/PrintPorts.h"
 #include "report/TextMeasurer.h"
 

@@ -26,8 +26,8 @@
 #include "integration/print/ElectronicBranch.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "integration/browser/SelFHOpen.h"
-#include "platform/RunTemporaryFiles.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/RunTemporaryFiles.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/ChineseTranslations.h"
 #include "app/ports/QtPorts.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/Registry.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/ports/Registry.h"
 
 namespace quillo {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 

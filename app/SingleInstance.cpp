@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "core/text/qmvfun.h"
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 
 namespace quillo {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "OrderBenchData.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/DateTime.h"
-#include "platform/GridLayout.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/text/DateTime.h"
+#include "platform/data/GridLayout.h"
 
 namespace quillo::gridbench {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "dbengine/KelpDB.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 namespace {
 
@@ -264,8 +264,8 @@ BENCHMARK(BM_SqliteDetailSelects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMil
 
 #include "OrderBenchData.h"
 #include "app/forms/MainFormHandlers.h"
-#include "platform/ProgressPort.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/ports/PromptPort.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "OrderBenchData.h"
 #include "TickedOrders.h"
 #include "integration/print/ElectronicBranch.h"
-#include "platform/DialogPort.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 namespace {

@@ -25,8 +25,8 @@
 
 #include "SqlitePeer.h"
 #include "dbengine/KelpDB.h"
-#include "platform/FieldType.h"
-#include "platform/TextCodec.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

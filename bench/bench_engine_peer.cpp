@@ -66,9 +66,9 @@
 #include <vector>
 
 #include "dbengine/KelpDB.h"
-#include "platform/DataSource.h"
-#include "platform/FieldType.h"
-#include "platform/TextCodec.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

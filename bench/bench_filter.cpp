@@ -14,8 +14,8 @@
 
 #include "dbengine/filter/FilterDateTime.h"
 #include "dbengine/filter/FilterParser.h"
-#include "platform/DatabaseError.h"
-#include "platform/LikeMatch.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/LikeMatch.h"
 
 namespace {
 

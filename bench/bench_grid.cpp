@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "GridBenchOrders.h"
-#include "platform/GridExport.h"
-#include "platform/NumberText.h"
+#include "platform/data/GridExport.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo::gridbench {
 namespace {

@@ -26,9 +26,9 @@
 
 #include "OrderBenchData.h"
 #include "integration/import/DataInForm.h"
-#include "platform/PromptPort.h"
-#include "platform/TextCodec.h"
-#include "platform/Workbook.h"
+#include "platform/ports/PromptPort.h"
+#include "platform/text/TextCodec.h"
+#include "platform/files/Workbook.h"
 
 namespace quillo {
 namespace {

@@ -33,7 +33,7 @@
 #include "core/orderlist/KDGSSet.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/windows/base_spjc.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 namespace {

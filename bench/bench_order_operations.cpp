@@ -44,8 +44,8 @@
 #include "core/orderlist/KDGSSet.h"
 #include "core/orderlist/SearBatchFlags.h"
 #include "core/orderlist/SearFormState.h"
-#include "platform/FileDialogPort.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 namespace {

@@ -19,8 +19,8 @@
 #include "TickedOrders.h"
 #include "core/datamodule/ReportVariables.h"
 #include "integration/print/ReportPrintRoad.h"
-#include "platform/Printers.h"
-#include "platform/Registry.h"
+#include "platform/ports/Printers.h"
+#include "platform/ports/Registry.h"
 
 namespace quillo {
 namespace {

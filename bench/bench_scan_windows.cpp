@@ -48,8 +48,8 @@
 #include "core/orderlist/ScanYDH.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SetPLDH.h"
-#include "platform/PromptPort.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/ports/PromptPort.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "dbengine/KelpDB.h"
 #include "dbengine/filter/FilterParser.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace {
 

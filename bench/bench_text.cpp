@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Collation.h"
-#include "platform/LikeMatch.h"
+#include "platform/text/Collation.h"
+#include "platform/text/LikeMatch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # Layers and libraries, and how the build keeps them in order.
 #
 # Every source folder is one static library. Its headers are included
-# root-relative ("platform/DataSet.h", "dbengine/dataset/KelpTable.h"), but the
+# root-relative ("platform/data/DataSet.h", "dbengine/dataset/KelpTable.h"), but the
 # project root is never an include directory: each library publishes its own
 # headers in a folder of the build tree, and only a target that links the
 # library sees them. A wrong-way include (platform/ including a dbengine

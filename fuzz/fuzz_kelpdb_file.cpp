@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dbengine/support/KelpDBExercise.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/SameText.h"
+#include "platform/text/SameText.h"
 #include "report/TemplateFormat.h"
 
 namespace quillo {

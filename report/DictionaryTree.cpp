@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 #include "report/Expression.h"
 #include "report/ExpressionFunctions.h"
 #include "report/ReportDataSet.h"

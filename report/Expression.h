@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 
 namespace quillo {
 

@@ -1,9 +1,9 @@
 // Evaluation of compiled expressions and how values print.
 #include <cmath>
 
-#include "platform/DateTime.h"
-#include "platform/NumberText.h"
-#include "platform/SameText.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/SameText.h"
 #include "report/Expression.h"
 #include "report/ExpressionFunctions.h"
 

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/DateTime.h"
-#include "platform/NumberText.h"
-#include "platform/FormatFloat.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

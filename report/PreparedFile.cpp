@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 #include "report/FormatNames.h"
 #include "report/JsonFields.h"
 #include "report/ReportError.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/PortSlot.h"
+#include "platform/ports/PortSlot.h"
 #include "report/PreparedReport.h"
 #include "report/ReportDictionary.h"
 #include "report/ReportTemplate.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/Printers.h"
+#include "platform/ports/Printers.h"
 
 namespace quillo {
 namespace {

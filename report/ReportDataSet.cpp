@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/SameText.h"
+#include "platform/text/SameText.h"
 
 namespace quillo {
 namespace {

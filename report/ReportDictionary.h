@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 
 namespace quillo {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/DataSet.h"
-#include "platform/DateTime.h"
-#include "platform/SameText.h"
+#include "platform/data/DataSet.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/SameText.h"
 #include "report/ObjectItems.h"
 #include "report/ReportDataSet.h"
 #include "report/ReportError.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/NumberText.h"
-#include "platform/Registry.h"
+#include "platform/text/NumberText.h"
+#include "platform/ports/Registry.h"
 
 namespace quillo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/PortSlot.h"
+#include "platform/ports/PortSlot.h"
 #include "report/ReportTemplate.h"
 
 namespace quillo {

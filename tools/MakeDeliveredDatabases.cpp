@@ -11,7 +11,7 @@
 #include "core/delivered/DeliveredRows.h"
 #include "core/rules/RuleLabels.h"
 #include "core/rules/RuleLint.h"
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 #include "report/TemplateFormat.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 #include "report/TemplateFormat.h"
 #include "DeliveredTemplateBuilder.h"
 

@@ -28,7 +28,7 @@
 #include "integration/collection/PageCapture.h"
 #include "integration/collection/RecordingRuleTarget.h"
 #include "integration/collection/RuleTables.h"
-#include "platform/IntegerText.h"
+#include "platform/text/IntegerText.h"
 
 namespace quillo {
 namespace {

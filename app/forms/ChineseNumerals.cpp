@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ConvertError.h"
-#include "platform/NumberText.h"
+#include "platform/text/ConvertError.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 

@@ -11,10 +11,10 @@
 #include "app/forms/MainFormHandlers.h"
 #include "core/datamodule/DataM.h"
 #include "core/text/qmvfun.h"
-#include "platform/IniFiles.h"
-#include "platform/InOutError.h"
-#include "platform/Registry.h"
-#include "platform/TextCodec.h"
+#include "platform/files/IniFiles.h"
+#include "platform/files/InOutError.h"
+#include "platform/ports/Registry.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -6,8 +6,8 @@
 #include "core/state/ProgramNavigator.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DatabaseError.h"
-#include "platform/DialogPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/state/LoginUserFormState.h"
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/DBControlLink.h"
-#include "platform/DataSource.h"
+#include "platform/data/DBControlLink.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo {
 

@@ -15,12 +15,12 @@
 #include "core/text/TextScrambling.h"
 #include "core/windows/base_kdgs.h"
 #include "core/text/qmvfun.h"
-#include "platform/ClipboardPort.h"
-#include "platform/IniFiles.h"
-#include "platform/Printers.h"
-#include "platform/TextBlanks.h"
-#include "platform/ScopeExit.h"
-#include "platform/Timer.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/Printers.h"
+#include "platform/text/TextBlanks.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/ports/Timer.h"
 
 namespace quillo {
 namespace {

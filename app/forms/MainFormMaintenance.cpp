@@ -9,9 +9,9 @@
 #include "core/datamodule/DataM.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/text/qmvfun.h"
-#include "platform/ProgressPort.h"
-#include "platform/PromptPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/ports/PromptPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/windows/SMSNR.h"
 #include "core/windows/SMSSendPL.h"  // kSmsDelivered
 #include "core/windows/SMSSendSingle.h"
-#include "platform/ClipboardPort.h"
-#include "platform/DialogPort.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 

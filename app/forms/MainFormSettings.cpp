@@ -8,8 +8,8 @@
 #include "core/text/PageTidy.h"
 #include "core/state/ProgramState.h"
 #include "core/text/TextScrambling.h"
-#include "platform/IniFiles.h"
-#include "platform/Registry.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/Registry.h"
 #include "report/ReportSettings.h"
 
 namespace quillo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 

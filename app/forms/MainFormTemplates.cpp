@@ -11,8 +11,8 @@
 #include "core/state/ProgramState.h"
 #include "core/text/qmvfun.h"
 #include "integration/print/TemplatePacks.h"
-#include "platform/DatabaseError.h"
-#include "platform/FileDialogPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/FileDialogPort.h"
 
 namespace quillo {
 

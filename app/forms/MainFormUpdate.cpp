@@ -3,7 +3,7 @@
 #include "app/forms/MainFormHandlers.h"
 #include "app/forms/UpdateCheck.h"
 #include "core/state/UpdateConfig.h"
-#include "platform/Timer.h"
+#include "platform/ports/Timer.h"
 
 namespace quillo {
 

@@ -1,7 +1,7 @@
 #include "app/forms/TemplatePackReader.h"
 
 #include "core/text/qmvfun.h"
-#include "platform/EventPump.h"
+#include "platform/ports/EventPump.h"
 
 namespace quillo {
 

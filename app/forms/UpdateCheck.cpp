@@ -7,12 +7,12 @@
 #include "core/state/ProgramState.h"
 #include "core/state/UpdateConfig.h"
 #include "core/text/qmvfun.h"
-#include "platform/DialogPort.h"
-#include "platform/HttpPort.h"
-#include "platform/NoticePorts.h"
-#include "platform/NumberText.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/HttpPort.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

@@ -4,8 +4,8 @@
 #include "core/state/MarketSites.h"
 #include "core/state/ProgramNavigator.h"
 #include "core/text/qmvfun.h"
-#include "platform/DialogPort.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DBControlLink.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/FormState.h"
+#include "platform/data/DBControlLink.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -10,11 +10,11 @@
 #include "core/state/WindowRefs.h"
 #include "core/text/qmvfun.h"
 #include "integration/print/TemplatePacks.h"
-#include "platform/AtomicFileWrite.h"
-#include "platform/DatabaseError.h"
-#include "platform/HttpPort.h"
-#include "platform/EventPump.h"
-#include "platform/ZipExtract.h"
+#include "platform/files/AtomicFileWrite.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/HttpPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/files/ZipExtract.h"
 
 namespace quillo {
 namespace {

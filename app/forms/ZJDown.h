@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

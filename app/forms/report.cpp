@@ -5,12 +5,12 @@
 #include "core/state/UpdateConfig.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DatabaseError.h"
-#include "platform/DialogPort.h"
-#include "platform/EventPump.h"
-#include "platform/ModelessPort.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/ports/ModelessPort.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

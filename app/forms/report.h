@@ -9,13 +9,13 @@
 #include <string>
 
 #include "core/datamodule/DataM.h"
-#include "platform/Color.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/DataSource.h"
-#include "platform/FieldDataLink.h"
-#include "platform/FormState.h"
-#include "platform/MenuItemState.h"
+#include "platform/controls/Color.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/FieldDataLink.h"
+#include "platform/controls/FormState.h"
+#include "platform/controls/MenuItemState.h"
 
 namespace quillo {
 

@@ -16,7 +16,7 @@
 #include "app/grid/GridFindDialog.h"
 #include "app/grid/ColumnWidthScale.h"
 #include "app/grid/GridFooterStrip.h"
-#include "platform/DBGridState.h"
+#include "platform/data/DBGridState.h"
 
 namespace quillo {
 

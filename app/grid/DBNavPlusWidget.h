@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <array>
 
-#include "platform/DBNavPlus.h"
+#include "platform/data/DBNavPlus.h"
 
 namespace quillo {
 

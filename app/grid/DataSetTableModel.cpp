@@ -6,9 +6,9 @@
 
 #include "app/HandlerGuard.h"
 #include "app/grid/GridColors.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/ScopeExit.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

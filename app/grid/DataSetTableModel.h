@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/controls/Color.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "platform/Color.h"
+#include "platform/controls/Color.h"
 
 namespace quillo {
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/DBGridState.h"
+#include "platform/data/DBGridState.h"
 
 namespace quillo {
 

@@ -10,8 +10,8 @@
 
 #include "app/HandlerGuard.h"
 #include "app/grid/DBGridEh.h"
-#include "platform/DBGridState.h"
-#include "platform/PromptPort.h"
+#include "platform/data/DBGridState.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 
 #include "app/grid/DBGridEh.h"
 #include "app/grid/GridColors.h"
-#include "platform/DBGridState.h"
+#include "platform/data/DBGridState.h"
 
 namespace quillo {
 

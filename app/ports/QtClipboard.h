@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's clipboard, as text.
-#include "platform/ClipboardPort.h"
+#include "platform/ports/ClipboardPort.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/FormBinder.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DialogPort.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 

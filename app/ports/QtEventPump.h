@@ -1,7 +1,7 @@
 #pragma once
 // The event pump of the program: the Qt event loop's pending events, and
 // the steady clock's milliseconds as the 32-bit tick counter.
-#include "platform/EventPump.h"
+#include "platform/ports/EventPump.h"
 
 namespace quillo {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/FileDialogPort.h"
+#include "platform/ports/FileDialogPort.h"
 
 namespace quillo {
 

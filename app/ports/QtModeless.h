@@ -5,7 +5,7 @@
 // the program takes input (nothing can close the opener or start a second
 // download) while the events the opener runs keep this one painting and
 // clickable.
-#include "platform/ModelessPort.h"
+#include "platform/ports/ModelessPort.h"
 
 namespace quillo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sounds as the desktop's default sound; the sliding message window.
-#include "platform/NoticePorts.h"
+#include "platform/ports/NoticePorts.h"
 
 namespace quillo {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ScreenCursor.h"
+#include "platform/ports/ScreenCursor.h"
 
 namespace quillo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The printers the system's print service knows, and its default one.
-#include "platform/Printers.h"
+#include "platform/ports/Printers.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 // pending events run.
 #include <memory>
 
-#include "platform/ProgressPort.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Message boxes, the input dialog and the folder chooser as Qt dialogs.
-#include "platform/PromptPort.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 

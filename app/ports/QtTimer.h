@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "platform/Timer.h"
+#include "platform/ports/Timer.h"
 
 namespace quillo {
 

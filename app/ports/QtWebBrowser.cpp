@@ -13,7 +13,7 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "platform/EventPump.h"
+#include "platform/ports/EventPump.h"
 
 namespace quillo {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/BrowserPort.h"
+#include "platform/ports/BrowserPort.h"
 
 #include <QWebEngineView>
 class QWebEngineProfile;

@@ -9,7 +9,7 @@
 #include "core/datamodule/DataM.h"
 #include "integration/browser/DownDD.h"
 #include "integration/browser/WebCJForm.h"
-#include "platform/DialogPort.h"
+#include "platform/ports/DialogPort.h"
 #include "ui_DownDD.h"
 
 namespace quillo {

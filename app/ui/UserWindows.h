@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/DBNavPlus.h"
+#include "platform/data/DBNavPlus.h"
 
 namespace Ui {
 class LoginUserForm;

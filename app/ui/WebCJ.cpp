@@ -22,7 +22,7 @@
 #include "app/ports/QtWebBrowser.h"
 #include "core/datamodule/DataM.h"
 #include "integration/browser/WebCJForm.h"
-#include "platform/ClipboardPort.h"
+#include "platform/ports/ClipboardPort.h"
 
 namespace quillo {
 namespace {

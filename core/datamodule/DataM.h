@@ -28,7 +28,7 @@
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo {
 

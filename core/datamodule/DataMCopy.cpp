@@ -4,7 +4,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/text/TextHelpers.h"
-#include "platform/TextLines.h"
+#include "platform/text/TextLines.h"
 
 namespace quillo {
 namespace {

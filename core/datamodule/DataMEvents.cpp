@@ -5,8 +5,8 @@
 #include "core/datamodule/OrderRows.h"
 #include "core/datamodule/TableCloser.h"
 #include "core/text/qmvfun.h"
-#include "platform/NumberText.h"
-#include "platform/ProgressPort.h"
+#include "platform/text/NumberText.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo {
 namespace {

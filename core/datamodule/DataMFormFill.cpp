@@ -4,8 +4,8 @@
 #include "core/datamodule/DataM.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
-#include "platform/IniFiles.h"
-#include "platform/NumberText.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -5,9 +5,9 @@
 #include "core/datamodule/DataM.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
-#include "platform/IntegerText.h"
-#include "platform/NumberText.h"
-#include "platform/SameText.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/SameText.h"
 
 namespace quillo {
 namespace {

@@ -9,8 +9,8 @@
 #include "core/datamodule/TableCloser.h"
 #include "core/text/TextHelpers.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DialogPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

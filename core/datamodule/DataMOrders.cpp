@@ -9,7 +9,7 @@
 #include "core/datamodule/OrderRows.h"
 #include "core/datamodule/TableCloser.h"
 #include "core/text/qmvfun.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 TOrderOutcome TDataModule1::CZFHInfo(std::string_view mode, bool quiet) {

@@ -5,9 +5,9 @@
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/TableCloser.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
-#include "platform/IniFiles.h"
-#include "platform/NumberText.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

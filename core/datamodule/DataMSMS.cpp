@@ -10,8 +10,8 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/TextScrambling.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/IniFiles.h"
-#include "platform/TextCodec.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

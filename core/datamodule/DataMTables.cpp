@@ -2,8 +2,8 @@
 #include "core/datamodule/DataM.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/datamodule/TableCloser.h"
-#include "platform/DatabaseError.h"
-#include "platform/NumberText.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 

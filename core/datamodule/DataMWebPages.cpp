@@ -8,8 +8,8 @@
 #include "core/text/LogFiles.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/RegexQuote.h"
-#include "platform/BrowserPort.h"
-#include "platform/EventPump.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/EventPump.h"
 
 namespace quillo {
 namespace {

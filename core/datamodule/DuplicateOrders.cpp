@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/text/TextHelpers.h"
-#include "platform/SameText.h"
+#include "platform/text/SameText.h"
 
 namespace quillo {
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "core/text/RegexQuote.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

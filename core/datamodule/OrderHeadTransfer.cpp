@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/text/TextHelpers.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -3,7 +3,7 @@
 // which control holds which field, and how each transfer moves it. The row
 // is the caller's, positioned (and in edit or insert state for the writes).
 #include "core/state/MainFormState.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

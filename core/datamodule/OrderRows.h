@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/BrowserPort.h"
-#include "platform/EventPump.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/EventPump.h"
 
 namespace quillo {
 

@@ -9,7 +9,7 @@
 #include "core/schema/TableSchemas.h"
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/table/KelpTableIO.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 namespace {

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "core/text/TextHelpers.h"
-#include "platform/DataSet.h"
-#include "platform/Fields.h"
-#include "platform/NumberText.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/state/MainFormState.h"
 #include "core/state/OrderListLink.h"
 #include "core/state/ProgramState.h"
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 
 namespace quillo {
 

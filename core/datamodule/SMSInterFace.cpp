@@ -1,10 +1,10 @@
 #include "core/datamodule/SMSInterFace.h"
 
 #include "core/text/TextHelpers.h"
-#include "platform/HttpPort.h"
-#include "platform/IniFiles.h"
-#include "platform/Md5.h"
-#include "platform/TextCodec.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/HttpPort.h"
+#include "platform/text/Md5.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

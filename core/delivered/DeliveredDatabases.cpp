@@ -6,7 +6,7 @@
 #include "core/schema/DatabasePassword.h"
 #include "core/delivered/DeliveredRows.h"
 #include "dbengine/file/KelpDBFileIO.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 namespace {

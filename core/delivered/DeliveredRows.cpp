@@ -5,7 +5,7 @@
 
 #include "core/rules/RuleRows.h"
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 
 namespace quillo {
 

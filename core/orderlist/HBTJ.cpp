@@ -7,8 +7,8 @@
 #include "core/datamodule/DataM.h"
 #include "core/datamodule/PrintRoad.h"
 #include "core/orderlist/SearFormState.h"
-#include "platform/DialogPort.h"
-#include "platform/IniFiles.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 

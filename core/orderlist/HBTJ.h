@@ -9,9 +9,9 @@
 
 #include "core/orderlist/HBTJGroup.h"
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "platform/IntegerText.h"
-#include "platform/NumberText.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/FieldDataLink.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/FieldDataLink.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/Collation.h"
-#include "platform/LikeMatch.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/Collation.h"
+#include "platform/text/LikeMatch.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

@@ -8,11 +8,11 @@
 #include "core/state/ProgramNavigator.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
-#include "platform/DatabaseError.h"
-#include "platform/DialogPort.h"
-#include "platform/IniFiles.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "core/orderlist/KDGSRules.h"
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/DataSource.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/data/DataSource.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

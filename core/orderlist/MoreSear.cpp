@@ -3,7 +3,7 @@
 #include "core/datamodule/DataM.h"
 #include "core/orderlist/SearFilter.h"
 #include "core/orderlist/SearSpan.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/orderlist/MoreSearWhere.h"
-#include "platform/FormState.h"
-#include "platform/MenuItemState.h"
+#include "platform/controls/FormState.h"
+#include "platform/controls/MenuItemState.h"
 
 namespace quillo {
 

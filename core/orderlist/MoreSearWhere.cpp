@@ -2,7 +2,7 @@
 
 #include "core/orderlist/SearFilter.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

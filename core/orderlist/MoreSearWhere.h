@@ -4,7 +4,7 @@
 // trimmed and escaped, so a quote in a value is searched for as a quote.
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 

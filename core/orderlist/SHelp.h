@@ -2,8 +2,8 @@
 // TSHelpForm ("订单综合管理操作说明"): the order list's help, static texts
 // only: a header with the keys, the colour legend of the order grid and six
 // headings with their paragraphs ("\r\n" breaks a paragraph's lines).
-#include "platform/Color.h"
-#include "platform/FormState.h"
+#include "platform/controls/Color.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "platform/DBNavPlus.h"
-#include "platform/FieldDataLink.h"
-#include "platform/FormState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/data/FieldDataLink.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -6,12 +6,12 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
-#include "platform/FormatFloat.h"
-#include "platform/IniFiles.h"
-#include "platform/IntegerText.h"
-#include "platform/NoticePorts.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/IntegerText.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

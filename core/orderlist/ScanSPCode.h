@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

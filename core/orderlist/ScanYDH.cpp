@@ -4,8 +4,8 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
-#include "platform/NoticePorts.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

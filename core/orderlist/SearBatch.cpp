@@ -10,7 +10,7 @@
 #include "core/state/MainFormState.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

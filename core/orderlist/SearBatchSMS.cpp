@@ -3,7 +3,7 @@
 #include "core/datamodule/DataM.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/windows/SMSSendPL.h"
-#include "platform/DialogPort.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 

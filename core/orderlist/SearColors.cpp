@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 namespace {

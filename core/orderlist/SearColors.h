@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/Color.h"
+#include "platform/controls/Color.h"
 
 namespace quillo {
 

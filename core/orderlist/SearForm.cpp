@@ -6,8 +6,8 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SearSpan.h"
 #include "core/windows/setgrid.h"
-#include "platform/IniFiles.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

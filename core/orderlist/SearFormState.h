@@ -17,11 +17,11 @@
 #include "core/orderlist/SearColors.h"
 #include "core/orderlist/SearFilter.h"
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/FormState.h"
-#include "platform/GridLayoutStorage.h"
-#include "platform/MenuItemState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/controls/FormState.h"
+#include "platform/data/GridLayoutStorage.h"
+#include "platform/controls/MenuItemState.h"
 
 namespace quillo {
 

@@ -11,8 +11,8 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
-#include "platform/DialogPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

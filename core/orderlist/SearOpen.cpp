@@ -3,8 +3,8 @@
 #include "core/datamodule/DataM.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SearOrderListLink.h"
-#include "platform/DialogPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -6,9 +6,9 @@
 #include "core/orderlist/LogisticsPages.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/text/qmvfun.h"
-#include "platform/FileDialogPort.h"
-#include "platform/GridExport.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/data/GridExport.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -8,7 +8,7 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/state/MainFormState.h"
 #include "core/text/qmvfun.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/windows/base_kdgs.h"
 #include "core/text/qmvfun.h"
-#include "platform/SameText.h"
+#include "platform/text/SameText.h"
 
 namespace quillo {
 namespace {

@@ -11,8 +11,8 @@
 #include "core/text/RegexFunctions.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 

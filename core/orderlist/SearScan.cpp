@@ -8,8 +8,8 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SetPLDH.h"
 #include "core/text/qmvfun.h"
-#include "platform/DialogPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

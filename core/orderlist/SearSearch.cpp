@@ -12,10 +12,10 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SearSub.h"
 #include "core/text/qmvfun.h"
-#include "platform/DialogPort.h"
-#include "platform/ProgressPort.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

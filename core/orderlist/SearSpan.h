@@ -2,8 +2,8 @@
 // The date spans of the order list's span menu (and of the multi-condition
 // search): by the menu item's Tag, the first and last day around today.
 // The pickers keep 00:00:00 on the first day and 23:59:59 on the last.
-#include "platform/DateTime.h"
-#include "platform/FormState.h"
+#include "platform/text/DateTime.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -7,7 +7,7 @@
 
 #include "core/orderlist/SearSubFilter.h"
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

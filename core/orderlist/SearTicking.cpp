@@ -8,9 +8,9 @@
 #include "core/text/qmvfun.h"
 #include "dbengine/dataset/KelpWriteBatch.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DialogPort.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/TextBlanks.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // TSelOptionForm ("选择操作选项"): which way and how many rows to tick from
 // the current one. Used by the order list and the batch-shipping window.
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 // "PrintPC.ini", or a typed batch number.
 #include <string>
 
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -5,9 +5,9 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/WaybillNumbers.h"
 #include "core/text/qmvfun.h"
-#include "platform/IniFiles.h"
-#include "platform/NumberText.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

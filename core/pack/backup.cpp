@@ -6,10 +6,10 @@
 #include "core/pack/backupDosTime.h"
 #include "core/pack/backupNames.h"
 #include "core/pack/backupRead.h"
-#include "platform/DatabaseError.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextCodec.h"
-#include "platform/TextLines.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextCodec.h"
+#include "platform/text/TextLines.h"
 
 namespace quillo {
 

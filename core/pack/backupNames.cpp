@@ -1,6 +1,6 @@
 #include "core/pack/backupNames.h"
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

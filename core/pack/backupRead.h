@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/pack/backup.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo::backup_detail {
 

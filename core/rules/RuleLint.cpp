@@ -9,8 +9,8 @@
 #include "core/rules/RuleDataFields.h"
 #include "core/schema/TableSchemas.h"
 #include "core/text/TextHelpers.h"
-#include "platform/IntegerText.h"
-#include "platform/TextCodec.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

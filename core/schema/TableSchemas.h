@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbengine/format/KelpDBFormat.h"
-#include "platform/FieldType.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

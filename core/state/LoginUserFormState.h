@@ -6,9 +6,9 @@
 // app/forms/LoginUser.h.
 #include <string>
 
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
 
 namespace quillo {
 

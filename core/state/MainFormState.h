@@ -5,9 +5,9 @@
 // controls add them here.
 #include "core/state/PrintMenu.h"
 #include "core/state/SMSMenu.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

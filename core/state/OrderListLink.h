@@ -5,7 +5,7 @@
 // puts itself into TWindowRefs::OrderList while it is open.
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 

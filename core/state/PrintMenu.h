@@ -3,7 +3,7 @@
 // "报表编辑" (Nedit) hold one item per shown report of the category the
 // printing road's showmenu last filled them with; "报表配置" (Nsetup) opens
 // the template list. The Qt window builds its menu from this state.
-#include "platform/MenuItemState.h"
+#include "platform/controls/MenuItemState.h"
 
 namespace quillo {
 

@@ -4,7 +4,7 @@
 // own (the tables' delete events ask), only the buttons the window wants.
 #include <vector>
 
-#include "platform/DBNavPlus.h"
+#include "platform/data/DBNavPlus.h"
 
 namespace quillo {
 

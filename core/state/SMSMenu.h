@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/MenuItemState.h"
+#include "platform/controls/MenuItemState.h"
 
 namespace quillo {
 

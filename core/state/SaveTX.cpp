@@ -1,6 +1,6 @@
 #include "core/state/SaveTX.h"
 
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

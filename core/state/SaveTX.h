@@ -8,7 +8,7 @@
 //   4 RB4 do not save; go to the stored order
 #include <string>
 
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

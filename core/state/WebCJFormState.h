@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

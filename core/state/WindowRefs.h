@@ -5,7 +5,7 @@
 #include "core/state/OrderListLink.h"
 #include "core/state/SaveTX.h"
 #include "core/state/WebCJFormState.h"
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 #include "core/text/RangeCode.h"
 #include "core/text/RegexFunctions.h"
 #include "core/text/qmvfun.h"
-#include "platform/IntegerText.h"
+#include "platform/text/IntegerText.h"
 
 namespace quillo {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFileWrite.h"
-#include "platform/DateTime.h"
-#include "platform/InOutError.h"
-#include "platform/TextCodec.h"
+#include "platform/files/AtomicFileWrite.h"
+#include "platform/text/DateTime.h"
+#include "platform/files/InOutError.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -24,7 +24,7 @@ void WriteLogFile(const std::string& logPath, std::string_view name, std::string
 // Appends "[yyyy-mm-dd hh:mm:ss.zzz] " + text + CR LF (GBK, the time from
 // Now(), line breaks in the text kept) to logPath + name, creating the file
 // readable by its owner only: the lines tell about the seller's accounts.
-// Raises EInOutError (platform/InOutError.h) when the line cannot be written.
+// Raises EInOutError (platform/files/InOutError.h) when the line cannot be written.
 void WirteLogRec(const std::string& logPath, std::string_view name, std::string_view text);
 
 }  // namespace quillo

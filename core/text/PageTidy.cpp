@@ -1,7 +1,7 @@
 #include "core/text/PageTidy.h"
 
 #include "core/text/RegexFunctions.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

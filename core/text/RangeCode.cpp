@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/text/TextHelpers.h"
-#include "platform/IntegerText.h"
-#include "platform/TextLines.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/TextLines.h"
 
 namespace quillo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/text/RegexFunctionsEngine.h"
 #include "core/text/RegexFunctionsReplace.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

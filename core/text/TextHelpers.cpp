@@ -1,8 +1,8 @@
 #include "core/text/TextHelpers.h"
 
-#include "platform/NumberText.h"
-#include "platform/TextBlanks.h"
-#include "platform/TextCodec.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextBlanks.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <random>
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

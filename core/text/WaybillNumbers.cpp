@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/ConvertError.h"
+#include "platform/text/ConvertError.h"
 
 namespace quillo {
 namespace {

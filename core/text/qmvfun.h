@@ -18,7 +18,7 @@ inline constexpr std::string_view kInputOkCaption = "确认(&O)";
 inline constexpr std::string_view kInputCancelCaption = "取消(&C)";
 inline constexpr int kInputMaxLength = 255;
 
-// ---- Dialogs (through the prompt port, platform/PromptPort.h) ----
+// ---- Dialogs (through the prompt port, platform/ports/PromptPort.h) ----
 
 // Message box with the given flags (callers pass 64: information icon, OK).
 void ShowMsg(std::string_view text, std::string_view caption = {}, int flags = 64);

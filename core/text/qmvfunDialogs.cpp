@@ -1,5 +1,5 @@
 #include "core/text/qmvfun.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/text/qmvfun.h"
-#include "platform/Processes.h"
+#include "platform/ports/Processes.h"
 
 namespace quillo {
 namespace {

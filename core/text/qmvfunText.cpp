@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "core/text/qmvfun.h"
-#include "platform/IntegerText.h"
-#include "platform/TextCodec.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

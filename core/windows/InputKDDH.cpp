@@ -6,8 +6,8 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DialogPort.h"
-#include "platform/IniFiles.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

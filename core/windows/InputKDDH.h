@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dbengine/dataset/KelpTable.h"
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The character counter under an SMS content memo: the label follows every
 // change of the memo's text, whoever makes it.
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The content window TSMSNRForm: asks for the text of one notice.
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -2,8 +2,8 @@
 // The batch SMS window TSMSSendPLForm: one notice per ticked order of the
 // order list (its ScanQ), each filled from the order, sent to the order's
 // mobile and logged; a delivered notice marks the order YSMS.
-#include "platform/DataSet.h"
-#include "platform/FormState.h"
+#include "platform/data/DataSet.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The SMS window TSMSSendSingleForm: one text to numbers typed by hand,
 // without placeholders.
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -1,8 +1,8 @@
 #include "core/windows/base_kdgs.h"
 
 #include "core/state/ProgramNavigator.h"
-#include "platform/DialogPort.h"
-#include "platform/SameText.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/SameText.h"
 
 namespace quillo {
 

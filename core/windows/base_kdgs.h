@@ -5,10 +5,10 @@
 // navigator (the data module then asks for the name). The default courier's
 // row (BZ "Y") is drawn in the colour of the window's legend.
 #include "core/datamodule/DataM.h"
-#include "platform/Color.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/FormState.h"
+#include "platform/controls/Color.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -5,13 +5,13 @@
 #include "core/text/qmvfun.h"
 #include "core/windows/setgrid.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/ClipboardPort.h"
-#include "platform/DatabaseError.h"
-#include "platform/DialogPort.h"
-#include "platform/FileDialogPort.h"
-#include "platform/GridExport.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/data/GridExport.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 

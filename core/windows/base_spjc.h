@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/datamodule/DataM.h"
-#include "platform/DBGridState.h"
-#include "platform/DBNavPlus.h"
-#include "platform/FormState.h"
-#include "platform/GridLayoutStorage.h"
-#include "platform/MenuItemState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DBNavPlus.h"
+#include "platform/controls/FormState.h"
+#include "platform/data/GridLayoutStorage.h"
+#include "platform/controls/MenuItemState.h"
 
 namespace quillo {
 

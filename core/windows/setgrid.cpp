@@ -1,7 +1,7 @@
 #include "core/windows/setgrid.h"
 
-#include "platform/DialogPort.h"
-#include "platform/IntegerText.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/text/IntegerText.h"
 
 namespace quillo {
 

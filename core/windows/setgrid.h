@@ -5,9 +5,9 @@
 // rows back into the grid's layout.
 #include <string>
 
-#include "platform/DBGridState.h"
-#include "platform/FormState.h"
-#include "platform/ListViewState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/controls/FormState.h"
+#include "platform/controls/ListViewState.h"
 
 namespace quillo {
 

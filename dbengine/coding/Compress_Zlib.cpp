@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ByteCoding.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 namespace {

@@ -9,7 +9,7 @@
 #include "dbengine/coding/Enc_Blowfish.h"
 #include "dbengine/coding/Enc_Gost.h"
 #include "dbengine/coding/Enc_Twofish.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

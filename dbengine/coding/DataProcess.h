@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbengine/coding/EncryptBase.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dbengine/coding/Hash_SHA.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

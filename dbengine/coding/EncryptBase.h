@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbengine/coding/HashBase.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

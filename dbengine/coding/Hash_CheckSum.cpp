@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

@@ -1,6 +1,6 @@
 #include "dbengine/coding/Hash_RipeMD.h"
 
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

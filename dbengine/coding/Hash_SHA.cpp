@@ -1,7 +1,7 @@
 #include "dbengine/coding/Hash_SHA.h"
 
-#include "platform/ByteCoding.h"
-#include "platform/TextCodec.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

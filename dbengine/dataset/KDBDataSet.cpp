@@ -6,7 +6,7 @@
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dbengine/file/KelpDBFileIO.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

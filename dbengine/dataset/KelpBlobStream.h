@@ -4,7 +4,7 @@
 // the slot (which makes the slot's stream fetch the blob from the file);
 // every write in a writing mode goes straight back to the slot, marks the
 // field changed and tells the dataset of the field change.
-#include "platform/DataSetBlobStream.h"
+#include "platform/data/DataSetBlobStream.h"
 
 namespace quillo {
 

@@ -6,10 +6,10 @@
 #include "dbengine/dataset/KelpDBLogin.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "dbengine/table/KelpTableIO.h"
-#include "platform/DatabaseError.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
-#include "platform/Timer.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/ports/Timer.h"
 
 namespace quillo {
 

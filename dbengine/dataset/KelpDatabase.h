@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbengine/file/KelpDBFileIO.h"
-#include "platform/Component.h"
+#include "platform/data/Component.h"
 
 namespace quillo {
 

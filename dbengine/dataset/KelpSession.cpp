@@ -5,9 +5,9 @@
 
 #include "dbengine/dataset/KDBDataSet.h"
 #include "dbengine/dataset/KelpDatabase.h"
-#include "platform/DatabaseError.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

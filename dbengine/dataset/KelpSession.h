@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dbengine/file/KelpDBLock.h"
-#include "platform/Component.h"
+#include "platform/data/Component.h"
 
 namespace quillo {
 

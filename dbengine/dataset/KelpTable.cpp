@@ -8,9 +8,9 @@
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/DataSource.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
+#include "platform/data/DataSource.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -10,9 +10,9 @@
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/ScopeExit.h"
-#include "platform/ScreenCursor.h"
-#include "platform/TextCodec.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/ports/ScreenCursor.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -11,7 +11,7 @@
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/dataset/internal/KelpTableFilter.h"
 #include "dbengine/table/FieldBuffers.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/table/FieldBuffers.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/DataSetBlobStream.h"
-#include "platform/Stream.h"
+#include "platform/data/DataSetBlobStream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 

@@ -37,7 +37,7 @@
 
 #include "dbengine/filter/FilterFieldResolver.h"
 #include "dbengine/filter/FilterParser.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

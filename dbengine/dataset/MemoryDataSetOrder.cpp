@@ -5,9 +5,9 @@
 
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "dbengine/dataset/internal/MemorySortKey.h"
-#include "platform/Collation.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextCodec.h"
+#include "platform/text/Collation.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

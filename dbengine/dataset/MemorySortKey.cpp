@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Collation.h"
-#include "platform/TextCodec.h"
+#include "platform/text/Collation.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

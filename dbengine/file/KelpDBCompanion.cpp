@@ -13,8 +13,8 @@
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBStream.h"
 #include "dbengine/format/KelpDBFormat.h"
-#include "platform/ByteCoding.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

@@ -16,10 +16,10 @@
 #include "dbengine/coding/Hash_SHA.h"
 #include "dbengine/file/KelpTabSteps.h"
 #include "dbengine/format/KelpDBHelpers.h"
-#include "platform/ByteCoding.h"
-#include "platform/DatabaseError.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextCodec.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

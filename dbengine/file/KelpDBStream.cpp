@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

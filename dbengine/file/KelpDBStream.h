@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

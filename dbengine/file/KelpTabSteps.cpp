@@ -4,7 +4,7 @@
 
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/file/KelpRecordTabDecode.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "dbengine/filter/FilterDateTime.h"
-#include "platform/DateTime.h"
-#include "platform/SameText.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/SameText.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 // records store it).
 #include <cstdint>
 
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::filterdates {
 

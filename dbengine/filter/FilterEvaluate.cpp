@@ -7,9 +7,9 @@
 #include "dbengine/filter/FilterDateTime.h"
 #include "dbengine/filter/FilterNodes.h"
 #include "dbengine/filter/FilterTypeRules.h"
-#include "platform/Collation.h"
-#include "platform/LikeMatch.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/Collation.h"
+#include "platform/text/LikeMatch.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

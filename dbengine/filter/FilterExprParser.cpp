@@ -8,13 +8,13 @@
 #include "dbengine/filter/FilterDateLiterals.h"
 #include "dbengine/filter/FilterDateTime.h"
 #include "dbengine/filter/FilterTypeRules.h"
-#include "platform/Collation.h"
-#include "platform/DatabaseError.h"
-#include "platform/DateTime.h"
-#include "platform/NumberText.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/Collation.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FieldType.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

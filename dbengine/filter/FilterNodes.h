@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dbengine/filter/FilterFieldResolver.h"
-#include "platform/DataSet.h"
-#include "platform/FieldType.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

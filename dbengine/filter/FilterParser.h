@@ -16,7 +16,7 @@
 #include "dbengine/filter/FilterDateTime.h"
 #include "dbengine/filter/FilterExprParser.h"
 #include "dbengine/filter/FilterFieldResolver.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

@@ -1,9 +1,9 @@
 #include "dbengine/filter/FilterTokens.h"
 
-#include "platform/DatabaseError.h"
-#include "platform/DateTime.h"
-#include "platform/SameText.h"
-#include "platform/TextBlanks.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/SameText.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 namespace {

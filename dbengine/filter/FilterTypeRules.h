@@ -1,6 +1,6 @@
 #pragma once
 // Type groups of the filter language and the result types of its arithmetic.
-#include "platform/FieldType.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

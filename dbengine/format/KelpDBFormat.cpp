@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "dbengine/format/KelpDBHelpers.h"
-#include "platform/ByteCoding.h"
-#include "platform/DatabaseError.h"
-#include "platform/TextCodec.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FieldType.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

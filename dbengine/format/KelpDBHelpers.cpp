@@ -7,8 +7,8 @@
 #include <mutex>
 #include <random>
 
-#include "platform/DatabaseError.h"
-#include "platform/IntegerText.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/IntegerText.h"
 
 namespace quillo {
 

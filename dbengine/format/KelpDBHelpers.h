@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FieldType.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dbengine/format/KelpDBFormat.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

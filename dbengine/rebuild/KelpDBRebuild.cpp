@@ -31,8 +31,8 @@
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/DatabaseError.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -1,6 +1,6 @@
 #include "dbengine/rebuild/KelpRebuildSource.h"
 
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

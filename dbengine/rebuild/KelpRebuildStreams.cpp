@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dbengine/file/KelpDBStream.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 

@@ -4,11 +4,11 @@
 
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/DatabaseError.h"
-#include "platform/DateTime.h"
-#include "platform/FieldType.h"
-#include "platform/NumberText.h"
-#include "platform/TextCodec.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/DateTime.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

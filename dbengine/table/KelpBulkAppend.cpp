@@ -15,10 +15,10 @@
 #include "dbengine/table/KelpKeySpill.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
-#include "platform/ByteCoding.h"
-#include "platform/FieldType.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <numeric>
 
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

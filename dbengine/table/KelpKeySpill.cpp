@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dbengine/file/KelpDBStream.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

@@ -17,11 +17,11 @@
 #include "dbengine/table/OptimBlobStream.h"
 #include "dbengine/table/internal/KelpChainWalk.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
-#include "platform/ByteCoding.h"
-#include "platform/DatabaseError.h"
-#include "platform/FieldType.h"
-#include "platform/SameText.h"
-#include "platform/ScopeExit.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

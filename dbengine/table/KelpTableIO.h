@@ -38,7 +38,7 @@
 #include "dbengine/table/KelpPassCache.h"
 #include "dbengine/table/KelpReadAhead.h"
 #include "dbengine/table/KelpTableIOKeys.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 

@@ -7,11 +7,11 @@
 #include "dbengine/format/KelpDBHelpers.h"
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/Collation.h"
-#include "platform/DatabaseError.h"
-#include "platform/DateTime.h"
-#include "platform/FieldType.h"
-#include "platform/TextCodec.h"
+#include "platform/text/Collation.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/DateTime.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

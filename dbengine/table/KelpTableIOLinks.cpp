@@ -15,7 +15,7 @@
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/table/KelpTableIO.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 

@@ -11,9 +11,9 @@
 #include "dbengine/format/KelpDBSlots.h"
 #include "dbengine/table/OptimBlobStream.h"
 #include "dbengine/table/internal/KelpTableIOShared.h"
-#include "platform/ByteCoding.h"
-#include "platform/DatabaseError.h"
-#include "platform/FieldType.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo {
 

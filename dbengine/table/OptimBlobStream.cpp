@@ -2,7 +2,7 @@
 
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/table/KelpTableIO.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 

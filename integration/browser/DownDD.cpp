@@ -12,12 +12,12 @@
 #include "integration/browser/MarketGet.h"
 #include "integration/browser/OrderMarks.h"
 #include "integration/browser/WebCJForm.h"
-#include "platform/BrowserPort.h"
-#include "platform/EventPump.h"
-#include "platform/DateTime.h"
-#include "platform/IniFiles.h"
-#include "platform/IntegerText.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/text/DateTime.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -6,8 +6,8 @@
 // the view hears where each should stand.
 #include <functional>
 
-#include "platform/FormState.h"
-#include "platform/ListViewState.h"
+#include "platform/controls/FormState.h"
+#include "platform/controls/ListViewState.h"
 
 namespace quillo {
 

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "platform/BrowserPort.h"
-#include "platform/HttpPort.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/HttpPort.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/text/RegexFunctions.h"
 #include "core/text/TextHelpers.h"
-#include "platform/TextBlanks.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 

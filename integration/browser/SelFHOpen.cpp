@@ -2,7 +2,7 @@
 
 #include "integration/browser/SelFHForm.h"
 #include "integration/browser/WebCJForm.h"
-#include "platform/DialogPort.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 

@@ -7,9 +7,9 @@
 #include "core/text/qmvfun.h"
 #include "integration/browser/ConsignCodes.h"
 #include "integration/browser/SelFHForm.h"
-#include "platform/BrowserPort.h"
-#include "platform/EventPump.h"
-#include "platform/HtmlScan.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/text/HtmlScan.h"
 
 namespace quillo {
 namespace {

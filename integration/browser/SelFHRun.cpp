@@ -11,8 +11,8 @@
 #include "integration/browser/ConsignCodes.h"
 #include "integration/browser/MarketGet.h"
 #include "integration/browser/SelFHForm.h"
-#include "platform/BrowserPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -19,10 +19,10 @@
 #include "integration/browser/SoldItemsList.h"
 #include "integration/browser/WebCJForm.h"
 #include "integration/collection/PageCapture.h"
-#include "platform/BrowserPort.h"
-#include "platform/EventPump.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/EventPump.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -4,8 +4,8 @@
 #include "core/datamodule/MarketHosts.h"
 #include "core/text/qmvfun.h"
 #include "integration/browser/WebCJBatch.h"
-#include "platform/BrowserPort.h"
-#include "platform/IniFiles.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

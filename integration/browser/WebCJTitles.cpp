@@ -14,9 +14,9 @@
 #include "integration/browser/WebCJForm.h"
 #include "integration/collection/PageCapture.h"
 #include "integration/collection/ProductTitles.h"
-#include "platform/BrowserPort.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -10,9 +10,9 @@
 #include "integration/collection/PageCapture.h"
 #include "integration/collection/ProductTitles.h"
 #include "integration/collection/RuleTables.h"
-#include "platform/ClipboardPort.h"
-#include "platform/IntegerText.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/text/IntegerText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 #include "core/text/PageTidy.h"
 #include "integration/collection/OrderTableTarget.h"
 #include "integration/collection/RuleTables.h"
-#include "platform/IntegerText.h"
+#include "platform/text/IntegerText.h"
 
 namespace quillo {
 

@@ -3,7 +3,7 @@
 #include "core/datamodule/DataM.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/text/RangeCode.h"
 #include "core/rules/RuleLabels.h"
 #include "core/text/TextHelpers.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

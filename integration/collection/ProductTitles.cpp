@@ -5,9 +5,9 @@
 #include "core/datamodule/DataM.h"
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
-#include "platform/ClipboardPort.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -7,9 +7,9 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/collection/RecordingRuleTarget.h"
-#include "platform/IntegerText.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/IntegerText.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/text/TextScrambling.h"
 #include "integration/courier/CourierDefaults.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

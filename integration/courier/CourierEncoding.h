@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Md5.h"  // Md5Hex, Md5Raw: the couriers sign with them
+#include "platform/text/Md5.h"  // Md5Hex, Md5Raw: the couriers sign with them
 
 namespace quillo {
 

@@ -1,6 +1,6 @@
 #include "integration/courier/CourierHttpClients.h"
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 

@@ -1,12 +1,12 @@
 #pragma once
 // The four HTTP clients of the courier services, named as the data module
 // owns them. Each posts a form as HTTP/1.0 through the installed HTTP client
-// (platform/HttpPort.h) with the headers the services have always seen, and
+// (platform/ports/HttpPort.h) with the headers the services have always seen, and
 // reads the reply as UTF-8 text.
 #include <string>
 
 #include "integration/courier/FormPost.h"
-#include "platform/HttpPort.h"
+#include "platform/ports/HttpPort.h"
 
 namespace quillo {
 

@@ -1,7 +1,7 @@
 #include "integration/courier/CourierStamps.h"
 
 #include "core/text/qmvfun.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 

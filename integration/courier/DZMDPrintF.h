@@ -12,7 +12,7 @@
 #include "core/datamodule/CourierServices.h"
 #include "core/state/WindowRefs.h"
 #include "integration/courier/CourierAccount.h"
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 

@@ -8,8 +8,8 @@
 #include "integration/courier/AddressWords.h"
 #include "integration/courier/CourierEncoding.h"
 #include "integration/courier/CourierStamps.h"
-#include "platform/DataSet.h"
-#include "platform/Fields.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
 
 namespace quillo {
 

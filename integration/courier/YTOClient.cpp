@@ -5,8 +5,8 @@
 #include "integration/courier/CourierStamps.h"
 #include "integration/courier/YTODocuments.h"
 #include "integration/courier/YTOReplies.h"
-#include "platform/DataSet.h"
-#include "platform/Fields.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
 
 namespace quillo {
 

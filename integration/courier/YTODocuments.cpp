@@ -3,9 +3,9 @@
 #include "core/text/CourierText.h"
 #include "core/text/TextHelpers.h"
 #include "integration/courier/CourierEncoding.h"
-#include "platform/DataSet.h"
-#include "platform/Fields.h"
-#include "platform/TextCodec.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -6,8 +6,8 @@
 #include "integration/courier/CourierStamps.h"
 #include "integration/courier/ZTODocuments.h"
 #include "integration/courier/ZTOReplies.h"
-#include "platform/DataSet.h"
-#include "platform/Fields.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
 
 namespace quillo {
 namespace {

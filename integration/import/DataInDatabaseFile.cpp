@@ -7,7 +7,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/import/DataInForm.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 

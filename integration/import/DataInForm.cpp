@@ -5,9 +5,9 @@
 #include "core/datamodule/DataM.h"
 #include "core/state/MainFormState.h"
 #include "core/text/qmvfun.h"
-#include "platform/FileDialogPort.h"
-#include "platform/IniFiles.h"
-#include "platform/Workbook.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/files/Workbook.h"
 
 namespace quillo {
 

@@ -14,8 +14,8 @@
 #include "integration/import/ImportRuleFile.h"
 #include "integration/import/KnownOrderNumbers.h"
 #include "integration/import/ReceiverMemory.h"
-#include "platform/FormState.h"
-#include "platform/ListViewState.h"
+#include "platform/controls/FormState.h"
+#include "platform/controls/ListViewState.h"
 
 namespace quillo {
 

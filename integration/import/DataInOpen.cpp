@@ -2,7 +2,7 @@
 
 #include "core/datamodule/DataM.h"
 #include "integration/import/DataInForm.h"
-#include "platform/DialogPort.h"
+#include "platform/ports/DialogPort.h"
 
 namespace quillo {
 

@@ -11,12 +11,12 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/import/DataInForm.h"
-#include "platform/ConvertError.h"
-#include "platform/CsvTable.h"
-#include "platform/DatabaseError.h"
-#include "platform/DateTime.h"
-#include "platform/InOutError.h"
-#include "platform/NumberText.h"
+#include "platform/text/ConvertError.h"
+#include "platform/files/CsvTable.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/DateTime.h"
+#include "platform/files/InOutError.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 

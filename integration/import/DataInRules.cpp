@@ -3,7 +3,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/import/DataInForm.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 

@@ -6,8 +6,8 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/import/DataInForm.h"
-#include "platform/DatabaseError.h"
-#include "platform/TextLines.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/TextLines.h"
 
 namespace quillo {
 

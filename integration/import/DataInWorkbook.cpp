@@ -9,12 +9,12 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/import/DataInForm.h"
-#include "platform/ConvertError.h"
-#include "platform/DatabaseError.h"
-#include "platform/DateTime.h"
-#include "platform/IniFiles.h"
-#include "platform/TextLines.h"
-#include "platform/Workbook.h"
+#include "platform/text/ConvertError.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/DateTime.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/TextLines.h"
+#include "platform/files/Workbook.h"
 
 namespace quillo {
 

@@ -1,8 +1,8 @@
 #include "integration/import/KnownOrderNumbers.h"
 
-#include "platform/DataSet.h"
-#include "platform/Fields.h"
-#include "platform/TextBlanks.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/text/TextBlanks.h"
 
 namespace quillo {
 

@@ -9,10 +9,10 @@
 #include "integration/courier/DZMDPrintF.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "integration/print/UnprintedOrders.h"
-#include "platform/DialogPort.h"
-#include "platform/ProgressPort.h"
-#include "platform/SameText.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/SameText.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

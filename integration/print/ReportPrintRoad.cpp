@@ -10,9 +10,9 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DialogPort.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {

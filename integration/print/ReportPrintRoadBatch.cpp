@@ -8,9 +8,9 @@
 #include "core/text/qmvfun.h"
 #include "integration/print/ReportPrintRoad.h"
 #include "integration/print/UnprintedOrders.h"
-#include "platform/ProgressPort.h"
-#include "platform/RunTemporaryFiles.h"
-#include "platform/ScopeExit.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/files/RunTemporaryFiles.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 

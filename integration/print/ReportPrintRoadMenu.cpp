@@ -3,7 +3,7 @@
 #include "core/datamodule/TableCloser.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/ScopeExit.h"
+#include "platform/text/ScopeExit.h"
 #include "integration/print/ReportPrintRoad.h"
 
 namespace quillo {

@@ -8,8 +8,8 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/text/qmvfun.h"
-#include "platform/ScopeExit.h"
-#include "platform/TextCodec.h"
+#include "platform/text/ScopeExit.h"
+#include "platform/text/TextCodec.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 #include "report/ReportError.h"
 
 namespace quillo {

@@ -5,7 +5,7 @@
 #include <QPageSize>
 #include <filesystem>
 
-#include "platform/AtomicFileWrite.h"
+#include "platform/files/AtomicFileWrite.h"
 #include "report/ReportError.h"
 #include "report/qt/PdfPageSizes.h"
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 #include "report/ReportDataSet.h"
 #include "report/ui/DialogParts.h"
 

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/FileDialogPort.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/ports/PromptPort.h"
 #include "report/ReportError.h"
 #include "report/ui/DialogParts.h"
 #include "report/ui/ReportUiGuard.h"

@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 #include <fstream>
 
-#include "platform/FileDialogPort.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/ports/PromptPort.h"
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/TemplateFormat.h"

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "platform/FileDialogPort.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/ports/PromptPort.h"
 #include "report/PreparedFile.h"
 #include "report/ReportBase.h"
 #include "report/qt/ReportExport.h"

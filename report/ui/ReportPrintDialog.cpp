@@ -16,9 +16,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/FileDialogPort.h"
-#include "platform/Printers.h"
-#include "platform/PromptPort.h"
+#include "platform/ports/FileDialogPort.h"
+#include "platform/ports/Printers.h"
+#include "platform/ports/PromptPort.h"
 #include "report/PageRange.h"
 #include "report/ui/DialogParts.h"
 #include "report/ui/ReportUiGuard.h"

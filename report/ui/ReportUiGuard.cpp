@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/PromptPort.h"
+#include "platform/ports/PromptPort.h"
 
 namespace quillo {
 

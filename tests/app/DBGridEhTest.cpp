@@ -20,8 +20,8 @@
 #include "app/grid/DataSetTableModel.h"
 #include "app/grid/GridDelegate.h"
 #include "app/grid/GridFindDialog.h"
-#include "platform/ClipboardPort.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "app/GridTestSupport.h"
 
 namespace quillo::testing {

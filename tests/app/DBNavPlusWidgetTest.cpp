@@ -6,7 +6,7 @@
 
 #include "core/state/ProgramNavigator.h"
 #include "platform/ArrayDataSet.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo {
 namespace {

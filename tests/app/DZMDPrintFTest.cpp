@@ -15,8 +15,8 @@
 #include "app/ui/ProgramWindows.h"
 #include "core/text/TextScrambling.h"
 #include "integration/courier/DZMDPrintF.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "app/AppTestSupport.h"
 #include "core/SilentCourierServices.h"
 

@@ -22,9 +22,9 @@
 #include "core/DataModuleFixture.h"
 #include "core/orderlist/SearFormState.h"
 #include "integration/import/DataInForm.h"
-#include "platform/DialogPort.h"
-#include "platform/ScriptedFileDialogs.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/text/TextCodec.h"
 #include "support/WorkbookWriter.h"
 
 namespace quillo {

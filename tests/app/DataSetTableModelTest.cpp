@@ -8,7 +8,7 @@
 
 #include "app/grid/DataSetTableModel.h"
 #include "app/grid/GridColors.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "app/GridTestSupport.h"
 
 namespace quillo::testing {

@@ -17,8 +17,8 @@
 
 #include "app/FormBinder.h"
 #include "app/grid/DBGridEh.h"
-#include "platform/DBGridState.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/data/DBGridState.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dbengine/dataset/KelpTableTestFiles.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo::testing {
 

@@ -10,9 +10,9 @@
 #include "AppTestSupport.h"
 #include "app/ApplicationTitle.h"
 #include "app/ChineseErrorText.h"
-#include "platform/ConvertError.h"
-#include "platform/DatabaseError.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/text/ConvertError.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

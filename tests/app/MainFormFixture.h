@@ -7,8 +7,8 @@
 
 #include "app/ui/main.h"
 #include "core/OrderFixture.h"
-#include "platform/ClipboardPort.h"
-#include "platform/Printers.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/Printers.h"
 
 namespace quillo::apptest {
 

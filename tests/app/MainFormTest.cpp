@@ -14,8 +14,8 @@
 #include "app/FormBinder.h"
 #include "app/ui/main.h"
 #include "core/datamodule/ICollectionEngine.h"
-#include "platform/ClipboardPort.h"
-#include "platform/Printers.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/Printers.h"
 #include "app/AppTestSupport.h"
 #include "app/MainFormFixture.h"
 

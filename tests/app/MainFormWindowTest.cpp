@@ -24,9 +24,9 @@
 #include "app/MainFormFixture.h"
 #include "core/datamodule/PrintRoad.h"
 #include "core/orderlist/SearFormState.h"
-#include "platform/ClipboardPort.h"
-#include "platform/IniFiles.h"
-#include "platform/Printers.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/Printers.h"
 
 namespace quillo {
 namespace {

@@ -18,9 +18,9 @@
 #include "core/text/TextScrambling.h"
 #include "integration/courier/DZMDPrintF.h"
 #include "integration/courier/DataModuleCouriers.h"
-#include "platform/DialogPort.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/ports/DialogPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 

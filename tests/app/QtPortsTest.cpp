@@ -22,9 +22,9 @@
 #include "app/ports/QtPrompts.h"
 #include "app/ports/QtTimer.h"
 #include "app/ports/SlidingMessage.h"
-#include "platform/ClipboardPort.h"
-#include "platform/Printers.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/Printers.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

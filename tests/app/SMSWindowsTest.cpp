@@ -22,8 +22,8 @@
 #include "core/windows/SMSNR.h"
 #include "core/windows/SMSSendPL.h"
 #include "core/windows/SMSSendSingle.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedHttp.h"
 
 namespace quillo::datamtest {
 namespace {

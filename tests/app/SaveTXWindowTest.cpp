@@ -15,7 +15,7 @@
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
 #include "core/state/SaveTX.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

@@ -25,7 +25,7 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SelOption.h"
 #include "core/orderlist/SelPC.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -18,7 +18,7 @@
 #include "core/delivered/DeliveredDatabases.h"
 #include "core/orderlist/SearFormState.h"
 #include "core/schema/DatabasePassword.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -23,8 +23,8 @@
 #include "core/orderlist/SearFormState.h"
 #include "core/orderlist/SearSub.h"
 #include "core/schema/DatabasePassword.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedDialogs.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -7,7 +7,7 @@
 
 #include "PackWriter.h"
 #include "core/pack/backup.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -2,8 +2,8 @@
 
 #include "PackWriter.h"
 #include "core/pack/backup.h"
-#include "platform/DatabaseError.h"
-#include "platform/TextCodec.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/TextCodec.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

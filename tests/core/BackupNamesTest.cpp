@@ -2,8 +2,8 @@
 
 #include "core/pack/backupDosTime.h"
 #include "core/pack/backupNames.h"
-#include "platform/TextLines.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextLines.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -2,7 +2,7 @@
 // the label table, accumulating labels, range-and-label items and the two
 // receiver-block forms.
 #include "DataModuleFixture.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "DataModuleFixture.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -3,7 +3,7 @@
 // buyer's order, and the mended faults (id substring, "*" in a name, a
 // failing replacement, a save started again from inside the prompt).
 #include "OrderFixture.h"
-#include "platform/ConvertError.h"
+#include "platform/text/ConvertError.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "OrderFixture.h"
-#include "platform/ConvertError.h"
-#include "platform/NumberText.h"
+#include "platform/text/ConvertError.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo::datamtest {
 namespace {

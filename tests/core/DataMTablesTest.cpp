@@ -2,7 +2,7 @@
 // (errors leave them closed), the field lists, the account list and the
 // first-row reads.
 #include "DataModuleFixture.h"
-#include "platform/ProgressPort.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -15,7 +15,7 @@
 #include "core/schema/DatabasePassword.h"
 #include "core/delivered/DeliveredDatabases.h"
 #include "core/schema/TableSchemas.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 
 namespace quillo::datamtest {

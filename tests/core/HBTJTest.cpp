@@ -10,8 +10,8 @@
 #include "SearFixture.h"
 #include "core/orderlist/HBTJ.h"
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/IniFiles.h"
-#include "platform/NumberText.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/NumberText.h"
 
 namespace quillo {
 namespace {

@@ -3,8 +3,8 @@
 // EMS rule, and the courier table link.
 #include "DataModuleFixture.h"
 #include "core/windows/InputKDDH.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo::datamtest {
 namespace {

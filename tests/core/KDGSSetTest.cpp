@@ -9,8 +9,8 @@
 #include "SearFixture.h"
 #include "core/orderlist/KDGSSet.h"
 #include "dbengine/filter/QuoteFilterText.h"
-#include "platform/DatabaseError.h"
-#include "platform/IniFiles.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/DateTime.h"
-#include "platform/InOutError.h"
-#include "platform/TextCodec.h"
+#include "platform/text/DateTime.h"
+#include "platform/files/InOutError.h"
+#include "platform/text/TextCodec.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

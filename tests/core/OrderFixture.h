@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DataModuleFixture.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo::datamtest {
 

@@ -6,8 +6,8 @@
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
 #include "core/text/WaybillNumbers.h"
-#include "platform/DateTime.h"
-#include "platform/IniFiles.h"
+#include "platform/text/DateTime.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo::datamtest {
 namespace {

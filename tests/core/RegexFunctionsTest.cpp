@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/text/RegexFunctions.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

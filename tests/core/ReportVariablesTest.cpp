@@ -5,7 +5,7 @@
 #include "DataModuleFixture.h"
 #include "OrderListStub.h"
 #include "core/datamodule/ReportVariables.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -7,9 +7,9 @@
 #include "core/text/TextScrambling.h"
 #include "core/windows/SMSSendPL.h"
 #include "core/windows/SMSSendSingle.h"
-#include "platform/IniFiles.h"
-#include "platform/Md5.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/Md5.h"
+#include "platform/testing/ScriptedHttp.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/state/SaveTX.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -9,8 +9,8 @@
 #include "core/orderlist/ScanSPCode.h"
 #include "core/orderlist/ScanYDH.h"
 #include "core/orderlist/SetPLDH.h"
-#include "platform/IniFiles.h"
-#include "platform/NoticePorts.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/NoticePorts.h"
 
 namespace quillo {
 namespace {

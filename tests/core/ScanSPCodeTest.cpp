@@ -5,9 +5,9 @@
 
 #include "SearFixture.h"
 #include "core/orderlist/ScanSPCode.h"
-#include "platform/IniFiles.h"
-#include "platform/NoticePorts.h"
-#include "platform/ProgressPort.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo {
 namespace {

@@ -8,7 +8,7 @@
 #include "SearFixture.h"
 #include "core/orderlist/Scan.h"
 #include "core/orderlist/ScanYDH.h"
-#include "platform/NoticePorts.h"
+#include "platform/ports/NoticePorts.h"
 
 namespace quillo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "OrderFixture.h"
 #include "core/orderlist/SearFormState.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::datamtest {
 

@@ -3,7 +3,7 @@
 
 #include "SearFixture.h"
 #include "core/orderlist/SearOpen.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

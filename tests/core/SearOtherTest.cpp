@@ -11,8 +11,8 @@
 #include "SearFixture.h"
 #include "core/orderlist/LogisticsPages.h"
 #include "core/schema/DatabasePassword.h"
-#include "platform/GridExport.h"
-#include "platform/ScriptedFileDialogs.h"
+#include "platform/data/GridExport.h"
+#include "platform/testing/ScriptedFileDialogs.h"
 
 namespace quillo {
 namespace {

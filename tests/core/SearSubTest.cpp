@@ -6,7 +6,7 @@
 #include "core/orderlist/OrderNumberList.h"
 #include "core/orderlist/SearSub.h"
 #include "core/orderlist/SearSubFilter.h"
-#include "platform/ProgressPort.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo {
 namespace {

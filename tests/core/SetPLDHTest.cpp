@@ -5,7 +5,7 @@
 
 #include "SearFixture.h"
 #include "core/orderlist/SetPLDH.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

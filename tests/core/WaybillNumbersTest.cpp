@@ -3,7 +3,7 @@
 #include <random>
 
 #include "core/text/WaybillNumbers.h"
-#include "platform/ConvertError.h"
+#include "platform/text/ConvertError.h"
 
 namespace quillo {
 namespace {

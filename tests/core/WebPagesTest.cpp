@@ -7,8 +7,8 @@
 
 #include "DataModuleFixture.h"
 #include "core/datamodule/PageWait.h"
-#include "platform/FakeBrowser.h"
-#include "platform/TextCodec.h"
+#include "platform/testing/FakeBrowser.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo::datamtest {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/windows/base_kdgs.h"
 
 #include "core/CourierTableFixture.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo {
 namespace {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "DataModuleFixture.h"
-#include "platform/ClipboardPort.h"
-#include "platform/DatabaseError.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedFileDialogs.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedFileDialogs.h"
 
 namespace quillo {
 namespace {

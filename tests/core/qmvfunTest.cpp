@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/text/qmvfun.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ConvertError.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/text/ConvertError.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo::testing {
 namespace {

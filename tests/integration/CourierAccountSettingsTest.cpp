@@ -7,7 +7,7 @@
 #include "core/text/TextScrambling.h"
 #include "integration/courier/CourierDefaults.h"
 #include "integration/courier/SecretMask.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -5,7 +5,7 @@
 #include "integration/courier/AddressWords.h"
 #include "integration/courier/CourierHttpClients.h"
 #include "integration/courier/FormPost.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/text/TextScrambling.h"
 #include "integration/courier/YTOClient.h"
 #include "integration/courier/ZTOClient.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 #include "support/RawReplyServer.h"
 
 namespace quillo {

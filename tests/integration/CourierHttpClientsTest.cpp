@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ScriptedHttp.h"
+#include "platform/testing/ScriptedHttp.h"
 
 namespace quillo {
 namespace {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo::testing {
 namespace {

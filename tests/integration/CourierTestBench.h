@@ -16,9 +16,9 @@
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/courier/CourierContext.h"
 #include "integration/courier/CourierHttpClients.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/DateTime.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/TextCodec.h"
 #include "support/LocalHttpServer.h"
 
 namespace quillo::testing {

@@ -17,9 +17,9 @@
 #include "core/text/TextScrambling.h"
 #include "integration/courier/CourierClients.h"
 #include "integration/courier/CourierDefaults.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedDialogs.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

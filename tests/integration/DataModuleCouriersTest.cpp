@@ -9,7 +9,7 @@
 #include "CourierPeers.h"
 #include "CourierTestBench.h"
 #include "integration/courier/DZMDPrintF.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

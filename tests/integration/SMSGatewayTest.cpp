@@ -4,8 +4,8 @@
 // must say what went wrong without showing the password.
 #include "core/DataModuleFixture.h"
 #include "core/datamodule/SMSInterFace.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/CurlHttpClient.h"
 #include "support/RawReplyServer.h"
 #include "support/SMSGatewayFixture.h"
 

@@ -10,7 +10,7 @@
 #include "STOFixtureService.h"
 #include "core/text/TextScrambling.h"
 #include "integration/courier/STOOrderDocument.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 #include "support/RawReplyServer.h"
 
 namespace quillo {

@@ -8,7 +8,7 @@
 #include "CourierPeers.h"
 #include "CourierTestBench.h"
 #include "core/text/TextScrambling.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

@@ -7,7 +7,7 @@
 #include "CourierTestBench.h"
 #include "integration/courier/CourierClients.h"
 #include "integration/courier/ZTOCountQuery.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 namespace quillo {
 namespace {

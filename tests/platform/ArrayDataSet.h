@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataSet.h"
-#include "platform/DataSetBlobStream.h"
-#include "platform/Stream.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetBlobStream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo::testing {
 

@@ -1,8 +1,8 @@
 // Which cookies go with a request, and how stored cookies replace each other.
 #include <gtest/gtest.h>
 
-#include "platform/BrowserPort.h"
-#include "platform/FakeBrowser.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/testing/FakeBrowser.h"
 
 namespace quillo {
 namespace {

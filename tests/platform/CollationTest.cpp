@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 namespace quillo {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/CsvTable.h"
+#include "platform/files/CsvTable.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/InOutError.h"
-#include "platform/TextCodec.h"
+#include "platform/files/InOutError.h"
+#include "platform/text/TextCodec.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

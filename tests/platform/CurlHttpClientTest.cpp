@@ -1,4 +1,4 @@
-#include "platform/CurlHttpClient.h"
+#include "platform/ports/CurlHttpClient.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/CurlHttpClient.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/testing/ScriptedHttp.h"
 #include "support/FixtureUpdateServer.h"
 
 namespace quillo {

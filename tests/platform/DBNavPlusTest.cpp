@@ -1,15 +1,15 @@
 // The captioned navigator without its widget: which buttons work in each
 // state of the dataset, what they do, and how captions and layout reach
 // the buttons.
-#include "platform/DBNavPlus.h"
+#include "platform/data/DBNavPlus.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/ArrayDataSet.h"
-#include "platform/DataSource.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/data/DataSource.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

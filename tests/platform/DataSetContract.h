@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataSet.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo::testing {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ArrayDataSet.h"
-#include "platform/DataSource.h"
-#include "platform/FieldDataLink.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/FieldDataLink.h"
 
 namespace quillo::testing {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/ConvertError.h"
-#include "platform/DateTime.h"
+#include "platform/text/ConvertError.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/ArrayDataSet.h"
-#include "platform/ConvertError.h"
-#include "platform/Stream.h"
-#include "platform/TextCodec.h"
+#include "platform/text/ConvertError.h"
+#include "platform/files/Stream.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ArrayDataSet.h"
-#include "platform/DBGridState.h"
-#include "platform/DataSource.h"
-#include "platform/FormState.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/DataSource.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

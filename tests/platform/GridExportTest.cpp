@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/DateTime.h"
-#include "platform/GridExport.h"
-#include "platform/GridLayout.h"
-#include "platform/InOutError.h"
+#include "platform/text/DateTime.h"
+#include "platform/data/GridExport.h"
+#include "platform/data/GridLayout.h"
+#include "platform/files/InOutError.h"
 #include "platform/ArrayDataSet.h"
 #include "support/TempFolder.h"
 #include "support/XlsxSheet.h"

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "platform/DBGridState.h"
-#include "platform/GridLayoutStorage.h"
-#include "platform/TextCodec.h"
+#include "platform/data/DBGridState.h"
+#include "platform/data/GridLayoutStorage.h"
+#include "platform/text/TextCodec.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/IniFiles.h"
-#include "platform/TextCodec.h"
+#include "platform/files/IniFiles.h"
+#include "platform/text/TextCodec.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ConvertError.h"
-#include "platform/IntegerText.h"
+#include "platform/text/ConvertError.h"
+#include "platform/text/IntegerText.h"
 
 namespace quillo {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collation.h"
-#include "platform/LikeMatch.h"
+#include "platform/text/Collation.h"
+#include "platform/text/LikeMatch.h"
 
 namespace quillo {
 namespace {

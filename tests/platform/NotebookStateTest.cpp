@@ -2,7 +2,7 @@
 // the pages changes nothing.
 #include <gtest/gtest.h>
 
-#include "platform/FormState.h"
+#include "platform/controls/FormState.h"
 
 namespace quillo {
 namespace {

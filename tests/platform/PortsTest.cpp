@@ -2,11 +2,11 @@
 // fake), the clipboard's own fallback, the notices and the progress fake.
 #include <gtest/gtest.h>
 
-#include "platform/ClipboardPort.h"
-#include "platform/NoticePorts.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScriptedFileDialogs.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

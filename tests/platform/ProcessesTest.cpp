@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Processes.h"
+#include "platform/ports/Processes.h"
 
 namespace quillo {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Registry.h"
+#include "platform/ports/Registry.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

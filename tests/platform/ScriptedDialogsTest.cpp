@@ -1,8 +1,8 @@
 // Modal windows through the dialog port and its scripted fake.
 #include <gtest/gtest.h>
 
-#include "platform/ScriptedDialogs.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedDialogs.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

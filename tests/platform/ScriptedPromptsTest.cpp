@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ScriptedPrompts.h"
+#include "platform/testing/ScriptedPrompts.h"
 
 namespace quillo {
 namespace {

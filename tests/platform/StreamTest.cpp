@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/DatabaseError.h"
-#include "platform/Stream.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 namespace {

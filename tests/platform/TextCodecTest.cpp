@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/DatabaseError.h"
-#include "platform/TextCodec.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ConvertError.h"
-#include "platform/NumberText.h"
-#include "platform/Stream.h"
-#include "platform/Variant.h"
+#include "platform/text/ConvertError.h"
+#include "platform/text/NumberText.h"
+#include "platform/files/Stream.h"
+#include "platform/data/Variant.h"
 
 namespace quillo {
 namespace {

@@ -1,5 +1,5 @@
 // Workbooks written at test time by independent writers, read back cell by cell.
-#include "platform/Workbook.h"
+#include "platform/files/Workbook.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -1,4 +1,4 @@
-#include "platform/ZipExtract.h"
+#include "platform/files/ZipExtract.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 #include "report/CompiledTemplate.h"
 #include "report/TemplateFormat.h"
-#include "platform/FormatFloat.h"
+#include "platform/text/FormatFloat.h"
 #include "report/Report.h"
 #include "report/ReportDataSet.h"
 #include "report/ReportError.h"

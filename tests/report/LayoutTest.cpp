@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ReportTestSupport.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "report/Report.h"
 #include "report/ReportDataSet.h"
 

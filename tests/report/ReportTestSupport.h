@@ -8,10 +8,10 @@
 #include <string>
 
 #include "dbengine/dataset/MemoryDataSet.h"
-#include "platform/Printers.h"
-#include "platform/Registry.h"
+#include "platform/ports/Printers.h"
+#include "platform/ports/Registry.h"
 #include "report/Base64.h"
-#include "report/ReportPortFakes.h"
+#include "report/testing/ReportPortFakes.h"
 #include "report/ReportTemplate.h"
 #include "support/TempFolder.h"
 

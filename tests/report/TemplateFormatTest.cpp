@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
-#include "platform/Registry.h"
+#include "platform/ports/Registry.h"
 #include "report/FormatNames.h"
 #include "report/ReportError.h"
 #include "report/Report.h"

@@ -4,7 +4,7 @@
 // come back damaged.
 #include <cstdint>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace quillo::testing {
 

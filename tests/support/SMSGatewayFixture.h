@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Md5.h"
-#include "platform/TextCodec.h"
+#include "platform/text/Md5.h"
+#include "platform/text/TextCodec.h"
 #include "support/LocalHttpServer.h"
 
 namespace quillo::testing {

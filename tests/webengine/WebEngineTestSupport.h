@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/ports/QtEventPump.h"
-#include "platform/CurlHttpClient.h"
+#include "platform/ports/CurlHttpClient.h"
 #include "support/TestMarketplace.h"
 
 namespace quillo {

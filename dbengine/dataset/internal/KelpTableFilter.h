@@ -19,7 +19,7 @@
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/table/KelpIndexList.h"
 #include "dbengine/table/KelpReadAhead.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace quillo {
 

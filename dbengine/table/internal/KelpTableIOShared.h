@@ -8,8 +8,8 @@
 #include "dbengine/file/KelpDBFileIO.h"
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/table/KelpTableIO.h"
-#include "platform/DatabaseError.h"
-#include "platform/Stream.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 namespace kelptableio {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "MainFormHandlersFixture.h"
-#include "platform/IniFiles.h"
-#include "platform/Registry.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/Registry.h"
 #include "support/TempFolder.h"
 
 namespace quillo::formstest {

@@ -7,8 +7,8 @@
 
 #include "app/forms/MainFormHandlers.h"
 #include "core/OrderFixture.h"
-#include "platform/ClipboardPort.h"
-#include "platform/Printers.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/Printers.h"
 
 namespace quillo::formstest {
 

@@ -11,7 +11,7 @@
 #include "core/datamodule/ICollectionEngine.h"
 #include "core/datamodule/PrintRoad.h"
 #include "core/text/TextScrambling.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

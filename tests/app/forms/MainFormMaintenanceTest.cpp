@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "MainFormHandlersFixture.h"
-#include "platform/DatabaseError.h"
-#include "platform/ProgressPort.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/ports/ProgressPort.h"
 #include "support/TempFolder.h"
 
 namespace quillo {

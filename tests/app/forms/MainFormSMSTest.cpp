@@ -1,9 +1,9 @@
 // The main window's SMS page and the order page's single SMS, headless.
 #include "MainFormHandlersFixture.h"
 #include "core/state/MainFormState.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedDialogs.h"
+#include "platform/testing/ScriptedHttp.h"
 
 namespace quillo::formstest {
 namespace {

@@ -13,9 +13,9 @@
 #include "core/state/MainFormState.h"
 #include "core/state/ProgramState.h"
 #include "core/text/TextScrambling.h"
-#include "platform/IniFiles.h"
-#include "platform/Registry.h"
-#include "platform/TextCodec.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/Registry.h"
+#include "platform/text/TextCodec.h"
 #include "report/ReportSettings.h"
 #include "support/TempFolder.h"
 

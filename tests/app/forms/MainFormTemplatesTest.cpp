@@ -5,7 +5,7 @@
 #include "app/forms/report.h"
 #include "core/datamodule/PrintRoad.h"
 #include "core/state/MainFormState.h"
-#include "platform/ScriptedFileDialogs.h"
+#include "platform/testing/ScriptedFileDialogs.h"
 
 namespace quillo::formstest {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplateWindowsFixture.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo::formstest {
 namespace {

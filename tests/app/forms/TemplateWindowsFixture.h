@@ -12,10 +12,10 @@
 #include "core/PackWriter.h"
 #include "core/delivered/DeliveredRows.h"
 #include "core/state/UpdateConfig.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/EventPump.h"
-#include "platform/ModelessPort.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/ports/EventPump.h"
+#include "platform/ports/ModelessPort.h"
+#include "platform/text/TextCodec.h"
 #include "support/FixtureUpdateServer.h"
 
 namespace quillo::formstest {

@@ -12,10 +12,10 @@
 #include "app/forms/UpdateCheck.h"
 #include "app/forms/selserver.h"
 #include "core/state/UpdateConfig.h"
-#include "platform/ConvertError.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/NoticePorts.h"
-#include "platform/Timer.h"
+#include "platform/text/ConvertError.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/ports/Timer.h"
 #include "support/FixtureUpdateServer.h"
 
 namespace quillo {

@@ -8,8 +8,8 @@
 #include "app/forms/UserSet.h"
 #include "core/state/MarketSites.h"
 #include "core/text/TextScrambling.h"
-#include "platform/DatabaseError.h"
-#include "platform/GridLayout.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/data/GridLayout.h"
 
 namespace quillo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "TemplateWindowsFixture.h"
 #include "core/text/qmvfun.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/testing/ScriptedHttp.h"
 
 namespace quillo::formstest {
 namespace {

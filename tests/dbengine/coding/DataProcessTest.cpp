@@ -15,8 +15,8 @@
 #include "dbengine/coding/DataProcess.h"
 #include "dbengine/coding/Enc_Blowfish.h"
 #include "dbengine/coding/Hash_SHA.h"
-#include "platform/ByteCoding.h"
-#include "platform/TextCodec.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

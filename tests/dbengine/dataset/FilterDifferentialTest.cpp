@@ -10,8 +10,8 @@
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/support/FilterTestRows.h"
-#include "platform/Collation.h"
-#include "platform/LikeMatch.h"
+#include "platform/text/Collation.h"
+#include "platform/text/LikeMatch.h"
 
 namespace quillo {
 namespace {

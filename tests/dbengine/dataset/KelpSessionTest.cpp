@@ -10,7 +10,7 @@
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpSession.h"
 #include "dbengine/format/KelpDBHelpers.h"
-#include "platform/Timer.h"
+#include "platform/ports/Timer.h"
 
 namespace quillo::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/support/WriteSafetyTable.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpSession.h"
-#include "platform/DateTime.h"
-#include "platform/ScreenCursor.h"
+#include "platform/text/DateTime.h"
+#include "platform/ports/ScreenCursor.h"
 
 namespace quillo::testing {
 namespace {

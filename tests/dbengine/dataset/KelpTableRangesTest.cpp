@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "dbengine/dataset/KelpTableTestFiles.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 namespace quillo::testing {
 namespace {

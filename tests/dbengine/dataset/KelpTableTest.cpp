@@ -7,7 +7,7 @@
 #include "dbengine/dataset/KelpTableTestFiles.h"
 #include "dbengine/dataset/KelpDatabase.h"
 #include "dbengine/dataset/KelpSession.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataSource.h"
-#include "platform/DateTime.h"
+#include "platform/data/DataSource.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::testing {
 namespace {

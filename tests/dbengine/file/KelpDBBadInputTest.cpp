@@ -8,7 +8,7 @@
 #include "dbengine/support/KelpDBExercise.h"
 #include "dbengine/support/KelpDBSampleFiles.h"
 #include "dbengine/support/KelpDBTestFiles.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

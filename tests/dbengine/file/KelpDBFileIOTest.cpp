@@ -12,7 +12,7 @@
 #include "dbengine/support/KelpDBSampleFiles.h"
 #include "dbengine/support/KelpDBTestFiles.h"
 #include "dbengine/support/TableIOTestUtil.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 #include "support/FaultStream.h"
 
 namespace quillo {

@@ -9,7 +9,7 @@
 
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/support/FilterTestRows.h"
-#include "platform/ConvertError.h"
+#include "platform/text/ConvertError.h"
 
 namespace quillo {
 namespace {

@@ -4,7 +4,7 @@
 #include "dbengine/filter/FilterParser.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "dbengine/support/FilterTestRows.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo {
 namespace {

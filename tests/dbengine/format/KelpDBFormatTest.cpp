@@ -7,7 +7,7 @@
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/format/KelpDBSlots.h"
 #include "dbengine/support/KelpDBTestFiles.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "dbengine/format/KelpDBHelpers.h"
-#include "platform/DatabaseError.h"
-#include "platform/Stream.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/files/Stream.h"
 
 namespace quillo {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "dbengine/filter/FilterDateTime.h"
 #include "dbengine/filter/FilterFieldResolver.h"
-#include "platform/DatabaseError.h"
-#include "platform/SameText.h"
+#include "platform/files/DatabaseError.h"
+#include "platform/text/SameText.h"
 
 namespace quillo::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dbengine/file/KelpDBFileIO.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 #include "support/TempFolder.h"
 
 namespace quillo::testing {

@@ -12,8 +12,8 @@
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/FieldType.h"
-#include "platform/Stream.h"
+#include "platform/data/FieldType.h"
+#include "platform/files/Stream.h"
 
 namespace quillo::testing {
 

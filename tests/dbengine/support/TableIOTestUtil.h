@@ -11,8 +11,8 @@
 #include "dbengine/table/FieldBuffers.h"
 #include "dbengine/table/KelpTableIO.h"
 #include "dbengine/table/OptimBlobStream.h"
-#include "platform/FieldType.h"
-#include "platform/TextCodec.h"
+#include "platform/data/FieldType.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo::testing {
 

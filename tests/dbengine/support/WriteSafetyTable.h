@@ -19,7 +19,7 @@
 
 #include "dbengine/format/KelpDBFormat.h"
 #include "dbengine/support/TableIOTestUtil.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo::testing {
 

@@ -6,8 +6,8 @@
 
 #include "dbengine/format/KelpDBSlots.h"
 #include "dbengine/support/TableIOTestUtil.h"
-#include "platform/ByteCoding.h"
-#include "platform/DateTime.h"
+#include "platform/files/ByteCoding.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "dbengine/table/KelpChainOrder.h"
-#include "platform/FieldType.h"
+#include "platform/data/FieldType.h"
 
 namespace quillo::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dbengine/table/KelpKeySpill.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 #include "support/TempFolder.h"
 
 namespace quillo::testing {

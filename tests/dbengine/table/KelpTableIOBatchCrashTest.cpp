@@ -12,7 +12,7 @@
 #include <map>
 
 #include "dbengine/support/WriteSafetyTable.h"
-#include "platform/DatabaseError.h"
+#include "platform/files/DatabaseError.h"
 
 namespace quillo::testing {
 namespace {

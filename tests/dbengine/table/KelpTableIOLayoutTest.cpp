@@ -8,7 +8,7 @@
 #include "dbengine/format/KelpDBPlacement.h"
 #include "dbengine/support/KelpDBSampleFiles.h"
 #include "dbengine/support/TableIOTestUtil.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 
 namespace quillo {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "dbengine/support/TableIOTestUtil.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 namespace quillo::testing {
 namespace {

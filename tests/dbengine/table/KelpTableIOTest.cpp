@@ -9,7 +9,7 @@
 
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/support/TableIOTestUtil.h"
-#include "platform/ByteCoding.h"
+#include "platform/files/ByteCoding.h"
 #include "support/FaultStream.h"
 
 namespace quillo::testing {

@@ -15,8 +15,8 @@
 #include "core/datamodule/MarketHosts.h"
 #include "core/state/WebCJFormState.h"
 #include "integration/collection/CollectionEngine.h"
-#include "platform/FakeBrowser.h"
-#include "platform/IniFiles.h"
+#include "platform/testing/FakeBrowser.h"
+#include "platform/files/IniFiles.h"
 #include "support/DownloadListPages.h"
 
 namespace quillo {

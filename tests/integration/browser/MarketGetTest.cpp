@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/BrowserPort.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/TextCodec.h"
+#include "platform/ports/BrowserPort.h"
+#include "platform/ports/CurlHttpClient.h"
+#include "platform/text/TextCodec.h"
 #include "support/TestMarketplace.h"
 
 namespace quillo {

@@ -13,14 +13,14 @@
 #include "core/datamodule/MarketHosts.h"
 #include "core/state/WebCJFormState.h"
 #include "integration/browser/ConsignCodes.h"
-#include "platform/AtomicFileWrite.h"
-#include "platform/FakeBrowser.h"
-#include "platform/IniFiles.h"
-#include "platform/NoticePorts.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/ScriptedFileDialogs.h"
-#include "platform/ScriptedHttp.h"
-#include "platform/TextCodec.h"
+#include "platform/files/AtomicFileWrite.h"
+#include "platform/testing/FakeBrowser.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/NoticePorts.h"
+#include "platform/testing/ScriptedDialogs.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/testing/ScriptedHttp.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

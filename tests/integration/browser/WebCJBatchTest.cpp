@@ -14,8 +14,8 @@
 #include "integration/browser/SoldItemsPages.h"
 #include "integration/browser/WebCJForm.h"
 #include "integration/collection/MarketplaceFixture.h"
-#include "platform/FakeBrowser.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/testing/FakeBrowser.h"
+#include "platform/testing/ScriptedHttp.h"
 #include "support/TestMarketplace.h"
 
 namespace quillo {

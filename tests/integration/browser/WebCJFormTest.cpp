@@ -10,9 +10,9 @@
 
 #include "core/DataModuleFixture.h"
 #include "core/datamodule/MarketHosts.h"
-#include "platform/FakeBrowser.h"
-#include "platform/IniFiles.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/testing/FakeBrowser.h"
+#include "platform/files/IniFiles.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo {
 namespace {

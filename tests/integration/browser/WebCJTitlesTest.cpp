@@ -10,9 +10,9 @@
 #include "core/datamodule/MarketHosts.h"
 #include "integration/browser/WebCJBatch.h"
 #include "integration/browser/WebCJForm.h"
-#include "platform/FakeBrowser.h"
-#include "platform/ProgressPort.h"
-#include "platform/ScriptedHttp.h"
+#include "platform/testing/FakeBrowser.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/testing/ScriptedHttp.h"
 #include "support/TestMarketplace.h"
 
 namespace quillo {

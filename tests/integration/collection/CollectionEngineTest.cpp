@@ -1,8 +1,8 @@
 #include "integration/collection/CollectionEngine.h"
 
 #include "CollectionFixture.h"
-#include "platform/ConvertError.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/text/ConvertError.h"
+#include "platform/testing/ScriptedDialogs.h"
 
 namespace quillo::collecttest {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "core/DataModuleFixture.h"
 #include "integration/collection/CollectionEngine.h"
-#include "platform/ClipboardPort.h"
-#include "platform/ProgressPort.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo::collecttest {
 

@@ -5,8 +5,8 @@
 #include "dbengine/dataset/MemoryDataSet.h"
 #include "integration/collection/OrderTableTarget.h"
 #include "integration/collection/RuleTables.h"
-#include "platform/ConvertError.h"
-#include "platform/DateTime.h"
+#include "platform/text/ConvertError.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo::collecttest {
 namespace {

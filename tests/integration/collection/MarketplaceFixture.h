@@ -20,8 +20,8 @@
 #include "core/OrderFixture.h"
 #include "core/text/PageTidy.h"
 #include "integration/collection/CollectionEngine.h"
-#include "platform/ClipboardPort.h"
-#include "platform/ProgressPort.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo::collecttest {
 

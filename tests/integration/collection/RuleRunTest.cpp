@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "integration/collection/RecordingRuleTarget.h"
-#include "platform/ConvertError.h"
-#include "platform/ProgressPort.h"
+#include "platform/text/ConvertError.h"
+#include "platform/ports/ProgressPort.h"
 
 namespace quillo {
 

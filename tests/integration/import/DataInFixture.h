@@ -8,9 +8,9 @@
 
 #include "core/DataModuleFixture.h"
 #include "integration/import/DataInForm.h"
-#include "platform/DateTime.h"
-#include "platform/ScriptedFileDialogs.h"
-#include "platform/TextCodec.h"
+#include "platform/text/DateTime.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo::dataintest {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DataInFixture.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 #include "support/WorkbookWriter.h"
 
 namespace quillo::dataintest {

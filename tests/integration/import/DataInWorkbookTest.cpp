@@ -7,11 +7,11 @@
 
 #include "DataInFixture.h"
 #include "integration/collection/CollectionEngine.h"
-#include "platform/ClipboardPort.h"
-#include "platform/GridExport.h"
-#include "platform/GridLayout.h"
-#include "platform/IniFiles.h"
-#include "platform/ProgressPort.h"
+#include "platform/ports/ClipboardPort.h"
+#include "platform/data/GridExport.h"
+#include "platform/data/GridLayout.h"
+#include "platform/files/IniFiles.h"
+#include "platform/ports/ProgressPort.h"
 #include "support/WorkbookWriter.h"
 
 namespace quillo::dataintest {

@@ -9,11 +9,11 @@
 #include "core/OrderListStub.h"
 #include "core/SilentCourierServices.h"
 #include "integration/print/ReportPrintRoad.h"
-#include "platform/Printers.h"
-#include "platform/ProgressPort.h"
-#include "platform/Registry.h"
-#include "platform/ScriptedDialogs.h"
-#include "report/ReportPortFakes.h"
+#include "platform/ports/Printers.h"
+#include "platform/ports/ProgressPort.h"
+#include "platform/ports/Registry.h"
+#include "platform/testing/ScriptedDialogs.h"
+#include "report/testing/ReportPortFakes.h"
 
 namespace quillo::printtest {
 

@@ -5,7 +5,7 @@
 
 #include "PrintRoadFixture.h"
 #include "core/text/qmvfun.h"
-#include "platform/RunTemporaryFiles.h"
+#include "platform/files/RunTemporaryFiles.h"
 #include "report/TemplateFormat.h"
 
 namespace quillo::printtest {

@@ -8,7 +8,7 @@
 #include "core/DataModuleFixture.h"
 #include "core/PackWriter.h"
 #include "core/delivered/DeliveredRows.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 namespace quillo {
 namespace {

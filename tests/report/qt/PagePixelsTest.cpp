@@ -3,7 +3,7 @@
 // and the overlay flag.
 #include <QImage>
 
-#include "platform/Registry.h"
+#include "platform/ports/Registry.h"
 #include "report/ReportSettings.h"
 #include "report/qt/PageRenderer.h"
 #include "report/qt/QtPrintTarget.h"

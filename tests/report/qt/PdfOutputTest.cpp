@@ -4,7 +4,7 @@
 #include <QImage>
 #include <regex>
 
-#include "platform/Registry.h"
+#include "platform/ports/Registry.h"
 #include "report/CompositeReport.h"
 #include "report/ReportError.h"
 #include "report/qt/QtPrintTarget.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/Printers.h"
-#include "platform/Registry.h"
+#include "platform/ports/Printers.h"
+#include "platform/ports/Registry.h"
 #include "report/Report.h"
 #include "report/qt/QtPrintTarget.h"
 #include "report/TemplateFormat.h"

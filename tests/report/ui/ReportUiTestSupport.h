@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/PromptPort.h"
-#include "platform/ScriptedFileDialogs.h"
-#include "platform/ScriptedPrompts.h"
+#include "platform/ports/PromptPort.h"
+#include "platform/testing/ScriptedFileDialogs.h"
+#include "platform/testing/ScriptedPrompts.h"
 #include "report/ReportTestSupport.h"
 
 namespace quillo::uitest {
