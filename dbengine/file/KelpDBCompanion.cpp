@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -45,6 +46,38 @@ bool SetByteLock(int fd, int64_t at, short type) {
   fl.l_start = at;
   fl.l_len = 1;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Makes the companion file whole under a name of its own (the database's
+// permission bits and group, whatever the umask) and links it into place:
+// another user who opens it meanwhile never meets it with the umask's bits or
+// the maker's group. -1 with errno set when it cannot (EEXIST: another
+// connection's file is there now).
+int MadeInPlace(const std::string& name, mode_t mode, gid_t group) {
+  static std::atomic<unsigned> serial{0};
+  const std::string own = name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  // Both only narrow or name what the owner already has; a failure leaves
+  // the file as the umask made it.
+  auto settle = [&](int fd) {
+    (void)::fchmod(fd, mode);
+    (void)::fchown(fd, uid_t(-1), group);
+  };
+  const int fd = ::open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  settle(fd);
+  const int linked = ::link(own.c_str(), name.c_str());
+  const int error = errno;
+  ::unlink(own.c_str());
+  if (linked == 0) return fd;
+  ::close(fd);
+  if (error == EEXIST) {
+    errno = error;
+    return -1;
+  }
+  // A file system without hard links: made in place, as well as it can be.
+  const int direct = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (direct >= 0) settle(direct);
+  return direct;
 }
 
 // One record of a journal: where, the old bytes, and the bytes the change
@@ -90,22 +123,14 @@ bool TKelpDBCompanion::Open(const std::string& databaseFile) {
   // The last connection removes the file under an exclusive flock; one that
   // opened the removed file meanwhile sees it is gone and opens it afresh.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    bool made = true;
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) {
-      made = false;
-      fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile
+    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = MadeInPlace(name, mode, db.st_gid);
+      if (fd < 0 && errno == EEXIST) continue;  // another connection made it meanwhile
     }
     if (fd < 0) {
       openError_ = std::strerror(errno);
       return false;
-    }
-    if (made) {
-      // Both only narrow or name what the owner already has; a failure
-      // leaves the file as the umask made it.
-      (void)::fchmod(fd, mode);
-      (void)::fchown(fd, uid_t(-1), db.st_gid);
     }
     struct stat mine {}, named {};
     if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &mine) != 0) {
