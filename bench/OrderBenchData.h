@@ -246,6 +246,7 @@ inline std::unique_ptr<Lite> OpenLiteCopy(int orders, int lines, const FillOptio
   CopyBuilt(LiteFor(orders, lines, o), work);
   auto lite = std::make_unique<Lite>(work.string());
   lite->Exec("PRAGMA synchronous=OFF");
+  lite->JournalMode("PERSIST");  // the peer of our companion file
   return lite;
 }
 

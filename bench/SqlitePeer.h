@@ -4,7 +4,7 @@
 // does not flush single writes either, so a timed SQLite write must not wait
 // for the disk. Writes set the journal mode they are compared in: PERSIST is
 // the peer of the engine's companion file, which is kept between writes and
-// only has its header cleared.
+// only has its header cleared (the order benchmarks' copies open with it).
 #include <sqlite3.h>
 
 #include <stdexcept>

@@ -8,8 +8,9 @@
 //
 // "Open" runs open the table and read the screen; "Held" runs keep another
 // dataset open on the table meanwhile, so its index lists stay loaded, as a
-// program that keeps its order list open has them; "Screen" runs read the
-// screen of an open table only.
+// program that keeps its order list open has them (SQLite's twin keeps its
+// connection, with its page cache and schema, and prepares and runs the
+// query on it each time); "Screen" runs read the screen of an open table only.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -96,6 +97,12 @@ void BM_FirstScreenOpenSqlite(benchmark::State& state) {
   }
 }
 
+void BM_FirstScreenHeldSqlite(benchmark::State& state) {
+  Lite held(LiteOrders());
+  const std::string sql = ScreenQuery();
+  for (auto _ : state) benchmark::DoNotOptimize(ReadScreenLite(held, sql));
+}
+
 void BM_FirstScreenOnlySqlite(benchmark::State& state) {
   Lite lite(LiteOrders());
   const std::string sql = ScreenQuery();
@@ -105,6 +112,7 @@ void BM_FirstScreenOnlySqlite(benchmark::State& state) {
 BENCHMARK(BM_FirstScreenOpenOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstScreenHeldOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstScreenOpenSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenHeldSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstScreenOnlyOurs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstScreenOnlySqlite)->Unit(benchmark::kMicrosecond);
 

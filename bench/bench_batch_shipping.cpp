@@ -96,6 +96,7 @@ void BM_LiteSelectAndUntick(benchmark::State& state) {
     CopyBuilt(built, work);
     auto lite = std::make_unique<Lite>(work.string());
     lite->Exec("PRAGMA synchronous=OFF");
+    lite->JournalMode("PERSIST");  // the peer of our companion file
     state.ResumeTiming();
     lite->Exec("BEGIN");
     sqlite3_stmt* select = lite->Prepare(

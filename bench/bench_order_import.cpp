@@ -7,9 +7,10 @@
 // builds the known order numbers from all 100 000 stored orders (one pass),
 // and appends the orders and lines, each contents line written into its order.
 // Peer: SQLite with the same rows, columns and indexes, synchronous off and
-// no encryption (that handicap is ours), given the rows already parsed: for
-// each order an indexed lookup of its id, the order insert and its three
-// line inserts, all in one transaction.
+// no encryption (that handicap is ours). It reads and parses both files too
+// (GBK to UTF-8, a plain CSV split honouring quotes, the items grouped by
+// order id), then for each order an indexed lookup of its id, the order
+// insert and its three line inserts, all in one transaction.
 //
 // Workbook: a 50 000 × 20 sheet written by libxlsxwriter (texts in shared
 // strings, numbers), read whole into cell texts. Floor: libzip and pugixml
@@ -23,6 +24,8 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "OrderBenchData.h"
 #include "integration/import/DataInForm.h"
@@ -92,11 +95,51 @@ void BM_ImportReports(benchmark::State& state) {
   state.counters["orders"] = kImportOrders;
 }
 
+// A report read as a plain SQLite program would: the whole file from GBK, one
+// row a line (quoted fields may hold commas), ="…" taken as its text.
+std::vector<std::vector<std::string>> ReadReport(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text = GbkToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') field += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+      if (field == "=") field.clear();
+    } else if (c == ',') {
+      row.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      row.push_back(std::move(field));
+      field.clear();
+      rows.push_back(std::move(row));
+      row.clear();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  rows.erase(rows.begin());  // the header
+  return rows;
+}
+
 void BM_LiteImportReports(benchmark::State& state) {
+  const std::string orders = (BenchDir() / "orders.csv").string(), items = (BenchDir() / "items.csv").string();
+  fs::create_directories(BenchDir());
+  WriteReports(orders, items);
   for (auto _ : state) {
     state.PauseTiming();
     auto lite = OpenLiteCopy(kStoredOrders, kStoredLines);
     state.ResumeTiming();
+    const auto orderRows = ReadReport(orders), itemRows = ReadReport(items);
+    std::unordered_map<std::string, std::vector<const std::vector<std::string>*>> itemsOf;
+    for (const auto& item : itemRows) itemsOf[item.at(0)].push_back(&item);
     sqlite3_stmt* find = lite->Prepare("SELECT 1 FROM fhm WHERE SOrderID = ? COLLATE NOCASE");
     sqlite3_stmt* head = lite->Prepare(
         "INSERT INTO fhm (SName, SAddress, SCode, SMobile, SOrderID, SJE, SYF, SJS, SSPName, YDY, YFH) "
@@ -104,14 +147,17 @@ void BM_LiteImportReports(benchmark::State& state) {
     sqlite3_stmt* line = lite->Prepare("INSERT INTO fhd (BH, XH, HWName, SL, DJ, JE, SPATT, SPBM) "
                                        "VALUES (?, ?, ?, 1, 19.9, 19.9, '颜色:红', ?)");
     lite->Exec("BEGIN");
-    for (int k = 1; k <= kImportOrders; ++k) {
-      const std::string id = NewId(k), name = NewName(k), address = NewAddress(k);
-      const std::string mobile = "138" + std::to_string(20000000 + k);
+    for (const auto& order : orderRows) {
+      const std::string& id = order.at(0);
+      const std::string& name = order.at(5);
+      const std::string& address = order.at(6);
+      const std::string mobile = order.at(9).substr(order.at(9).starts_with('\'') ? 1 : 0);
       sqlite3_bind_text(find, 1, id.c_str(), -1, SQLITE_TRANSIENT);
       if (sqlite3_step(find) == SQLITE_ROW) throw std::runtime_error("id found");
       sqlite3_reset(find);
+      const auto& lines = itemsOf[id];
       std::string goods;
-      for (int item = 0; item < kItemsPerOrder; ++item) goods += Title(k, item) + " (1)\r\n";
+      for (const auto* item : lines) goods += item->at(1) + " (" + item->at(3) + ")\r\n";
       sqlite3_bind_text(head, 1, name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(head, 2, address.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(head, 3, mobile.c_str(), -1, SQLITE_TRANSIENT);
@@ -120,10 +166,11 @@ void BM_LiteImportReports(benchmark::State& state) {
       sqlite3_step(head);
       sqlite3_reset(head);
       const sqlite3_int64 bh = sqlite3_last_insert_rowid(lite->db);
-      for (int item = 0; item < kItemsPerOrder; ++item) {
-        const std::string title = Title(k, item), code = "C-" + std::to_string(item);
+      for (std::size_t item = 0; item < lines.size(); ++item) {
+        const std::string& title = lines[item]->at(1);
+        const std::string& code = lines[item]->at(9);
         sqlite3_bind_int64(line, 1, bh);
-        sqlite3_bind_int(line, 2, item + 1);
+        sqlite3_bind_int(line, 2, int(item) + 1);
         sqlite3_bind_text(line, 3, title.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(line, 4, code.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(line);

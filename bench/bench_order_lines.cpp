@@ -7,7 +7,8 @@
 // Peer: the same rows, columns and indexes in SQLite with synchronous off
 // (our single writes are not flushed either) and no encryption, the same
 // work as key updates: the fhd row by its ID (or an insert), then fhm.SJE by
-// BH, one autocommitted statement each.
+// BH, both in one transaction (as a plain SQLite program writes one user
+// action) with the PERSIST journal, the peer of our companion file.
 //
 // "Held" runs keep a dataset open on fhm and fhd meanwhile, so the tables stay
 // loaded between operations; the plain runs are the program as it stands,
@@ -154,8 +155,10 @@ void BM_LiteLineEdit(benchmark::State& state) {
     sqlite3_bind_double(peer.editLine, 4, 9.5);
     sqlite3_bind_double(peer.editLine, 5, sl * 9.5);
     sqlite3_bind_int(peer.editLine, 6, kShownOrder);  // line 0 of the order has ID BH (IDs count from 1)
+    peer.lite->Exec("BEGIN");
     LitePeer::Run(peer.editLine);
     peer.Total(sl * 9.5);
+    peer.lite->Exec("COMMIT");
   }
 }
 
@@ -172,8 +175,10 @@ void BM_LiteLineInsert(benchmark::State& state) {
     sqlite3_bind_double(peer.insertLine, 4, 1);
     sqlite3_bind_double(peer.insertLine, 5, 2.5);
     sqlite3_bind_double(peer.insertLine, 6, 2.5);
+    peer.lite->Exec("BEGIN");
     LitePeer::Run(peer.insertLine);
     peer.Total(xh * 2.5);
+    peer.lite->Exec("COMMIT");
     times.Stop();
   }
   times.Report(state);

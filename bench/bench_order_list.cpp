@@ -7,7 +7,8 @@
 // the tab "未打印订单" (about 40 000 listed at 100 000) and the three-day span
 // (about a thousand). Sort: a title click on SKDDH over the year span, first
 // screen. Tick all: SetALLSel over every listed order, ticks alternating each run.
-// Colours: the colour set's build plus 40 coloured rows.
+// Colours: the colour set plus 40 coloured rows, over an unchanged table
+// and after one order's change.
 // Peer: SQLite with the same rows, columns and indexes, synchronous off (our
 // writes are not flushed either) and no encryption (that handicap is ours):
 // the untick UPDATE, the SELECT with the footer sums and the first screen in
@@ -129,6 +130,7 @@ std::unique_ptr<Lite> ListLite(int orders) {
   CopyBuilt(Built("list-sqlite", orders, 0, FillListLite), work);
   auto lite = std::make_unique<Lite>(work.string());
   lite->Exec("PRAGMA synchronous=OFF");
+  lite->JournalMode("PERSIST");  // the peer of our companion file
   return lite;
 }
 
@@ -243,12 +245,26 @@ void BM_LiteSetALLSel(benchmark::State& state) {
   }
 }
 
-void BM_ColourSet(benchmark::State& state) {
+// afterWrite: one order's tick changes before each run (not timed), so the
+// set is read afresh as after any change to the table; without, the list
+// asks again over an unchanged table (another span, tab or sort).
+void ColourSet(benchmark::State& state, bool afterWrite) {
   ListProgram p(int(state.range(0)));
   p.main.DataCHKBox.SetChecked(true);
   p.list->GetCurSD(9);
   p.list->SearButtonClick();
+  bool tick = true;
   for (auto _ : state) {
+    if (afterWrite) {
+      state.PauseTiming();
+      TKelpTable& rows = p.list->FHMQ;
+      rows.First();
+      rows.Edit();
+      rows.FieldByName("SEL").SetAsBoolean(tick);
+      rows.Post();
+      tick = !tick;
+      state.ResumeTiming();
+    }
     p.list->GetColorBZDataSet();
     int coloured = 0;
     int row = 0;
@@ -261,6 +277,8 @@ void BM_ColourSet(benchmark::State& state) {
   }
   state.counters["set"] = p.list->ColorZTDataSet.RowCount();
 }
+void BM_ColourSet(benchmark::State& state) { ColourSet(state, false); }
+void BM_ColourSetAfterWrite(benchmark::State& state) { ColourSet(state, true); }
 
 void BM_LiteColourSet(benchmark::State& state) {
   auto lite = ListLite(int(state.range(0)));
@@ -290,6 +308,7 @@ BENCHMARK(BM_SetALLSel)->SIZES->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_SetALLSelSingleWrites)->SIZES->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LiteSetALLSel)->SIZES->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ColourSet)->SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourSetAfterWrite)->SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteColourSet)->SIZES->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OrderBenchData.h"
@@ -181,6 +182,7 @@ std::unique_ptr<Lite> ToolsLite() {
   CopyBuilt(Built("tools-sqlite", kOrders, kLines, FillStatsLite), work);
   auto lite = std::make_unique<Lite>(work.string());
   lite->Exec("PRAGMA synchronous=OFF");
+  lite->JournalMode("PERSIST");  // the peer of our companion file
   return lite;
 }
 
@@ -267,30 +269,73 @@ void Rules(benchmark::State& state) {
   }
 }
 
+// The rule window's steps as a plain SQLite program would run them: one
+// read of the base orders, each order's courier worked out in memory from
+// the rules of the provinces its address names (in the window's step order:
+// with "only orders without a courier" the first step that matches wins,
+// else the last), then one key UPDATE per changed order, in one transaction.
+struct LiteRule {
+  int step;  // the higher, the earlier the window runs it
+  std::string city, street, courier;
+};
+
 void LiteRules(benchmark::State& state) {
   const bool onlyEmpty = state.range(0) != 0;
-  std::vector<std::string> steps;
+  // Rules by province, in step order (r from kRules - 1 down to 0).
+  std::vector<std::vector<LiteRule>> byProvince(std::size(kProvinces));
+  for (int r = kRules - 1; r >= 0; --r)
+    byProvince[std::size_t(r % 8)].push_back(
+        {r, r % 2 ? City(r / 2) : "", r % 5 == 0 ? Street(r) : "", "快递" + std::to_string(r % 7)});
   const std::string base = std::string("BH <= ") + std::to_string(kRuleOrders) + " AND NOT YDY AND NOT YFH" +
                            (onlyEmpty ? " AND SKDD = ''" : "");
-  steps.push_back("UPDATE fhm SET SKDD = 'EMS' WHERE " + base + " AND SSendType = 'EMS'");
-  for (int r = kRules - 1; r >= 0; --r) {
-    std::string where = base + " AND SAddress LIKE '%" + kProvinces[r % 8] + "%'";
-    if (r % 2) where += " AND SAddress LIKE '%" + City(r / 2) + "%'";
-    if (r % 5 == 0) where += " AND SAddress LIKE '%" + Street(r) + "%'";
-    steps.push_back("UPDATE fhm SET SKDD = '快递" + std::to_string(r % 7) + "' WHERE " + where);
-  }
+  static const std::string kEms = "EMS";
+  int changed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto lite = ToolsLite();
     state.ResumeTiming();
     lite->Exec("BEGIN");
-    for (const std::string& sql : steps) lite->Exec(sql);
+    sqlite3_stmt* read = lite->Prepare("SELECT BH, SAddress, SSendType FROM fhm WHERE " + base);
+    sqlite3_stmt* write = lite->Prepare("UPDATE fhm SET SKDD = ? WHERE BH = ?");
+    std::vector<std::pair<int, const std::string*>> changes;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
+      const std::string_view address = text ? text : "";
+      const auto* sendType = reinterpret_cast<const char*>(sqlite3_column_text(read, 2));
+      const bool ems = sendType && std::string_view(sendType) == kEms;  // the window's first step
+      // With only empty couriers the first step that matches wins (later
+      // steps no longer see the order), else the last one.
+      const LiteRule* won = nullptr;
+      if (!(onlyEmpty && ems))
+        for (std::size_t p = 0; p < byProvince.size(); ++p) {
+          if (address.find(kProvinces[p]) == std::string_view::npos) continue;
+          for (const LiteRule& rule : byProvince[p]) {
+            if (!rule.city.empty() && address.find(rule.city) == std::string_view::npos) continue;
+            if (!rule.street.empty() && address.find(rule.street) == std::string_view::npos) continue;
+            if (!won || (onlyEmpty ? rule.step > won->step : rule.step < won->step)) won = &rule;
+            if (onlyEmpty) break;
+          }
+        }
+      const std::string* courier = won ? &won->courier : ems ? &kEms : nullptr;
+      if (courier) changes.emplace_back(sqlite3_column_int(read, 0), courier);
+    }
+    sqlite3_finalize(read);
+    // Written once the read is done: an UPDATE of SKDD under a read that may
+    // walk the SKDD index would move rows under it.
+    for (const auto& [bh, courier] : changes) {
+      sqlite3_bind_text(write, 1, courier->c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(write, 2, bh);
+      sqlite3_step(write);
+      sqlite3_reset(write);
+    }
+    changed = int(changes.size());
+    sqlite3_finalize(write);
     lite->Exec("COMMIT");
     state.PauseTiming();
     lite.reset();
     state.ResumeTiming();
   }
-  state.counters["steps"] = double(steps.size());
+  state.counters["changed"] = changed;
 }
 
 // ---- short names ----

@@ -8,8 +8,9 @@
 // Peer: SQLite with the same rows, columns and indexes, synchronous off (our
 // writes are not flushed either) and no encryption (that handicap is ours),
 // doing the same work: the id LIKE in BH order, the buyer query (without
-// case, as our filter), the order insert and three line inserts, each
-// statement autocommitted.
+// case, as our filter), the order insert and three line inserts, in one
+// transaction (as a plain SQLite program writes one user action) with the
+// PERSIST journal, the peer of our companion file.
 //
 // Show: CZFHInfo "SHOW" of one order (head and 3 lines) at the same sizes.
 // Peer: SQLite's two key lookups, the head by BH and the lines by BH in
@@ -139,6 +140,7 @@ void BM_LiteSaveOrder(benchmark::State& state) {
     ++k;
     const std::string id = std::to_string(800000000 + k);
     LitePeer::Text(peer.findId, 1, "%" + id + "%");
+    peer.lite->Exec("BEGIN");
     if (LitePeer::Rows(peer.findId) != 0) throw std::runtime_error("id found");
     const std::string name = "新买家" + std::to_string(k), unit = "昵称" + std::to_string(k);
     const std::string address = "江苏省 南京市 鼓楼区 中山路" + std::to_string(k) + "号";
@@ -161,6 +163,7 @@ void BM_LiteSaveOrder(benchmark::State& state) {
       sqlite3_bind_double(peer.insertLine, 5, xh * 12.5);
       LitePeer::Rows(peer.insertLine);
     }
+    peer.lite->Exec("COMMIT");
   }
 }
 

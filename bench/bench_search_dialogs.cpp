@@ -9,7 +9,9 @@
 // and a product-code LIKE), and the search window's pass over the lines (the
 // open with that filter, the walk collecting each order once). Peer: SQLite
 // SELECT DISTINCT BH FROM fhd WHERE BH IN (SELECT BH FROM fhm WHERE span)
-// AND SPBM LIKE '%...%', stepped to the end.
+// AND SPBM LIKE '%...%', stepped to the end; it does all three steps, so its
+// match on our side is the whole search (BM_DetailSearchWhole), the steps
+// alone only show where our time goes.
 //
 // Multi-condition search: the list reopened with a date span and five LIKE
 // clauses (the filter pass, the count and the first screen of 40 rows) beside
@@ -160,6 +162,7 @@ std::unique_ptr<Lite> SearchLite() {
   CopyBuilt(Built("search-sqlite", kOrders, kLines, FillLite), work);
   auto lite = std::make_unique<Lite>(work.string());
   lite->Exec("PRAGMA synchronous=OFF");
+  lite->JournalMode("PERSIST");  // the peer of our companion file
   return lite;
 }
 
@@ -216,6 +219,20 @@ void BM_DetailSearch(benchmark::State& state) {
   for (size_t at = form.ResultFilter.find("BH="); at != std::string::npos; at = form.ResultFilter.find("BH=", at + 1))
     ++found;
   state.counters["found"] = double(found);
+}
+
+// The whole detail search as the seller waits for it: the candidates
+// collected, then the search window's filter parsed and its pass, against
+// SQLite's one query doing all three.
+void BM_DetailSearchWhole(benchmark::State& state) {
+  ListProgram p;
+  TSearSubFormState form(*p.dm);
+  form.SPBMEdit.SetText(kCode);
+  for (auto _ : state) {
+    form.OrderFilter = p.Candidates().Text();
+    form.SearButtonClick();
+    benchmark::DoNotOptimize(form.ResultFilter.data());
+  }
 }
 
 void BM_LiteDetailSearch(benchmark::State& state) {
@@ -289,6 +306,7 @@ void BM_LiteMoreSearch(benchmark::State& state) {
 BENCHMARK(BM_DetailCandidates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailSearchWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteDetailSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoreSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteMoreSearch)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "app/forms/DatabaseBackup.h"
 #include "app/forms/MainFormHandlers.h"
 #include "core/datamodule/DataM.h"
+#include "core/rules/SwitchedRuleSets.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/text/qmvfun.h"
 #include "platform/ports/ProgressPort.h"
@@ -16,35 +17,17 @@
 namespace quillo {
 namespace {
 
-// One rule set's page tests and rule-step set in either markup.
-struct RuleSetVariant {
-  int bh;
-  int id;
-  const char* pageTest1;
-  const char* pageTest2;
-};
-// Upper-case markup as captured from older browsers.
-const RuleSetVariant kUpperCaseMarkup[] = {
-    {2, 1, "<H2>订单信息</H2><DIV class=bd", "<H2>收货和物流信息</H2>"},
-    {82, 50, "<H3>订单信息</H3>", "<H3>订单状态："},
-    {40, 20, "我的阿里</A>", "<H3>买家信息</H3>"},
-};
-const RuleSetVariant kLowerCaseMarkup[] = {
-    {2, 80, "<h2>订单信息</h2><div class=\"bd\"", "<h2>收货和物流信息</h2>"},
-    {82, 81, "<h3>订单信息</h3>", "<h3>订单状态："},
-    {40, 40, "我的阿里</a>", "<h3>买家信息</h3>"},
-};
-
-template <std::size_t N>
-void SwitchRuleSets(TDataModule1& dm, const RuleSetVariant (&variant)[N]) {
+// Writes one markup's rows of the switched rule sets, as the delivered rule
+// rows hold them.
+void SwitchRuleSets(TDataModule1& dm, const std::vector<DeliveredRuleSet>& variant) {
   TKelpTable& q = dm.EmptyQ;
   if (!dm.OpenTable(q, dm.DatabasePath(), "regm", "", "BH_Index", false))
     throw std::runtime_error("cannot open table regm of " + dm.DatabasePath());
   ScopeExit close([&q] { q.Close(); });
-  for (const RuleSetVariant& v : variant) {
+  for (const DeliveredRuleSet& v : variant) {
     if (!q.Locate("BH", Variant(v.bh), {})) continue;  // a set the database lacks is skipped
     q.Edit();
-    q.FieldByName("ID").SetAsInteger(v.id);
+    q.FieldByName("ID").SetAsInteger(v.stepSet);
     q.FieldByName("PageTjStr1").SetAsString(v.pageTest1);
     q.FieldByName("PageTjStr2").SetAsString(v.pageTest2);
     q.Post();
@@ -108,12 +91,12 @@ void TMainFormHandlers::EmptyBtnClick() {
 }
 
 void TMainFormHandlers::ModBtnClick() {
-  SwitchRuleSets(DataModule(), kUpperCaseMarkup);
+  SwitchRuleSets(DataModule(), RepairedRuleSets());
   ShowMsg("修复成功");
 }
 
 void TMainFormHandlers::RecBtnClick() {
-  SwitchRuleSets(DataModule(), kLowerCaseMarkup);
+  SwitchRuleSets(DataModule(), DeliveredRuleSets());
   ShowMsg("恢复成功");
 }
 

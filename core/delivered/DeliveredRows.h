@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "core/rules/RuleData.h"
+#include "core/rules/SwitchedRuleSets.h"
 
 namespace quillo {
 
 struct DeliveredCourier {
   std::string name;
-};
-
-struct DeliveredRuleSet {
-  int bh;
-  int stepSet;
-  std::string pageTest1;
-  std::string pageTest2;
 };
 
 // A row of table `report`: file is the template's file in the templates folder.
@@ -38,12 +32,6 @@ const std::vector<DeliveredCourier>& DeliveredCouriers();
 const std::vector<DeliveredTemplate>& DeliveredTemplates();
 // The folder of the template files the build delivers.
 std::string DeliveredTemplatesFolder();
-// The rule-set rows as the maintenance page's restore button writes them back;
-// the rule files deliver the same values.
-const std::vector<DeliveredRuleSet>& DeliveredRuleSets();
-// The same rows as the maintenance page's repair button writes them: page
-// tests and step sets for the upper-case markup of older browsers.
-const std::vector<DeliveredRuleSet>& RepairedRuleSets();
 
 // Database-layout version in the single `machine` row; the rule-data version
 // beside it comes from the rule files.

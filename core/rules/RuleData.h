@@ -39,6 +39,7 @@ struct TRuleStepSource {
   TRuleStep step;                     // BH = ID * 1000 + position (from 1)
   TRulePlace place;                   // the "step" line
   std::map<std::string, int> fields;
+  int includes = -1;                  // "include <ID>": stands for the steps of <ID> until resolved
 };
 
 struct TRuleStepSetSource {
@@ -62,6 +63,12 @@ inline constexpr int kMaxStepsPerSet = 999;
 // at the first line that cannot be read.
 void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData& into);
 TRuleData ParseRuleText(std::string_view text, const std::string& fileName);
+
+// Puts in place of every "include <other>" line (and "steps <ID> as <other>",
+// a block that only includes <other>) the steps of <other>, written in any
+// file of the data, numbered in their block. ParseRuleText(text, name) and
+// ReadRuleFolder do it; a caller adding files one by one does it last.
+void ResolveStepCopies(TRuleData& rules);
 
 // Every "*.rules" file of the folder, in name order, read into one rule data.
 TRuleData ReadRuleFolder(const std::string& folder);

@@ -64,9 +64,12 @@ class Parser {
       StartStepSet(argument);
     } else if (keyword == "step") {
       StartStep(argument);
+    } else if (keyword == "include") {
+      if (block_ != Block::Steps && block_ != Block::Step) Fail("\"include\" outside a \"steps\" block");
+      Include(argument);
     } else {
       Fail("cannot read this line: expected a comment, \"version:\", \"set <BH>\", "
-           "\"steps <ID>\", \"step <name>\" or \"<field>: <value>\"");
+           "\"steps <ID>\", \"step <name>\", \"include <ID>\" or \"<field>: <value>\"");
     }
   }
 
@@ -98,12 +101,31 @@ class Parser {
 
   void StartStepSet(std::string_view argument) {
     TRuleStepSetSource steps;
-    if (!ReadWholeNumber(argument, steps.ID) || steps.ID < 0 || steps.ID > kMaxStepSetID) {
+    // "steps <ID> as <earlier ID>": the same steps under another ID.
+    const std::size_t as = argument.find(" as ");
+    const std::string_view id = as == std::string_view::npos ? argument : TrimBlanks(argument.substr(0, as));
+    if (!ReadWholeNumber(id, steps.ID) || steps.ID < 0 || steps.ID > kMaxStepSetID) {
       Fail("\"steps\" needs its ID, a whole number from 0 to " + std::to_string(kMaxStepSetID));
     }
     steps.place = Here();
+    if (as != std::string_view::npos) {
+      into_.stepSets.push_back(std::move(steps));
+      block_ = Block::Steps;
+      Include(TrimBlanks(argument.substr(as + 4)));
+      block_ = Block::None;  // "as" takes no steps of its own
+      return;
+    }
     into_.stepSets.push_back(std::move(steps));
     block_ = Block::Steps;
+  }
+
+  void Include(std::string_view argument) {
+    TRuleStepSource include;
+    if (!ReadWholeNumber(argument, include.includes)) Fail("\"include\" needs the ID of the steps it repeats");
+    include.name = "include " + std::string(argument);
+    include.place = Here();
+    into_.stepSets.back().steps.push_back(std::move(include));
+    block_ = Block::Steps;  // a field after it belongs to no step
   }
 
   void StartStep(std::string_view argument) {
@@ -196,6 +218,51 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+// The steps of `id` with every include of theirs in place; `path` holds the
+// blocks being expanded, so that a block including itself is refused.
+std::vector<TRuleStepSource> ExpandedSteps(const TRuleData& rules, int id, const TRulePlace& from,
+                                           std::vector<int>& path) {
+  const auto set = std::find_if(rules.stepSets.begin(), rules.stepSets.end(),
+                                [&](const TRuleStepSetSource& s) { return s.ID == id; });
+  if (set == rules.stepSets.end()) throw ERuleDataError(from.Text() + ": steps " + std::to_string(id) + " are written nowhere");
+  if (std::find(path.begin(), path.end(), id) != path.end())
+    throw ERuleDataError(from.Text() + ": steps " + std::to_string(id) + " include themselves");
+  path.push_back(id);
+  std::vector<TRuleStepSource> steps;
+  for (const TRuleStepSource& s : set->steps) {
+    if (s.includes < 0) {
+      steps.push_back(s);
+      continue;
+    }
+    for (TRuleStepSource& included : ExpandedSteps(rules, s.includes, s.place, path)) steps.push_back(std::move(included));
+  }
+  path.pop_back();
+  return steps;
+}
+
+}  // namespace
+
+void ResolveStepCopies(TRuleData& rules) {
+  std::vector<std::vector<TRuleStepSource>> expanded;
+  for (const TRuleStepSetSource& set : rules.stepSets) {
+    std::vector<int> path;
+    expanded.push_back(ExpandedSteps(rules, set.ID, set.place, path));
+  }
+  for (std::size_t i = 0; i < rules.stepSets.size(); ++i) {
+    TRuleStepSetSource& set = rules.stepSets[i];
+    set.steps = std::move(expanded[i]);
+    if (set.steps.size() > static_cast<std::size_t>(kMaxStepsPerSet))
+      throw ERuleDataError(set.place.Text() + ": steps " + std::to_string(set.ID) + " have more than " +
+                           std::to_string(kMaxStepsPerSet) + " steps");
+    for (std::size_t k = 0; k < set.steps.size(); ++k) {
+      set.steps[k].step.ID = set.ID;
+      set.steps[k].step.BH = set.ID * 1000 + static_cast<int>(k) + 1;
+    }
+  }
+}
+
 void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData& into) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Parser parser(fileName, into);
@@ -212,6 +279,7 @@ void ParseRuleText(std::string_view text, const std::string& fileName, TRuleData
 TRuleData ParseRuleText(std::string_view text, const std::string& fileName) {
   TRuleData rules;
   ParseRuleText(text, fileName, rules);
+  ResolveStepCopies(rules);
   return rules;
 }
 
@@ -231,6 +299,7 @@ TRuleData ReadRuleFolder(const std::string& folder) {
     if (!in && !in.eof()) throw ERuleDataError(file.string() + ": cannot be read");
     ParseRuleText(text, file.string(), rules);
   }
+  ResolveStepCopies(rules);
   return rules;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/rules/SwitchedRuleSets.h"
+
 namespace quillo {
 namespace {
 
@@ -103,6 +105,7 @@ std::string CheckLabelItem(const TLabelItem& item) {
 TRuleLintHooks DeliveredLintHooks() {
   TRuleLintHooks hooks;
   hooks.labelItem = CheckLabelItem;
+  hooks.setRow = SwitchedSetProblem;
   return hooks;
 }
 

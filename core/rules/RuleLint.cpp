@@ -73,6 +73,9 @@ class Linter {
                                at->second->place.Text() + ")");
       }
       Set(set, stepSets);
+      if (hooks_.setRow) {
+        if (const std::string problem = hooks_.setRow(set.row); !problem.empty()) Problem(set.place, problem);
+      }
       if (IsPageClass(set.row.PageLei)) classesOf_[set.row.ID].insert(set.row.PageLei[0]);
     }
     for (const TRuleStepSetSource& steps : rules_.stepSets) {

@@ -33,6 +33,7 @@ using TLabelItemCheck = std::function<std::string(const TLabelItem&)>;
 
 struct TRuleLintHooks {
   TLabelItemCheck labelItem;  // unset: result names are checked only for their shape
+  std::function<std::string(const TRuleSetRow&)> setRow;  // judges a set's row; unset: nothing more
 };
 
 // Every problem as "file:line: reason"; empty when the rule data is good.

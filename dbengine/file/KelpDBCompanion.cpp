@@ -68,8 +68,14 @@ int MadeInPlace(const std::string& name, mode_t mode, gid_t group) {
   const int linked = ::link(own.c_str(), name.c_str());
   const int error = errno;
   ::unlink(own.c_str());
-  if (linked == 0) return fd;
   ::close(fd);
+  if (linked == 0) {
+    // Held by its own name, as every other connection holds it (the name it
+    // was made under is gone). Removed meanwhile: the caller tries again.
+    const int held = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (held < 0 && errno == ENOENT) errno = EEXIST;
+    return held;
+  }
   if (error == EEXIST) {
     errno = error;
     return -1;

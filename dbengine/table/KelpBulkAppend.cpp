@@ -48,7 +48,24 @@ struct TKelpBulkAppender::Record {
   bool keyed = false;
   std::vector<std::string> codedBlobs;  // per field, once blobsCoded
   bool blobsCoded = false;
+  std::vector<bool> blobCopied;  // per field: codedBlobs holds its stored bytes as read
 };
+
+namespace {
+// The stored (processed) bytes of the blob whose descriptor lies at pos,
+// checked as ReadBlobData checks them, not decoded.
+void ReadStoredBlob(TKelpDBFileIO& io, int64_t pos, std::string& out) {
+  const int64_t fileSize = io.FileSize();
+  uint8_t slot[kBlobDescriptorSize];
+  if (pos < kPrologueSize || pos + kBlobDescriptorSize > fileSize) InvalidFile(io);
+  io.ReadBuffer(slot, pos, sizeof slot);
+  const TBlobDescriptor d = DecodeBlobDescriptor(slot);
+  if (d.StoredSize < 0 || d.StoredSize > d.AllocSize) InvalidFile(io);
+  if (d.StoredSize > 0 && (d.Offset < kPrologueSize || int64_t(d.Offset) + d.StoredSize > fileSize)) InvalidFile(io);
+  out.resize(std::size_t(d.StoredSize));
+  if (d.StoredSize > 0) io.ReadBuffer(out.data(), d.Offset, out.size());
+}
+}  // namespace
 
 std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
   const TKelpOptions& from = source.io_.Options();
@@ -59,6 +76,9 @@ std::vector<bool> TKelpBulkAppender::SameCoding(TKelpTableIO& source) const {
     const bool encrypt = table_.ShouldEncrypt(int(f));
     same[f] = source.slotSizes_[f] == table_.slotSizes_[f] && source.ShouldEncrypt(int(f)) == encrypt &&
               (!encrypt || sameCipher);
+    // A blob's stored bytes are also compressed, or not, as the field says.
+    if (IsBlobFieldType(table_.fieldDefs_[f].FieldType))
+      same[f] = same[f] && source.ShouldCompress(int(f)) == table_.ShouldCompress(int(f));
   }
   return same;
 }
@@ -226,6 +246,8 @@ void TKelpBulkAppender::ReadCopyInto(Record& record, TKelpTableIO& source, const
   for (std::string& blob : record.plain.blobs) blob.clear();
   record.image.assign(std::size_t(t.recordSize_), 0);
   record.coded.assign(fieldCount, false);
+  record.blobCopied.assign(fieldCount, false);
+  record.codedBlobs.resize(fieldCount);
   record.keyed = false;
   record.blobsCoded = false;
   // Per thread, kept from record to record.
@@ -238,6 +260,15 @@ void TKelpBulkAppender::ReadCopyInto(Record& record, TKelpTableIO& source, const
       const int32_t off = t.fieldOffsets_[f];
       const auto size = std::size_t(t.slotSizes_[f]);
       if (IsBlobFieldType(t.fieldDefs_[f].FieldType)) {
+        // Coded with this table's settings (cipher, compression) and in no
+        // key: its stored bytes are copied as they are, not decoded and
+        // coded again; they read back as the same value (a blob another
+        // writer compressed may differ in its bytes from this one's).
+        if (!plainNeeded_[f]) {
+          ReadStoredBlob(source.io_, int64_t(item.RecordOffset) + source.fieldOffsets_[f], record.codedBlobs[f]);
+          record.blobCopied[f] = true;
+          continue;
+        }
         record.plain.blobs[f] = ReadBlobBytes(source.io_, int64_t(item.RecordOffset) + source.fieldOffsets_[f],
                                               source.ShouldEncrypt(int(f)), source.ShouldCompress(int(f)));
         continue;
@@ -289,9 +320,10 @@ std::vector<std::string> TKelpBulkAppender::KeysOf(const Record& record) const {
 // Store. The decoded blobs stay: a unique clash's message shows them.
 void TKelpBulkAppender::CodeBlobs(Record& record, TKelpDBFileIO& coder) {
   TKelpTableIO& t = table_;
-  record.codedBlobs.assign(t.fieldDefs_.size(), std::string());
+  record.codedBlobs.resize(t.fieldDefs_.size());
+  record.blobCopied.resize(t.fieldDefs_.size(), false);
   for (std::size_t f = 0; f < t.fieldDefs_.size(); ++f) {
-    if (!IsBlobFieldType(t.fieldDefs_[f].FieldType)) continue;
+    if (!IsBlobFieldType(t.fieldDefs_[f].FieldType) || record.blobCopied[f]) continue;
     record.codedBlobs[f] = EncodeBytes(coder, record.plain.blobs[f], t.ShouldEncrypt(int(f)), t.ShouldCompress(int(f)));
   }
   record.blobsCoded = true;

@@ -6,6 +6,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "integration/collection/CollectionToTable.h"
+#include "integration/collection/DataEscapes.h"
 #include "integration/collection/FormRuleTarget.h"
 #include "integration/collection/PageCapture.h"
 #include "integration/collection/ProductTitles.h"
@@ -70,7 +71,7 @@ bool TCollectionEngine::Collect(bool quiet, const std::string& text, bool showMe
   if (capture.empty()) return true;
 
   TRuleRun run;
-  run.Page = ZLHTMLStr(capture, true);
+  run.Page = DecodeDataEscapes(ZLHTMLStr(capture, true));
   std::string choice = GetMBH(run.Page);
   if (choice.empty()) {
     // A capture whose markers name the other browser version may fit that family.

@@ -5,6 +5,7 @@
 #include "core/rules/RuleData.h"
 #include "core/rules/RuleLabels.h"
 #include "core/rules/RuleLint.h"
+#include "core/rules/SwitchedRuleSets.h"
 #include "core/rules/RuleRows.h"
 #include "core/schema/TableSchemas.h"
 #include "support/TempFolder.h"
@@ -105,6 +106,23 @@ TEST(RuleData, ValuesAreTheTextAfterTheBlankOrBetweenBackticks) {
   EXPECT_EQ(steps[1].step.ID, 3);
 }
 
+TEST(RuleData, IncludedStepsStandInPlaceNumberedInTheirBlock) {
+  // A block may include one written later, or in another file.
+  const TRuleData rules = ParseRuleText(
+      "steps 7\nstep first\nRegExpStr: f\ninclude 3\nstep last\nRegExpStr: l\n"
+      "steps 8 as 3\n"
+      "steps 3\nstep a\nRegExpStr: a\nstep b\nRegExpStr: b\n",
+      "t.rules");
+  ASSERT_EQ(rules.stepSets.size(), 3u);
+  std::vector<std::string> seven, eight;
+  for (const TRuleStepSource& s : rules.stepSets[0].steps) seven.push_back(std::to_string(s.step.BH) + s.step.RegExpStr);
+  for (const TRuleStepSource& s : rules.stepSets[1].steps) eight.push_back(std::to_string(s.step.BH) + s.step.RegExpStr);
+  EXPECT_EQ(seven, (std::vector<std::string>{"7001f", "7002a", "7003b", "7004l"}));
+  EXPECT_EQ(eight, (std::vector<std::string>{"8001a", "8002b"}));
+  EXPECT_EQ(rules.stepSets[1].steps[0].step.ID, 8);
+  EXPECT_EQ(rules.stepSets[1].steps[0].place.Text(), "t.rules:9");  // where the step is written
+}
+
 TEST(RuleData, UnreadableLinesAreRefusedWithFileLineAndReason) {
   struct Case {
     std::string text;
@@ -131,6 +149,10 @@ TEST(RuleData, UnreadableLinesAreRefusedWithFileLineAndReason) {
       {"steps 5\nstep a\nstep a", "t.rules:3: step \"a\" is named twice in steps 5 (first on line 2)"},
       {"set 1\nhello world", "t.rules:2: cannot read this line"},
       {thousandSteps, "t.rules:1001: steps 1 has more than 999 steps"},
+      {"include 4", "t.rules:1: \"include\" outside a \"steps\" block"},
+      {"steps 1\ninclude x", "t.rules:2: \"include\" needs the ID of the steps it repeats"},
+      {"steps 1 as 9", "t.rules:1: steps 9 are written nowhere"},
+      {"steps 1\nstep a\ninclude 2\nsteps 2\ninclude 1", "t.rules:5: steps 1 include themselves"},
   };
   for (const Case& c : cases) {
     try {
@@ -224,10 +246,23 @@ TEST(RuleData, LabelItemsReachTheHookWithHowTheyAreHandedOver) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST(RuleData, DeliveredChecksKeepTheSwitchedSetsAsTheMaintenancePageRestoresThem) {
+  const DeliveredRuleSet& restored = DeliveredRuleSets()[0];
+  const std::string set = "version: 1\nset " + std::to_string(restored.bh) + "\nPageLei: E\nID: ";
+  const std::string steps = "steps " + std::to_string(restored.stepSet) + "\nstep a\nRegExpStr: x\n";
+  const std::string tests = "\nPageTjStr1: " + restored.pageTest1 + "\nPageTjStr2: " + restored.pageTest2 + "\n";
+  EXPECT_EQ(LintText(set + std::to_string(restored.stepSet) + tests + steps, DeliveredLintHooks()), std::vector<std::string>{});
+  const std::vector<std::string> problems =
+      LintText(set + std::to_string(restored.stepSet) + "\nPageTjStr1: <h2>订单信息</h2>\n" + steps, DeliveredLintHooks());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("t.rules:2: set 2 must carry the step set and page tests the maintenance page restores"),
+            std::string::npos);
+}
+
 TEST(RuleData, DeliveredChecksKnowTheLabelsAndRangeCodes) {
   // Steps 5 run for a class-E set, steps 6 for a class-A set; the step field is on line 11.
   const auto problems = [](int id, const std::string& step) {
-    const std::string text = "version: 1\nset 1\nID: 5\nPageLei: E\nset 2\nID: 6\nPageLei: A\nsteps " +
+    const std::string text = "version: 1\nset 1\nID: 5\nPageLei: E\nset 3\nID: 6\nPageLei: A\nsteps " +
                              std::to_string(id) + "\nstep a\n" + step + (id == 5 ? "steps 6\n" : "steps 5\n");
     return Joined(LintText(text, DeliveredLintHooks()));
   };

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "MainFormHandlersFixture.h"
+#include "core/rules/SwitchedRuleSets.h"
+#include "integration/collection/CollectionEngine.h"
 #include "platform/files/DatabaseError.h"
 #include "platform/ports/ProgressPort.h"
 #include "support/TempFolder.h"
@@ -170,9 +172,11 @@ TEST_F(Maintenance, RuleSetsSwitchBetweenTheTwoMarkups) {
   const std::vector<std::string> upper = {"2|1|<H2>订单信息</H2><DIV class=bd|<H2>收货和物流信息</H2>",
                                           "82|50|<H3>订单信息</H3>|<H3>订单状态：",
                                           "40|20|我的阿里</A>|<H3>买家信息</H3>"};
-  const std::vector<std::string> lower = {"2|80|<h2>订单信息</h2><div class=\"bd\"|<h2>收货和物流信息</h2>",
-                                          "82|81|<h3>订单信息</h3>|<h3>订单状态：",
-                                          "40|40|我的阿里</a>|<h3>买家信息</h3>"};
+  // The restore button writes back the rows the program is delivered with.
+  std::vector<std::string> lower;
+  for (const DeliveredRuleSet& s : DeliveredRuleSets())
+    lower.push_back(std::to_string(s.bh) + "|" + std::to_string(s.stepSet) + "|" + s.pageTest1 + "|" + s.pageTest2);
+  ASSERT_EQ(sets(), lower);
   const std::size_t others = Rows("regm", {}, {"BH"}).size();
   for (int press = 0; press < 2; ++press) {
     prompts.ExpectMessage("修复成功");
@@ -191,6 +195,26 @@ TEST_F(Maintenance, RuleSetsSwitchBetweenTheTwoMarkups) {
   prompts.ExpectMessage("修复成功");
   main.Click("ModBtn");
   EXPECT_EQ(sets(), (std::vector<std::string>{upper[0], "(none)", upper[2]}));
+}
+
+TEST_F(Maintenance, AfterRepairAndRestoreADetailPageWithAttributedHeadingsIsCollected) {
+  Created();
+  TCollectionEngine engine(*dm);
+  prompts.ExpectMessage("修复成功");
+  main.Click("ModBtn");
+  prompts.ExpectMessage("恢复成功");
+  main.Click("RecBtn");
+  const std::string page =
+      "KVSOFTIE9Shttps://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=123456789KVSOFTIE9E\n"
+      "<div id=\"page\"><h2 class=\"hd\" data-x=\"1\">订单信息</h2><div class=\"bd\" id=\"o\">"
+      "<p>订单编号：123456789</p></div><h2 class=\"hd\">收货和物流信息</h2><div class=\"bd\">"
+      "<p><span>收货人：</span><span>周小满</span></p><p><span>手机：</span><span>13700001111</span></p>"
+      "<p><span>收货地址：</span><span>江苏省 苏州市 姑苏区 人民路1号</span></p></div>"
+      "<ul><li><a href=\"//trade.example.com/trade/detail/tradeSnap.htm?tradeID=1\">竹编收纳篮 大号</a>"
+      "<span>￥</span><span>35.00</span><span>×</span><span>2</span></li></ul><a>关于</a></div>";
+  ASSERT_TRUE(dm->GetHtml(true, page, false, ""));
+  EXPECT_EQ(Rows("fhm", {}, {"SName", "SMobile", "SAddress", "SOrderID", "SJS"}),
+            (std::vector<std::string>{"周小满|13700001111|江苏省 苏州市 姑苏区 人民路1号|123456789|2"}));
 }
 
 TEST_F(Maintenance, TheOutsideCourierToolsAreWindowsPrograms) {

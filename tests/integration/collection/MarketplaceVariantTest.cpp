@@ -1,7 +1,10 @@
 // The delivered marketplace rules over generated variants of every page of
 // fixtures/marketplace: other element kinds for the label and value pairs,
 // extra and reordered attributes, other class names, wrappers, line breaks,
-// entity forms and upper-case tags. Every variant must store what the page
+// entity forms and upper-case tags; and the kinds pages written elsewhere
+// showed: values split over several text nodes, goods lines in two rows or
+// as divisions, the same labels on buttons, in table headers and beside
+// struck prices, and script data escaped as JSON writers escape it. Every variant must store what the page
 // itself stores (the negatives nothing), through GetHtml and the real order
 // save. The table of variants each rule set survives is printed.
 #include <iomanip>
@@ -27,6 +30,14 @@ const std::vector<MarkupVariant>& Variants() {
       {"entities", WithEntities},
       {"upper-case tags", UpperCaseTwin},
       {"all at once", WithAllChanges},
+      {"split values", WithSplitValues},
+      {"rows in two", WithRowsInTwo},
+      {"goods as divisions", WithGoodsAsDivisions},
+      {"decoy labels", WithDecoyLabels},
+      {"escaped data", WithEscapedData},
+      {"written elsewhere", [](const std::string& c) {
+         return WithEscapedData(WithDecoyLabels(WithSplitValues(WithRowsInTwo(c))));
+       }},
   };
   return variants;
 }
@@ -44,6 +55,17 @@ TEST(MarkupVariatorTest, KeepsTheTextAndChangesTheMarkup) {
             "</table><script>var a = \"x：y\";</script>");
   EXPECT_EQ(WithReorderedAttributes("H\n<a href=\"u\" class=\"c\">t</a>"),
             "H\n<a class=\"c\" href=\"u\" title=\"a &gt; b\">t</a>");
+}
+
+TEST(MarkupVariatorTest, TheKindsOfPagesWrittenElsewhere) {
+  EXPECT_EQ(WithSplitValues("H\n<p>收货人：</p><p>张三，李四</p><h2>订单信息</h2><script>var a = \"x：y\";</script>"),
+            "H\n<p>收货人：<i class=\"ico\"></i></p><p><em class=\"hl\">张</em>三，<BR>李四</p><h2>订单信息</h2>"
+            "<script>var a = \"x：y\";</script>");
+  EXPECT_EQ(WithRowsInTwo("H\n<tr><td>a</td><td>b</td><td>1</td><td>2.00</td></tr><tr><td>x</td></tr>"),
+            "H\n<tr><td>a</td><td>b</td></tr><tr class=\"line-2\"><td>1</td><td>2.00</td></tr><tr><td>x</td></tr>");
+  EXPECT_EQ(WithDecoyLabels("H\n<td>￥59.00</td>").find("<td><del>￥999.00</del>￥59.00</td>") != std::string::npos, true);
+  EXPECT_EQ(WithEscapedData("H\n<script>var d = {\"n\":\"张>&/\\\"x\"};</script><p>张</p>"),
+            "H\n<script>var d = {\"n\":\"\\u5f20\\u003e\\u0026\\/\\\"x\"};</script><p>张</p>");
 }
 
 TEST_F(MarketplaceTest, EveryVariantOfEveryPageStoresWhatThePageStores) {
@@ -72,8 +94,10 @@ TEST_F(MarketplaceTest, EveryVariantOfEveryPageStoresWhatThePageStores) {
   for (const MarkupVariant& v : Variants()) {
     std::cout << std::setw(22) << v.name;
     for (const auto& [set, row] : table) {
-      const auto& cell = row.at(v.name);
-      std::cout << std::setw(8) << (std::to_string(cell.first) + "/" + std::to_string(cell.second));
+      const auto cell = row.find(v.name);  // absent: no page of the set has anything to change
+      std::cout << std::setw(8)
+                << (cell == row.end() ? std::string("-")
+                                      : std::to_string(cell->second.first) + "/" + std::to_string(cell->second.second));
     }
     std::cout << "\n";
   }
