@@ -1,6 +1,7 @@
 #include "app/forms/LoginUser.h"
 
 #include "core/datamodule/DataM.h"
+#include "core/datamodule/TableCloser.h"
 #include "core/schema/DatabasePassword.h"
 #include "core/state/ProgramNavigator.h"
 #include "core/text/qmvfun.h"
@@ -27,6 +28,7 @@ TLoginUserForm::TLoginUserForm(TDataModule1& dm) : dm_(dm) {
       c.ReadOnly = true;
     }
     layout.RowSelect = true;
+    layout.FitToWidth = true;  // the four columns within the fixed window
   });
   DBGridEh1.SetDataSource(&dm_.DSUserList);
   SetUpProgramNavigator(DBNavPlus1, &dm_.DSUserList, {nbInsert, nbDelete, nbPost, nbCancel});
@@ -47,25 +49,41 @@ TLoginUserForm::~TLoginUserForm() {
 }
 
 void TLoginUserForm::FormShow() {
-  const std::string& user = dm_.Program().LoginUserName;
-  const bool admin = user == kAdmin;
-  dm_.OpenTable(dm_.UserListQ, dm_.DatabasePath(), "UserList", admin ? "" : "UserName=" + QuoteFilterText(user),
-                "ID", !admin);
+  const std::string& login = dm_.Program().LoginUserName;
+  const bool admin = login == kAdmin;
+  // The program has no login of its own: the first user of the table is the
+  // operator, and while the table has no user at all the first may be added.
+  noUserYet_ = false;
+  OperatorName = login;
+  if (login.empty()) {
+    TableCloser closer(dm_.TempQ);
+    if (dm_.OpenTable(dm_.TempQ, dm_.DatabasePath(), "UserList", "", "ID", false)) {
+      noUserYet_ = dm_.TempQ.IsEmpty();
+      if (!noUserYet_) {
+        dm_.TempQ.First();
+        OperatorName = dm_.TempQ.FieldByName("UserName").AsString();
+      }
+    }
+  }
+  const bool filtered = !admin && !noUserYet_;
+  dm_.OpenTable(dm_.UserListQ, dm_.DatabasePath(), "UserList", filtered ? "UserName=" + QuoteFilterText(OperatorName) : "",
+                "ID", filtered);
   dm_.OpenTable(MachineQ, dm_.DatabasePath(), "machine", "", "ID", false);
   dm_.UserListQ.First();  // the filtered rows show once moved; the name edit follows the row
 }
 
 void TLoginUserForm::DBNavPlus1BeforeAction(TNavigateBtn button) {
-  const std::string& user = dm_.Program().LoginUserName;
   if (button == nbInsert) {
-    if (user != kAdmin) {
-      ShowMsg("没有权限增加用户");
+    const bool firstUser = noUserYet_ && dm_.UserListQ.IsEmpty();
+    if (dm_.Program().LoginUserName != kAdmin && !firstUser) {
+      ShowMsg(noUserYet_ ? "已增加第一个用户（其删除订单密码用于删除确认）；增加更多用户需要管理员登陆"
+                         : "没有权限增加用户");
       Abort();
     }
     NameEdit.SetEnabled(true);
   } else if (button == nbDelete) {
     TField* name = dm_.UserListQ.FindField("UserName");
-    if (name && name->AsString() == user) {
+    if (name && !dm_.UserListQ.IsEmpty() && name->AsString() == OperatorName) {
       ShowMsg("本用户不能删除");
       Abort();
     }
@@ -76,7 +94,13 @@ void TLoginUserForm::CloseBtnClick() {
   TProgramState& program = dm_.Program();
   TKelpTable& users = dm_.UserListQ;
   if (users.Active()) {
-    users.Locate("UserName", Variant(program.LoginUserName), {});
+    // The first user added in this visit guards deletes from now on.
+    if (noUserYet_ && program.LoginUserName.empty() && !users.IsEmpty()) {
+      if (users.State() == dsEdit || users.State() == dsInsert) users.Post();
+      users.First();
+      OperatorName = users.FieldByName("UserName").AsString();
+    }
+    users.Locate("UserName", Variant(OperatorName), {});
     TField* pwd = users.FindField("DELDDPWD");
     program.DelDDPwd = pwd && !users.IsEmpty() ? pwd->AsString() : std::string();
     users.Close();

@@ -32,6 +32,7 @@ class TLoginUserForm : public TLoginUserFormState {
 
  private:
   TDataModule1& dm_;
+  bool noUserYet_ = false;  // the table had no user when the window showed
   std::vector<std::unique_ptr<TDBControlLink>> links_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/schema/DatabasePassword.h"
 #include "core/text/qmvfun.h"
 #include "platform/ports/ProgressPort.h"
+#include "platform/ports/PromptPort.h"
 #include "platform/text/ScopeExit.h"
 
 namespace quillo {
@@ -58,12 +59,15 @@ void TMainFormHandlers::PackBtnClick() {
 }
 
 void TMainFormHandlers::EmptyBtnClick() {
-  if (!AskOK("注意：慎用,将所有订单数据清空,清空后将无法恢复所有数据!")) return;
+  // 取消 is the default button: Enter alone empties nothing.
+  if (Prompts().MessageBox("注意：慎用,将所有订单数据清空,清空后将无法恢复所有数据!", std::string(kDefaultMsgCaption),
+                           MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDOK)
+    return;
   TDataModule1& dm = DataModule();
-  // One press of the default button would lose every order: a copy first,
-  // and nothing is emptied without it.
+  // A copy first, and nothing is emptied without it.
+  std::string backup;
   try {
-    BackupDatabaseFile(program_.ExePath, Now());
+    backup = BackupDatabaseFile(program_.ExePath, Now());
   } catch (const EBackupFailed& e) {
     ShowMsg(std::string("数据备份失败，订单数据未清空：") + e.what());
     return;
@@ -83,7 +87,7 @@ void TMainFormHandlers::EmptyBtnClick() {
   dm.FHDataSet.EmptyDataSet();
   form_.DBGridEh1.RecalcFooters();
   program_.CurBH = 0;
-  ShowMsg("清空成功");
+  ShowMsg("清空成功。清空前的订单数据已备份到：\n" + backup);
 }
 
 void TMainFormHandlers::ModBtnClick() {

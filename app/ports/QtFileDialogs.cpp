@@ -1,8 +1,10 @@
 #include "app/ports/QtFileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "app/ProgramFolder.h"
 
@@ -39,6 +41,10 @@ QString QtFileDialogs::StartFolder(const TFileDialog& dialog) const {
   if (named.isAbsolute()) return named.absolutePath();
   const auto last = lastFolders_.find(KindOfFile(dialog));
   if (last != lastFolders_.end()) return last->second;
+  if (dialog.inDocuments) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+  }
   return QString::fromStdString(ProgramFolder());
 }
 

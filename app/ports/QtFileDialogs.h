@@ -1,8 +1,9 @@
 #pragma once
 // The open and save file dialogs as Qt dialogs. Without a folder of the
 // caller's, a dialog opens in the folder last chosen in this run for the
-// same kind of file (the same filter), else in the program folder; never in
-// whatever folder the program was started from.
+// same kind of file (the same filter), else in the program folder (the
+// user's documents folder where the caller asks for it); never in whatever
+// folder the program was started from.
 #include <QStringList>
 #include <map>
 #include <string>

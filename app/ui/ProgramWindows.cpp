@@ -95,8 +95,9 @@ void RegisterProgramWindows(QtDialogs& dialogs) {
                    [](TFormState&, QWidget* parent) { return std::make_unique<TSMSSendSingleForm>(parent); });
   dialogs.Register("TSMSNRForm", [](TFormState&, QWidget* parent) { return std::make_unique<TSMSNRForm>(parent); });
   RegisterScanWindows(dialogs);
-  dialogs.Register("TLoginUserForm",
-                   [](TFormState&, QWidget* parent) { return std::make_unique<TLoginUserView>(parent); });
+  dialogs.Register("TLoginUserForm", [](TFormState& form, QWidget* parent) {
+    return std::make_unique<TLoginUserView>(dynamic_cast<TLoginUserForm&>(form), parent);
+  });
   dialogs.Register("TUserSetForm", [](TFormState& form, QWidget* parent) {
     return std::make_unique<TUserSetView>(dynamic_cast<TUserSetForm&>(form), parent);
   });

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,6 +160,9 @@ void TSearForm::BuildWidgets() {
   auto* tabRow = new QHBoxLayout;
   tabs_ = Named<QTabBar>(this, "ZTTab");
   tabs_->setExpanding(false);
+  // Every status tab stays in sight (已配货订单 too); the legend makes way.
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   RefreshTabs();
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (index != state_.ZTTab.TabIndex) RunGuarded([&] { state_.ZTTab.ChooseTab(index); });
@@ -181,15 +185,22 @@ void TSearForm::BuildWidgets() {
       {"UnpaidShape", "UnpaidLegend", clYellow,
        "黄色：该买家尚未付款；请与买家确认，如果付款后或关闭交易后请重新采集订单"},
   };
+  // The legend in two lines of two, so that it fits beside all eight tabs.
+  auto* legend = new QGridLayout;
+  legend->setContentsMargins(0, 0, 0, 0);
+  legend->setVerticalSpacing(0);
+  int item = 0;
   for (const Legend& l : legends) {
     auto* shape = Named<QFrame>(this, l.shape);
-    shape->setFixedSize(14, 14);
+    shape->setFixedSize(12, 12);
     shape->setStyleSheet(ColourStyle(l.colour));
     auto* label = Named<QLabel>(this, l.label);
     label->setToolTip(QString::fromUtf8(l.hint));
-    tabRow->addWidget(shape);
-    tabRow->addWidget(label);
+    legend->addWidget(shape, item % 2, (item / 2) * 2);
+    legend->addWidget(label, item % 2, (item / 2) * 2 + 1);
+    ++item;
   }
+  tabRow->addLayout(legend);
   root->addLayout(tabRow);
 
   // The grids, the lines in a resizable bottom panel.

@@ -1,7 +1,9 @@
 #include "app/ui/UserWindows.h"
 
 #include <QLayout>
+#include <QLineEdit>
 
+#include "app/forms/LoginUser.h"
 #include "app/forms/UserSet.h"
 #include "ui_LoginUser.h"
 #include "ui_UserSet.h"
@@ -14,25 +16,31 @@ void FixedDialog(QDialog* d) {
   d->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-}  // namespace
-
-TLoginUserView::TLoginUserView(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::LoginUserForm>()) {
-  ui_->setupUi(this);
-  FixedDialog(this);
+// 增加 puts the focus into the window's name edit; the form's own action
+// runs first and is put back when the view goes.
+void FocusOnInsert(TDBNavPlus& navigator, const std::function<void(TNavigateBtn)>& formAction, QLineEdit* name) {
+  navigator.BeforeAction = [formAction, name](TNavigateBtn button) {
+    if (formAction) formAction(button);
+    if (button == nbInsert) name->setFocus();
+  };
 }
 
-TLoginUserView::~TLoginUserView() = default;
+}  // namespace
+
+TLoginUserView::TLoginUserView(TLoginUserForm& form, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::LoginUserForm>()), form_(form), formAction_(form.DBNavPlus1.BeforeAction) {
+  ui_->setupUi(this);
+  FixedDialog(this);
+  FocusOnInsert(form.DBNavPlus1, formAction_, ui_->NameEdit);
+}
+
+TLoginUserView::~TLoginUserView() { form_.DBNavPlus1.BeforeAction = formAction_; }
 
 TUserSetView::TUserSetView(TUserSetForm& form, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::UserSetForm>()), form_(form), formAction_(form.DBNavPlus1.BeforeAction) {
   ui_->setupUi(this);
   FixedDialog(this);
-  // 增加 puts the focus into the user-name edit.
-  QLineEdit* name = ui_->DBEdit1;
-  form.DBNavPlus1.BeforeAction = [this, name](TNavigateBtn button) {
-    if (formAction_) formAction_(button);
-    if (button == nbInsert) name->setFocus();
-  };
+  FocusOnInsert(form.DBNavPlus1, formAction_, ui_->DBEdit1);
 }
 
 TUserSetView::~TUserSetView() { form_.DBNavPlus1.BeforeAction = formAction_; }

@@ -16,15 +16,18 @@ class UserSetForm;
 
 namespace quillo {
 
+class TLoginUserForm;
 class TUserSetForm;
 
 class TLoginUserView : public QDialog {
  public:
-  explicit TLoginUserView(QWidget* parent = nullptr);
+  TLoginUserView(TLoginUserForm& form, QWidget* parent = nullptr);
   ~TLoginUserView() override;
 
  private:
   std::unique_ptr<Ui::LoginUserForm> ui_;
+  TLoginUserForm& form_;
+  std::function<void(TNavigateBtn)> formAction_;  // the form's own, put back when the view goes
 };
 
 class TUserSetView : public QDialog {

@@ -6,6 +6,7 @@
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
 #include "app/grid/DBGridEh.h"
+#include "app/grid/DBNavPlusWidget.h"
 #include "core/windows/base_spjc.h"
 #include "ui_base_spjc.h"
 
@@ -31,6 +32,10 @@ Tbase_spjcForm::Tbase_spjcForm(Tbase_spjcFormState& form, QWidget* parent)
   }
   ui_->DBGridEh1->SetPopupMenu(menu);
   ui_->KeyEdit->installEventFilter(this);
+  // After 增加 the new row is typed into at once (queued: after the insert itself).
+  TDBGridEh* grid = ui_->DBGridEh1;
+  connect(ui_->DBNavPlus1->Button(nbInsert), &QAbstractButton::clicked, grid, [grid] { grid->FocusFirstEditableCell(); },
+          Qt::QueuedConnection);
 }
 
 Tbase_spjcForm::~Tbase_spjcForm() = default;

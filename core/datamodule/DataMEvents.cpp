@@ -119,7 +119,10 @@ void TDataModule1::USERQBeforeDelete(TDataSet& dataSet) { AskDelete(dataSet, "US
 
 void TDataModule1::UserListQAfterScroll(TDataSet& dataSet) {
   if (!windows_.LoginUserForm) return;
-  windows_.LoginUserForm->NameEdit.SetEnabled(dataSet.FieldByName("UserName").AsString() != program_.LoginUserName);
+  TLoginUserFormState& window = *windows_.LoginUserForm;
+  // A row being added is nobody's yet: its name can always be typed.
+  window.NameEdit.SetEnabled(dataSet.State() == dsInsert ||
+                             dataSet.FieldByName("UserName").AsString() != window.OperatorName);
 }
 
 void TDataModule1::KelpDatabaseOperationProgress(TKelpDatabase& /*sender*/, int percent) {

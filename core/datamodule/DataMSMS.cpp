@@ -54,6 +54,15 @@ TSmsReply ParseReply(std::string_view reply, int count, std::string_view extraKe
   return parsed;
 }
 
+// A reply that names neither a result nor a description is not the
+// gateway's (a web page, an empty body): said so, never shown as blank.
+// A description the gateway left empty is replaced by its result code.
+std::string ReplyText(const TSmsReply& parsed, const std::string& what) {
+  if (!parsed.Description.empty()) return parsed.Description;
+  if (!parsed.Code.empty()) return what + "：短信网关返回代码 " + parsed.Code + "，没有说明。";
+  return what + "：短信网关的回复无法识别，请检查 QuilloSet.ini 中 [SMS] HOST 是否是短信服务商给出的网关地址。";
+}
+
 }  // namespace
 
 void TDataModule1::GetSMSNR(TDataSet* row, std::string_view tmpl, std::string& text) {
@@ -84,17 +93,30 @@ void TDataModule1::GetSMSNR(TDataSet* row, std::string_view tmpl, std::string& t
 
 void TDataModule1::SendSMSInfo(std::string_view mobiles, std::string_view content, std::string& msg) {
   const TSMSGateway gateway(SMSGatewayHost(program_.ExePath + kSettingsFile));
-  const std::string reply =
-      gateway.SMSSend(mainForm_.SMSUserEdit.Text(), mainForm_.SMSPWDEdit.Text(), mobiles, content, Now());
+  std::string reply;
+  try {
+    reply = gateway.SMSSend(mainForm_.SMSUserEdit.Text(), mainForm_.SMSPWDEdit.Text(), mobiles, content, Now());
+  } catch (const ESmsGatewayError& e) {
+    msg = std::string("短信发送失败：") + e.what();
+    return;
+  }
   const TSmsReply parsed = ParseReply(reply, 4, "faillist=");
-  msg = parsed.Code == "9" ? parsed.Description + ":" + parsed.Extra : parsed.Description;
+  msg = ReplyText(parsed, "短信发送失败");
+  if (parsed.Code == "9") msg += ":" + parsed.Extra;
 }
 
 void TDataModule1::QuerySMSInfo(std::string& msg) {
   const TSMSGateway gateway(SMSGatewayHost(program_.ExePath + kSettingsFile));
-  const std::string reply = gateway.SMSQuery(mainForm_.SMSUserEdit.Text(), mainForm_.SMSPWDEdit.Text());
+  std::string reply;
+  try {
+    reply = gateway.SMSQuery(mainForm_.SMSUserEdit.Text(), mainForm_.SMSPWDEdit.Text());
+  } catch (const ESmsGatewayError& e) {
+    msg = std::string("查询余额失败：") + e.what();
+    return;
+  }
   const TSmsReply parsed = ParseReply(reply, 4, "balance=");
-  msg = parsed.Code == "0" ? parsed.Description + ":剩余短信" + parsed.Extra + "条" : parsed.Description;
+  msg = ReplyText(parsed, "查询余额失败");
+  if (parsed.Code == "0") msg += ":剩余短信" + parsed.Extra + "条";
 }
 
 void TDataModule1::ChgSMS(std::string_view newAndRepeat, std::string& msg) {
@@ -107,8 +129,13 @@ void TDataModule1::ChgSMS(std::string_view newAndRepeat, std::string& msg) {
   }
   const std::string settingsFile = program_.ExePath + kSettingsFile;
   const TSMSGateway gateway(SMSGatewayHost(settingsFile));
-  const std::string reply =
-      gateway.SMSChgPwd(mainForm_.SMSUserEdit.Text(), mainForm_.SMSPWDEdit.Text(), newPassword);
+  std::string reply;
+  try {
+    reply = gateway.SMSChgPwd(mainForm_.SMSUserEdit.Text(), mainForm_.SMSPWDEdit.Text(), newPassword);
+  } catch (const ESmsGatewayError& e) {
+    msg = std::string("更改密码失败：") + e.what();
+    return;
+  }
   const TSmsReply parsed = ParseReply(reply, 3, "");
   if (parsed.Code == "0") {
     mainForm_.SMSPWDEdit.SetText(newPassword);
@@ -121,7 +148,7 @@ void TDataModule1::ChgSMS(std::string_view newAndRepeat, std::string& msg) {
     if (::stat(settingsFile.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
       ::chmod(settingsFile.c_str(), st.st_mode & 0700);
   }
-  msg = parsed.Description;
+  msg = ReplyText(parsed, "更改密码失败");
 }
 
 std::string TDataModule1::SMSCharCount(std::string_view text) {

@@ -1,7 +1,8 @@
 #include "core/datamodule/SMSInterFace.h"
 
-#include "platform/ports/HttpPort.h"
+#include "core/text/TextHelpers.h"
 #include "platform/files/IniFiles.h"
+#include "platform/ports/HttpPort.h"
 #include "platform/text/Md5.h"
 #include "platform/text/TextCodec.h"
 
@@ -22,11 +23,28 @@ bool Escaped(unsigned char c) {
   return std::string_view(" #%*+<>&=").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// Why a request failed, for the seller: what happened and what to try.
+std::string SmsFailureText(const EHttpError& e, const std::string& host) {
+  switch (e.Kind()) {
+    case THttpErrorKind::Connect:
+      return "无法连接短信网关 " + host + "，请检查网络，以及 QuilloSet.ini 中 [SMS] HOST 的地址是否正确。";
+    case THttpErrorKind::Timeout:
+      return "短信网关 " + host + " 在" + std::to_string(kSmsTimeoutMs / 1000) +
+             "秒内没有应答，请检查网络后稍后再试。";
+    case THttpErrorKind::Tls:
+      return "与短信网关 " + host + " 的安全连接失败（证书不被信任），请检查 [SMS] HOST 的地址。";
+    case THttpErrorKind::Status:
+      return "短信网关 " + host + " 返回错误（HTTP " + std::to_string(e.Status()) +
+             "），请稍后再试；一直如此时请联系短信服务商。";
+    default:
+      return "与短信网关 " + host + " 的连接中断，没有收到完整的回复，请稍后再试。";
+  }
+}
+
 }  // namespace
 
 std::string SMSGatewayHost(const std::string& settingsFile) {
-  std::string host = TIniFile(settingsFile).ReadString("SMS", "HOST", "");
-  if (host.empty()) host = kSmsDefaultHost;
+  std::string host = Trim(TIniFile(settingsFile).ReadString("SMS", "HOST", ""));
   while (!host.empty() && host.back() == '/') host.pop_back();
   return host;
 }
@@ -65,6 +83,10 @@ std::string SMSDecode(std::string_view body) {
 }
 
 std::string TSMSGateway::Get(const std::string& pathAndQuery) const {
+  if (host_.empty()) throw ESmsGatewayError(kSmsNoHost);
+  if (!host_.starts_with("http://") && !host_.starts_with("https://"))
+    throw ESmsGatewayError("短信网关地址“" + host_ +
+                           "”不正确：QuilloSet.ini 中 [SMS] HOST 须以 http:// 或 https:// 开头。");
   THttpRequest request;
   request.Url = host_ + pathAndQuery;
   THttpOptions options;
@@ -72,8 +94,9 @@ std::string TSMSGateway::Get(const std::string& pathAndQuery) const {
   options.TransferTimeoutMs = kSmsTimeoutMs;
   try {
     return SMSDecode(HttpClient().Send(request, options).Body);
-  } catch (const EHttpError&) {
-    return {};  // the gateway's silence reads as an empty reply
+  } catch (const EHttpError& e) {
+    // e.what() may quote the address, password included: never shown.
+    throw ESmsGatewayError(SmsFailureText(e, host_));
   }
 }
 

@@ -106,6 +106,8 @@ void TScanSPCodeFormState::BuildGrid(TDBGridState& grid, TDataSource& source) {
     layout.FooterColor = clYellow;
     layout.RowSelect = true;
     layout.ReadOnly = true;
+    // Two lists side by side: every column, 数量 included, within the window.
+    layout.FitToWidth = true;
   });
   grid.SetDataSource(&source);
   grid.SetLiveFooters(true);

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kInUse = "文件正在使用,不能导出";
+constexpr const char* kNothingToExport = "没有勾选的订单，没有数据可以导出：请先在列表中勾选要导出的订单。";
 constexpr const char* kOrderFields =
     "SName;SDW;SMDD;SAddress;SPhone;SMobile;SCode;SJS;SWeight;STJ;SBJF;SYF;SJJDate;SSPName;SCust;SOrderID;SKDD;"
     "SKDDH;SFKTYPE;SYFJEA;SYFJEB;SEL;YDY;SJE;SOrderMemo;DASOURCE;YFH;WEBUSER;BZCOLOR;KFNAME;SOrderDate;STOPFH;"
@@ -56,9 +57,18 @@ bool TSearFormState::DatabaseInUse(const std::string& fileName) const {
 }
 
 void TSearFormState::DDOutTDBItemClick() {
+  {
+    // An export of nothing would be an empty file reported as a success.
+    TableCloser probe(ATempQ);
+    if (!OpenTicked(ATempQ)) {
+      ShowMsg(kNothingToExport);
+      return;
+    }
+  }
   if (!AskOK("是否将选中的订单数据导出？")) return;
   TFileDialog dialog;
   dialog.filter = "订单数据文件(*.tdb)|*.TDB";
+  dialog.inDocuments = true;
   if (!ExecuteSaveDialog(dialog)) return;
   const std::string target = WithTdbExtension(dialog.fileName);
   if (DatabaseInUse(target)) {

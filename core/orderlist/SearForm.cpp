@@ -26,6 +26,8 @@ constexpr TFooterValueType kCount = TFooterValueType::Count;
 constexpr int kDefaultWidth = 64;
 constexpr const char* kCountPicture = "合计:0 条";
 
+// A marketplace's order number (19 digits), a waybill number (up to 16
+// characters) and an order time ("yyyy-mm-dd hh:nn:ss") show whole.
 constexpr ColumnSpec kOrderColumns[] = {
     {"SEL", "选择", 44, true, kNone},          {"YDY", "已打印", 47, true, kNone},
     {"YFH", "已发货", 48, true, kNone},        {"SName", "姓名", 57, true, kCount},
@@ -36,13 +38,13 @@ constexpr ColumnSpec kOrderColumns[] = {
     {"STJ", "体积", 0, false, kSum},           {"SBJF", "保价费", 0, false, kSum},
     {"SYF", "总运费", 0, true, kSum},          {"SJJDate", "寄件日期", 60, true, kNone},
     {"SSPName", "内件详情", 127, true, kNone}, {"SCust", "客户留言", 0, true, kNone},
-    {"SOrderID", "订单编号", 72, true, kNone}, {"SKDD", "快递公司", 63, true, kNone},
-    {"SKDDH", "快递单号", 82, true, kNone},    {"SFKTYPE", "付款方式", 60, false, kNone},
+    {"SOrderID", "订单编号", 118, true, kNone}, {"SKDD", "快递公司", 63, true, kNone},
+    {"SKDDH", "快递单号", 100, true, kNone},    {"SFKTYPE", "付款方式", 60, false, kNone},
     {"SYFJEA", "应付金额", 0, false, kSum},    {"SYFJEB", "已付金额", 0, false, kSum},
     {"SJE", "销售金额", 0, true, kSum},        {"SOrderMemo", "订单备注", 91, true, kNone},
     {"DASOURCE", "数据来源", 67, true, kNone}, {"WEBUSER", "网店用户名", 71, true, kNone},
     {"BZCOLOR", "小旗颜色", 56, true, kNone},  {"KFNAME", "客服名称", 70, true, kNone},
-    {"SOrderDate", "订单时间", 0, true, kNone}, {"STOPFH", "囤货中", 45, true, kNone},
+    {"SOrderDate", "订单时间", 118, true, kNone}, {"STOPFH", "囤货中", 45, true, kNone},
     {"SSendType", "运送方式", 69, true, kNone}, {"SALLYHJE", "整单优惠", 56, true, kSum},
     {"SFKDate", "付款日期", 88, true, kNone},  {"SZT", "订单状态", 81, true, kNone},
     {"BH", "编号", 36, false, kNone},          {"YSMS", "已发短信", 56, true, kNone},

@@ -1,5 +1,7 @@
 // The order list's merge: the ticked orders of one buyer become one new
 // order holding all their lines; the merged orders and their lines go.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "core/datamodule/DataM.h"
@@ -25,6 +27,9 @@ constexpr const char* kKeptOrderFields =
 constexpr const char* kOtherOrderFields =
     "SJS;SWeight;STJ;SBJF;SYF;SSPName;SCust;SOrderID;SKDD;SKDDH;SFKType;SYFJEA;SYFJEB;SOrderMemo;SJE;SALLYHJE;";
 constexpr const char* kLineFields = "HWName;SL;DJ;YHJE;JE;SPATT;SPACKAGE;SPBM;SPMemo;";
+// A state every merged order had (all printed, all shipped, ...) is the
+// merged order's too: two shipped orders do not make an unshipped one.
+constexpr const char* kSharedFlags[] = {"YDY", "YFH", "STOPFH", "YSMS"};
 
 // Deletes every row the open table shows.
 void DeleteAll(TKelpTable& table) {
@@ -87,11 +92,17 @@ void TSearFormState::HBBtnClick() {
           dm_.OpenTable(dm_.TempQ, dm_.DatabasePath(), "fhm", "", "BH", false)) {
         TKelpTable& order = dm_.TempQ;
         order.Append();
+        bool shared[std::size(kSharedFlags)];
+        std::fill(std::begin(shared), std::end(shared), true);
         for (ATempQ.First(); !ATempQ.Eof(); ATempQ.Next()) {
           const int32_t bh = ATempQ.FieldByName("BH").AsInteger();
           merged.Add(bh);
           dm_.CopyRec(ATempQ, order, bh == keepBH ? kKeptOrderFields : kOtherOrderFields);
+          for (std::size_t i = 0; i < std::size(kSharedFlags); ++i)
+            shared[i] = shared[i] && ATempQ.FieldByName(kSharedFlags[i]).AsBoolean();
         }
+        for (std::size_t i = 0; i < std::size(kSharedFlags); ++i)
+          order.FieldByName(kSharedFlags[i]).SetAsBoolean(shared[i]);
         order.Post();
         newBH = order.FieldByName("BH").AsInteger();
       }

@@ -37,8 +37,10 @@ bool EnsureFolderOf(const std::string& destination) {
   return fs::is_directory(folder, ec);
 }
 
-std::string InsertDiskText(const std::string& disk) {
-  return "Please insert disk " + disk + " and click OK to continue.";
+// The pack goes on in a file beside the first one (a ".002" after ".bck").
+std::string InsertDiskText(const std::string& disk, const std::string& nextFile) {
+  return "模板包还有第" + disk + "部分：请把文件“" + fs::path(nextFile).filename().string() +
+         "”放到模板包所在的文件夹，然后按“确定”继续；按“取消”停止导入。";
 }
 
 }  // namespace
@@ -143,7 +145,7 @@ bool TBackupFile::AskForNextPart(std::string& archiveName, const std::string& di
     if (OnNeedDisk) {
       OnNeedDisk(*this, static_cast<uint16_t>(std::stoi(digits)), continue_);
     } else if (Ui.ConfirmOkCancel) {
-      continue_ = Ui.ConfirmOkCancel(InsertDiskText(disk));
+      continue_ = Ui.ConfirmOkCancel(InsertDiskText(disk, next));
     } else {
       continue_ = IsFile(next);
     }

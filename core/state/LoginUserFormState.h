@@ -4,9 +4,11 @@
 // and the two switches of table machine. The data module enables or
 // disables the user-name edit as rows scroll; the window's logic is
 // app/forms/LoginUser.h.
+#include <string>
+
+#include "platform/controls/FormState.h"
 #include "platform/data/DBGridState.h"
 #include "platform/data/DBNavPlus.h"
-#include "platform/controls/FormState.h"
 
 namespace quillo {
 
@@ -31,6 +33,11 @@ class TLoginUserFormState : public TFormState {
   TEditState DBEdit4{this, "DBEdit4"};    // DELDDPWD, 删除订单密码：
   TDBNavPlus DBNavPlus1{this, "DBNavPlus1"};
   TButtonState CloseBtn{this, "CloseBtn"};
+
+  // Whose row the window guards (its name edit stays disabled, it cannot be
+  // deleted, its delete-order password is taken on "退出"): the logged-in
+  // operator, or without a login the first user of the table.
+  std::string OperatorName;
 };
 
 }  // namespace quillo

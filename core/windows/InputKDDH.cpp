@@ -30,6 +30,8 @@ TInputKDDHFormState::TInputKDDHFormState(TDataModule1& dm) : TFormState("TInputK
   Label8.SetCaption("    [新增功能]友情小提示：EMS、顺丰、宅急送的单号是不连续的！软件可以自动计算并生成运单号！");
   Label2.SetCaption("[定义]");
   CBLoadDH.SetCaption("默认加载最新的起始单号（请以实际放入的单号为准，并修改）");
+  DigitsLab.SetCaption(kDigitsOnly);
+  DigitsLab.SetVisible(false);
   OKBtn.SetCaption("确定");
   CloseBtn.SetCaption("取消");
   SetOnClick("CBLoadDH", [this] { CBLoadDHClick(); });
@@ -69,7 +71,9 @@ bool TInputKDDHFormState::SKDDHEditKeyPress(char32_t key) {
     Click("OKBtn");
     return false;
   }
-  return (key >= '0' && key <= '9') || key == '+' || key == '-' || key == '.' || key == '\b';
+  const bool taken = (key >= '0' && key <= '9') || key == '+' || key == '-' || key == '.' || key == '\b';
+  if (!taken) DigitsLab.SetVisible(true);
+  return taken;
 }
 
 void TInputKDDHFormState::OKBtnClick() {

@@ -25,6 +25,7 @@ class TInputKDDHFormState : public TFormState {
   TLabelState Label3{this, "Label3"};
   TLabelState Label8{this, "Label8"};
   TEditState SKDDHEdit{this, "SKDDHEdit"};  // first in tab order, at most kSKDDHMaxLength characters
+  TLabelState DigitsLab{this, "DigitsLab"};  // shown once a key was dropped from SKDDHEdit
   TEditState HeadEdit{this, "HeadEdit"};
   TEditState FootEdit{this, "FootEdit"};
   TLabelState Label2{this, "Label2"};  // "[定义]": the courier table, standing on CurKDGS
@@ -34,6 +35,7 @@ class TInputKDDHFormState : public TFormState {
   TKelpTable KDGSQ;  // kdgs, for the courier's prefix and suffix
 
   static constexpr int kSKDDHMaxLength = 16;
+  static constexpr const char* kDigitsOnly = "快递单起始号只能输入数字，单号中的字母请填入运单号前缀或后缀";
 
   bool Accepted() const { return accepted_; }
 
@@ -41,7 +43,8 @@ class TInputKDDHFormState : public TFormState {
   void FormClose() override;
   void CBLoadDHClick();
   // A key typed into SKDDHEdit: true when it goes into the edit. Enter
-  // clicks OKBtn; only digits, "+", "-", "." and backspace pass.
+  // clicks OKBtn; only digits, "+", "-", "." and backspace pass. A dropped
+  // key shows DigitsLab, so a letter never vanishes without a word.
   bool SKDDHEditKeyPress(char32_t key);
   void OKBtnClick();
   void Label2Click();

@@ -48,7 +48,9 @@ std::string TDataInFormState::ContentsLine(TDataSet& line) {
   if (main_.IECCB11.Checked()) text = dm_.GetSPJC(RemoveAll(name, " "), main_.IECCB5.Checked());
   if (main_.IECCB13.Checked())
     text = "[" + line.FieldByName("SPBM").AsString() + "]" + dm_.GetSPBM(name) + text;
-  if (main_.IECCB7.Checked()) text += " [" + line.FieldByName("SPATT").AsString() + "]";
+  // A line without attributes adds nothing, not an empty "[]".
+  const std::string attributes = line.FieldByName("SPATT").AsString();
+  if (main_.IECCB7.Checked() && !Trim(attributes).empty()) text += " [" + attributes + "]";
   if (main_.IECCB4.Checked()) text += " (" + line.FieldByName("SL").AsString() + main_.NJDWEdit.Text() + ")";
   return text;
 }

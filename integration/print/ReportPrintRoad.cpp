@@ -7,6 +7,7 @@
 #include "core/datamodule/ReportVariables.h"
 #include "core/state/OrderListLink.h"
 #include "core/datamodule/TableCloser.h"
+#include "core/text/TextHelpers.h"
 #include "core/text/qmvfun.h"
 #include "dbengine/filter/QuoteFilterText.h"
 #include "platform/ports/DialogPort.h"
@@ -81,6 +82,13 @@ void TReportPrintRoad::NumberWindowStep(bool box) {
   Program().InputKDDHOK = form.Accepted();
 }
 
+void TReportPrintRoad::WarnOfEmptySender() {
+  const TMainFormState& m = Main();
+  for (const TEditState* e : {&m.CNameEdit, &m.CDWEdit, &m.CAddressEdit, &m.CPhoneEdit, &m.CMobileEdit})
+    if (!Trim(e->Text()).empty()) return;
+  ShowMsg(kEmptySenderWarning);
+}
+
 void TReportPrintRoad::LinkItemStatistics() {
   THBTJFormState* statistics = dm_.Windows().HBTJForm;
   RMHBSPQ.SetDataSet(statistics ? &statistics->HBSPQ : nullptr);
@@ -127,6 +135,7 @@ bool TReportPrintRoad::LoadMyReport(const std::string& templateName, const std::
       ShowMsg("请从数据窗口中勾选本订单进行同步数据后打印");
       return true;
     }
+    WarnOfEmptySender();
     NumberWindowStep(Main().PCCB7.Checked());
     PrintOrPreview(RMReport1, Main().PCCB3.Checked(), Main().PCCB2.Checked());
   }
@@ -147,6 +156,7 @@ bool TReportPrintRoad::LoadMyReportDB(const std::string& templateName, TDataSet&
       row.Post();
     }
   }
+  WarnOfEmptySender();
   if (!Electronic()) {
     NumberWindowStep(Main().PCCB7.Checked());
   } else {

@@ -77,6 +77,8 @@ class TReportPrintRoad : public TPrintRoad {
   std::string FetchZtoMark(const std::string& address);
   // The number window when box is checked; a road that shows none numbers nothing.
   void NumberWindowStep(bool box);
+  // Says once, before a waybill job, that the sender block is empty.
+  void WarnOfEmptySender();
   void PrintOrPreview(TReportBase& report, bool dialogBox, bool directBox);
   // Points RMHBSPQ at the open statistics window's result (none: no rows).
   void LinkItemStatistics();
@@ -87,6 +89,10 @@ class TReportPrintRoad : public TPrintRoad {
   TDataModule1& dm_;
   std::vector<std::unique_ptr<TReport>> orderReports_;
 };
+
+// The waybills of a job would carry no sender: the sender page has none.
+inline constexpr const char* kEmptySenderWarning =
+    "寄件人信息为空，快递单上的寄件人一栏将是空白。请在“寄件方信息”页填写寄件人并设为默认寄件人。";
 
 std::string WaybillTemplateFilter(const std::string& templateName);
 std::string DispatchNoteTemplateFilter(const std::string& templateName);

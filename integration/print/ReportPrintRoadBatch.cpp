@@ -53,6 +53,7 @@ bool TReportPrintRoad::LoadMyReportALLDB(const std::string& templateName, const 
       Progress().UpdateProgress(++position);
     }
   }
+  WarnOfEmptySender();
   // Orders past the end of the number range would print without a number:
   // they are left out, and the seller is told which.
   std::vector<int32_t> pastRange;

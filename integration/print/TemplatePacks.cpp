@@ -177,8 +177,13 @@ TTemplateImportResult ImportTemplateFolder(TDataModule1& dm, const std::string& 
 TTemplateImportResult ImportTemplatePack(TDataModule1& dm, const std::string& packFile, const std::string& folder,
                                          TTemplateImportMode mode, const TPackReaderUi& ui) {
   // The restored files are only a way into the table: gone afterwards,
-  // whichever way the import ends.
-  ScopeExit removeRestored([&folder] { DeleteFilesInDir(folder, "*.*"); });
+  // whichever way the import ends (stopped, failed or done), and the working
+  // folder too once nothing else is in it.
+  ScopeExit removeRestored([&folder] {
+    DeleteFilesInDir(folder, "*.*");
+    std::error_code ignored;
+    std::filesystem::remove(folder, ignored);
+  });
   RestoreTemplatePack(packFile, folder, ui);
   return ImportTemplateFolder(dm, folder, mode);
 }

@@ -21,6 +21,10 @@ struct TFileDialog {
   std::string defaultExt;
   std::string initialDir;
   std::string fileName;    // shown at first; the chosen file after OK
+  // Without a folder of the caller's or one chosen before for this kind of
+  // file: the user's documents folder instead of the program folder (files
+  // the seller keeps, such as exports, never go beside the database).
+  bool inDocuments = false;
 };
 
 class FileDialogPort {

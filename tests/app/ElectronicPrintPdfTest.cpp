@@ -51,6 +51,7 @@ class ElectronicPrintPdfTest : public datamtest::DataModuleTest {
     main.PCCB2_1.SetChecked(true);
     main.PCCB3_1.SetChecked(true);
     main.PNCB12.SetChecked(true);  // the destination mark is printed
+    main.CNameEdit.SetText("李寄件");  // a sender, so no job warns of an empty one
     program.RepVarType = "A";
     for (const char* name : {"甲一", "乙二", "丙三"}) {
       bhs.push_back(Add("fhm", {{"SName", name}, {"SAddress", std::string("浙江省 杭州市 西湖区 ") + name + "路1号"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -48,14 +49,20 @@ TEST_F(InputKDDHWindowTest, TypedLettersAreDroppedAndEnterAccepts) {
   program.CurKDGS = "中通";
   TInputKDDHFormState form(*dm);
   QString typed;
+  bool hintHidden = false, hintShown = false;
   WhenShown<QDialog>([&](QDialog* window) {
     auto* edit = window->findChild<QLineEdit*>("SKDDHEdit");
+    auto* hint = window->findChild<QLabel*>("DigitsLab");
+    hintHidden = hint->isHidden();
     QTest::keyClicks(edit, "12ab3");
+    hintShown = hint->isVisible() && hint->text().contains("只能输入数字");
     typed = edit->text();
     QTest::keyClick(edit, Qt::Key_Return);
   });
   EXPECT_EQ(ShowModal(form), mrOk);
   EXPECT_EQ(typed, "123");
+  EXPECT_TRUE(hintHidden);
+  EXPECT_TRUE(hintShown);
   EXPECT_TRUE(form.Accepted());
   EXPECT_EQ(program.KDDHStart, "123");
 }

@@ -4,6 +4,7 @@
 // and the keyword edit searches on Enter.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include "app/AppTestSupport.h"
 #include "app/FormBinder.h"
 #include "app/grid/DBGridEh.h"
+#include "app/grid/DBNavPlusWidget.h"
+#include "app/grid/DataSetTableModel.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/HBTJ.h"
 #include "app/ui/KDGSSet.h"
@@ -125,6 +128,27 @@ TEST_F(OrderListToolWindows, EnterInTheKeywordEditSearches) {
   EXPECT_EQ(shownBefore, 2);
   EXPECT_EQ(shownAfter, 1);
   EXPECT_EQ(windows.base_spjcForm, nullptr);
+}
+
+TEST_F(OrderListToolWindows, AfterAddTheNewShortNameRowIsTypedIntoAtOnce) {
+  Add("sptable", {{"SPName", "夏季 T恤"}});
+  bool focused = false;
+  int column = -1, row = -2, current = -1;
+  WhenShown<QDialog>([&](QDialog* window) {
+    auto* grid = window->findChild<TDBGridEh*>("DBGridEh1");
+    window->findChild<TDBNavPlusWidget*>("DBNavPlus1")->Button(nbInsert)->click();
+    QCoreApplication::processEvents();
+    focused = grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget());
+    column = grid->currentIndex().column();
+    row = grid->currentIndex().row();
+    current = grid->DataModel()->CurrentRow();
+    dm->SPJCQ.Cancel();
+    window->findChild<QPushButton*>("CloseBtn")->click();
+  });
+  ShowBaseSpjcForm(*dm);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(column, 0);  // 商品标题(宝贝标题)
+  EXPECT_EQ(row, current);
 }
 
 }  // namespace

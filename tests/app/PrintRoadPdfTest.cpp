@@ -31,6 +31,7 @@ class PrintRoadPdfTest : public datamtest::DataModuleTest {
     DataModuleTest::SetUp();
     InstallQtReportServices();
     RegisterProgramWindows(dialogs);
+    main.CNameEdit.SetText("李寄件");  // a sender, so no job warns of an empty one
   }
 
   ScriptedPrinters printers{{"仓库"}, "仓库"};

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/AppTestSupport.h"
@@ -175,6 +177,12 @@ TEST(QtFileDialogs, OpenInTheProgramFolderThenWhereThatKindOfFileWasLastChosen) 
   TFileDialog named = templates;
   named.fileName = other / "b.bck";
   EXPECT_EQ(dialogs.StartFolder(named), QString::fromStdString(other.str()));
+  // Files the seller keeps start in the documents folder, not beside the database.
+  TFileDialog exported = texts;
+  exported.inDocuments = true;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(dialogs.StartFolder(exported), QDir(documents).exists() ? documents : QDir::homePath());
+  EXPECT_NE(dialogs.StartFolder(exported), programFolder);
   qunsetenv("QUILLO_PROGRAM_DIR");
 }
 

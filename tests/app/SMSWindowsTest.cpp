@@ -22,6 +22,7 @@
 #include "core/windows/SMSNR.h"
 #include "core/windows/SMSSendPL.h"
 #include "core/windows/SMSSendSingle.h"
+#include "platform/files/IniFiles.h"
 #include "platform/testing/ScriptedHttp.h"
 
 namespace quillo::datamtest {
@@ -32,6 +33,10 @@ using apptest::WhenShown;
 class SMSWindowsTest : public DataModuleTest {
  protected:
   SMSWindowsTest() { RegisterProgramWindows(dialogs_); }
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    TIniFile(Path(kSettingsFile)).WriteString("SMS", "HOST", "http://sms.test");
+  }
   QtDialogs dialogs_;
   ScopedPort<DialogPort> dialogPort_{dialogs_};
   ScriptedHttp http_;

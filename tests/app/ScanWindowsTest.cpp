@@ -13,6 +13,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/FormBinder.h"
+#include "app/grid/DBGridEh.h"
 #include "app/ports/QtDialogs.h"
 #include "app/ui/ProgramWindows.h"
 #include "app/ui/Scan.h"
@@ -97,6 +98,33 @@ TEST_F(ScanWindows, EveryControlHasItsWidget) {
     EXPECT_EQ(weight->text(), "1.5");
     EXPECT_EQ(form.ZLEdit.Text(), "1.5");
   }
+}
+
+TEST_F(ScanWindows, ThePickListsShowEveryColumnAtTheDefaultSize) {
+  main.ScanSPCodeCB.SetChecked(true);
+  TSearFormState& s = TwoTicked();
+  ASSERT_TRUE(s.OpenTicked(s.ScanSPMQ));
+  s.ScanSPDQ.SetMasterSource(&s.DSScanSPM);
+  s.ScanSPDQ.SetMasterFields("BH");
+  dm->OpenTable(s.ScanSPDQ, dm->DatabasePath(), "fhd", "", "BH_Index", false);
+  {
+    TScanSPCodeFormState form(s);
+    TScanSPCodeForm window(form);
+    TFormBinder binder(form, window);
+    form.FormShow();
+    window.show();
+    QCoreApplication::processEvents();
+    for (const char* name : {"NGrid", "YGrid"}) {
+      auto* grid = window.findChild<TDBGridEh*>(name);
+      const int last = grid->model()->columnCount() - 1;  // 数量
+      EXPECT_GT(grid->columnWidth(last), 0) << name;
+      EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width()) << name;
+    }
+    form.FormClose();
+  }
+  s.ScanSPDQ.Close();
+  s.ScanSPDQ.SetMasterSource(nullptr);
+  s.ScanSPMQ.Close();
 }
 
 TEST_F(ScanWindows, ScannedDigitsAndEnterMoveOnWithTheNextNumberSelected) {

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <functional>
 
 #include "app/FormBinder.h"
 #include "app/QtText.h"
@@ -57,6 +58,19 @@ class SearFormWindowTest : public ::testing::Test {
     t.FieldByName("SJE").SetAsFloat(99.5);
     t.Post();
     return t.FieldByName("BH").AsInteger();
+  }
+
+  // Changes the first stored order.
+  void EditFirstOrder(const std::function<void(TKelpTable&)>& change) {
+    TKelpTable t;
+    t.SetDatabaseName(dm_->DatabasePath());
+    t.SetPassword(FixedDatabasePassword());
+    t.SetTableName("fhm");
+    t.Open();
+    t.First();
+    t.Edit();
+    change(t);
+    t.Post();
   }
 
   std::string Listed(TSearFormState& s) {
@@ -118,18 +132,10 @@ TEST_F(SearFormWindowTest, EveryNameHasItsWidgetOrAction) {
 TEST_F(SearFormWindowTest, FitsA1280By800ScreenAndTheDatesAndPhonesShowWhole) {
   main_.DataCHKBox.SetChecked(true);
   AddOrder("张三丰", "浙江省杭州市西湖区文三路90号", "买家已付款", false);
-  {
-    TKelpTable t;
-    t.SetDatabaseName(dm_->DatabasePath());
-    t.SetPassword(FixedDatabasePassword());
-    t.SetTableName("fhm");
-    t.Open();
-    t.First();
-    t.Edit();
+  EditFirstOrder([](TKelpTable& t) {
     t.FieldByName("SPhone").SetAsString("0571-88886666");
     t.FieldByName("SMobile").SetAsString("13800138000");
-    t.Post();
-  }
+  });
   TSearFormState state(*dm_);
   TSearForm window(state);
   TFormBinder binder(state, window);
@@ -152,6 +158,43 @@ TEST_F(SearFormWindowTest, FitsA1280By800ScreenAndTheDatesAndPhonesShowWhole) {
   }
   std::filesystem::create_directories(QUILLO_SCREENSHOTS);
   window.grab().save(QString::fromUtf8(QUILLO_SCREENSHOTS "/sear-1280.png"));
+}
+
+TEST_F(SearFormWindowTest, AtTheDefaultSizeEveryTabShowsAndNumbersAndOrderTimesShowWhole) {
+  main_.DataCHKBox.SetChecked(true);
+  main_.ScanSPCodeCB.SetChecked(true);  // the eighth tab, 已配货订单
+  AddOrder("张三丰", "浙江省杭州市西湖区文三路90号", "买家已付款", false);
+  EditFirstOrder([](TKelpTable& t) {
+    t.FieldByName("SOrderID").SetAsString("2837465019283746501");  // a marketplace's 19 digits
+    t.FieldByName("SKDDH").SetAsString("773012345678901");
+    t.FieldByName("SOrderDate").SetAsDateTime(EncodeDate(2026, 12, 12) + 0.4819);
+  });
+  TSearFormState state(*dm_);
+  TSearForm window(state);
+  TFormBinder binder(state, window);
+  state.FormShow();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.size(), QSize(1100, 680));
+  QTabBar* tabs = window.TabBar();
+  ASSERT_EQ(tabs->count(), 8);
+  EXPECT_LE(tabs->tabRect(7).right(), tabs->width()) << "已配货订单 hidden";
+  EXPECT_EQ(tabs->tabRect(0).left(), 0) << "the tabs scrolled";
+  TDBGridEh* grid = window.OrderGrid();
+  ASSERT_GT(grid->model()->rowCount(), 0);
+  const QFontMetrics metrics(grid->font());
+  int checked = 0;
+  for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+    if (title != "快递单号" && title != "订单编号" && title != "订单时间") continue;
+    ++checked;
+    const QString text = grid->model()->index(0, c).data().toString();
+    EXPECT_GE(text.size(), 15) << title.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(text) + 8, grid->columnWidth(c)) << title.toStdString() << ": " << text.toStdString();
+  }
+  EXPECT_EQ(checked, 3);
+  std::filesystem::create_directories(QUILLO_SCREENSHOTS);
+  window.grab().save(QString::fromUtf8(QUILLO_SCREENSHOTS "/sear-default.png"));
 }
 
 TEST_F(SearFormWindowTest, ATabClickQueriesADoubleClickPicksAndShiftDragTicks) {

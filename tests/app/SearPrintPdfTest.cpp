@@ -35,6 +35,7 @@ class SearPrintPdfTest : public datamtest::DataModuleTest {
     // Straight to the printer, no print dialog, for waybills and reports.
     for (TCheckBoxState* box : {&main.PCCB2_1, &main.PCCB3_1, &main.OPCCB1, &main.OPCCB2}) box->SetChecked(true);
     main.PCCB4.SetChecked(true);  // printed waybills are marked
+    main.CNameEdit.SetText("李寄件");  // a sender, so no job warns of an empty one
     for (const char* name : {"甲一", "乙二", "丙三", "丁四"}) {
       bhs.push_back(Add("fhm", {{"SName", name}, {"SAddress", std::string("浙江省 杭州市 西湖区 ") + name + "路"},
                                 {"SJJDate", Variant::FromDateTime(EncodeDate(2026, 12, 12))},

@@ -51,7 +51,7 @@ class UserWindowsTest : public datamtest::DataModuleTest {
 
 TEST_F(UserWindowsTest, EveryControlHasItsWidget) {
   TLoginUserForm users(*dm);
-  TLoginUserView usersView;
+  TLoginUserView usersView(users);
   EXPECT_EQ(TFormBinder::CheckWidgets(users, usersView), std::vector<std::string>{});
   TUserSetForm accounts(*dm);
   TUserSetView accountsView(accounts);

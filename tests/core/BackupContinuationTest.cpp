@@ -88,7 +88,8 @@ TEST_F(BackupContinuation, NextPartQuestion) {
       EXPECT_EQ(ReadFile(out_ + "/a.rmf"), a_);
     }
     if (c.ui) {
-      EXPECT_EQ(asked, std::vector<std::string>{"Please insert disk 2 and click OK to continue."});
+      EXPECT_EQ(asked, std::vector<std::string>{"模板包还有第2部分：请把文件“pack.002”放到模板包所在的文件夹，"
+                                                "然后按“确定”继续；按“取消”停止导入。"});
     }
   }
 }

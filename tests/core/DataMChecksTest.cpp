@@ -94,6 +94,7 @@ TEST_F(ChecksTest, UsersWindowNameEditIsDisabledOnTheOperatorsOwnRow) {
   program.LoginUserName = "clerk";
   TKelpTable& users = Open(dm->UserListQ, "UserList");  // no window: nothing happens
   TLoginUserFormState usersWindow;
+  usersWindow.OperatorName = "clerk";  // as the window names its operator when shown
   windows.LoginUserForm = &usersWindow;
   users.First();
   EXPECT_TRUE(usersWindow.NameEdit.Enabled());

@@ -97,7 +97,11 @@ TEST_F(InputKDDHTest, LoadLatestFillsTheLastNumberAsksBeforeAcceptingAndIsKeptOn
 
 TEST_F(InputKDDHTest, KeysEnterAndTheNumberRule) {
   for (char32_t key : {U'0', U'9', U'+', U'-', U'.', U'\b'}) EXPECT_TRUE(form->SKDDHEditKeyPress(key));
+  EXPECT_FALSE(form->DigitsLab.Visible());
   for (char32_t key : {U'a', U'E', U' ', U'中', U'/'}) EXPECT_FALSE(form->SKDDHEditKeyPress(key));
+  // A dropped key is not dropped silently.
+  EXPECT_TRUE(form->DigitsLab.Visible());
+  EXPECT_EQ(form->DigitsLab.Caption(), "快递单起始号只能输入数字，单号中的字母请填入运单号前缀或后缀");
   form->SKDDHEdit.SetText("123");
   form->HeadEdit.SetText("");
   EXPECT_FALSE(form->SKDDHEditKeyPress(U'\r'));

@@ -79,11 +79,57 @@ TEST_F(SMSTest, RepliesGiveTheirMessages) {
   EXPECT_EQ(Url(1), kHost + "/Api/Query.aspx?username=%C2%F4%BC%D2%201&password=pw%261");
 }
 
-TEST_F(SMSTest, ASilentGatewayGivesAnEmptyMessage) {
-  http.ExpectError(THttpErrorKind::Timeout, "timed out");
-  std::string msg = "old";
-  dm->SendSMSInfo("13800000001", "x", msg);
-  EXPECT_EQ(msg, "");
+TEST_F(SMSTest, AFailedRequestSaysWhatFailedForEachOperation) {
+  // The client's own error text quotes the address with the password: never shown.
+  const std::string leaky = kHost + "/Api/Query.aspx?password=pw%261";
+  const struct {
+    THttpErrorKind kind;
+    const char* expected;
+  } cases[] = {{THttpErrorKind::Timeout, "没有应答"},
+               {THttpErrorKind::Connect, "无法连接短信网关 " "http://127.0.0.1:9"},
+               {THttpErrorKind::Tls, "安全连接失败"},
+               {THttpErrorKind::Transport, "连接中断"}};
+  for (const auto& c : cases) {
+    http.ExpectError(c.kind, leaky).ExpectError(c.kind, leaky).ExpectError(c.kind, leaky);
+    std::string sent, balance, changed;
+    dm->SendSMSInfo("13800000001", "x", sent);
+    dm->QuerySMSInfo(balance);
+    dm->ChgSMS("n#n", changed);
+    const std::pair<std::string, const char*> results[] = {
+        {sent, "短信发送失败："}, {balance, "查询余额失败："}, {changed, "更改密码失败："}};
+    for (const auto& [msg, prefix] : results) {
+      EXPECT_EQ(msg.rfind(prefix, 0), 0u) << msg;
+      EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+      EXPECT_EQ(msg.find("pw"), std::string::npos) << msg;
+    }
+  }
+  EXPECT_EQ(main.SMSPWDEdit.Text(), "pw&1");
+}
+
+TEST_F(SMSTest, RepliesThatAreNotTheGatewaysSaySo) {
+  http.ExpectReply("<html><body>404</body></html>").ExpectReply("").ExpectReply("result=7&description=");
+  std::string page, empty, bare;
+  dm->QuerySMSInfo(page);
+  dm->SendSMSInfo("13800000001", "x", empty);
+  dm->SendSMSInfo("13800000001", "x", bare);
+  EXPECT_NE(page.find("查询余额失败：短信网关的回复无法识别"), std::string::npos) << page;
+  EXPECT_NE(empty.find("短信发送失败：短信网关的回复无法识别"), std::string::npos) << empty;
+  EXPECT_EQ(bare, "短信发送失败：短信网关返回代码 7，没有说明。");
+}
+
+TEST_F(SMSTest, WithoutAGatewayAddressNothingIsSentAndTheSellerIsToldWhereToSetIt) {
+  for (const char* host : {"", "  ", "sms.example.test"}) {
+    TIniFile(Path(kSettingsFile)).WriteString("SMS", "HOST", host);
+    std::string balance, sent;
+    dm->QuerySMSInfo(balance);
+    dm->SendSMSInfo("13800000001", "x", sent);
+    const char* expected = *host == 's' ? "须以 http:// 或 https:// 开头" : "请先设置短信网关地址";
+    for (const std::string& msg : {balance, sent}) {
+      EXPECT_NE(msg.find(expected), std::string::npos) << msg;
+      EXPECT_NE(msg.find("[SMS] HOST"), std::string::npos) << msg;
+    }
+  }
+  EXPECT_TRUE(http.History().empty());
 }
 
 TEST_F(SMSTest, ChgSMSSendsNothingWhenTheRepeatDiffers) {

@@ -109,6 +109,19 @@ TEST_F(SearMerge, TheLastOrdersCourierWinsEvenWhenEmpty) {
   }
 }
 
+TEST_F(SearMerge, AStateEveryMergedOrderHadStaysAndOnlyThat) {
+  // YDY on one order only, YFH and YSMS on all three, STOPFH on none.
+  std::vector<int32_t> bhs;
+  for (int i = 0; i < 3; ++i)
+    bhs.push_back(Order({{"SDW", "a"}, {"SAddress", "addr"}, {"YDY", i == 1}, {"YFH", true}, {"YSMS", true}}, {}));
+  TSearFormState& s = ListAndTickAll();
+  dialogs.Expect("THandHBForm", {Pick(bhs[0], "")});
+  prompts.ExpectMessage("手动合并成功");
+  s.HBBtnClick();
+  ASSERT_EQ(OrderCount(), 1u);
+  EXPECT_EQ(Merged("SEL,YDY,YFH,STOPFH,YSMS"), "False|False|True|False|True");
+}
+
 TEST_F(SearMerge, NothingTickedSaysSoAndOpensNoWindow) {
   Order({{"SName", "甲"}}, {});
   TSearFormState& s = OpenAndShow();

@@ -190,6 +190,10 @@ TEST_F(SearOrderFile, HoldsExactlyTheTickedOrdersAndTheirLines) {
   StoreOrder({{"SName", "乙"}, {"SJJDate", today}}, {"b1"});
   StoreOrder({{"SName", "丙"}, {"SJJDate", today}}, {"c1"});
   TSearFormState& s = OpenAndShow();
+  // Nothing ticked: said at once, no file asked for.
+  prompts.ExpectMessage("没有勾选的订单，没有数据可以导出：请先在列表中勾选要导出的订单。");
+  s.MenuItem("DDOutTDBItem").Click();
+  EXPECT_TRUE(files.History().empty());
   for (int row : {1, 3}) {
     s.FHMQ.SetRecNo(row);
     s.FHMQ.Edit();
@@ -205,6 +209,8 @@ TEST_F(SearOrderFile, HoldsExactlyTheTickedOrdersAndTheirLines) {
   files.Expect(TFileDialogKind::Save, std::nullopt);
   s.MenuItem("DDOutTDBItem").Click();
   EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(files.History().size(), 1u);
+  EXPECT_TRUE(files.History()[0].dialog.inDocuments);  // never beside regulation.tdb
 
   prompts.ExpectMessage("是否将选中的订单数据导出？").ExpectMessage("数据导出成功");
   files.Expect(TFileDialogKind::Save, Path("out"));
@@ -225,6 +231,7 @@ TEST_F(SearOrderFile, HoldsExactlyTheTickedOrdersAndTheirLines) {
 TEST_F(SearOrderFile, RefusesTheProgramsOwnDatabases) {
   AddOrder({{"SName", "甲"}});
   TSearFormState& s = OpenAndShow();
+  s.CkyBtnClick();  // ticks it
   const auto before = std::filesystem::file_size(dm->DatabasePath());
   for (const std::string& chosen : {dm->DatabasePath(), program.ExePath + "empty.tdb"}) {
     prompts.ExpectMessage("是否将选中的订单数据导出？").ExpectMessage("文件正在使用,不能导出");

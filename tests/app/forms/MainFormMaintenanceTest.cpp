@@ -111,9 +111,14 @@ TEST_F(Maintenance, EmptyingKeepsABackupThenEmptiesBothTablesTheLogAndTheForm) {
   main.Click("EmptyBtn");
   EXPECT_EQ(OrderCount(), 2u);
   EXPECT_FALSE(fs::exists(Path("Backup")));
+  // 取消 is the default button, so Enter alone empties nothing.
+  ASSERT_EQ(prompts.History().size(), 1u);
+  EXPECT_EQ(prompts.History()[0].flags, MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2);
 
-  prompts.ExpectMessage("注意：慎用,将所有订单数据清空,清空后将无法恢复所有数据!", IDOK).ExpectMessage("清空成功");
+  prompts.ExpectMessage("注意：慎用,将所有订单数据清空,清空后将无法恢复所有数据!", IDOK).ExpectMessage();
   main.Click("EmptyBtn");
+  const std::string done = prompts.History().back().text;
+  EXPECT_EQ(done.rfind("清空成功", 0), 0u) << done;
   EXPECT_EQ(OrderCount(), 0u);
   EXPECT_TRUE(Rows("fhd", {}, {"BH"}).empty());
   EXPECT_TRUE(fs::is_empty(Path("Log")));
@@ -126,6 +131,7 @@ TEST_F(Maintenance, EmptyingKeepsABackupThenEmptiesBothTablesTheLogAndTheForm) {
   std::vector<fs::path> backups;
   for (const auto& e : fs::directory_iterator(Path("Backup"))) backups.push_back(e.path());
   ASSERT_EQ(backups.size(), 1u);
+  EXPECT_NE(done.find(backups[0].string()), std::string::npos) << done;  // the message names the copy
   EXPECT_TRUE(backups[0].filename().string().starts_with("regulation-"));
   EXPECT_EQ(backups[0].extension(), ".tdb");
   struct stat st {};

@@ -1,6 +1,7 @@
 // The main window's SMS page and the order page's single SMS, headless.
 #include "MainFormHandlersFixture.h"
 #include "core/state/MainFormState.h"
+#include "platform/files/IniFiles.h"
 #include "platform/testing/ScriptedDialogs.h"
 #include "platform/testing/ScriptedHttp.h"
 
@@ -14,6 +15,7 @@ class MainFormSMSTest : public MainFormHandlersFixture {
   void SetUp() override {
     MainFormHandlersFixture::SetUp();
     Created();
+    TIniFile(Path(kSettingsFile)).WriteString("SMS", "HOST", "http://sms.test");
     main.SMSUserEdit.SetText("u");
     main.SMSPWDEdit.SetText("p");
     main.MobileEdit.SetText("13800000009");

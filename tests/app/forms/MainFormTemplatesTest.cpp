@@ -88,6 +88,22 @@ TEST_F(MainFormTemplatesTest, AFailedRestoreImportsNothing) {
   EXPECT_EQ(Rows("report", "", {"repname"}), before);
 }
 
+TEST_F(MainFormTemplatesTest, AStoppedMultiPartImportAsksInChineseAndLeavesNoWorkingFolder) {
+  const std::string pack = packtest::Header("", 0) +
+                           packtest::Entry("a@a.rmf", 0, packtest::Block(packtest::Chunked(OurTemplate(), true))) +
+                           packtest::Name("NEXT:DISK002");
+  files.Expect(TFileDialogKind::Open, PackFile(pack));
+  prompts.ExpectMessage("模板包还有第2部分：请把文件“pack.002”放到模板包所在的文件夹，然后按“确定”继续；按“取消”停止导入。",
+                        IDCANCEL)
+      .ExpectMessage("导入快递单模板包文件失败！");
+  const auto before = Rows("report", "", {"repname"});
+  main.Click("AddMBBtn");
+  EXPECT_EQ(Rows("report", "", {"repname"}), before);
+  // Nothing of the import stays in the temporary folder.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("tmp")))
+    EXPECT_FALSE(entry.is_directory() && entry.path().filename() == "Quillo") << entry.path();
+}
+
 TEST_F(MainFormTemplatesTest, TheListsFollowTheDefaultChosenInTheTemplateList) {
   dialogs.Expect("TReportForm", {[](TFormState& f) {
                                    auto& list = dynamic_cast<TReportFormState&>(f);

@@ -57,6 +57,39 @@ TEST_F(UsersWindows, WithoutAnOperatorOnlyNamelessUsersShowAndNoneMayBeAddedOrDe
   EXPECT_FALSE(dm->UserListQ.Active());
 }
 
+TEST_F(UsersWindows, WithoutAnyUserTheFirstMayBeAddedAndItsPasswordGuardsDeletes) {
+  for (auto t = Table("UserList"); !t->IsEmpty();) t->Delete();
+  InUsersWindow([&](TLoginUserForm& w) {
+    EXPECT_EQ(dm->UserListQ.RecordCount(), 0);
+    w.DBNavPlus1.BtnClick(nbInsert);
+    EXPECT_TRUE(w.NameEdit.Enabled());
+    w.NameEdit.SetText("店主");
+    w.DBEdit4.SetText("del1");
+    w.DBNavPlus1.BtnClick(nbPost);
+    prompts.ExpectMessage("已增加第一个用户（其删除订单密码用于删除确认）；增加更多用户需要管理员登陆");
+    EXPECT_THROW(w.DBNavPlus1.BtnClick(nbInsert), EAbort);
+    w.DBCheckBox2.SetChecked(true);
+    w.Click("CloseBtn");
+  });
+  EXPECT_TRUE(program.IsDelDD);
+  EXPECT_EQ(program.DelDDPwd, "del1");
+  EXPECT_EQ(Rows("UserList", {}, {"UserName", "DELDDPWD"}), std::vector<std::string>{"店主|del1"});
+
+  // Seen again: the first user is the operator, shown and kept; no second one.
+  program.DelDDPwd.clear();
+  InUsersWindow([&](TLoginUserForm& w) {
+    EXPECT_EQ(dm->UserListQ.RecordCount(), 1);
+    EXPECT_EQ(w.NameEdit.Text(), "店主");
+    EXPECT_FALSE(w.NameEdit.Enabled());
+    prompts.ExpectMessage("没有权限增加用户");
+    EXPECT_THROW(w.DBNavPlus1.BtnClick(nbInsert), EAbort);
+    prompts.ExpectMessage("本用户不能删除");
+    EXPECT_THROW(w.DBNavPlus1.BtnClick(nbDelete), EAbort);
+    w.Click("CloseBtn");
+  });
+  EXPECT_EQ(program.DelDDPwd, "del1");
+}
+
 TEST_F(UsersWindows, PasswordsNeverShowInTheGridOrTheEdits) {
   InUsersWindow([&](TLoginUserForm& w) {
     EXPECT_EQ(w.DBEdit3.PasswordChar, '*');

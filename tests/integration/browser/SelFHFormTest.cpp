@@ -400,6 +400,7 @@ TEST_F(SelFHFormTest, PreChecksAndCancellingTheQuestion) {
 
 TEST_F(SelFHFormTest, TheShippingSMSGoesOutAfterAShippedOrder) {
   main.SMSAutoCB.SetChecked(true);
+  TIniFile(Path(kSettingsFile)).WriteString("SMS", "HOST", "http://sms.test");
   main.SMSUserEdit.SetText("卖家1");
   main.SMSPWDEdit.SetText("pw");
   main.FHMBMemo.SetText("您的包裹已由[快递公司]发出");

@@ -125,7 +125,8 @@ TEST_F(DataInReportsTest, ContentsLinesFollowTheMainWindowsOptions) {
            Case{true, false, false, false, "帽\r\n围巾\r\n手套\r\n"},
            Case{true, true, false, false, "[HAT-1]B-9帽\r\n[SC-1]围巾\r\n[GL-1]手套\r\n"},
            // the goods text is trimmed before each new line, so the first line loses its blank
-           Case{false, false, true, true, "[颜色:红] (2件)\r\n [] (1件)\r\n [] (1件)\r\n"},
+           // lines without attributes get no empty "[]"
+           Case{false, false, true, true, "[颜色:红] (2件)\r\n (1件)\r\n (1件)\r\n"},
        }) {
     Table("fhm")->EmptyTable();
     Table("fhd")->EmptyTable();

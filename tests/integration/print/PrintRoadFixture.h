@@ -93,6 +93,7 @@ class PrintRoadTest : public datamtest::DataModuleTest {
     dm->SetCourierServices(&services);
     main.NameEdit.SetText("张三");
     main.AddressEdit.SetText("浙江省 杭州市 西湖区 文三路1号");
+    main.CNameEdit.SetText("李店主");  // a sender, so no job warns of an empty one
     main.PrintABox.SetItems({"", "办公室", "仓库"});
     main.PrintBBox.SetItems({"", "办公室", "仓库"});
     program.RepVarType = "A";

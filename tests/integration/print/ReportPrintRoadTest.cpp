@@ -215,6 +215,36 @@ TEST_F(PrintRoadTest, BatchPrintsOneReportPerTickedOrderNumbersThemAndRefreshesT
   EXPECT_FALSE(road->LoadMyReportALLDB("", "SEL=True", "BH"));
 }
 
+TEST_F(PrintRoadTest, AnEmptySenderIsSaidOncePerJobAndTheJobStillPrints) {
+  const int32_t a = Order("甲");
+  Order("乙");
+  Order("丙");
+  OpenList();
+  program.PrintType = "P";
+  main.PCCB4.SetChecked(true);
+  for (TCheckBoxState* box : {&main.PCCB2, &main.PCCB3, &main.PCCB2_1, &main.PCCB3_1}) box->SetChecked(true);
+  for (TEditState* e : {&main.CNameEdit, &main.CDWEdit, &main.CAddressEdit, &main.CPhoneEdit, &main.CMobileEdit})
+    e->SetText(" ");
+  prompts.ExpectMessage(kEmptySenderWarning);
+  EXPECT_TRUE(road->LoadMyReportALLDB("中通快递单", "SEL=True", "BH"));
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(printer.jobs[0].pages.size(), 3u);
+
+  prompts.ExpectMessage(kEmptySenderWarning);
+  auto row = Table("fhm", "BH=" + std::to_string(a));
+  EXPECT_TRUE(road->LoadMyReportDB("中通快递单", *row));
+  row.reset();
+  program.CurBH = a;
+  prompts.ExpectMessage(kEmptySenderWarning);
+  EXPECT_TRUE(road->LoadMyReport("中通快递单", "S"));
+  EXPECT_EQ(printer.jobs.size(), 3u);
+
+  // Any part of the sender block is enough.
+  main.CPhoneEdit.SetText("0571-1234567");
+  EXPECT_TRUE(road->LoadMyReportALLDB("中通快递单", "SEL=True", "BH"));
+  EXPECT_EQ(printer.jobs.size(), 4u);
+}
+
 TEST_F(PrintRoadTest, AFailingPrinterStillFreesTheBatchAndClosesTheTables) {
   Order("甲");
   Order("乙");
