@@ -158,8 +158,9 @@ TEST_F(TemplatePackImport, TheDataModulesReportListKeepsItsFilter) {
 }
 
 TEST_F(TemplatePackImport, NothingOfThePackStaysInTheWorkingFolder) {
-  // After an import, after a pack that runs over the reader's limit (256
-  // MiB of zeros in about 700 KB), and after one that is no pack.
+  // Not even the working folder: after an import, after a pack that runs
+  // over the reader's limit (256 MiB of zeros in about 700 KB), and after
+  // one that is no pack.
   const packtest::Chunk zeros = packtest::Deflated(std::string(16384, '\0'));
   const std::string bomb = Path("bomb.bck");
   std::ofstream(bomb, std::ios::binary)
@@ -169,11 +170,11 @@ TEST_F(TemplatePackImport, NothingOfThePackStaysInTheWorkingFolder) {
   std::ofstream(notAPack) << "not a pack";
   const auto before = Reports();
   Import(Pack({File("新单@韵达.rmf", OurTemplate())}), TTemplateImportMode::Replace);
-  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_FALSE(fs::exists(work));
   EXPECT_THROW(Import(bomb, TTemplateImportMode::Replace), ETemplatePackError);
-  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_FALSE(fs::exists(work));
   EXPECT_THROW(Import(notAPack, TTemplateImportMode::Replace), ETemplatePackError);
-  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_FALSE(fs::exists(work));
   EXPECT_EQ(Reports().size(), before.size() + 1);
 }
 
