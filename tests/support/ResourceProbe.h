@@ -13,6 +13,18 @@
 
 namespace quillo::testing {
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 class ResourceProbe {
  public:
   ResourceProbe() {
@@ -20,8 +32,12 @@ class ResourceProbe {
     startResident_ = StatusKiB("VmRSS:");
     start_ = std::chrono::steady_clock::now();
   }
-  // Bytes the peak rose above the resident size at the start.
+  // Bytes the peak rose above the resident size at the start. Under
+  // AddressSanitizer freed blocks wait in its quarantine (hundreds of MB), so
+  // the peak says nothing of the work: memory budgets hold in the plain
+  // build only, and the probe answers 0 there.
   std::uint64_t PeakGrowthBytes() const {
+    if (kUnderAddressSanitizer) return 0;
     const std::uint64_t peak = StatusKiB("VmHWM:");
     return peak > startResident_ ? (peak - startResident_) * 1024 : 0;
   }
