@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <random>
+#include <set>
 
 #include "dbengine/coding/Hash_CheckSum.h"
 #include "dbengine/file/KelpDBStream.h"
@@ -28,6 +31,20 @@ constexpr int64_t kRecordHead = 12;  // offset, length
 // Set in a record's length word when the bytes the change writes follow the
 // old ones (files stay below 2^31 bytes, so no length reaches it).
 constexpr uint32_t kAfterFollows = 0x80000000u;
+// Set in a record's length word of a unit's journal: n bytes follow, one
+// more value the unit wrote over bytes an earlier record holds the old bytes
+// of. Checked, never written back.
+constexpr uint32_t kValueOnly = 0x40000000u;
+// A unit's journal begins with a record at this offset (no byte of a file
+// lies there), its old and new bytes the unit's nonce; the unit's later
+// writes append segments after the journal the head counts, each with its
+// own length, CRC and that nonce. A reader that does not know units cannot
+// read the bytes at that offset and refuses the journal as foreign instead
+// of playing back only its first part.
+constexpr uint64_t kUnitMarker = ~uint64_t(0);
+constexpr std::size_t kMarkerRecord = kRecordHead + 16;
+constexpr std::size_t kSegmentHead = 16;  // body length, CRC-32 of nonce and body, nonce
+constexpr uint32_t kMaxSegment = 1u << 30;
 // The database as the journal found it: digests of its identity bytes and
 // of the written table's header, that header's offset, the file's size
 // before the change and after it (0: not recorded).
@@ -86,8 +103,9 @@ int MadeInPlace(const std::string& name, mode_t mode, gid_t group) {
   return direct;
 }
 
-// One record of a journal: where, the old bytes, and the bytes the change
-// writes there (nullptr where the journal does not have them).
+// One record of a journal: where, the old bytes (nullptr: a value only),
+// and the bytes the change writes there (nullptr where the journal does not
+// have them).
 struct TJournalRecord {
   int64_t Offset;
   uint32_t Length;
@@ -100,15 +118,35 @@ template <typename Visit>
 bool ForEachRecord(const std::vector<uint8_t>& records, Visit visit) {
   for (std::size_t at = kIdentitySize; at + kRecordHead <= records.size();) {
     const uint32_t word = GetLE32(records.data() + at + 8);
-    const uint32_t length = word & ~kAfterFollows;
-    const std::size_t body = std::size_t(length) * ((word & kAfterFollows) ? 2 : 1);
+    const uint32_t length = word & ~(kAfterFollows | kValueOnly);
+    const bool valueOnly = (word & kValueOnly) != 0;
+    const std::size_t body = std::size_t(length) * ((word & kAfterFollows) && !valueOnly ? 2 : 1);
     if (at + kRecordHead + body > records.size()) return false;
-    const uint8_t* old = records.data() + at + kRecordHead;
-    visit(TJournalRecord{int64_t(GetLE64(records.data() + at)), length, old,
-                         (word & kAfterFollows) ? old + length : nullptr});
+    const uint8_t* bytes = records.data() + at + kRecordHead;
+    const int64_t offset = int64_t(GetLE64(records.data() + at));
+    if (valueOnly)
+      visit(TJournalRecord{offset, length, nullptr, bytes});
+    else
+      visit(TJournalRecord{offset, length, bytes, (word & kAfterFollows) ? bytes + length : nullptr});
     at += std::size_t(kRecordHead) + body;
   }
   return true;
+}
+void PutRecordHead(std::vector<uint8_t>& records, int64_t offset, uint32_t word) {
+  const std::size_t at = records.size();
+  records.resize(at + kRecordHead);
+  PutLE64(records.data() + at, uint64_t(offset));
+  PutLE32(records.data() + at + 8, word);
+}
+
+uint64_t NewNonce() {
+  static std::atomic<uint64_t> serial{[] {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device() ^
+           uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  }()};
+  // Odd steps of a 64-bit counter never come back to a value within a run.
+  return serial.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
 }
 }  // namespace
 
@@ -172,6 +210,8 @@ void TKelpDBCompanion::Close() {
   if (counters_) ::munmap(const_cast<uint8_t*>(counters_), std::size_t(kJournalAt));
   counters_ = nullptr;
   ReleaseTurnstile();
+  unitOpen_ = unitJournal_ = false;
+  unitRanges_.Clear();
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     uint8_t head[8] = {};
     // A journal nobody rolled back yet stays for the next opener.
@@ -210,7 +250,8 @@ uint64_t TKelpDBCompanion::ChangeCount(int32_t headerOffset) {
   ReadFileAt(fd_, page_.data(), kJournalAt, 0);
   pageFresh_ = true;
   const uint8_t* block = page_.data();
-  journalSeen_ = GetLE32(block) != 0;
+  // The journal of our own open unit is no writer's left-over.
+  journalSeen_ = GetLE32(block) != 0 && !unitJournal_;
   const int slot = Slot(headerOffset);
   lastSlot_ = slot;
   lastTable_ = GetLE64(block + kCountersAt + slot * 8);
@@ -231,14 +272,14 @@ bool TKelpDBCompanion::PeekChangeCount(int32_t headerOffset, uint64_t& count) co
       std::memcpy(bytes, &raw, sizeof bytes);
       return GetLE64(bytes);
     };
-    if (uint32_t(word(0)) != 0) return false;  // the journal word
+    if (uint32_t(word(0)) != 0 && !unitJournal_) return false;  // the journal word, not our unit's
     count = word(kCountersAt) + word(kCountersAt + slot * 8);
     return true;
   }
   uint8_t block[kCountersAt + kCounterSlots * 8] = {};
   // Read as ChangeCount reads it: counters not written yet are 0.
   ReadFileAt(fd_, block, sizeof block, 0);
-  if (GetLE32(block) != 0) return false;
+  if (GetLE32(block) != 0 && !unitJournal_) return false;
   count = GetLE64(block + kCountersAt) + GetLE64(block + kCountersAt + slot * 8);
   return true;
 }
@@ -247,6 +288,10 @@ uint64_t TKelpDBCompanion::NoteChange(int32_t headerOffset) {
   if (fd_ < 0) return 0;
   // Called under the lock right after ChangeCount: its read still holds.
   if (!pageFresh_ || lastSlot_ != Slot(headerOffset)) ChangeCount(headerOffset);
+  // Within a unit nobody else looks before it ends (the lock is ours, and a
+  // look without it sees the journal word): once on is enough.
+  if (unitOpen_ && unitMoved_[std::size_t(lastSlot_)]) return lastFile_ + lastTable_;
+  if (unitOpen_) unitMoved_[std::size_t(lastSlot_)] = true;
   // Written later, but before anything else is: with the journal of a
   // modify it costs no write of its own.
   ++lastTable_;
@@ -302,9 +347,59 @@ void TKelpDBCompanion::ReleaseTurnstile() {
   turnstileHeld_ = false;
 }
 
+void TKelpDBCompanion::AddRecord(std::vector<uint8_t>& records, int dbFd, int64_t offset, int64_t length,
+                                 const uint8_t* current, const uint8_t* after) {
+  PutRecordHead(records, offset, uint32_t(length) | (after ? kAfterFollows : 0));
+  const std::size_t at = records.size();
+  records.resize(at + std::size_t(after ? 2 * length : length));
+  uint8_t* old = records.data() + at;
+  if (current)
+    std::memcpy(old, current, std::size_t(length));
+  else if (ReadFileAt(dbFd, old, length, offset) != length)
+    DatabaseError("Stream read error");
+  if (after) std::memcpy(old + length, after, std::size_t(length));
+}
+
+void TKelpDBCompanion::AddRecords(std::vector<uint8_t>& records, int dbFd, int64_t dbSize,
+                                  const std::vector<TFileRegion>& regions) {
+  for (const TFileRegion& region : regions) {
+    int64_t from = region.Offset, to = region.Offset + std::min<int64_t>(region.Length, dbSize - region.Offset);
+    if (to <= from) continue;
+    if (!unitOpen_) {
+      AddRecord(records, dbFd, from, to - from, region.Current, region.After);
+      continue;
+    }
+    // In a unit, only the bytes the write changes: a record rewritten with
+    // one field changed keeps a few bytes instead of the whole image twice.
+    if (region.Current && region.After) {
+      while (from < to && region.Current[from - region.Offset] == region.After[from - region.Offset]) ++from;
+      while (to > from && region.Current[to - 1 - region.Offset] == region.After[to - 1 - region.Offset]) --to;
+    }
+    std::vector<std::pair<int64_t, int64_t>> fresh;
+    unitRanges_.Split(from, to, [&](int64_t a, int64_t b, bool saved, bool checked) {
+      const int64_t rel = a - region.Offset;
+      if (!saved) {
+        AddRecord(records, dbFd, a, b - a, region.Current ? region.Current + rel : nullptr,
+                  region.After ? region.After + rel : nullptr);
+        fresh.emplace_back(a, b);
+      } else if (checked && region.After) {
+        // Saved already with the unit's first bytes: this write's bytes are
+        // one more state a unit cut short may leave there.
+        PutRecordHead(records, a, uint32_t(b - a) | kValueOnly);
+        records.insert(records.end(), region.After + rel, region.After + rel + (b - a));
+      }
+    });
+    for (const auto& [a, b] : fresh) unitRanges_.Add(a, b, region.After != nullptr);
+  }
+}
+
 void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions, bool durable,
                                     const TFileRegion& table, uint32_t* identityCrc, int64_t sizeAfter) {
   if (fd_ < 0) return;
+  if (unitJournal_) {
+    GrowUnit(dbFd, regions, durable, sizeAfter);
+    return;
+  }
   // Which database the journal belongs to, told by what a copy of both
   // files keeps: a database put in this one's place since (another one, or
   // another state of this one) must not get these bytes.
@@ -331,22 +426,23 @@ void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<
   }
   PutLE32(records.data() + kSizeBeforeRel, uint32_t(dbSize));
   PutLE32(records.data() + kSizeAfterRel, uint32_t(std::max<int64_t>(sizeAfter, 0)));
-  for (const TFileRegion& region : regions) {
-    const int64_t kept = std::min<int64_t>(region.Length, dbSize - region.Offset);
-    if (kept <= 0) continue;
-    const std::size_t at = records.size();
-    const int64_t body = region.After ? 2 * kept : kept;
-    records.resize(at + std::size_t(kRecordHead + body));
-    PutLE64(records.data() + at, uint64_t(region.Offset));
-    PutLE32(records.data() + at + 8, uint32_t(kept) | (region.After ? kAfterFollows : 0));
-    uint8_t* old = records.data() + at + kRecordHead;
-    if (region.Current)
-      std::memcpy(old, region.Current, std::size_t(kept));
-    else if (ReadFileAt(dbFd, old, kept, region.Offset) != kept)
-      DatabaseError("Stream read error");
-    if (region.After) std::memcpy(old + kept, region.After, std::size_t(kept));
+  if (unitOpen_) {
+    unitNonce_ = NewNonce();
+    PutRecordHead(records, int64_t(kUnitMarker), 8 | kAfterFollows);
+    records.resize(records.size() + 16);
+    PutLE64(records.data() + records.size() - 16, unitNonce_);
+    PutLE64(records.data() + records.size() - 8, unitNonce_);
   }
-  if (records.size() == kIdentitySize) return;
+  const std::size_t bare = records.size();
+  AddRecords(records, dbFd, dbSize, regions);
+  if (records.size() == bare) return;
+  if (unitOpen_) {
+    unitJournal_ = true;
+    unitDurable_ = durable;
+    unitSizeBefore_ = dbSize;
+    unitSizeAfter_ = std::max(dbSize, sizeAfter);
+    unitEnd_ = int64_t(records.size());
+  }
   uint8_t head[8];
   PutLE32(head, uint32_t(records.size()));
   PutLE32(head + 4, CalcCRC32(records.data(), int(records.size())));
@@ -360,7 +456,7 @@ void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<
     WriteFileAt(fd_, records.data(), int64_t(records.size()), 0, name_);
     counterPending_ = false;
     std::memcpy(page_.data(), head, sizeof head);
-    journalSeen_ = true;
+    journalSeen_ = !unitJournal_;
     return;
   }
   WriteCounterNow();
@@ -369,8 +465,42 @@ void TKelpDBCompanion::BeginJournal(int dbFd, int64_t dbSize, const std::vector<
   // The length goes last: until it is there, the journal does not count.
   WriteFileAt(fd_, head, 8, 0, name_);
   if (pageFresh_) std::memcpy(page_.data(), head, sizeof head);
-  journalSeen_ = true;
+  journalSeen_ = !unitJournal_;
   if (durable) Sync();
+}
+
+// One more write of the unit: the old bytes it needs saved (and the values
+// it writes over bytes saved already) go into a segment after the last one.
+// Cut short, the segment's CRC fails and the play-back stops before it, as
+// the write's own bytes had not begun.
+void TKelpDBCompanion::GrowUnit(int dbFd, const std::vector<TFileRegion>& regions, bool durable, int64_t sizeAfter) {
+  std::vector<uint8_t> segment(kSegmentHead + 4);
+  AddRecords(segment, dbFd, unitSizeBefore_, regions);
+  if (segment.size() == kSegmentHead + 4 && sizeAfter <= unitSizeAfter_) return;
+  if (kJournalAt + unitEnd_ + int64_t(segment.size()) >= (int64_t(1) << 31) || segment.size() > kMaxSegment)
+    DatabaseError("The journal \"" + name_ + "\" cannot hold more of this change");
+  unitSizeAfter_ = std::max(unitSizeAfter_, sizeAfter);
+  unitDurable_ = unitDurable_ || durable;
+  PutLE32(segment.data(), uint32_t(segment.size() - kSegmentHead));
+  PutLE64(segment.data() + 8, unitNonce_);
+  PutLE32(segment.data() + kSegmentHead, uint32_t(unitSizeAfter_));
+  PutLE32(segment.data() + 4, CalcCRC32(segment.data() + 8, int(segment.size() - 8)));
+  WriteCounterNow();
+  WriteFileAt(fd_, segment.data(), int64_t(segment.size()), kJournalAt + unitEnd_, name_);
+  if (durable) Sync();
+  unitEnd_ += int64_t(segment.size());
+}
+
+void TKelpDBCompanion::BeginUnit() {
+  if (fd_ < 0) return;
+  unitOpen_ = true;
+  unitMoved_.reset();
+}
+
+void TKelpDBCompanion::EndUnit() {
+  if (unitJournal_) EndJournal();
+  unitOpen_ = false;
+  unitMoved_.reset();
 }
 
 void TKelpDBCompanion::Sync() {
@@ -388,6 +518,11 @@ void TKelpDBCompanion::EndJournal() {
   const uint8_t none[8] = {};
   WriteFileAt(fd_, none, 8, 0, name_);
   if (pageFresh_) std::memcpy(page_.data(), none, sizeof none);
+  // A unit goes on, if at all, with a journal of its own.
+  unitJournal_ = false;
+  unitDurable_ = false;
+  unitEnd_ = 0;
+  unitRanges_.Clear();
 }
 
 bool TKelpDBCompanion::JournalPending() {
@@ -405,7 +540,38 @@ TKelpDBCompanion::TJournalState TKelpDBCompanion::ReadJournal(int dbFd, std::vec
   if (ReadFileAt(fd_, records.data(), length, kJournalAt) != int64_t(length) ||
       CalcCRC32(records.data(), int(length)) != GetLE32(head + 4))
     return TJournalState::Incomplete;
+  ReadUnitSegments(records);
   return MatchesDatabase(dbFd, records) ? TJournalState::Stands : TJournalState::Foreign;
+}
+
+// A unit's journal: the segments after the one the head counts, as far as
+// they are whole and carry the unit's nonce, joined to it (without the
+// marker) with the largest size after the change any of them names.
+void TKelpDBCompanion::ReadUnitSegments(std::vector<uint8_t>& records) const {
+  if (records.size() < kIdentitySize + kMarkerRecord || GetLE64(records.data() + kIdentitySize) != kUnitMarker ||
+      GetLE32(records.data() + kIdentitySize + 8) != (8 | kAfterFollows))
+    return;
+  const uint64_t nonce = GetLE64(records.data() + kIdentitySize + kRecordHead);
+  std::vector<uint8_t> joined(records.begin(), records.begin() + kIdentitySize);
+  joined.insert(joined.end(), records.begin() + std::ptrdiff_t(kIdentitySize + kMarkerRecord), records.end());
+  uint32_t sizeAfter = GetLE32(joined.data() + kSizeAfterRel);
+  std::vector<uint8_t> segment;
+  for (int64_t at = kJournalAt + int64_t(records.size());;) {
+    uint8_t head[kSegmentHead];
+    if (ReadFileAt(fd_, head, kSegmentHead, at) != int64_t(kSegmentHead)) break;
+    const uint32_t length = GetLE32(head);
+    if (GetLE64(head + 8) != nonce || length < 4 || length > kMaxSegment) break;
+    segment.resize(8 + std::size_t(length));
+    std::memcpy(segment.data(), head + 8, 8);
+    if (ReadFileAt(fd_, segment.data() + 8, length, at + int64_t(kSegmentHead)) != int64_t(length) ||
+        CalcCRC32(segment.data(), int(segment.size())) != GetLE32(head + 4))
+      break;
+    sizeAfter = std::max(sizeAfter, GetLE32(segment.data() + 8));
+    joined.insert(joined.end(), segment.begin() + 12, segment.end());
+    at += int64_t(kSegmentHead) + length;
+  }
+  PutLE32(joined.data() + kSizeAfterRel, sizeAfter);
+  records = std::move(joined);
 }
 
 // The journal belongs to this very file: its identity bytes as they were
@@ -427,25 +593,39 @@ bool TKelpDBCompanion::MatchesDatabase(int dbFd, const std::vector<uint8_t>& rec
     if (ReadFileAt(dbFd, bytes.data(), length, at) != length) return false;
     const bool whole = ForEachRecord(records, [&](const TJournalRecord& r) {
       const int64_t from = std::max(r.Offset, at), to = std::min(r.Offset + int64_t(r.Length), at + length);
-      if (from < to) std::memcpy(bytes.data() + (from - at), r.Old + (from - r.Offset), std::size_t(to - from));
+      if (from < to && r.Old)
+        std::memcpy(bytes.data() + (from - at), r.Old + (from - r.Offset), std::size_t(to - from));
     });
     return whole && CalcCRC32(bytes.data(), int(length)) == digest;
   };
   if (!asJournaled(kIdentityAt, kIdentityLength, GetLE32(records.data()))) return false;
   const int64_t tableAt = GetLE32(records.data() + 8), tableLength = GetLE32(records.data() + 12);
   if (tableLength != 0 && !asJournaled(tableAt, tableLength, GetLE32(records.data() + 4))) return false;
-  bool oldOrNew = true;
+  bool readable = true;
   std::vector<uint8_t> now;
-  ForEachRecord(records, [&](const TJournalRecord& r) {
-    if (!oldOrNew || !r.After) return;
+  // Bytes neither old nor new for the record that saved them; a unit's
+  // later writes over them left further values, which may account for them.
+  std::set<int64_t> odd;
+  auto readNow = [&](const TJournalRecord& r) {
     now.resize(r.Length);
-    if (ReadFileAt(dbFd, now.data(), r.Length, r.Offset) != int64_t(r.Length)) {
-      oldOrNew = false;
-      return;
-    }
-    for (uint32_t k = 0; k < r.Length && oldOrNew; ++k) oldOrNew = now[k] == r.Old[k] || now[k] == r.After[k];
+    readable = readable && ReadFileAt(dbFd, now.data(), r.Length, r.Offset) == int64_t(r.Length);
+    return readable;
+  };
+  ForEachRecord(records, [&](const TJournalRecord& r) {
+    if (!r.Old || !r.After || !readNow(r)) return;
+    for (uint32_t k = 0; k < r.Length; ++k)
+      if (now[k] != r.Old[k] && now[k] != r.After[k]) odd.insert(r.Offset + k);
   });
-  return oldOrNew;
+  ForEachRecord(records, [&](const TJournalRecord& r) {
+    if (r.Old || odd.empty()) return;
+    auto it = odd.lower_bound(r.Offset);
+    if (it == odd.end() || *it >= r.Offset + int64_t(r.Length) || !readNow(r)) return;
+    while (it != odd.end() && *it < r.Offset + int64_t(r.Length)) {
+      const auto k = std::size_t(*it - r.Offset);
+      it = now[k] == r.After[k] ? odd.erase(it) : std::next(it);
+    }
+  });
+  return readable && odd.empty();
 }
 
 bool TKelpDBCompanion::JournalStands(int dbFd) {
@@ -464,7 +644,9 @@ bool TKelpDBCompanion::RollBack(int dbFd, const std::string& databaseFile) {
                   "\". Move the journal away to use the database as it is.");
   const bool complete = state == TJournalState::Stands;
   if (complete)
-    ForEachRecord(records, [&](const TJournalRecord& r) { WriteFileAt(dbFd, r.Old, r.Length, r.Offset, databaseFile); });
+    ForEachRecord(records, [&](const TJournalRecord& r) {
+      if (r.Old) WriteFileAt(dbFd, r.Old, r.Length, r.Offset, databaseFile);
+    });
   EndJournal();
   NoteFileChange();
   return complete;
@@ -487,7 +669,7 @@ bool TKelpDBCompanion::ReadStandingJournal(const std::string& databaseFile, int 
                   "of another copy of this one); \"" + databaseFile + "\" cannot be read safely beside it.");
   if (state != TJournalState::Stands) return false;
   ForEachRecord(records, [&](const TJournalRecord& r) {
-    oldBytes.emplace_back(r.Offset, std::vector<uint8_t>(r.Old, r.Old + r.Length));
+    if (r.Old) oldBytes.emplace_back(r.Offset, std::vector<uint8_t>(r.Old, r.Old + r.Length));
   });
   return true;
 }

@@ -25,10 +25,13 @@
 // whose file holds anything but the old or the new bytes where the change
 // writes (a copy of another state of the database put in its place), is not
 // played back: the connection says so.
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "dbengine/file/KelpJournalRanges.h"
 
 namespace quillo {
 
@@ -105,6 +108,19 @@ class TKelpDBCompanion {
                     const TFileRegion& table = {}, uint32_t* identityCrc = nullptr, int64_t sizeAfter = 0);
   // The modify is complete: the journal no longer counts.
   void EndJournal();
+  // A unit: the writes from here to EndUnit form one change. Their journals
+  // grow one journal (the old bytes each write needs saved that no earlier
+  // write of the unit saved, in a segment of their own), EndJournal is left
+  // to EndUnit, and a play-back takes the database back to where it was
+  // when the unit began, however far the unit got. Under one hold of the
+  // database lock.
+  void BeginUnit();
+  void EndUnit();
+  bool InUnit() const { return unitOpen_; }
+  // The unit's journal stands (it wrote or is writing the database); durable:
+  // one of its writes asked for durability.
+  bool UnitJournaled() const { return unitJournal_; }
+  bool UnitDurable() const { return unitDurable_; }
   // Flushes the companion file: a durable write that needs no journal of its
   // own first makes sure the last one's clearing is on disk, so a power cut
   // cannot undo that change once this one stands.
@@ -128,6 +144,11 @@ class TKelpDBCompanion {
   int32_t Slot(int32_t headerOffset) const;
   void Sync();
   TJournalState ReadJournal(int dbFd, std::vector<uint8_t>& records);
+  void ReadUnitSegments(std::vector<uint8_t>& records) const;
+  static void AddRecord(std::vector<uint8_t>& records, int dbFd, int64_t offset, int64_t length,
+                        const uint8_t* current, const uint8_t* after);
+  void AddRecords(std::vector<uint8_t>& records, int dbFd, int64_t dbSize, const std::vector<TFileRegion>& regions);
+  void GrowUnit(int dbFd, const std::vector<TFileRegion>& regions, bool durable, int64_t sizeAfter);
   static bool MatchesDatabase(int dbFd, const std::vector<uint8_t>& records);
   uint64_t ReadCounter(int slot);
   void WriteCounter(int slot, uint64_t value);
@@ -152,6 +173,18 @@ class TKelpDBCompanion {
   std::vector<uint8_t> page_;
   bool pageFresh_ = false;
   bool counterPending_ = false;  // lastTable_ not written yet
+  // The open unit: its journal, its nonce, the journal's bytes so far (all
+  // segments), the database's size when it began and the largest size its
+  // writes make, the ranges whose old bytes it holds, and the counters it
+  // moved on already.
+  bool unitOpen_ = false;
+  bool unitJournal_ = false;
+  bool unitDurable_ = false;
+  uint64_t unitNonce_ = 0;
+  int64_t unitEnd_ = 0;
+  int64_t unitSizeBefore_ = 0, unitSizeAfter_ = 0;
+  TKelpJournalRanges unitRanges_;
+  std::bitset<256> unitMoved_;
 };
 
 }  // namespace quillo

@@ -599,11 +599,14 @@ void TKelpDBFileIO::LoadIndexTab(const TKelpTableHeader& header, int indexNo, TI
   }
 }
 
-void TKelpDBFileIO::MarkRecordDeleted(int64_t itemPos) {
-  uint8_t item[kRecordTabItemSize];
+void TKelpDBFileIO::MarkRecordDeleted(int64_t itemPos, bool durable) {
+  uint8_t item[kRecordTabItemSize], marked[kRecordTabItemSize];
   ReadBuffer(item, itemPos, sizeof item);
-  item[kRecordTabDeletedRel] = 1;
-  WriteBuffer(item, itemPos, sizeof item);
+  std::memcpy(marked, item, sizeof item);
+  marked[kRecordTabDeletedRel] = 1;
+  // Alone, one byte needs no journal; in a unit it is undone with the rest.
+  if (companion_.InUnit()) BeginJournal({{itemPos, kRecordTabItemSize, item, marked}}, durable);
+  WriteBuffer(marked, itemPos, sizeof marked);
 }
 
 void TKelpDBFileIO::ReadBlobData(TStream& dest, int64_t pos, const TStoredValue& value) {
@@ -789,13 +792,37 @@ void TKelpDBFileIO::Unlock() {
 
 void TKelpDBFileIO::BeginBatch() {
   Lock();
-  if (diskStream_) ++batchDepth_;
+  if (diskStream_ && ++batchDepth_ == 1) companion_.BeginUnit();
 }
 
 void TKelpDBFileIO::EndBatch() {
   if (!diskStream_) return;
-  if (batchDepth_ > 0) --batchDepth_;
-  Unlock();
+  ScopeExit unlock([this] { Unlock(); });
+  if (batchDepth_ > 0 && --batchDepth_ == 0) EndUnit();
+}
+
+void TKelpDBFileIO::EndUnit() {
+  if (!companion_.UnitJournaled()) {
+    companion_.EndUnit();
+    return;
+  }
+  try {
+    // On disk before the journal goes, when a write of the unit wants it.
+    if (companion_.UnitDurable()) Flush();
+    companion_.EndUnit();
+  } catch (const EDatabaseError&) {
+    // As for one write: a journal that no longer stands means the unit
+    // stays; otherwise it is undone now when it can be (else by the next
+    // writer or opener), and none of it stays.
+    bool stands = true;
+    try {
+      stands = companion_.JournalStands(diskStream_->Handle());
+      if (stands) RecoverUnderLock();
+    } catch (const EDatabaseError&) {
+    }
+    companion_.EndUnit();
+    if (stands) throw;
+  }
 }
 
 namespace {
@@ -810,12 +837,15 @@ void TKelpDBFileIO::HandOverIfWaited() {
     heldSince_ = std::chrono::steady_clock::now();
     return;
   }
-  // Let go as a single write would, then queue again behind the waiter for
-  // the batch's own hold (everything is checked again under the new one).
+  // The unit so far is complete: let go as a single write would, then
+  // queue again behind the waiter for the batch's own hold (everything is
+  // checked again under the new one) and a unit of its own.
+  EndUnit();
   lockDepth_ = 0;
   companion_.LockEnding();
   UnlockByte();
   Lock();
+  companion_.BeginUnit();
 }
 
 void TKelpDBFileIO::UnlockByte() {
@@ -855,7 +885,7 @@ void TKelpDBFileIO::BeginJournal(const std::vector<TFileRegion>& regions, bool d
 }
 
 void TKelpDBFileIO::EndJournal() {
-  if (!diskStream_) return;
+  if (!diskStream_ || companion_.InUnit()) return;  // a unit's journal ends with it
   try {
     companion_.EndJournal();
   } catch (const EDatabaseError&) {

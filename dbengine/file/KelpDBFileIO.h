@@ -135,7 +135,9 @@ class TKelpDBFileIO : public TDataProcessOwner {
   void LoadRecordTab(const TKelpTableHeader& header, TRecordTabItems& items, TIntegerAry& chunkOffsets);
   void LoadIndexTab(const TKelpTableHeader& header, int indexNo, TIntegerAry& chunkOffsets,
                     TIndexTabItems& items);
-  void MarkRecordDeleted(int64_t itemPos);
+  // In a batch the flag is journaled with the batch's unit (durable: as a
+  // durable write's journal).
+  void MarkRecordDeleted(int64_t itemPos, bool durable = false);
   // The value at pos (a blob: the descriptor there and the stored bytes it
   // points to), decoded into dest (emptied first, position 0 after).
   void ReadBlobData(TStream& dest, int64_t pos, const TStoredValue& value);
@@ -174,10 +176,15 @@ class TKelpDBFileIO : public TDataProcessOwner {
   uint64_t LockHold() const { return lockHold_; }
   // A batch of writes (many rows changed by one user action) holds the lock
   // from BeginBatch to EndBatch, so each write inside it skips taking the
-  // lock and re-reading what it checked under it. Each write still journals
-  // and writes exactly what it writes alone. A connection waiting for the
-  // lock is let in between two writes once the batch has held it for a
-  // while, so a long batch never makes another program time out.
+  // lock and re-reading what it checked under it. Its writes form one unit
+  // (TKelpDBCompanion::BeginUnit): each writes in place what it writes alone
+  // (so reads see it at once), their journals grow one journal, ended once
+  // at EndBatch, and a crash anywhere leaves the database as it was before
+  // the unit or after it. A connection waiting for the lock is let in
+  // between two writes once the batch has held it for a while, so a long
+  // batch never makes another program time out: the unit so far is then
+  // complete, and the rest of the batch is a unit of its own. EndBatch
+  // throws when the unit could not be completed (and is undone).
   void BeginBatch();
   void EndBatch();
   bool InBatch() const { return batchDepth_ > 0; }
@@ -268,6 +275,8 @@ class TKelpDBFileIO : public TDataProcessOwner {
   std::chrono::steady_clock::time_point heldSince_{};
   // Between two writes of a batch: lets a waiting connection have the lock.
   void HandOverIfWaited();
+  // Completes the batch's unit, or undoes it when that fails.
+  void EndUnit();
   bool durable_ = DurableWritesDefault();
   TKelpDBCompanion companion_;
   // The identity bytes' digest of the last journal, good while the lock

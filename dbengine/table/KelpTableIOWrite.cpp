@@ -679,7 +679,7 @@ void TKelpTableIO::DeleteRecord(int32_t physPos, bool flush) {
   {
     ScopeFailure stale([&] { MarkStale(); });
     if (flush) io_.FlushJournalFile();
-    io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo));
+    io_.MarkRecordDeleted(RecordTabItemPos(recordTabChunks_, item.RecordNo), flush);
   }
   WriteDone();
   recordTab_[std::size_t(item.RecordNo)].Deleted = 1;

@@ -1,5 +1,6 @@
 // Power cuts simulated: a run of appends (some at the head of an index),
-// modifies (in place, moving, growing their memo), deletes and a compaction
+// modifies (in place, moving, growing their memo), deletes, batches of
+// several of them (one unit each) and a compaction
 // is recorded write by write through the engine's file layer; then disk
 // states a power cut could leave are built from it (every write before a
 // file's last flush, any subset of the later ones in any order, the last
@@ -59,7 +60,7 @@ TRecordedRun RecordRun(const TempFolder& dir, bool durable) {
     for (int op = 1; op <= kOps; ++op) {
       const int32_t count = t->table->IndexList(0).Count();
       const std::string key = "k" + std::to_string(10 + random() % 80);
-      const int kind = op == kOps / 2 ? 9 : int(random() % 6);
+      const int kind = op == kOps / 2 ? 9 : int(random() % 7);
       if (kind == 9) {
         t.reset();
         {
@@ -73,6 +74,17 @@ TRecordedRun RecordRun(const TempFolder& dir, bool durable) {
         recorder.Replaced(journal, "");
         recorder.Replaced(run.File, FileBytes(run.File));
         t = std::make_unique<SafetyTable>(run.File);
+      } else if (kind == 6 && count >= 4) {
+        // A batch: one unit of a modify, the same record again (moving, its
+        // memo grown) and an append.
+        const auto records = t->Records();
+        auto it = records.begin();
+        std::advance(it, random() % records.size());
+        t->io->BeginBatch();
+        t->Modify(it->first, key, 20);
+        t->Modify(it->first, "a" + key, 500);
+        t->Append("b" + key, 40);
+        t->io->EndBatch();
       } else if (kind <= 1 || count < 4) {
         t->Append(kind == 0 ? "a" + key : key, int(20 + random() % 200));  // "a..." heads index K
       } else {

@@ -1,15 +1,19 @@
-// A batch of 1 000 modifies under one hold of the lock: killed at every
-// write point it leaves a file the format walk and the engine accept, with
-// every row either before or after its change (the rows before the killed
-// one after it, the rows after it before); run whole, it writes the very
-// bytes the same writes make one by one.
+// A batch under one hold of the lock is one journalled unit: killed at
+// every write point (before a write, or with half of it landed) it leaves a
+// file the format walk and the engine accept, holding every row as it was
+// before the batch or every row as the batch left it, never some of each;
+// run whole, it writes the very bytes the same writes make one by one.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <thread>
+#include <set>
 
 #include "dbengine/support/WriteSafetyTable.h"
 #include "platform/files/DatabaseError.h"
@@ -70,6 +74,18 @@ std::map<int32_t, std::string> Keys(SafetyTable& t) {
   return out;
 }
 
+// id -> key and memo of every live record: the whole state of the table.
+std::map<int32_t, std::string> State(SafetyTable& t) {
+  std::map<int32_t, std::string> out;
+  const auto& list = t.table->IndexList(0);
+  for (int32_t p = 0; p < list.Count(); ++p) {
+    Row r(*t.table);
+    t.table->ReadRecord(r.Buffers(), list, p);
+    out[r.Get<int32_t>(0)] = r.Text(1) + "|" + r.Blob(2);
+  }
+  return out;
+}
+
 void Copy(const std::string& from, const std::string& to) {
   fs::remove(TKelpDBCompanion::NameFor(to));
   fs::remove(to);
@@ -94,32 +110,50 @@ TEST(KelpTableIOBatch, WritesTheBytesOfTheSameSingleWrites) {
   EXPECT_EQ(WalkChains(batched), "");
 }
 
-TEST(KelpTableIOBatch, KilledAtEveryWritePointEachRowIsBeforeOrAfterItsChange) {
+// Deletes every third of the first rows, modifies the others (some twice,
+// so the same bytes change twice in the unit) and appends a few.
+void MixedRows(SafetyTable& t) {
+  constexpr int kMixed = 150;
+  t.io->BeginBatch();
+  for (int row = 0; row < kMixed; row += 3) t.Delete(row + 1);
+  for (int row = 1; row < kMixed; row += 3) t.Modify(row + 1, Key('n', row), 8);
+  for (int row = 1; row < kMixed; row += 6) t.Modify(row + 1, Key('m', row), 8);
+  for (int row = 0; row < 20; ++row) t.Append(Key('a', row), 8);
+  t.io->EndBatch();
+}
+
+void KilledAtEveryWritePoint(const std::function<void(SafetyTable&)>& batch) {
   TempFolder dir;
-  const std::string base = dir / "base.kdb", file = dir / "t.kdb";
+  const std::string base = dir / "base.kdb", done = dir / "done.kdb", file = dir / "t.kdb";
   SeedRows(base);
-  // Every write point of the first and last rows and a stride through the
-  // rest; QUILLO_EVERY_WRITE_POINT=1 tries all of them (several minutes).
+  Copy(base, done);
   int total = 0;
+  std::map<int32_t, std::string> before, after;
   {
-    Copy(base, file);
-    SafetyTable t(file);
+    SafetyTable t(base);
+    before = State(t);
+  }
+  {
+    SafetyTable t(done);
     auto counter = std::make_shared<int>(0);
     SetWriteFaultHook([=](const std::string&, int64_t, int64_t) -> TWriteFault {
       ++*counter;
       return {};
     });
-    ChangeRows(t, true);
+    batch(t);
     SetWriteFaultHook({});
     total = *counter;
+    after = State(t);
   }
-  ASSERT_GE(total, 2 * kRows);
+  ASSERT_GE(total, 100);
+  ASSERT_NE(before, after);
+  // Every write point of the first and last hundred and a stride through
+  // the rest; QUILLO_EVERY_WRITE_POINT=1 tries all of them.
   const bool every = std::getenv("QUILLO_EVERY_WRITE_POINT") != nullptr;
-  int points = 0;
+  int points = 0, whole = 0;
   for (int at = 0;; ++at) {
     if (!every && at > 100 && at < total - 100 && at % 17 != 0) continue;
     Copy(base, file);
-    // Both ways of dying, alternately: before the write, or half of it landed.
     const bool half = at % 2 == 1;
     const int status = InChild([&] {
       SafetyTable t(file);
@@ -128,31 +162,34 @@ TEST(KelpTableIOBatch, KilledAtEveryWritePointEachRowIsBeforeOrAfterItsChange) {
         if ((*counter)++ != at) return {};
         return half ? TWriteFault{.Landed = count / 2, .Kill = true} : TWriteFault{.Kill = true};
       });
-      ChangeRows(t, true);
+      batch(t);
     });
-    const std::string where = "killed at write " + std::to_string(at);
-    SCOPED_TRACE(where);
-    // The open writes back the write the kill cut short.
+    SCOPED_TRACE("killed at write " + std::to_string(at) + " of " + std::to_string(total));
+    // The open plays back what the kill cut short.
     SafetyTable t(file);
-    const auto records = Keys(t);
-    ASSERT_EQ(records.size(), std::size_t(kRows));
-    // Rows change in record order: a prefix is after, the rest before.
-    int changed = 0;
-    for (const auto& [id, key] : records) {
-      const int row = id - 1;
-      if (key == Key('n', row) && changed == row) ++changed;
-      else ASSERT_EQ(key, Key('k', row)) << "row " << row << " after " << changed << " changed rows";
-    }
+    const auto records = State(t);
+    ASSERT_TRUE(records == before || records == after);
     ASSERT_EQ(WalkChains(file), "");
+    whole += records == after;
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
-      EXPECT_EQ(changed, kRows);
+      EXPECT_EQ(records, after);
       break;
     }
     ASSERT_TRUE(WIFSIGNALED(status));
     ++points;
   }
   EXPECT_GE(points, every ? total : 200);
+  // Killed while the unit's journal is being cleared, it is complete.
+  EXPECT_GE(whole, 1);
+}
+
+TEST(KelpTableIOBatch, KilledAtEveryWritePointAModifyBatchIsWholeBeforeOrAfter) {
+  KilledAtEveryWritePoint([](SafetyTable& t) { ChangeRows(t, true); });
+}
+
+TEST(KelpTableIOBatch, KilledAtEveryWritePointADeleteModifyAppendBatchIsWholeBeforeOrAfter) {
+  KilledAtEveryWritePoint(MixedRows);
 }
 
 // A batch that runs longer than another program waits for the lock (2 s
@@ -204,6 +241,83 @@ TEST(KelpTableIOBatch, AWaitingProgramGetsTheLockDuringALongBatch) {
   EXPECT_LT(waited, std::chrono::milliseconds(2500));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace quillo::testing
+
+namespace quillo::testing {
+namespace {
+
+// Another process reading while batches run, and after the writer is killed
+// in the middle of one, sees every row of a batch changed or none.
+TEST(KelpTableIOBatch, ASecondProcessSeesNoneOrAllOfAUnit) {
+  constexpr int kBatchRows = 20;
+  TempFolder dir;
+  const std::string file = dir / "t.kdb";
+  SeedRows(file);
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    try {
+      SafetyTable t(file);
+      bool told = false;
+      for (int round = 1;; ++round) {
+        // Held around the batch, so it is one unit however slow the machine
+        // (a long batch lets a waiting reader in between two units).
+        t.io->Lock();
+        t.io->BeginBatch();
+        for (int32_t pos = 0; pos < kBatchRows; ++pos) {
+          Row changed(*t.table);
+          changed.SetText(1, Key(char('a' + round % 26), pos));
+          changed.SetActive(0, false);
+          changed.SetActive(2, false);
+          t.table->ModifyRecord(changed.Buffers(), pos, false);
+        }
+        t.io->EndBatch();
+        t.io->Unlock();
+        if (!told && ::write(started[1], "x", 1) != 1) ::_exit(4);
+        told = true;
+      }
+    } catch (const EDatabaseError&) {
+      ::_exit(3);
+    }
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(started[0], &byte, 1), 1);
+  // The leading letter of the batch's rows, or '?' when they differ.
+  auto lead = [&](SafetyTable& t) {
+    std::set<char> leads;
+    t.io->Lock();
+    for (int32_t pos = 0; pos < kBatchRows; ++pos) {
+      Row r(*t.table);
+      t.table->ReadRecord(r.Buffers(), t.table->IndexList(0), pos);
+      leads.insert(r.Text(1).at(0));
+    }
+    t.io->Unlock();
+    return leads.size() == 1 ? *leads.begin() : '?';
+  };
+  std::set<char> seen;
+  {
+    SafetyTable t(file);
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+         std::chrono::steady_clock::now() < until;) {
+      const char now = lead(t);
+      ASSERT_NE(now, '?');
+      seen.insert(now);
+    }
+  }
+  // Free of the reader for a moment, the writer is most likely in a batch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ::kill(writer, SIGKILL);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_GE(seen.size(), 2u);
+  SafetyTable t(file);
+  EXPECT_NE(lead(t), '?');
+  EXPECT_EQ(WalkChains(file), "");
 }
 
 }  // namespace

@@ -177,6 +177,16 @@ TEST(KelpTableIOJournal, ACopyOfAnotherStatePutInPlaceOfACrashedFileIsNeverPlaye
   const std::vector<Run> runs = {
       {"append", [](SafetyTable& t) { t.Append("b05", 300); }},
       {"modify", [](SafetyTable& t) { t.Modify(4, "a00", 400); }},  // to the front, its memo moved
+      // One unit: the same record and link words written twice, a delete.
+      {"batch",
+       [](SafetyTable& t) {
+         t.io->BeginBatch();
+         t.Modify(4, "a00", 400);
+         t.Modify(6, "a01", 100);
+         t.Modify(4, "z00", 50);
+         t.Delete(2);
+         t.io->EndBatch();
+       }},
   };
   for (const Run& run : runs) {
     TempFolder states;
