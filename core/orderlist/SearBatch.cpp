@@ -1,5 +1,6 @@
 // The order list's batch work on the ticked orders: flags, settling the
 // freight, and deleting orders with their lines.
+#include <optional>
 #include <vector>
 
 #include "core/datamodule/DataM.h"
@@ -114,11 +115,15 @@ void TSearFormState::DelAllBtnClick() {
   SuspendGrid();
   {
     ScopeExit resume([this] { ResumeGrid(); });
+    // The orders and their lines go in one unit: never orders without
+    // their lines' delete, whatever stops the program.
+    std::optional<TKelpWriteBatch> oneAction;
+    if (FHMQ.Active()) oneAction.emplace(FHMQ);
     TOrderNumberList deleted;
     TableCloser closer(ATempQ);
     ATempQ.SetFilterOptions(TickedFilterOptions());
     if (dm_.OpenTable(ATempQ, dm_.DatabasePath(), "fhm", TickedOrderFilter(), kPrimaryIndex, true)) {
-      TKelpWriteBatch oneAction(ATempQ);
+      TKelpWriteBatch orders(ATempQ);
       TField& bh = ATempQ.FieldByName("BH");
       for (ATempQ.First(); !ATempQ.IsEmpty(); ATempQ.First()) {
         deleted.Add(bh.AsInteger());
@@ -128,7 +133,7 @@ void TSearFormState::DelAllBtnClick() {
     ATempQ.Close();
     ATempQ.SetFilterOptions(TFilterOptions(0));
     if (!deleted.Empty() && dm_.OpenTable(ATempQ, dm_.DatabasePath(), "fhd", deleted.Text(), "", true)) {
-      TKelpWriteBatch oneAction(ATempQ);
+      TKelpWriteBatch lines(ATempQ);
       for (ATempQ.First(); !ATempQ.IsEmpty(); ATempQ.First()) ATempQ.Delete();
     }
   }

@@ -5,6 +5,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/text/WaybillNumbers.h"
 #include "core/text/qmvfun.h"
+#include "dbengine/dataset/KelpWriteBatch.h"
 #include "platform/files/IniFiles.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/ScopeExit.h"
@@ -189,6 +190,8 @@ void TSetPLDHFormState::ForEachOrder(const std::function<void(TKelpTable& order)
     list_.DBGridEh1.EndUpdate();
     if (list_.OnEndGridUpdate) list_.OnEndGridUpdate();
   });
+  // One user action: the orders' writes (and their lines') are one unit.
+  TKelpWriteBatch oneAction(orders);
   for (int32_t bh : BHList)
     if (orders.Locate("BH", Variant(bh), 0)) change(orders);
 }
