@@ -43,6 +43,15 @@ void SeedRows(const std::string& file) {
   t.io->EndBatch();
 }
 
+// The record at pos gets key; its id and memo stay.
+void SetKey(SafetyTable& t, int32_t pos, const std::string& key) {
+  Row changed(*t.table);
+  changed.SetText(1, key);
+  changed.SetActive(0, false);
+  changed.SetActive(2, false);
+  t.table->ModifyRecord(changed.Buffers(), pos, false);
+}
+
 // Row by row in record order: key k.... becomes n.... (it moves to the end of
 // index K), the memo stays.
 void ChangeRows(SafetyTable& t, bool batch) {
@@ -51,11 +60,7 @@ void ChangeRows(SafetyTable& t, bool batch) {
     Row r(*t.table);
     t.table->ReadRecord(r.Buffers(), t.table->IndexList(0), pos);
     const int row = r.Get<int32_t>(0) - 1;
-    Row changed(*t.table);
-    changed.SetText(1, Key('n', row));
-    changed.SetActive(0, false);
-    changed.SetActive(2, false);
-    t.table->ModifyRecord(changed.Buffers(), pos, false);
+    SetKey(t, pos, Key('n', row));
   }
   if (batch) t.io->EndBatch();
 }
@@ -209,11 +214,7 @@ TEST(KelpTableIOBatch, AWaitingProgramGetsTheLockDuringALongBatch) {
       if (::write(started[1], "x", 1) != 1) ::_exit(4);
       // About 3 s of writes, one every millisecond.
       for (int i = 0; i < 3000; ++i) {
-        Row changed(*t.table);
-        changed.SetText(1, Key(i % 2 ? 'n' : 'k', 0));
-        changed.SetActive(0, false);
-        changed.SetActive(2, false);
-        t.table->ModifyRecord(changed.Buffers(), 0, false);
+        SetKey(t, 0, Key(i % 2 ? 'n' : 'k', 0));
         ::usleep(1000);
       }
       t.io->EndBatch();
@@ -268,13 +269,7 @@ TEST(KelpTableIOBatch, ASecondProcessSeesNoneOrAllOfAUnit) {
         // (a long batch lets a waiting reader in between two units).
         t.io->Lock();
         t.io->BeginBatch();
-        for (int32_t pos = 0; pos < kBatchRows; ++pos) {
-          Row changed(*t.table);
-          changed.SetText(1, Key(char('a' + round % 26), pos));
-          changed.SetActive(0, false);
-          changed.SetActive(2, false);
-          t.table->ModifyRecord(changed.Buffers(), pos, false);
-        }
+        for (int32_t pos = 0; pos < kBatchRows; ++pos) SetKey(t, pos, Key(char('a' + round % 26), pos));
         t.io->EndBatch();
         t.io->Unlock();
         if (!told && ::write(started[1], "x", 1) != 1) ::_exit(4);
