@@ -6,6 +6,7 @@
 #include "core/windows/base_kdgs.h"
 #include "core/text/qmvfun.h"
 #include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -35,6 +36,11 @@ TSearFilterValues TSearFormState::FilterValues() const {
 }
 
 bool TSearFormState::OpenOrders(const std::string& filter, const std::string& index) {
+  // The lines follow the orders: while these close and reopen they would
+  // show every line of the table in between, and their grid would sum them
+  // all. Their controls hear of them once, as they stand after the open.
+  FHDQ.DisableControls();
+  ScopeExit linesShown([this] { FHDQ.EnableControls(); });
   return dm_.OpenTable(FHMQ, dm_.DatabasePath(), "fhm", filter, index, true);
 }
 
