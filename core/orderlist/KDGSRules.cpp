@@ -97,16 +97,26 @@ std::vector<std::string> ApplyCourierRules(const std::vector<TRuleOrder>& orders
   for (const TRuleOrder& order : orders) courier.push_back(order.SKDD);
   const bool ci = options.CaseInsensitive;
   // With CB2 a step reaches only the orders whose courier is still empty,
-  // as the filter SKDD = '' would select them after the steps before.
-  const auto reachable = [&](size_t i) {
-    return !options.OnlyWithoutCourier || CompareDBStrings(courier[i], "", false, -1, ci) == 0;
+  // as the filter SKDD = '' would select them after the steps before. An
+  // order's emptiness is worked out when its courier is set, not at every
+  // step: a collated compare per order and step would cost most of the run.
+  const auto isEmpty = [ci](const std::string& value) { return CompareDBStrings(value, "", false, -1, ci) == 0; };
+  std::vector<char> empty;
+  if (options.OnlyWithoutCourier) {
+    empty.reserve(orders.size());
+    for (const std::string& value : courier) empty.push_back(isEmpty(value) ? 1 : 0);
+  }
+  const auto reachable = [&](size_t i) { return !options.OnlyWithoutCourier || empty[i]; };
+  const auto setCourier = [&](size_t i, const std::string& value, bool valueEmpty) {
+    courier[i] = value;
+    if (options.OnlyWithoutCourier) empty[i] = valueEmpty ? 1 : 0;
   };
   const auto done = [&] {
     if (step) step();
   };
   if (options.SetEMS) {
     for (size_t i = 0; i < orders.size(); ++i)
-      if (reachable(i) && CompareDBStrings(orders[i].SSendType, "EMS", false, -1, ci) == 0) courier[i] = "EMS";
+      if (reachable(i) && CompareDBStrings(orders[i].SSendType, "EMS", false, -1, ci) == 0) setCourier(i, "EMS", false);
     done();
   }
   // Rules share their parts (a province, a city): each part is compared with
@@ -116,6 +126,7 @@ std::vector<std::string> ApplyCourierRules(const std::vector<TRuleOrder>& orders
     std::vector<PartMatches::Part*> parts;
     for (const std::string& part : RuleParts(*rule)) parts.push_back(&matches.Of(part));
     const std::string value = Trimmed(rule->KDGS);
+    const bool valueEmpty = options.OnlyWithoutCourier && isEmpty(value);
     for (size_t i = 0; i < orders.size(); ++i) {
       if (!reachable(i)) continue;
       bool all = true;
@@ -124,13 +135,14 @@ std::vector<std::string> ApplyCourierRules(const std::vector<TRuleOrder>& orders
           all = false;
           break;
         }
-      if (all) courier[i] = value;
+      if (all) setCourier(i, value, valueEmpty);
     }
     done();
   }
   if (!options.DefaultCourier.empty()) {
+    const bool valueEmpty = options.OnlyWithoutCourier && isEmpty(options.DefaultCourier);
     for (size_t i = 0; i < orders.size(); ++i)
-      if (reachable(i)) courier[i] = options.DefaultCourier;
+      if (reachable(i)) setCourier(i, options.DefaultCourier, valueEmpty);
     done();
   }
   return courier;
