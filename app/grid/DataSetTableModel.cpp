@@ -41,6 +41,13 @@ std::string Signature(const TGridLayout& l) {
   return s;
 }
 
+// Which columns the view shows, one character each.
+std::string ShownColumns(const TGridLayout& l) {
+  std::string s;
+  for (const TGridColumn& c : l.Columns) s += c.Visible ? '1' : '0';
+  return s;
+}
+
 }  // namespace
 
 class TDataSetTableModel::Link : public TDataLink {
@@ -71,6 +78,7 @@ class TDataSetTableModel::Link : public TDataLink {
 TDataSetTableModel::TDataSetTableModel(TDBGridState& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid), link_(std::make_unique<Link>(*this)) {
   signature_ = Signature(grid_.Layout());
+  shownColumns_ = ShownColumns(grid_.Layout());
   observer_ = grid_.Observe([this](TControlState&, TStateChange what) {
     if (what == TStateChange::Layout) LayoutChanged();
   });
@@ -146,8 +154,17 @@ void TDataSetTableModel::CurrentRecordChanged() {
 void TDataSetTableModel::LayoutChanged() {
   const std::string signature = Signature(grid_.Layout());
   const bool otherSource = link_->DataSource() != grid_.DataSource();
-  // Widths, visibility and heights are the view's business.
-  if (signature == signature_ && !otherSource) return;
+  // Widths and heights are the view's business; a column shown anew needs
+  // its cells read, which the rows kept so far left out.
+  if (signature == signature_ && !otherSource) {
+    const std::string shown = ShownColumns(grid_.Layout());
+    if (shown == shownColumns_) return;
+    shownColumns_ = shown;
+    cache_.clear();
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(columnCount() - 1, 0)));
+    return;
+  }
+  shownColumns_ = ShownColumns(grid_.Layout());
   signature_ = signature;
   if (otherSource) link_->SetDataSource(grid_.DataSource());
   beginResetModel();
@@ -176,14 +193,21 @@ bool TDataSetTableModel::IsActiveRow(int row) const {
   return ds && row == currentRow_ && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
 
-TDataSetTableModel::Row TDataSetTableModel::ReadShown() const {
+std::vector<TField*> TDataSetTableModel::ShownFields() const {
   TDataSet* ds = DataSet();
+  std::vector<TField*> fields;
+  for (const TGridColumn& c : grid_.Layout().Columns) fields.push_back(c.Visible ? ds->FindField(c.FieldName) : nullptr);
+  return fields;
+}
+
+TDataSetTableModel::Row TDataSetTableModel::ReadShown(const std::vector<TField*>& fields) const {
   const auto& columns = grid_.Layout().Columns;
   Row row(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
     const TGridColumn& c = columns[i];
+    if (!c.Visible) continue;
     Cell& cell = row[i];
-    TField* f = ds->FindField(c.FieldName);
+    TField* f = fields[i];
     if (ShowsCheckBox(c, f)) {
       cell.check = !f->IsNull() && f->AsBoolean() ? Qt::Checked : Qt::Unchecked;
     } else if (f) {
@@ -211,8 +235,9 @@ const TDataSetTableModel::Row* TDataSetTableModel::CachedRow(int row) const {
   // from the bottom up: the block runs on in that direction.
   const bool upwards = cache_.count(recNo + 1) != 0;
   const int from = upwards ? std::max(recNo - kBlockRows + 1, 1) : recNo;
+  const std::vector<TField*> fields = ShownFields();
   ds->PeekRecords(from, kBlockRows, [&](int at) {
-    if (!cache_.count(at)) cache_[at] = ReadShown();
+    if (!cache_.count(at)) cache_[at] = ReadShown(fields);
   });
   ++reads_;
   it = cache_.find(recNo);
@@ -248,7 +273,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
     Row live;
     const Row* row = nullptr;
     if (IsActiveRow(index.row())) {
-      live = ReadShown();
+      live = ReadShown(ShownFields());
       row = &live;
     } else {
       row = CachedRow(index.row());

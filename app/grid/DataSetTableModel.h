@@ -1,6 +1,7 @@
 #pragma once
 // The records a dataset lists as a Qt table model, with the columns of a
-// grid's layout (hidden ones included: the view hides them). Rows are the
+// grid's layout (hidden ones included: the view hides them, and their cells
+// are not read while they are hidden). Rows are the
 // dataset's records in list order; a record being inserted shows as one more
 // row where it will go. Cells are read through PeekRecords, so drawing never
 // moves the dataset's cursor; a small cache keeps the rows last drawn.
@@ -21,6 +22,7 @@
 namespace quillo {
 
 class TDataSet;
+class TField;
 class TDBGridState;
 
 class TDataSetTableModel : public QAbstractTableModel {
@@ -71,8 +73,12 @@ class TDataSetTableModel : public QAbstractTableModel {
   void CurrentMoved();
   void CurrentRecordChanged();
   void LayoutChanged();
+  // The field of each column the view shows, found once for a block of
+  // rows; nullptr for a hidden column (its cell stays empty) or a name the
+  // dataset does not have.
+  std::vector<TField*> ShownFields() const;
   // The cells of the record the dataset's fields show now.
-  Row ReadShown() const;
+  Row ReadShown(const std::vector<TField*>& fields) const;
   const Row* CachedRow(int row) const;
   // 1-based position of the stored record a row shows; 0 for the record being inserted.
   int RecNoOfRow(int row) const;
@@ -84,6 +90,7 @@ class TDataSetTableModel : public QAbstractTableModel {
   std::unique_ptr<Link> link_;
   int observer_ = 0;
   std::string signature_;  // what the cells show of the layout, to tell a column change from a width change
+  std::string shownColumns_;  // which columns are visible: only their cells are read
   int recordCount_ = 0;
   int insertRow_ = -1;
   int currentRow_ = -1;

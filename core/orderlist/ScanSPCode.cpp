@@ -192,33 +192,50 @@ void TScanSPCodeFormState::Scan() {
   // The scanned part is matched as a literal piece of the code, compared as
   // the in-memory filter's LIKE compares (with case): built into a filter
   // text, a quote would break it and "%" or "_" would match anything.
-  std::vector<int32_t> ids;
-  {
-    TField& code = SPCodeNQ.FieldByName("SPBM");
-    TField& id = SPCodeNQ.FieldByName("ID");
-    const std::vector<TField*> fields{&code, &id};
-    SPCodeNQ.PeekRecords(1, SPCodeNQ.RecordCount(), [&](int) {
-      if ((ids.empty() || CB1.Checked()) && code.AsString().find(part) != std::string::npos)
-        ids.push_back(id.AsInteger());
-    }, &fields);
-  }
-  if (ids.empty()) {
-    ShowMsg("未找到相匹配的商品编码");
-    PlaySound("NOWAV");
+  TField& code = SPCodeNQ.FieldByName("SPBM");
+  TField& id = SPCodeNQ.FieldByName("ID");
+  const std::vector<TField*> fields{&code, &id};
+  const auto matches = [&] { return code.AsString().find(part) != std::string::npos; };
+  if (!CB1.Checked()) {
+    // The first matching line only: the search ends there, and the line is
+    // taken where it was found.
+    const int at = SPCodeNQ.FindPeekRecord(1, SPCodeNQ.RecordCount(), [&](int) { return matches(); }, &fields);
+    if (at == 0) {
+      NoMatchingCode();
+      return;
+    }
+    SPCodeNQ.SetRecNo(at);
+    PickCurrentLine("匹配商品编码:");
+    SPCodeNQ.Delete();
+    PlaySound("OKWAV");
     return;
   }
+  std::vector<int32_t> ids;
+  SPCodeNQ.PeekRecords(1, SPCodeNQ.RecordCount(), [&](int) {
+    if (matches()) ids.push_back(id.AsInteger());
+  }, &fields);
+  if (ids.empty()) {
+    NoMatchingCode();
+    return;
+  }
+  // Many lines move: the grids follow once at the end.
   NGrid.BeginUpdate();
   YGrid.BeginUpdate();
   ScopeExit resume([this] {
     NGrid.EndUpdate();
     YGrid.EndUpdate();
   });
-  for (int32_t id : ids) {
-    if (!SPCodeNQ.Locate("ID", Variant(id), 0)) continue;
+  for (int32_t lineId : ids) {
+    if (!SPCodeNQ.Locate("ID", Variant(lineId), 0)) continue;
     PickCurrentLine("匹配商品编码:");
     SPCodeNQ.Delete();
   }
   PlaySound("OKWAV");
+}
+
+void TScanSPCodeFormState::NoMatchingCode() {
+  ShowMsg("未找到相匹配的商品编码");
+  PlaySound("NOWAV");
 }
 
 void TScanSPCodeFormState::AddYBtnClick() {

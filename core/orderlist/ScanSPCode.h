@@ -68,6 +68,7 @@ class TScanSPCodeFormState : public TFormState {
   // appends it to SPCodeYQ; message is the text before the code in XXLab.
   void PickCurrentLine(const std::string& message);
   // Moves the list's tables to the line's order and line; false when gone.
+  void NoMatchingCode();
   bool FindOrder(int32_t bh);
   bool FindLine(int32_t id);
   void BuildGrid(TDBGridState& grid, TDataSource& source);

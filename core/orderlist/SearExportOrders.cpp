@@ -90,35 +90,38 @@ void TSearFormState::DDOutTDBItemClick() {
     TableCloser closeOrders(EmptyMQ);
     TableCloser closeLines(EmptyDQ);
     TableCloser closeSource(TempDQ);
+    TableCloser closeTicked(ATempQ);
     if (!dm_.OpenTable(EmptyMQ, temporary.string(), "fhm", "", "", false) ||
         !dm_.OpenTable(EmptyDQ, temporary.string(), "fhd", "", "", false)) {
       ShowMsg(kInUse);
       return;
     }
-    PostPending();
-    SuspendGrid();
-    ScopeExit resume([this] { ResumeGrid(); });
+    // The ticked orders of the list, in its order: a table of their own, so
+    // the list's rows are not walked (nor its grid followed) one by one.
+    if (FHMQ.Active() && !OpenTicked(ATempQ)) {
+      ShowMsg(kNothingToExport);
+      return;
+    }
     ProgressPort& progress = Progress();
-    progress.ShowProgress(TProgressWindow{"正在导出数据文件", "请稍候...", FHMQ.Active() ? FHMQ.RecordCount() : 0, false});
+    progress.ShowProgress(TProgressWindow{"正在导出数据文件", "请稍候...", ATempQ.Active() ? ATempQ.RecordCount() : 0, false});
     ScopeExit hide([&progress] { progress.HideProgress(); });
     // The source lines are opened once; each order's lines are then one
     // filter on BH, which the BH index answers, instead of a reopening of
     // the whole line table per order.
-    if (FHMQ.Active() && !dm_.OpenTable(TempDQ, dm_.DatabasePath(), "fhd", "BH=0", "", true)) {
+    if (ATempQ.Active() && !dm_.OpenTable(TempDQ, dm_.DatabasePath(), "fhd", "BH=0", "", true)) {
       ShowMsg(kInUse);
       return;
     }
-    if (FHMQ.Active()) {
+    if (ATempQ.Active()) {
       TKelpWriteBatch oneAction(EmptyMQ);
       int done = 0;
-      for (FHMQ.First(); !FHMQ.Eof(); FHMQ.Next()) {
+      for (ATempQ.First(); !ATempQ.Eof(); ATempQ.Next()) {
         progress.UpdateProgress(++done);
-        if (!FHMQ.FieldByName("SEL").AsBoolean()) continue;
         EmptyMQ.Append();
-        dm_.GetOtherValue1(FHMQ, EmptyMQ, kOrderFields, kOrderFields);
+        dm_.GetOtherValue1(ATempQ, EmptyMQ, kOrderFields, kOrderFields);
         EmptyMQ.Post();
         const int32_t newBH = EmptyMQ.FieldByName("BH").AsInteger();
-        TempDQ.SetFilter("BH=" + FHMQ.FieldByName("BH").AsString());
+        TempDQ.SetFilter("BH=" + ATempQ.FieldByName("BH").AsString());
         for (TempDQ.First(); !TempDQ.Eof(); TempDQ.Next()) {
           EmptyDQ.Append();
           EmptyDQ.FieldByName("BH").SetAsInteger(newBH);

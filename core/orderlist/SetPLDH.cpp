@@ -179,14 +179,15 @@ void TSetPLDHFormState::SaveZLBtnClick() {
   ShowMsg("设置成功");
 }
 
-void TSetPLDHFormState::ForEachOrder(const std::function<void(TKelpTable& order)>& change) {
+void TSetPLDHFormState::ForEachOrder(const std::function<void(TKelpTable& order)>& change, bool changesSums) {
   TKelpTable& orders = list_.FHMQ;
   if (!orders.Active()) return;
   orders.CheckBrowseMode();
   list_.DBGridEh1.BeginUpdate();
   if (list_.OnBeginGridUpdate) list_.OnBeginGridUpdate();
-  ScopeExit resume([this] {
-    list_.DBGridEh1.EndUpdate();
+  ScopeExit resume([this, changesSums] {
+    if (changesSums) list_.DBGridEh1.EndUpdate();
+    else list_.DBGridEh1.EndUpdateKeepingSums();
     if (list_.OnEndGridUpdate) list_.OnEndGridUpdate();
   });
   for (int32_t bh : BHList)
@@ -277,7 +278,7 @@ void TSetPLDHFormState::SetWeight() {
     order.Edit();
     field.SetAsFloat(weight);
     order.Post();
-  });
+  }, true);
   TIniFile(ExePath() + kSettingsFile).WriteBool("ZLMODI", "CHECKZERO", CB_ZL.Checked());
   ShowMsg("批量设置重量成功");
   SetModalResult(mrOk);

@@ -92,8 +92,9 @@ class TSetPLDHFormState : public TFormState {
  private:
   void FormCreate();
   // Runs change on every order of BHList that FHMQ still shows, the list's
-  // grid suspended meanwhile (and resumed on error too).
-  void ForEachOrder(const std::function<void(TKelpTable& order)>& change);
+  // grid suspended meanwhile (and resumed on error too). Unless the change
+  // writes a summed field, the grid's footers are kept, not taken anew.
+  void ForEachOrder(const std::function<void(TKelpTable& order)>& change, bool changesSums = false);
   void ClearNumbers();
   void Number();
   void SetWeight();

@@ -102,8 +102,12 @@ void TKelpBulkAppender::PrepareCopy(TKelpTableIO& source) {
     memoKeys_[i] = text && !blob;
   }
   for (std::size_t f = 0; f < fieldCount; ++f) {
-    // Texts are cut at their NUL and at a character boundary on the way in.
-    if (t.IsTextField(int(f)) || int(f) == t.autoIncFieldNo_ || !sameCoding_[f]) plainNeeded_[f] = true;
+    // A key's text is cut at its NUL and at a character boundary, as the
+    // append cuts it, so that its key and its stored bytes agree. A text in
+    // no key is copied as stored, like a blob, and spared the decryption: it
+    // reads back as it read before (a reader stops at its NUL), though bytes
+    // after its NUL that an append would have cleared stay as they were.
+    if (int(f) == t.autoIncFieldNo_ || !sameCoding_[f]) plainNeeded_[f] = true;
   }
 }
 
@@ -251,11 +255,30 @@ void TKelpBulkAppender::ReadCopyInto(Record& record, TKelpTableIO& source, const
   record.keyed = false;
   record.blobsCoded = false;
   // Per thread, kept from record to record.
-  thread_local std::vector<uint8_t> raw, slot;
+  thread_local std::vector<uint8_t> raw, decoded;
+  thread_local std::vector<TEncrypt::TSlot> slots;
+  thread_local std::vector<std::size_t> waiting;  // fields whose slots go through the cipher together
   thread_local std::string kept;
+  // The slot as the append keeps it, after a mark: '1' when the stored
+  // bytes may be copied.
+  auto keep = [&](std::size_t f, const std::string& value) {
+    const int32_t off = t.fieldOffsets_[f];
+    std::memcpy(record.plain.image.data() + off, value.data() + 1, std::size_t(t.slotSizes_[f]));
+    if (value[0] == '1') {
+      std::memcpy(record.image.data() + off, raw.data() + source.fieldOffsets_[f], std::size_t(t.slotSizes_[f]));
+      record.coded[f] = true;
+    }
+  };
+  auto storedSlot = [&](std::size_t f) {
+    return std::string_view(reinterpret_cast<const char*>(raw.data()) + source.fieldOffsets_[f],
+                            std::size_t(source.slotSizes_[f]));
+  };
   {
     TKelpDBFileLock lock(source.io_);
     source.ReadImage(item.RecordOffset, raw);
+    decoded.resize(raw.size());
+    slots.clear();
+    waiting.clear();
     for (std::size_t f = 0; f < fieldCount; ++f) {
       const int32_t off = t.fieldOffsets_[f];
       const auto size = std::size_t(t.slotSizes_[f]);
@@ -279,32 +302,38 @@ void TKelpBulkAppender::ReadCopyInto(Record& record, TKelpTableIO& source, const
         record.coded[f] = true;
         continue;
       }
-      // The slot as the append keeps it, after a mark: '1' when the stored
-      // bytes may be copied.
-      auto decode = [&](std::string& out) {
-        slot.assign(std::size_t(source.slotSizes_[f]), 0);
-        source.DecodeSlot(int(f), stored, slot.data());
-        TFieldBufferItem value;
-        value.Buffer = slot.data();
-        value.FieldType = t.fieldDefs_[f].FieldType;
-        value.FieldSize = int(slot.size());
-        t.PutBufferValue(record.plain, int(f), value);
-        value.Buffer = nullptr;
-        // Coding is one to one: a value kept as decoded codes to the stored bytes.
-        const bool same = sameCoding_[f] && std::memcmp(record.plain.image.data() + off, slot.data(), size) == 0;
-        out.assign(1, same ? '1' : '0');
-        out.append(reinterpret_cast<const char*>(record.plain.image.data()) + off, size);
-      };
       // Each slot is coded on its own, so equal stored bytes decode alike.
       if (slotMemos && t.IsTextField(int(f)))
-        (*slotMemos)[f].Get({reinterpret_cast<const char*>(stored), std::size_t(source.slotSizes_[f])}, kept, decode);
+        if (const std::string* known = (*slotMemos)[f].Find(storedSlot(f))) {
+          keep(f, *known);
+          continue;
+        }
+      uint8_t* plain = decoded.data() + source.fieldOffsets_[f];
+      const int sourceSize = source.slotSizes_[std::size_t(f)];
+      if (source.ShouldEncrypt(int(f)))
+        slots.push_back({stored, plain, sourceSize, false});
       else
-        decode(kept);
-      std::memcpy(record.plain.image.data() + off, kept.data() + 1, size);
-      if (kept[0] == '1') {
-        std::memcpy(record.image.data() + off, stored, size);
-        record.coded[f] = true;
-      }
+        std::memcpy(plain, stored, std::size_t(sourceSize));
+      waiting.push_back(f);
+    }
+    // A record's slots decrypted side by side, not one after the other.
+    if (!slots.empty()) source.io_.DecodeSlots(slots.data(), int(slots.size()));
+    for (std::size_t f : waiting) {
+      const int32_t off = t.fieldOffsets_[f];
+      const auto size = std::size_t(t.slotSizes_[f]);
+      uint8_t* plain = decoded.data() + source.fieldOffsets_[f];
+      TFieldBufferItem value;
+      value.Buffer = plain;
+      value.FieldType = t.fieldDefs_[f].FieldType;
+      value.FieldSize = source.slotSizes_[f];
+      t.PutBufferValue(record.plain, int(f), value);
+      value.Buffer = nullptr;
+      // Coding is one to one: a value kept as decoded codes to the stored bytes.
+      const bool same = sameCoding_[f] && std::memcmp(record.plain.image.data() + off, plain, size) == 0;
+      kept.assign(1, same ? '1' : '0');
+      kept.append(reinterpret_cast<const char*>(record.plain.image.data()) + off, size);
+      if (slotMemos && t.IsTextField(int(f))) (*slotMemos)[f].Remember(storedSlot(f), kept);
+      keep(f, kept);
     }
   }
 }

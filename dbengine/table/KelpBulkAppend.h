@@ -3,7 +3,7 @@
 // AppendRecord called for each in turn would leave it (records, blob areas
 // and chunks in the same places, every chain in the same key order, the same
 // header; a blob copied as stored keeps the bytes another writer's
-// compression gave it), but with each index chain worked out and written
+// compression gave it, a text in no key any bytes after its end), but with each index chain worked out and written
 // once at the end instead of searched and relinked record by record. What a
 // rebuild uses.
 #include <cstdint>
@@ -37,8 +37,8 @@ class TKelpBulkAppender {
   // index items at Finish; a key a unique index already holds is refused
   // with the append's message. Each slot the append would code to the bytes
   // it already has (same cipher, a value the append keeps as it is) is
-  // copied as stored instead of decoded and coded again, and so is each blob
-  // coded with this table's settings that no key holds.
+  // copied as stored instead of decoded and coded again, and so is each text
+  // or blob coded with this table's settings that no key holds.
   void AppendCopy(TKelpTableIO& source, const TKelpListItem& item);
   // AppendCopy for the items of list, a list of sources[0], in turn,
   // calling before(k) ahead of item k. Each source is the same table of the

@@ -21,21 +21,34 @@ class TKelpBytesMemo {
   // caller that reuses it allocates only for what is remembered.
   template <class Make>
   void Get(std::string_view bytes, std::string& out, Make&& make) {
-    if (off_) return make(out);
-    ++tries_;
-    if (auto it = values_.find(bytes); it != values_.end()) {
-      ++hits_;
-      out.assign(it->second);
+    if (const std::string* known = Find(bytes)) {
+      out.assign(*known);
       return;
     }
     make(out);
+    Remember(bytes, out);
+  }
+  // Get in two steps, for a caller that makes several values together: the
+  // value remembered for bytes (null when there is none; every call counts
+  // towards the trial), then, after a miss, the value made for them.
+  const std::string* Find(std::string_view bytes) {
+    if (off_) return nullptr;
+    ++tries_;
+    if (auto it = values_.find(bytes); it != values_.end()) {
+      ++hits_;
+      return &it->second;
+    }
+    return nullptr;
+  }
+  void Remember(std::string_view bytes, const std::string& value) {
+    if (off_) return;
     if (tries_ == kTrial && hits_ * 4 < tries_) {
       off_ = true;
       values_.clear();
       return;
     }
     if (values_.size() >= kMostValues) values_.clear();
-    values_.emplace(bytes, out);
+    values_.emplace(bytes, value);
   }
 
  private:

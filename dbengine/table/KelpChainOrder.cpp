@@ -216,18 +216,37 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
   std::vector<int32_t> sorted = SortedByBytes();
   std::vector<int32_t> group(static_cast<std::size_t>(n));
   int32_t groups = 0;
+  // Keys with a time: on their bytes, keys whose times lie less than a
+  // second apart may still compare equal. The counts hold where each run of
+  // such keys is equal throughout (a group, whose keys all equal its first)
+  // and each key compares above the one before in another group; sorted on
+  // the bytes, a key then also compares above every key of the groups before.
+  const bool tolerant = !layout_.ComparesBytes();
+  int32_t groupFirst = n > 0 ? sorted.front() : 0;
+  if (tolerant && n > 0 && layout_.HasUnorderedTime(Key(groupFirst))) return {};
   for (int32_t k = 0; k < n; ++k) {
+    const int32_t recordNo = sorted[std::size_t(k)];
     if (k > 0) {
-      const std::string_view before = Key(sorted[std::size_t(k - 1)]), key = Key(sorted[std::size_t(k)]);
+      const std::string_view before = Key(sorted[std::size_t(k - 1)]), key = Key(recordNo);
       if (before != key) {
         // Whole keys are self-delimiting, so one is never the start of
         // another; if one were, the two would compare equal: replay the
         // searches themselves.
         if (before.starts_with(key) || key.starts_with(before)) return {};
-        ++groups;
+        if (!tolerant) {
+          ++groups;
+        } else {
+          if (layout_.HasUnorderedTime(key)) return {};
+          const int c = Compare(key, sorted[std::size_t(k - 1)]);
+          if (c < 0 || (c == 0 && Compare(key, groupFirst) != 0)) return {};
+          if (c > 0) {
+            ++groups;
+            groupFirst = recordNo;
+          }
+        }
       }
     }
-    group[std::size_t(sorted[std::size_t(k)])] = groups;
+    group[std::size_t(recordNo)] = groups;
   }
   // The groups say all the rest needs of the keys.
   std::string().swap(keys_);
@@ -297,7 +316,7 @@ std::vector<int32_t> TKelpChainOrder::ReplayByCounts() {
 std::vector<int32_t> TKelpChainOrder::Finish() {
   std::vector<int32_t> order;
   if (!online_ && Count() > 0) {
-    if (layout_.ComparesBytes()) order = ReplayByCounts();
+    if (layout_.ComparesBytes() || layout_.ToleranceOnlyInLastPart()) order = ReplayByCounts();
     if (order.empty()) {
       online_ = true;
       for (int32_t r = 0; r < Count(); ++r) InsertSearched(list_, r);

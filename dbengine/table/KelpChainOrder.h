@@ -9,9 +9,11 @@
 // Indexes whose keys compare as bytes: the keys are sorted once, and each
 // append's search is replayed on counts alone (how many keys below the new
 // key's group, how many in it), since every probe outside the group only
-// says "below" or "above". Other indexes (Time and DateTime parts are equal
-// when less than a second apart, which is not transitive) replay the search
-// itself on the keys, record by record.
+// says "below" or "above". Time and DateTime parts are equal when less than
+// a second apart, which is not transitive: an index whose only such part is
+// its last is counted the same way when its keys fall into groups equal
+// throughout (times close together only within a group); any other replays
+// the search itself on the keys, record by record.
 #include <cstdint>
 #include <string>
 #include <string_view>

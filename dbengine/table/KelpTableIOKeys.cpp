@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "dbengine/format/KelpDBHelpers.h"
@@ -140,6 +141,28 @@ int CompareCodedKeys(std::string_view key, std::string_view stored) {
 TKelpKeyLayout::TKelpKeyLayout(const std::vector<int>& fieldTypes) {
   for (int type : fieldTypes)
     if (type == ftTime || type == ftDateTime) parts_ = fieldTypes;
+}
+
+bool TKelpKeyLayout::ToleranceOnlyInLastPart() const {
+  if (parts_.empty()) return false;
+  for (std::size_t k = 0; k + 1 < parts_.size(); ++k)
+    if (parts_[k] == ftTime || parts_[k] == ftDateTime) return false;
+  return true;
+}
+
+bool TKelpKeyLayout::HasUnorderedTime(std::string_view key) const {
+  std::size_t at = 0;
+  for (int type : parts_) {
+    const int width = CodedWidth(type);
+    if (width < 0) {
+      at = std::min(key.find('\0', at), key.size()) + 1;
+      continue;
+    }
+    if (at + std::size_t(width) > key.size()) return false;
+    if (type == ftDateTime && std::isnan(FromOrderedDouble(ReadBigEndian(key.data() + at, 8)))) return true;
+    at += std::size_t(width);
+  }
+  return false;
 }
 
 int TKelpKeyLayout::Compare(std::string_view key, std::string_view stored) const {

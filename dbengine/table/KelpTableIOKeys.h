@@ -55,6 +55,12 @@ class TKelpKeyLayout {
   int Compare(std::string_view key, std::string_view stored) const;
   // Whole keys compare as bytes: equal keys are then the same bytes.
   bool ComparesBytes() const { return parts_.empty(); }
+  // A Time or DateTime field is the last and only such part: keys sorted on
+  // their bytes are then in Compare's order, but for keys of equal leading
+  // parts whose times lie less than a second apart.
+  bool ToleranceOnlyInLastPart() const;
+  // The key's DateTime is not a number: equal to every time, it orders nothing.
+  bool HasUnorderedTime(std::string_view key) const;
 
  private:
   std::vector<int> parts_;  // field types; empty: whole keys as bytes

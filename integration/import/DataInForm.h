@@ -114,6 +114,8 @@ class TDataInFormState : public TFormState {
   void CloseTables();
   // The text of the order's contents line for the current fhd row.
   std::string ContentsLine(TDataSet& line);
+  // An order's contents text with one more line after it.
+  static std::string WithContentsLine(const std::string& contents, const std::string& line);
   // Appends the contents line of the current fhd row to MTempQ's SSPName.
   void AddContentsLine(TDataSet& line);
   // Moves MTempQ to the order bh.

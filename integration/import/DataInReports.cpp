@@ -192,26 +192,52 @@ bool TDataInFormState::ImportReports() {
         Memo1.Lines().Add("姓名为:" + name + "的订单合并订单明细");
       }
       ++imported_;
-      // 8. the order's items
-      while (itemPos < items->Count() && Trim(items->Value(itemPos, "订单编号")) == id) {
-        auto item = [&](const char* column) -> const std::string& { return items->Value(itemPos, column); };
-        const double price = ReportNumber(item("价格"));
-        const double quantity = ReportNumber(item("购买数量"));
-        D.Append();
-        D.FieldByName("XH").SetAsInteger(NextLineNo(bh));
-        D.FieldByName("BH").SetAsInteger(bh);
-        D.FieldByName("HWName").SetAsString(dm_.GetSPJC(RemoveAll(item("标题"), " "), main_.IECCB6.Checked()));
-        D.FieldByName("DJ").SetAsFloat(price);
-        D.FieldByName("SL").SetAsFloat(quantity);
-        D.FieldByName("JE").SetAsFloat(RoundDecimals(2, price * quantity));
-        D.FieldByName("SPATT").SetAsString(item("商品属性"));
-        D.FieldByName("SPACKAGE").SetAsString(item("套餐信息"));
-        D.FieldByName("SPBM").SetAsString(item("商家编码"));
-        D.Post();
+      // 8. the order's items. Their contents lines are gathered and the
+      // order written once, not once per item; an item that stops the run
+      // leaves the lines before it written, as one write per item would.
+      std::string contents;
+      bool contentsRead = false;
+      const auto writeContents = [&] {
+        if (!contentsRead) return;
+        contentsRead = false;
         GotoOrder(bh);
-        AddContentsLine(D);
-        ++itemPos;
+        M.Edit();
+        M.FieldByName("SSPName").SetAsString(contents);
+        M.Post();
+      };
+      try {
+        while (itemPos < items->Count() && Trim(items->Value(itemPos, "订单编号")) == id) {
+          auto item = [&](const char* column) -> const std::string& { return items->Value(itemPos, column); };
+          const double price = ReportNumber(item("价格"));
+          const double quantity = ReportNumber(item("购买数量"));
+          D.Append();
+          D.FieldByName("XH").SetAsInteger(NextLineNo(bh));
+          D.FieldByName("BH").SetAsInteger(bh);
+          D.FieldByName("HWName").SetAsString(dm_.GetSPJC(RemoveAll(item("标题"), " "), main_.IECCB6.Checked()));
+          D.FieldByName("DJ").SetAsFloat(price);
+          D.FieldByName("SL").SetAsFloat(quantity);
+          D.FieldByName("JE").SetAsFloat(RoundDecimals(2, price * quantity));
+          D.FieldByName("SPATT").SetAsString(item("商品属性"));
+          D.FieldByName("SPACKAGE").SetAsString(item("套餐信息"));
+          D.FieldByName("SPBM").SetAsString(item("商家编码"));
+          D.Post();
+          if (!contentsRead) {
+            GotoOrder(bh);
+            contents = M.FieldByName("SSPName").AsString();
+            contentsRead = true;
+          }
+          contents = WithContentsLine(contents, ContentsLine(D));
+          ++itemPos;
+        }
+      } catch (...) {
+        try {
+          writeContents();
+        } catch (...) {
+          // The run stops with the first error.
+        }
+        throw;
       }
+      writeContents();
     }
   } catch (const EConvertError&) {
     CloseTables();

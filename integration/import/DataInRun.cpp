@@ -55,13 +55,17 @@ std::string TDataInFormState::ContentsLine(TDataSet& line) {
   return text;
 }
 
+std::string TDataInFormState::WithContentsLine(const std::string& contents, const std::string& line) {
+  std::vector<std::string> lines = SplitLines(Trim(contents));
+  lines.push_back(line);
+  return JoinLines(lines);
+}
+
 void TDataInFormState::AddContentsLine(TDataSet& line) {
   const std::string text = ContentsLine(line);
   MTempQ.Edit();
   TField& goods = MTempQ.FieldByName("SSPName");
-  std::vector<std::string> lines = SplitLines(Trim(goods.AsString()));
-  lines.push_back(text);
-  goods.SetAsString(JoinLines(lines));
+  goods.SetAsString(WithContentsLine(goods.AsString(), text));
   MTempQ.Post();
 }
 

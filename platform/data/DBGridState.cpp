@@ -3,6 +3,7 @@
 #include "platform/ports/ClipboardPort.h"
 #include "platform/data/DataSource.h"
 #include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 
@@ -96,7 +97,10 @@ class TDBGridState::SumList : public TDataLink {
         else FullPass();
         deleteKnown_ = false;
         return;
-      default: FullPass(); return;
+      default:
+        if (grid_.keepSums_ && lastCount_ >= 0 && DataSet()->RecordCount() == lastCount_) return;
+        FullPass();
+        return;
     }
   }
   void DataSetScrolled(int /*distance*/) override {}
@@ -253,6 +257,16 @@ void TDBGridState::EndUpdate() {
   if (updateDepth_ == 0 || --updateDepth_ > 0) return;
   TDataSet* ds = std::exchange(suspended_, nullptr);
   if (ds) ds->EnableControls();
+}
+
+void TDBGridState::EndUpdateKeepingSums() {
+  if (updateDepth_ != 1) {
+    EndUpdate();  // an outer loop decides for the footers
+    return;
+  }
+  keepSums_ = true;
+  ScopeExit done([this] { keepSums_ = false; });
+  EndUpdate();
 }
 
 }  // namespace quillo

@@ -82,6 +82,10 @@ class TDBGridState : public TControlState {
   // disabled, and the grid (rows and footers) follows once at the end.
   void BeginUpdate();
   void EndUpdate();
+  // EndUpdate after a loop that changed no summed field of any listed record
+  // (numbers, couriers, texts): the footers stay as they were unless the
+  // number of listed records moved, and no full pass is taken.
+  void EndUpdateKeepingSums();
 
   // Cell colours of the record the dataset's fields show while the hook runs.
   std::function<void(const TGridColumn& column, TCellParams& params)> OnGetCellParams;
@@ -101,6 +105,7 @@ class TDBGridState : public TControlState {
   int footerPasses_ = 0;
   int updateDepth_ = 0;
   TDataSet* suspended_ = nullptr;  // the dataset BeginUpdate disabled
+  bool keepSums_ = false;          // inside EndUpdateKeepingSums
 };
 
 }  // namespace quillo

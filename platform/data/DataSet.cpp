@@ -443,6 +443,26 @@ int TDataSet::PeekRecords(int from, int count, const std::function<void(int recN
   return shown;
 }
 
+namespace {
+// Ends a run of peeks at the record found; the run puts the cursor back as
+// it does for any error of its visitor.
+struct PeekFound {
+  int recNo;
+};
+}  // namespace
+
+int TDataSet::FindPeekRecord(int from, int count, const std::function<bool(int recNo)>& visit,
+                             const std::vector<TField*>* fields) {
+  try {
+    PeekRecords(from, count, [&](int recNo) {
+      if (visit(recNo)) throw PeekFound{recNo};
+    }, fields);
+  } catch (const PeekFound& found) {
+    return found.recNo;
+  }
+  return 0;
+}
+
 void TDataSet::ReadRecordRun(TRecordBuffer buffer, int from, int count, const std::vector<TField*>* /*fields*/,
                              const std::function<void(int recNo)>& each) {
   if (GetRecordAt(buffer, from) != grOK) return;

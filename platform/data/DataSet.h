@@ -135,6 +135,10 @@ class TDataSet : public TComponent {
   // may leave the other fields unread (their values are then undefined).
   int PeekRecords(int from, int count, const std::function<void(int recNo)>& visit,
                   const std::vector<TField*>* fields = nullptr);
+  // PeekRecords that stops at the first record for which visit returns
+  // true: its recNo, or 0 when no record does.
+  int FindPeekRecord(int from, int count, const std::function<bool(int recNo)>& visit,
+                     const std::vector<TField*>* fields = nullptr);
   // Makes the record at 1-based position recNo current as SetRecNo does (a
   // pending edit is posted first), but the data sources hear a scroll, not a
   // data-set change: the records listed stay as they were, so grids keep

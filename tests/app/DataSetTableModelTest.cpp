@@ -52,6 +52,10 @@ std::vector<std::vector<CellView>> WalkCells(GridOrders& o) {
     for (const TGridColumn& c : o.grid.Layout().Columns) {
       TField& f = ds.FieldByName(c.FieldName);
       CellView cell;
+      if (!c.Visible) {  // never drawn: the model reads nothing for it
+        row.push_back(cell);
+        continue;
+      }
       if (f.DataType() == ftBoolean) {
         cell.check = f.AsBoolean() ? Qt::Checked : Qt::Unchecked;
       } else {
@@ -98,6 +102,10 @@ TEST(DataSetTableModel, EveryCellEqualsAWalkOfTheDataSetThroughWritesAndARequery
   ModelCells(model);
   EXPECT_EQ(model.Reads(), reads);  // a second look comes from the cache
   ExpectSameCells(o, model, "opened");
+  // A hidden column shown: its cells are read then.
+  o.grid.EditLayout([](TGridLayout& l) { l.Columns[4].Visible = true; });
+  ExpectSameCells(o, model, "a hidden column shown");
+  o.grid.EditLayout([](TGridLayout& l) { l.Columns[4].Visible = false; });
 
   // Posts through the dataset: an amount (a colour changes), a name (the row moves in the index), a tick.
   ds.Edit();

@@ -84,6 +84,10 @@ TEST_F(PickCheck, ScansMoveLinesAndTheLastLineMarksTheOrder) {
     Scan(f, "X-1");  // without CB1 only the first matching line moves
     EXPECT_EQ(Codes(f.SPCodeYQ), "X-100");
     EXPECT_EQ(f.XXLab.Caption(), "匹配商品编码:X-100(gX-100)--数量:1");
+    // The footers follow the moved line: what is left and what is picked.
+    EXPECT_EQ(f.NGrid.FooterSum("SL"), 5);
+    EXPECT_EQ(f.NGrid.Layout().Columns[0].Footer.Value, 3);
+    EXPECT_EQ(f.YGrid.FooterSum("SL"), 1);
     Scan(f, "x-1");  // the case counts, as in the in-memory LIKE
     Scan(f, "X_1");  // the scan is a literal piece of the code: "_" and "%" are no wildcards
     EXPECT_EQ(Codes(f.SPCodeNQ), "Y-200,X-100,Z'%_1");

@@ -226,6 +226,19 @@ TEST_F(SearOrderFile, HoldsExactlyTheTickedOrdersAndTheirLines) {
             (std::vector<std::string>{first + "|1|a1", first + "|2|a2", second + "|1|c1"}));
   for (const auto& entry : std::filesystem::directory_iterator(Path("")))
     EXPECT_EQ(entry.path().filename().string().find(".quillo-export-"), std::string::npos);
+
+  // Sorted by name, the file holds the ticked orders in the list's order.
+  s.DBGridEh1TitleClick("SName");
+  std::vector<std::string> listed;
+  for (s.FHMQ.First(); !s.FHMQ.Eof(); s.FHMQ.Next())
+    if (s.FHMQ.FieldByName("SEL").AsBoolean()) listed.push_back(s.FHMQ.FieldByName("SName").AsString());
+  s.FHMQ.First();
+  prompts.ExpectMessage("是否将选中的订单数据导出？").ExpectMessage("数据导出成功");
+  files.Expect(TFileDialogKind::Save, Path("sorted"));
+  s.MenuItem("DDOutTDBItem").Click();
+  EXPECT_EQ(FileRows(Path("sorted.TDB"), "fhm", {"SName"}), listed);
+  EXPECT_EQ(listed, (std::vector<std::string>{"丙", "甲"}));
+  EXPECT_EQ(s.FHMQ.RecNo(), 1);  // the list's row stays where it was
 }
 
 TEST_F(SearOrderFile, RefusesTheProgramsOwnDatabases) {

@@ -175,6 +175,29 @@ TEST(GridFooters, FollowOpensFiltersWritesDisabledLoopsAndCloseOverBothDatasets)
          },
          1, 1},
         {"switched off and on", [&] { grid.SetLiveFooters(false); grid.SetLiveFooters(true); }, 1, 1},
+        {"grid loop writing no summed field",
+         [&] {
+           grid.BeginUpdate();
+           for (ds.First(); !ds.Eof(); ds.Next()) {
+             ds.Edit();
+             ds.FieldByName("KIND").SetAsString("B");
+             ds.Post();
+           }
+           ds.First();
+           grid.EndUpdateKeepingSums();
+         },
+         0, 1},
+        {"grid loop writing no summed field that takes a record out",
+         [&] {
+           grid.BeginUpdate();
+           ds.Last();
+           ds.Edit();
+           ds.FieldByName("KIND").SetAsString("C");
+           ds.Post();
+           ds.First();
+           grid.EndUpdateKeepingSums();
+         },
+         -1, 1},  // a table lists the record until it is read again; either way the sums hold
         {"post that takes the record out of the filter", [&] { ds.Edit(); ds.FieldByName("KIND").SetAsString("C"); ds.Post(); }, -1, 0},
         {"refresh", [&] { ds.Refresh(); }, 1, 0},
         {"close", [&] { ds.Close(); }, 0, -1},

@@ -260,6 +260,55 @@ TEST_P(CompactedBytesTest, AnUnreadableRecordStopsTheCompactionAtThatRecord) {
   }
 }
 
+// A text in no key is copied as stored: bytes after its NUL, which no
+// append writes, stay and it reads back as before; a key's text is cut as
+// the append cuts it, so that its key and its bytes agree.
+TEST_P(CompactedBytesTest, ATextInNoKeyKeepsItsStoredBytesAKeysTextIsCut) {
+  TempFolder dir;
+  const std::string file = CreateDatabase(dir / "notes.kdb", {.Encrypted = GetParam().encrypted});
+  auto io = OpenDatabase(file);
+  CreateTable(*io, "Notes", {{"K", ftString, 8, 0}, {"T", ftString, 8, 0}}, {{"IK", 0, {"K"}}});
+  const std::size_t size = 9;
+  auto slotAt = [&](TKelpTableIO& table, int field) {
+    return int64_t(table.IndexList(0)[1].RecordOffset) + table.FieldOffsets()[std::size_t(field)];
+  };
+  {
+    TKelpTableIO notes(*io);
+    notes.SetTableName("Notes");
+    notes.Open();
+    Row row(notes);
+    for (int i = 0; i < 3; ++i) {
+      row.SetText(0, "k" + std::to_string(i));
+      row.SetText(1, "t" + std::to_string(i));
+      notes.AppendRecord(row.Buffers(), false);
+    }
+    for (int field : {0, 1}) {
+      std::string plain(field ? "t1" : "k1");
+      plain += std::string("\0zz", 3);
+      plain.resize(size, '\0');
+      std::string coded(size, '\0');
+      io->EncodeBuffer(plain.data(), coded.data(), notes.ShouldEncrypt(field), int(size));
+      io->WriteBuffer(coded.data(), slotAt(notes, field), size);
+    }
+  }
+  CompactDatabase(*io, "secret");
+  TKelpTableIO notes(*io);
+  notes.SetTableName("Notes");
+  notes.Open();
+  auto storedPlain = [&](int field) {
+    std::string coded(size, '\0'), plain(size, '\0');
+    io->ReadBuffer(coded.data(), slotAt(notes, field), size);
+    io->DecodeBuffer(coded.data(), plain.data(), notes.ShouldEncrypt(field), int(size));
+    return plain;
+  };
+  EXPECT_EQ(storedPlain(0), std::string("k1") + std::string(size - 2, '\0'));
+  EXPECT_EQ(storedPlain(1), std::string("t1\0zz", 5) + std::string(size - 5, '\0'));
+  Row row(notes);
+  notes.ReadRecord(row.Buffers(), notes.IndexList(0), 1);
+  EXPECT_EQ(row.Text(0), "k1");
+  EXPECT_EQ(row.Text(1), "t1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, CompactedBytesTest,
                          ::testing::Values(Case{"Plain", false, 2600}, Case{"EncryptedCompressed", true, 2600}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 // equal keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -62,6 +63,37 @@ TEST(KelpChainOrder, OrderIsTheOneAppendingEachRecordGives) {
         for (const auto& key : keys) order.Add(key);
         EXPECT_EQ(order.Finish(), AppendedOneByOne(keys, layout, descending))
             << "types " << types.size() << " descending " << descending << " spread " << spread;
+      }
+    }
+  }
+}
+
+// Times in bunches less than a second wide, the bunches further apart (and
+// nulls, exact repeats, a time that is not a number): each bunch is one
+// group of equal keys, so the order is counted as for byte keys where the
+// time is the last part; the same order as appending one by one either way.
+TEST(KelpChainOrder, TimesBunchedWithinASecondKeepTheAppendOrder) {
+  const std::vector<std::vector<int>> layouts = {
+      {ftDateTime}, {ftString, ftDateTime}, {ftInteger, ftDateTime}, {ftDateTime, ftInteger}};
+  for (const auto& types : layouts) {
+    for (bool descending : {false, true}) {
+      for (int bunches : {1, 40, 2000}) {
+        for (bool notANumber : {false, true}) {
+          std::mt19937 rng(uint32_t(bunches * 7 + int(descending) + int(types.size()) * 3));
+          std::vector<std::string> keys;
+          for (int r = 0; r < 3000; ++r) {
+            double when = 739000.0 * 86400000 + double(rng() % uint32_t(bunches)) * 2000 + double(rng() % 10) * 99.5;
+            if (rng() % 10 == 0) when = 0;
+            if (notANumber && r == 1500) when = std::nan("");
+            keys.push_back(Key(types, int32_t(rng() % 3), when, int32_t(rng() % 4)));
+          }
+          const TKelpKeyLayout layout(types);
+          TKelpChainOrder order(layout, descending, false);
+          for (const auto& key : keys) order.Add(key);
+          EXPECT_EQ(order.Finish(), AppendedOneByOne(keys, layout, descending))
+              << "types " << types.size() << " descending " << descending << " bunches " << bunches
+              << " NaN " << notANumber;
+        }
       }
     }
   }

@@ -141,6 +141,17 @@ TEST_F(DataInReportsTest, ContentsLinesFollowTheMainWindowsOptions) {
   }
 }
 
+TEST_F(DataInReportsTest, AnItemThatStopsTheRunLeavesTheContentsOfTheItemsBeforeIt) {
+  form->FileNameEdit.SetText(WriteCsv("orders.csv", {kOrders[0], kOrders[1]}));
+  form->FileNameEdit2.SetText(WriteCsv("items.csv", {kItems[0], kItems[1], "=\"8120\",围巾,abc,1,,,,,等待卖家发货,SC-1"}));
+  main.IECCB11.SetChecked(true);
+  prompts.ExpectMessage("不是有效的接口数据格式或该接口文件已被其它程序打开");
+  form->PageControl1.SetPageIndex(0);
+  form->StartBtnClick();
+  EXPECT_EQ(Rows("fhd", "", {"HWName"}), std::vector<std::string>{"红色帽子"});
+  EXPECT_EQ(Table("fhm", "SName='张三'")->FieldByName("SSPName").AsString(), "红色帽子\r\n");
+}
+
 TEST_F(DataInReportsTest, TitleGetsItsShortNameWhenAsked) {
   Add("sptable", {{"SPName", "红色帽子"}, {"SPJC", "帽"}, {"SPBM", "B-9"}});
   main.IECCB6.SetChecked(true);
