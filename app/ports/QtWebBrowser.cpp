@@ -14,8 +14,14 @@
 #include <memory>
 
 #include "platform/ports/EventPump.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
+
+namespace {
+// How long Navigate waits for the end of a load it replaces.
+constexpr uint32_t kReplacedLoadWaitMs = 3000;
+}  // namespace
 
 // The page of one browser: new windows by the browser's rule, script
 // dialogs only where the seller can see them, certificate errors refused.
@@ -137,12 +143,15 @@ TQtWebBrowser::TQtWebBrowser(QWebEngineProfile& profile, QWidget* parent) : QObj
   view_->setPage(page_);
   connect(page_, &QWebEnginePage::loadStarted, this, [this] {
     hasDocument_ = true;
+    loading_ = true;
     if (OnProgressChange) OnProgressChange(0, 100);
   });
   connect(page_, &QWebEnginePage::loadProgress, this, [this](int progress) {
     if (OnProgressChange && progress < 100) OnProgressChange(progress, 100);
   });
   connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
+    loading_ = false;
+    if (draining_) return;
     if (OnProgressChange) OnProgressChange(0, 0);
   });
   connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
@@ -158,6 +167,18 @@ TQtWebBrowser::~TQtWebBrowser() {
 }
 
 void TQtWebBrowser::Navigate(const std::string& url) {
+  // A load still running (even after Stop) reports its end later, often
+  // after the new load has begun and cleared the document; a caller waiting
+  // for the new page would take that end for the new page's and read an empty
+  // document. Its end is waited out first (briefly), unreported.
+  if (loading_) {
+    draining_ = true;
+    const ScopeExit drained([this] { draining_ = false; });
+    page_->triggerAction(QWebEnginePage::Stop);
+    const uint32_t start = GetTickCount();
+    while (loading_ && TicksSince(start, GetTickCount()) < kReplacedLoadWaitMs) ProcessMessages();
+    loading_ = false;
+  }
   hasDocument_ = true;
   page_->load(QUrl(QString::fromStdString(url)));
 }

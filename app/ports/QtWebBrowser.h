@@ -65,6 +65,11 @@ class TQtWebBrowser : public QObject, public TWebBrowser {
   QPointer<QWebEngineView> view_;
   TQtWebPage* page_ = nullptr;
   bool hasDocument_ = false;
+  // Between the page's load start and load end.
+  bool loading_ = false;
+  // While Navigate waits out the end of a load it replaces: that end is not
+  // reported, so a wait for the new page cannot take it for its own.
+  bool draining_ = false;
 };
 
 // The shared profile's cookies as the port for the program's own requests:

@@ -41,11 +41,6 @@ int GetFieldDataSize(int fieldType, int size) {
   }
 }
 
-bool IsBlobFieldType(int fieldType) {
-  return (fieldType >= ftBlob && fieldType <= ftTypedBinary) || fieldType == ftOraBlob ||
-         fieldType == ftOraClob;
-}
-
 bool IsValidDBName(std::string_view name) {
   if (name.empty()) return false;
   for (unsigned char c : name)

@@ -17,7 +17,10 @@ class TStream;
 int GetFieldDataSize(int fieldType, int size);
 
 // Blob types: 15-21, 30 and 31.
-bool IsBlobFieldType(int fieldType);
+// Inline: asked for every field of every record read or written.
+inline bool IsBlobFieldType(int fieldType) {
+  return (fieldType >= ftBlob && fieldType <= ftTypedBinary) || fieldType == ftOraBlob || fieldType == ftOraClob;
+}
 
 // Not empty and no byte below 32 (table, field and index names).
 bool IsValidDBName(std::string_view name);

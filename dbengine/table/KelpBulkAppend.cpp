@@ -373,14 +373,18 @@ void TKelpBulkAppender::KeysInto(Record& record, std::vector<TKelpBytesMemo>& me
       for (int32_t f : def.FieldNos)
         AppendKeyPart(out, t.fieldDefs_[std::size_t(f)].FieldType, t.PlainValue(record.plain, f), ci);
     };
-    if (!memoKeys_[i]) {
+    if (!memoKeys_[i] || !memos[i].On()) {
       make(record.keys[i]);
       continue;
     }
+    // A text up to its NUL (the plain slot holds zeros after it), any other
+    // value whole: the bytes the key is made of, each field's delimited.
     raw.clear();
-    for (int32_t f : t.indexDefs_[i].FieldNos)
-      raw.append(reinterpret_cast<const char*>(record.plain.image.data()) + t.fieldOffsets_[std::size_t(f)],
-                 std::size_t(t.slotSizes_[std::size_t(f)]));
+    for (int32_t f : t.indexDefs_[i].FieldNos) {
+      const auto* slot = reinterpret_cast<const char*>(record.plain.image.data()) + t.fieldOffsets_[std::size_t(f)];
+      const auto size = std::size_t(t.slotSizes_[std::size_t(f)]);
+      raw.append(slot, t.IsTextField(f) ? std::min(size, strnlen(slot, size) + 1) : size);
+    }
     memos[i].Get(raw, record.keys[i], make);
   }
 }

@@ -28,6 +28,8 @@ class TKelpBytesMemo {
     make(out);
     Remember(bytes, out);
   }
+  // Whether it still remembers: once off, a caller need not gather the bytes.
+  bool On() const { return !off_; }
   // Get in two steps, for a caller that makes several values together: the
   // value remembered for bytes (null when there is none; every call counts
   // towards the trial), then, after a miss, the value made for them.

@@ -49,10 +49,6 @@ int FieldDataSize(TFieldType type, int size) {
   }
 }
 
-bool IsBlobType(TFieldType type) {
-  return (type >= ftBlob && type <= ftTypedBinary) || type == ftOraBlob || type == ftOraClob;
-}
-
 const char* FieldTypeName(TFieldType type) {
   switch (type) {
     case ftString: return "String";

@@ -29,7 +29,10 @@ enum class TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 
 // Bytes of a field's native value; 0 for blob types, -1 for types no field class holds.
 int FieldDataSize(TFieldType type, int size);
-bool IsBlobType(TFieldType type);
+// Inline: asked for every field a record buffer holds.
+inline bool IsBlobType(TFieldType type) {
+  return (type >= ftBlob && type <= ftTypedBinary) || type == ftOraBlob || type == ftOraClob;
+}
 // The type's name in messages: "String", "Integer", "DateTime", ...
 const char* FieldTypeName(TFieldType type);
 

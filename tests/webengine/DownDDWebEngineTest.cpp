@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWebEngineView>
 #include <filesystem>
+#include <thread>
 
 #include "app/FormBinder.h"
 #include "app/forms/MainFormHandlers.h"
@@ -80,11 +81,15 @@ class DownDDWebEngineTest : public ::testing::Test {
     MarketHosts() = TMarketHosts();
   }
 
-  // The list pages: page 1 with a next-page button leading to page 2.
+  // The list pages: page 1 with a next-page button leading to page 2. The
+  // first answer comes slowly, so the window's own load of the list is still
+  // running when the seller starts the download (which loads the list anew).
   void ServeList(std::vector<TDownloadOrder> page1, std::vector<TDownloadOrder> page2) {
+    auto served = std::make_shared<int>(0);
     gMarket->Handle(testing::TestMarketplace::kTradeHost, kListPath,
-                    [page1, page2](const httplib::Request& req, httplib::Response& res) {
+                    [page1, page2, served](const httplib::Request& req, httplib::Response& res) {
                       const bool second = req.get_param_value("pageNum") == "2";
+                      if ((*served)++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(800));
                       const std::string next = std::string("http://") + testing::TestMarketplace::kTradeHost + kListPath +
                                                "?pageNum=2";
                       res.set_content("<html><head><meta charset=\"utf-8\"><title>已卖出的宝贝</title></head><body>" +
