@@ -12,7 +12,8 @@
 // Peer: SQLite with the same rows, columns and indexes, synchronous off (our
 // writes are not flushed either) and no encryption (that handicap is ours):
 // the untick UPDATE, the SELECT with the footer sums and the first screen in
-// one transaction; ORDER BY SKDDH with LIMIT 40; one UPDATE of SEL in a
+// one transaction; the footer sums and ORDER BY SKDDH with LIMIT 40 (the list
+// shows its count and sums after a sort too); one UPDATE of SEL in a
 // transaction; the SELECT of the open orders read row by row.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -134,6 +135,11 @@ std::unique_ptr<Lite> ListLite(int orders) {
   return lite;
 }
 
+// The list's count and footer sums, as the grid shows them after a query or a sort.
+const std::string kLiteFooterSums =
+    "SELECT count(*), sum(SJS), sum(SWeight), sum(STJ), sum(SBJF), sum(SYF), sum(SYFJEA), sum(SYFJEB), sum(SJE), "
+    "sum(SALLYHJE) FROM fhm WHERE ";
+
 // The SQL of a span (Tag) and tab, as the list's filter.
 std::string LiteWhere(int tag, int tab) {
   const TDateSpan span = GetCurSD(tag, kToday);
@@ -158,8 +164,7 @@ void BM_ListQuery(benchmark::State& state) {
 void BM_LiteListQuery(benchmark::State& state) {
   const std::string where = LiteWhere(int(state.range(0)), int(state.range(1)));
   auto lite = ListLite(int(state.range(2)));
-  sqlite3_stmt* sums = lite->Prepare("SELECT count(*), sum(SJS), sum(SWeight), sum(STJ), sum(SBJF), sum(SYF), "
-                                     "sum(SYFJEA), sum(SYFJEB), sum(SJE), sum(SALLYHJE) FROM fhm WHERE " + where);
+  sqlite3_stmt* sums = lite->Prepare(kLiteFooterSums + where);
   sqlite3_stmt* screen = lite->Prepare("SELECT * FROM fhm WHERE " + where + " ORDER BY BH LIMIT 40");
   int listed = 0;
   for (auto _ : state) {
@@ -188,11 +193,16 @@ void BM_TitleSort(benchmark::State& state) {
 
 void BM_LiteTitleSort(benchmark::State& state) {
   auto lite = ListLite(int(state.range(0)));
-  sqlite3_stmt* s = lite->Prepare("SELECT * FROM fhm WHERE " + LiteWhere(7, 0) + " ORDER BY SKDDH LIMIT 40");
+  const std::string where = LiteWhere(7, 0);
+  sqlite3_stmt* sums = lite->Prepare(kLiteFooterSums + where);
+  sqlite3_stmt* s = lite->Prepare("SELECT * FROM fhm WHERE " + where + " ORDER BY SKDDH LIMIT 40");
   for (auto _ : state) {
+    while (sqlite3_step(sums) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(sums, 0));
+    sqlite3_reset(sums);
     while (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
     sqlite3_reset(s);
   }
+  sqlite3_finalize(sums);
   sqlite3_finalize(s);
 }
 

@@ -20,10 +20,10 @@ bool TDataModule1::OpenTable(TKelpTable& table, const std::string& databaseName,
     // A database found damaged or read-only at start is only read: any write
     // the operations' own checks miss is refused by the dataset.
     table.SetReadOnly(!program_.DatabaseRefusal.empty() && databaseName == DatabasePath());
+    // The open reads the first record again after its filter pass and tells
+    // the controls once (a second First would make every footer and colour
+    // pass over the listed records again).
     table.Open();
-    // The engine reads the current record before its filter pass at open, so
-    // a filtered table would show a record it filters out until moved.
-    if (filtered) table.First();
   } catch (const EDatabaseError&) {
     // A filter the engine refuses is found only after the table opened:
     // callers are promised a closed table whatever failed.

@@ -1,5 +1,6 @@
 #include "core/orderlist/KDGSRules.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "dbengine/filter/QuoteFilterText.h"
@@ -34,6 +35,8 @@ class PartMatches {
   struct Part {
     std::string pattern;
     std::vector<int8_t> known;  // -1 not yet tested, else 0 or 1
+    bool holdersKnown = false;
+    std::optional<std::vector<uint32_t>> holdsIt;  // Holders(), when kept
   };
   PartMatches(const std::vector<TRuleOrder>& orders, bool caseInsensitive)
       : orders_(orders), caseSensitive_(!caseInsensitive) {}
@@ -47,6 +50,20 @@ class PartMatches {
       }
     }
     return it->second;
+  }
+  // The orders whose address holds the part, in order; nullptr beyond the
+  // bound on kept answers (the caller then goes through every order).
+  const std::vector<uint32_t>* Holders(Part& part) {
+    if (!part.holdersKnown) {
+      part.holdersKnown = true;
+      if (kept_ + orders_.size() > kKeptAnswers) return nullptr;
+      kept_ += orders_.size();
+      part.holdsIt.emplace();
+      for (size_t i = 0; i < orders_.size(); ++i)
+        if (Test(part, i)) part.holdsIt->push_back(uint32_t(i));
+      kept_ -= orders_.size() - part.holdsIt->size();
+    }
+    return part.holdsIt ? &*part.holdsIt : nullptr;
   }
   bool Test(Part& part, size_t order) {
     if (part.known.empty()) return LikeMatch(orders_[order].SAddress, part.pattern, caseSensitive_, kLikeEscape);
@@ -97,16 +114,26 @@ std::vector<std::string> ApplyCourierRules(const std::vector<TRuleOrder>& orders
   for (const TRuleOrder& order : orders) courier.push_back(order.SKDD);
   const bool ci = options.CaseInsensitive;
   // With CB2 a step reaches only the orders whose courier is still empty,
-  // as the filter SKDD = '' would select them after the steps before.
-  const auto reachable = [&](size_t i) {
-    return !options.OnlyWithoutCourier || CompareDBStrings(courier[i], "", false, -1, ci) == 0;
+  // as the filter SKDD = '' would select them after the steps before. An
+  // order's emptiness is worked out when its courier is set, not at every
+  // step: a collated compare per order and step would cost most of the run.
+  const auto isEmpty = [ci](const std::string& value) { return CompareDBStrings(value, "", false, -1, ci) == 0; };
+  std::vector<char> empty;
+  if (options.OnlyWithoutCourier) {
+    empty.reserve(orders.size());
+    for (const std::string& value : courier) empty.push_back(isEmpty(value) ? 1 : 0);
+  }
+  const auto reachable = [&](size_t i) { return !options.OnlyWithoutCourier || empty[i]; };
+  const auto setCourier = [&](size_t i, const std::string& value, bool valueEmpty) {
+    courier[i] = value;
+    if (options.OnlyWithoutCourier) empty[i] = valueEmpty ? 1 : 0;
   };
   const auto done = [&] {
     if (step) step();
   };
   if (options.SetEMS) {
     for (size_t i = 0; i < orders.size(); ++i)
-      if (reachable(i) && CompareDBStrings(orders[i].SSendType, "EMS", false, -1, ci) == 0) courier[i] = "EMS";
+      if (reachable(i) && CompareDBStrings(orders[i].SSendType, "EMS", false, -1, ci) == 0) setCourier(i, "EMS", false);
     done();
   }
   // Rules share their parts (a province, a city): each part is compared with
@@ -116,21 +143,26 @@ std::vector<std::string> ApplyCourierRules(const std::vector<TRuleOrder>& orders
     std::vector<PartMatches::Part*> parts;
     for (const std::string& part : RuleParts(*rule)) parts.push_back(&matches.Of(part));
     const std::string value = Trimmed(rule->KDGS);
-    for (size_t i = 0; i < orders.size(); ++i) {
-      if (!reachable(i)) continue;
-      bool all = true;
+    const bool valueEmpty = options.OnlyWithoutCourier && isEmpty(value);
+    const auto apply = [&](size_t i) {
+      if (!reachable(i)) return;
       for (PartMatches::Part* part : parts)
-        if (!matches.Test(*part, i)) {
-          all = false;
-          break;
-        }
-      if (all) courier[i] = value;
+        if (!matches.Test(*part, i)) return;
+      setCourier(i, value, valueEmpty);
+    };
+    // Only the orders holding the rule's first part can match it: most
+    // rules name a province or city that few of the orders hold.
+    if (const std::vector<uint32_t>* holders = parts.empty() ? nullptr : matches.Holders(*parts.front())) {
+      for (uint32_t i : *holders) apply(i);
+    } else {
+      for (size_t i = 0; i < orders.size(); ++i) apply(i);
     }
     done();
   }
   if (!options.DefaultCourier.empty()) {
+    const bool valueEmpty = options.OnlyWithoutCourier && isEmpty(options.DefaultCourier);
     for (size_t i = 0; i < orders.size(); ++i)
-      if (reachable(i)) courier[i] = options.DefaultCourier;
+      if (reachable(i)) setCourier(i, options.DefaultCourier, valueEmpty);
     done();
   }
   return courier;

@@ -3,9 +3,11 @@
 
 #include "core/datamodule/DataM.h"
 #include "core/orderlist/SearFormState.h"
+#include "core/schema/DatabasePassword.h"
 #include "core/windows/base_kdgs.h"
 #include "core/text/qmvfun.h"
 #include "platform/text/SameText.h"
+#include "platform/text/ScopeExit.h"
 
 namespace quillo {
 namespace {
@@ -35,6 +37,25 @@ TSearFilterValues TSearFormState::FilterValues() const {
 }
 
 bool TSearFormState::OpenOrders(const std::string& filter, const std::string& index) {
+  // The lines follow the orders: while these close and reopen they would
+  // show every line of the table in between, and their grid would sum them
+  // all. Their controls hear of them once, as they stand after the open.
+  FHDQ.DisableControls();
+  ScopeExit linesShown([this] { FHDQ.EnableControls(); });
+  // Reopened while open (another sort, the same query again): a second
+  // dataset keeps the table loaded meanwhile, so the reopened list's filter
+  // pass takes the records of the last one when nobody has written since.
+  TKelpTable keepLoaded;
+  if (FHMQ.Active() && FHMQ.DatabaseName() == dm_.DatabasePath() && SameText(FHMQ.TableName(), "fhm")) {
+    try {
+      keepLoaded.SetDatabaseName(FHMQ.DatabaseName());
+      keepLoaded.SetPassword(FixedDatabasePassword());
+      keepLoaded.SetTableName(FHMQ.TableName());
+      keepLoaded.Open();
+    } catch (const EDatabaseError&) {
+      // Only a saving: the list opens as it would without.
+    }
+  }
   return dm_.OpenTable(FHMQ, dm_.DatabasePath(), "fhm", filter, index, true);
 }
 

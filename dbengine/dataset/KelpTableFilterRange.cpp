@@ -1,7 +1,7 @@
-// A filter pass through an index: a filter that bounds a Date field ("SJJDate
-// >= '2013-03-01' AND SJJDate < '2013-04-01' AND ...") reads and tests only
-// the records the field's index places within the bounds, instead of every
-// record of the list. Each of those is tested with the whole filter, so the
+// A filter pass through an index: a filter that bounds a Date or DateTime
+// field ("SJJDate >= '2013-03-01' AND SJJDate < '2013-04-01' AND ...") reads
+// and tests only the records the field's index (either direction) places
+// within the bounds, instead of every record of the list. Each of those is tested with the whole filter, so the
 // records kept, and their order (the dataset's list order), are exactly what
 // a scan of every record keeps.
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "dbengine/dataset/KelpTable.h"
 #include "dbengine/dataset/internal/KelpTableFilter.h"
 #include "dbengine/table/FieldBuffers.h"
+#include "platform/text/DateTime.h"
 
 namespace quillo {
 
@@ -48,9 +49,14 @@ bool TKelpTableFilter::DateRangePass(TFieldBuffers& used, TKelpIndexList& kept) 
   if (f.Calculated() || f.FieldNo() <= 0) return false;
   TKelpTableIO* io = table_.tableIO_;
   const int fieldNo = f.FieldNo() - 1;
-  if (std::size_t(fieldNo) >= io->FieldDefs().size() || io->FieldDefs()[std::size_t(fieldNo)].FieldType != ftDate)
-    return false;
-  const int indexNo = IndexLedBy(fieldNo, true);
+  if (std::size_t(fieldNo) >= io->FieldDefs().size()) return false;
+  const int fieldType = io->FieldDefs()[std::size_t(fieldNo)].FieldType;
+  if (fieldType != ftDate && fieldType != ftDateTime) return false;
+  // A date-time index is taken only between two bounds: a value no calendar
+  // day holds (NaN) reads as day 0 in the test but sorts past every day.
+  constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() / 4;
+  if (fieldType == ftDateTime && (firstDay < -kUnbounded || lastDay > kUnbounded)) return false;
+  const int indexNo = IndexLedBy(fieldNo, false);
   if (indexNo < 0) return false;
   const TKelpIndexList& list = table_.recordList_;
   if (firstDay > lastDay) return true;  // no day passes: nothing is kept
@@ -58,15 +64,30 @@ bool TKelpTableFilter::DateRangePass(TFieldBuffers& used, TKelpIndexList& kept) 
   // The stored day is an int32: bounds beyond it hold every record on that side.
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
   if (firstDay > kMax || lastDay < kMin) return true;
+  firstDay = std::max(firstDay, kMin);
+  lastDay = std::min(lastDay, kMax);
+  // The key: a day number, or a date-time's milliseconds (from the start of
+  // the first day to the start of the day after the last).
   int32_t day = 0;
-  TFieldBuffers key = OneFieldKey(fieldNo, reinterpret_cast<uint8_t*>(&day), int(sizeof day));
+  double stamp = 0;
+  const bool days = fieldType == ftDate;
+  TFieldBuffers key = days ? OneFieldKey(fieldNo, reinterpret_cast<uint8_t*>(&day), int(sizeof day))
+                           : OneFieldKey(fieldNo, reinterpret_cast<uint8_t*>(&stamp), int(sizeof stamp));
+  auto setKey = [&](int64_t d) {
+    day = int32_t(d);
+    stamp = double(d) * double(MSecsPerDay);
+  };
+  // A descending index holds the last day first.
+  const bool descending = (io->IndexDefs()[std::size_t(indexNo)].Options & tiDescending) != 0;
+  const int64_t lowDay = descending ? (days ? lastDay : lastDay + 1) : firstDay;
+  const int64_t highDay = descending ? firstDay : (days ? lastDay : lastDay + 1);
   const TKelpIndexList& byDay = io->IndexList(indexNo + 1);
   int compare = -2;
-  day = int32_t(std::max(firstDay, kMin));
+  setKey(lowDay);
   int32_t pos = io->SearchIndexBound(key, byDay, false, 1, compare, true, indexNo);
   if (compare == -2) return true;  // an empty table
   const int32_t start = compare == 1 ? pos + 1 : pos;  // no equal key: just after a smaller last probe
-  day = int32_t(std::min(lastDay, kMax));
+  setKey(highDay);
   pos = io->SearchIndexBound(key, byDay, false, 1, compare, false, indexNo);
   const int32_t end = compare == -1 ? pos - 1 : pos;  // no equal key: just before a larger last probe
   if (int64_t(end) - start + 1 > list.Count() / kMostOfList) return false;

@@ -52,8 +52,9 @@ bool TFilterParser::KeyTerms(TFilterField& Field, std::vector<int64_t>& Values) 
 }
 
 namespace {
-// The days a Date field's value may hold to pass "Term"; false when Term is
-// no comparison of a Date field (of FieldNo, unless -1) with a date constant.
+// The days a Date or DateTime field's value may hold to pass "Term"; false
+// when Term is no comparison of such a field (of FieldNo, unless -1) with a
+// date constant.
 bool DayRangeOfTerm(const TExprNode* Term, int FieldNo, TFilterField& Field, int64_t& First, int64_t& Last) {
   if (Term->Kind != TExprNodeKind::enOperator || !Term->Left || !Term->Right) return false;
   TExprOperator Op = Term->Operator;
@@ -70,7 +71,8 @@ bool DayRangeOfTerm(const TExprNode* Term, int FieldNo, TFilterField& Field, int
       default: break;
     }
   }
-  if (FieldNode->Kind != TExprNodeKind::enField || FieldNode->DataType != ftDate ||
+  const bool DateTimeField = FieldNode->DataType == ftDateTime;
+  if (FieldNode->Kind != TExprNodeKind::enField || (FieldNode->DataType != ftDate && !DateTimeField) ||
       Constant->Kind != TExprNodeKind::enConst || (FieldNo >= 0 && FieldNode->Field.FieldNo != FieldNo))
     return false;
   // A Date compares with a date-time's day, exactly as the evaluation does.
@@ -78,12 +80,16 @@ bool DayRangeOfTerm(const TExprNode* Term, int FieldNo, TFilterField& Field, int
   if (Constant->DataType == ftDate) Day = Constant->Value.Int;
   else if (Constant->DataType == ftDateTime) Day = filterdates::StampDay(Constant->Value.Float);
   else return false;
+  // A date-time field compares to the millisecond, equal within a second:
+  // its bounds take a day more on each side, so they hold every value that
+  // may pass whatever the time of day.
+  const int64_t Slack = DateTimeField ? 1 : 0;
   switch (Op) {
-    case opEQ: First = std::max(First, Day), Last = std::min(Last, Day); break;
-    case opGE: First = std::max(First, Day); break;
-    case opGT: First = std::max(First, Day + 1); break;
-    case opLE: Last = std::min(Last, Day); break;
-    case opLT: Last = std::min(Last, Day - 1); break;
+    case opEQ: First = std::max(First, Day - Slack), Last = std::min(Last, Day + Slack); break;
+    case opGE: First = std::max(First, Day - Slack); break;
+    case opGT: First = std::max(First, Day + 1 - Slack); break;
+    case opLE: Last = std::min(Last, Day + Slack); break;
+    case opLT: Last = std::min(Last, Day - 1 + Slack); break;
     default: return false;
   }
   Field = FieldNode->Field;
@@ -95,10 +101,18 @@ bool TFilterParser::DateBounds(TFilterField& Field, int64_t& FirstDay, int64_t& 
   if (!Root) return false;
   FirstDay = std::numeric_limits<int64_t>::min() / 2;
   LastDay = std::numeric_limits<int64_t>::max() / 2;
-  const bool Chain = Root->Kind == TExprNodeKind::enOperator && Root->Operator == opAND;
   int FieldNo = -1;
   bool Found = false;
-  for (const TExprNode* Term : Chain ? Root->Args : std::vector<TExprNode*>{Root}) {
+  // The terms of the AND chain, and of the AND chains within it: a bracketed
+  // pair of bounds ("(D >= x AND D <= y) AND ...") bounds the whole as well.
+  std::vector<const TExprNode*> Terms{Root};
+  while (!Terms.empty()) {
+    const TExprNode* Term = Terms.back();
+    Terms.pop_back();
+    if (Term->Kind == TExprNodeKind::enOperator && Term->Operator == opAND && !Term->Args.empty()) {
+      Terms.insert(Terms.end(), Term->Args.begin(), Term->Args.end());
+      continue;
+    }
     if (!DayRangeOfTerm(Term, FieldNo, Field, FirstDay, LastDay)) continue;
     FieldNo = Field.FieldNo;
     Found = true;

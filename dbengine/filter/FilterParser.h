@@ -40,10 +40,11 @@ class TFilterParser : public TExprParserBase {
   // order, so a dataset can answer it through an index on F. False otherwise.
   bool KeyTerms(TFilterField& Field, std::vector<int64_t>& Values) const;
   // When the filter is, or is an AND chain holding, comparisons (=, <, <=,
-  // >, >=) of one Date field with date or date-time constants: that field
-  // and the first and last day a record passing the filter can hold
-  // (FirstDay > LastDay: none can), so a dataset can narrow its records
-  // through an index on the field first and test only those. False otherwise.
+  // >, >=) of one Date or DateTime field with date or date-time constants:
+  // that field and the first and last day a record passing the filter can
+  // hold (FirstDay > LastDay: none can; a DateTime field's days hold a day
+  // more on each side), so a dataset can narrow its records through an index
+  // on the field first and test only those. False otherwise.
   bool DateBounds(TFilterField& Field, int64_t& FirstDay, int64_t& LastDay) const;
   // When the filter is, or is an AND chain holding, "F = 'text'" with F a
   // text field and a constant without '*': F and the text of the first such

@@ -66,8 +66,8 @@ class TKelpTableFilter : public TFilterFieldResolver {
   void ReadForTest(int32_t pos, TFieldBuffers* usedOnly);
   // The kept entries through an index when the text allows; false otherwise.
   bool KeyTermsPass(TKelpIndexList& kept);
-  // A filter bounding a Date field that leads an ascending index: only the
-  // listed records whose day lies within the bounds are read and tested
+  // A filter bounding a Date or DateTime field that leads an index: only
+  // the listed records whose day lies within the bounds are read and tested
   // (KelpTableFilterRange.cpp); false when the text allows no such pass or
   // the bounds keep too much of the list for it to pay.
   bool DateRangePass(TFieldBuffers& used, TKelpIndexList& kept);

@@ -373,5 +373,67 @@ TEST_F(KelpTableFilterTest, CalculatedFieldsAreOperandsAsComputedForEachRecord) 
   EXPECT_EQ(Ids(*t), (std::vector<int>{3, 4}));
 }
 
+// Bounds on a DateTime field led by an index (descending, as the order
+// table's collection time, or ascending) keep exactly what a scan of every
+// record keeps, in the list's order: times next to midnight, bounds with a
+// time of day, strict and loose, the constant on either side.
+TEST(KelpTableDateTimeBounds, TheIndexKeepsWhatAScanKeeps) {
+  TempFolder dir;
+  const TDateTime base = EncodeDate(2026, 3, 1);
+  const std::string file = CreateDatabaseWith(
+      dir, {{"stamps",
+             {{"N", ftInteger, 0, 0}, {"DT", ftDateTime, 0, 0}, {"UP", ftDateTime, 0, 0}, {"NOTE", ftString, 10, 0}},
+             {{"ByN", 0, {"N"}}, {"ByDTDown", tiDescending, {"DT"}}, {"ByUP", 0, {"UP"}}}}});
+  {
+    auto t = MakeTable(file, "stamps", "Fill");
+    t->Open();
+    // 40 days, three stamps a day: just after midnight, noon, just before the next midnight.
+    const TDateTime times[] = {EncodeTime(0, 0, 0, 400), EncodeTime(12, 0, 0, 0), EncodeTime(23, 59, 59, 600)};
+    int n = 0;
+    for (int day = 0; day < 40; ++day)
+      for (TDateTime time : times) {
+        t->Append();
+        t->FieldByName("N").SetAsInteger(++n);
+        t->FieldByName("DT").SetAsDateTime(base + day + time);
+        t->FieldByName("UP").SetAsDateTime(base + (39 - day) + time);
+        t->FieldByName("NOTE").SetAsString(n % 2 ? "odd" : "even");
+        t->Post();
+      }
+  }
+  const char* const filters[] = {
+      "DT >= '2026-03-05' AND DT <= '2026-03-08'",
+      "(DT>='2026-03-05' AND DT<='2026-03-08')\r\nAND (NOTE LIKE '%o%')",
+      "DT > '2026-03-05 12:00:00' AND DT < '2026-03-07 00:00:00.400'",
+      "DT >= '2026-03-05 23:59:59' AND DT <= '2026-03-06 00:00:01'",
+      "'2026-03-10' >= DT AND '2026-03-09' < DT",
+      "DT = '2026-03-12 12:00:00'",
+      "DT >= '2026-03-08' AND DT <= '2026-03-07'",
+      "DT >= '2026-02-01' AND DT <= '2026-03-02'",
+      "DT >= '2026-04-08' AND DT <= '2026-05-01'",
+      "UP >= '2026-03-05' AND UP < '2026-03-09' AND NOTE = 'even'",
+  };
+  for (const char* index : {"ByN", "ByDTDown", ""}) {
+    auto indexed = MakeTable(file, "stamps", "Indexed");
+    auto scanned = MakeTable(file, "stamps", "Scanned");
+    scanned->OnFilterRecord = [](TDataSet&, bool&) {};  // every record read and tested
+    for (auto* t : {indexed.get(), scanned.get()}) {
+      t->SetIndexName(index);
+      t->Open();
+      t->SetFiltered(true);
+    }
+    for (const char* text : filters) {
+      SCOPED_TRACE(std::string(text) + " [" + index + "]");
+      std::vector<std::vector<int>> kept;
+      for (auto* t : {indexed.get(), scanned.get()}) {
+        t->SetFilter(text);
+        std::vector<int> numbers;
+        for (t->First(); !t->Eof(); t->Next()) numbers.push_back(t->FieldByName("N").AsInteger());
+        kept.push_back(numbers);
+      }
+      EXPECT_EQ(kept[0], kept[1]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo::testing
