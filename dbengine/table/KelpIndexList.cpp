@@ -241,7 +241,9 @@ void TKelpIndexList::AppendItems(const TKelpListItem* items, std::size_t count) 
   while (count > 0) {
     if (order_.empty() || int32_t(pool_[std::size_t(order_.back())]->size()) >= kFillBlock) {
       const int32_t id = NewBlock();
-      pool_[std::size_t(id)]->reserve(kFillBlock);
+      // Room for the first inserts: growing every block of a table's lists
+      // at its first insert would leave its old place behind as a hole.
+      pool_[std::size_t(id)]->reserve(kFillBlock + kGrowItems);
       ordinal_[std::size_t(id)] = int32_t(order_.size());
       order_.push_back(id);
       starts_.push_back(count_);

@@ -5,6 +5,11 @@
 
 namespace quillo {
 
+namespace {
+// A generation's arena: the default budget and a few keys over it.
+constexpr std::size_t kArenaRoom = TKelpKeyCache::kGenerationBytes + TKelpKeyCache::kGenerationBytes / 16;
+}  // namespace
+
 const TKelpKeyCache::Generation::Slot* TKelpKeyCache::Generation::Lookup(int32_t recordNo) const {
   if (count_ == 0 || recordNo < 0) return nullptr;
   const std::size_t mask = slots_.size() - 1;
@@ -29,6 +34,11 @@ void TKelpKeyCache::Generation::Grow() {
 
 std::string_view TKelpKeyCache::Generation::Add(int32_t recordNo, std::string_view key) {
   if (arena_.size() + key.size() + 4 >= 0xFFFFFFF0u) Clear();  // keep offsets in 32 bits
+  // A generation that fills up to its budget and ages would double its
+  // arena past the budget to twice that: once it holds a quarter, it gets
+  // room for the whole budget in one step (a small table's keys stay small).
+  const std::size_t need = arena_.size() + key.size() + 4;
+  if (need > arena_.capacity() && need > kArenaRoom / 4 && need <= kArenaRoom) arena_.reserve(kArenaRoom);
   if ((count_ + 1) * 2 > slots_.size()) Grow();
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = Home(recordNo);
@@ -91,14 +101,20 @@ void TKelpKeyCache::Age() {
   now_.Clear();
 }
 
+// A key moved up from the older generation is copied, not removed there: the
+// newer copy is found first, and the older one goes when its generation ages.
 bool TKelpKeyCache::Take(int32_t recordNo, std::string_view& key) {
   if (now_.Find(recordNo, key)) return true;
   std::string_view older;
   if (!old_.Find(recordNo, older)) return false;
-  const std::string copy(older);
-  old_.Remove(recordNo);
-  Put(recordNo, copy);
-  return now_.Find(recordNo, key);
+  if (now_.LiveBytes() + older.size() + 4 > budget_ && now_.Count() > 0) {
+    const std::string copy(older);  // aging drops the older generation
+    Age();
+    key = now_.Add(recordNo, copy);
+  } else {
+    key = now_.Add(recordNo, older);
+  }
+  return true;
 }
 
 void TKelpKeyCache::Put(int32_t recordNo, std::string_view key) {

@@ -37,6 +37,7 @@
 #include "dbengine/table/KelpIndexList.h"
 #include "dbengine/table/KelpPassCache.h"
 #include "dbengine/table/KelpReadAhead.h"
+#include "dbengine/table/KelpTabTails.h"
 #include "dbengine/table/KelpTableIOKeys.h"
 #include "platform/files/Stream.h"
 
@@ -351,6 +352,11 @@ class TKelpTableIO {
   // in one tab chunk in one write (KelpTableIOLinks.cpp).
   void WriteLinkWords(const std::vector<TLinkWrite>& links);
   bool LinkChunkKnown(int indexNo, int32_t chunkNo, const std::vector<TLinkWrite>& links);
+  // The stored bytes of item n of a tab (tab 0 the record tab, i + 1 index
+  // i's) lying past the record count, for an append's journal: kept in
+  // tabTails_, else read with the rest of its chunk and kept; null when the
+  // chunk does not lie whole in the file (the journal reads the item).
+  const uint8_t* TabTailItem(std::size_t tab, const TIntegerAry& chunks, int32_t n, int32_t itemSize);
   int32_t HeaderOffset() const;
 
   TKelpDBFileIO& io_;
@@ -378,6 +384,7 @@ class TKelpTableIO {
   // were read and found to be what memory holds, 2 when not, 0 not read.
   std::vector<std::vector<uint8_t>> linkChunks_;
   int linkChunksLoad_ = -1;
+  TKelpTabTails tabTails_;  // tab items past the count, for appends' journals
   std::vector<bool> chainLoaded_;                // per index: chain, links and list loaded
   bool physicalLoaded_ = false;                  // list 0 built from recordTab_
   std::vector<TKelpIndexList> lists_;

@@ -203,6 +203,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   }
   const bool newChunks = plan.NewChunks;
   const int32_t recordOffset = plan.RecordOffset;
+  tabTails_.Check(loadCount_, n);
 
   TIntegerAry recordChunks = recordTabChunks_;
   std::vector<TIntegerAry> chainChunks = indexTabChunks_;
@@ -263,11 +264,13 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
     }
     if (!newChunks) {
       PutLE32(newRecordItem.data(), uint32_t(recordOffset));
-      regions.push_back({RecordTabItemPos(recordChunks, n), kRecordTabItemSize, nullptr, newRecordItem.data()});
+      regions.push_back({RecordTabItemPos(recordChunks, n), kRecordTabItemSize,
+                         TabTailItem(0, recordChunks, n, kRecordTabItemSize), newRecordItem.data()});
       for (std::size_t i = 0; i < indexCount; ++i) {
         PutLE32(newIndexItems[i].data(), uint32_t(n));
         PutLE32(newIndexItems[i].data() + kIndexTabNextRel, uint32_t(nexts[i]));
-        regions.push_back({IndexTabItemPos(chainChunks[i], n), kIndexTabItemSize, nullptr, newIndexItems[i].data()});
+        regions.push_back({IndexTabItemPos(chainChunks[i], n), kIndexTabItemSize,
+                           TabTailItem(i + 1, chainChunks[i], n, kIndexTabItemSize), newIndexItems[i].data()});
       }
     }
     for (std::size_t i = 0; i < indexCount; ++i) {
@@ -341,6 +344,7 @@ void TKelpTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, TKelpTableEv
   }
 
   header_ = std::move(h);
+  tabTails_.Appended(loadCount_, n + 1);
   recordTabChunks_ = std::move(recordChunks);
   indexTabChunks_ = std::move(chainChunks);
   recordTab_.push_back({recordOffset, 0});

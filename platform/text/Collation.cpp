@@ -6,8 +6,11 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -231,9 +234,42 @@ int Utf8CharCount(std::string_view Text) {
   return count;
 }
 
+namespace {
+
+// Sort keys of short texts, remembered per thread by the text they were made
+// from: index keys repeat their provinces, couriers, shops, states and empty
+// texts, and a look-up costs a fraction of making the key. One place per
+// text (by its hash), taken over by the next text that lands there, so the
+// memo never grows; long texts (addresses, titles) rarely repeat and are
+// not kept.
+class SortKeyMemo {
+ public:
+  static constexpr std::size_t kLongestText = 64;
+  struct Entry {
+    bool Used = false;
+    std::string Text, Key;
+  };
+  Entry& PlaceOf(std::string_view text) {
+    return entries_[std::hash<std::string_view>{}(text) & (entries_.size() - 1)];
+  }
+
+ private:
+  std::vector<Entry> entries_ = std::vector<Entry>(1024);
+};
+
+}  // namespace
+
 std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
   thread_local std::string folded;
+  // Folding comes first, so both kinds of key are the full collator's key of
+  // the text as given here: one memo serves both.
   if (CaseInsensitive) Text = FoldCase(Text, folded);
+  SortKeyMemo::Entry* place = nullptr;
+  if (Text.size() <= SortKeyMemo::kLongestText) {
+    thread_local SortKeyMemo memo;
+    place = &memo.PlaceOf(Text);
+    if (place->Used && place->Text == Text) return place->Key;
+  }
   thread_local std::u16string wide;
   wide.resize(Text.size() + 1);
   int32_t len = 0;
@@ -244,6 +280,11 @@ std::string CollationSortKey(std::string_view Text, bool CaseInsensitive) {
   if (U_FAILURE(err)) throw std::runtime_error("text conversion failed");
   std::string key;
   SortKeyOf(ThreadCollator(), reinterpret_cast<const UChar*>(wide.data()), len, key);
+  if (place) {
+    place->Used = true;
+    place->Text.assign(Text);
+    place->Key.assign(key);
+  }
   return key;
 }
 

@@ -108,6 +108,34 @@ TEST(Collation, SortKeysAgreeWithComparison) {
   }
 }
 
+// Keys of short texts are remembered per thread, one place per text that
+// the next text landing there takes over: a key given again, after thousands
+// of other texts, is the key of that very text, with and without case.
+TEST(Collation, SortKeysGivenAgainAreTheSameAfterManyOtherTexts) {
+  const std::vector<std::string> han = {"张", "王", "李", "广", "东", "省", "市", "中", "國", "a", "B", "9"};
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < 4000; ++i) {
+    std::string t;
+    for (std::size_t k = i; k > 0; k /= han.size()) t += han[k % han.size()];
+    texts.push_back(t);
+  }
+  texts.push_back(std::string(70, 'x'));  // longer than what is remembered
+  for (bool ci : {false, true}) {
+    std::vector<std::string> first;
+    for (const auto& t : texts) first.push_back(CollationSortKey(t, ci));
+    for (std::size_t i = texts.size(); i-- > 0;) {
+      ASSERT_EQ(CollationSortKey(texts[i], ci), first[i]) << texts[i] << (ci ? " without case" : "");
+      if (i > 0) {
+        const int byKey = first[i].compare(first[i - 1]);
+        EXPECT_EQ((byKey > 0) - (byKey < 0), CompareLocaleTexts(texts[i], texts[i - 1], ci)) << texts[i];
+      }
+    }
+  }
+  EXPECT_EQ(CollationSortKey("Abc", true), CollationSortKey("abc", false));
+  EXPECT_NE(CollationSortKey("Abc", false), CollationSortKey("abc", false));
+  EXPECT_EQ(CollationSortKey("Abc", false), CollationSortKey("Abc", false));
+}
+
 TEST(Collation, CharacterClassesFollowTheCollation) {
   EXPECT_NE(CharCollationClass(U'a', false), CharCollationClass(U'A', false));
   EXPECT_EQ(CharCollationClass(U'a', true), CharCollationClass(U'A', true));

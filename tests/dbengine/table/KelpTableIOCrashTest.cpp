@@ -129,6 +129,44 @@ TEST(KelpTableIOCrash, KilledAtEveryWriteTheFileHoldsTheOldOrTheNewRecord) {
   }
 }
 
+// A connection's second append journals the old bytes of its tab items from
+// what it kept of their chunks at the first: cut short anywhere, the file
+// still holds the first append and the old or the new second.
+TEST(KelpTableIOCrash, SecondAppendKilledAtEveryWriteKeepsTheFirst) {
+  TempFolder dir;
+  const std::string base = dir / "base.kdb", file = dir / "t.kdb";
+  Seed(base);
+  for (Stop mode : {Stop::Kill, Stop::KillHalfWritten}) {
+    for (int at = 0;; ++at) {
+      Fresh(base, file);
+      const int status = InChild([&] {
+        SafetyTable t(file);
+        t.Append("k05", 300);
+        StopAtWrite(at, mode);
+        t.Append("a07", 70);  // the head of index K: the head word too
+      });
+      const std::string where = std::string(mode == Stop::Kill ? "killed before write " : "killed in write ") +
+                                std::to_string(at);
+      SCOPED_TRACE(where);
+      EXPECT_EQ(WalkChains(file), "");
+      SafetyTable t(file);
+      auto records = t.Records();
+      ASSERT_TRUE(records.size() == 10u || records.size() == 11u) << records.size();
+      EXPECT_EQ(records[11], "k05");
+      if (records.size() == 11u) {
+        EXPECT_EQ(records[12], "a07");
+      }
+      t.Append("k06", 50);
+      EXPECT_EQ(WalkChains(file), "");
+      if (WIFEXITED(status)) {
+        EXPECT_GE(at, 2);
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status)) << where;
+    }
+  }
+}
+
 TEST(KelpTableIOCrash, FailedWritesReportTheirCauseAndLeaveAWholeFile) {
   TempFolder dir;
   const std::string base = dir / "base.kdb", file = dir / "t.kdb";
