@@ -212,17 +212,23 @@ void Set(CURL* c, CURLoption option, T value) {
   }
 }
 
+// A curl handle for one request. The scheme is checked here as well as by
+// curl, so no other scheme is ever opened.
+std::unique_ptr<CURL, EasyCloser> OpenEasy(const std::string& url) {
+  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) {
+    throw EHttpError(THttpErrorKind::Transport, "Unsupported protocol: only http and https");
+  }
+  std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
+  if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
+  return easy;
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient() { GlobalInit(); }
 
 THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions& options) {
-  // Checked here as well as by curl, so no other scheme is ever opened.
-  if (!StartsWithNoCase(request.Url, "http://") && !StartsWithNoCase(request.Url, "https://")) {
-    throw EHttpError(THttpErrorKind::Transport, "Unsupported protocol: only http and https");
-  }
-  std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
-  if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
+  std::unique_ptr<CURL, EasyCloser> easy = OpenEasy(request.Url);
   CURL* c = easy.get();
 
   Transfer t;
@@ -323,11 +329,7 @@ THttpReply CurlHttpClient::Send(const THttpRequest& request, const THttpOptions&
 
 THttpReply CurlHttpClient::Download(const THttpRequest& request, const THttpDownloadOptions& options,
                                     const THttpSink& sink, const THttpProgress& progress) {
-  if (!StartsWithNoCase(request.Url, "http://") && !StartsWithNoCase(request.Url, "https://")) {
-    throw EHttpError(THttpErrorKind::Transport, "Unsupported protocol: only http and https");
-  }
-  std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
-  if (!easy) throw EHttpError(THttpErrorKind::Transport, "HTTP client unavailable");
+  std::unique_ptr<CURL, EasyCloser> easy = OpenEasy(request.Url);
   CURL* c = easy.get();
 
   Transfer t;
